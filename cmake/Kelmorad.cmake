@@ -1,0 +1,37 @@
+# Shared build helpers.
+
+# kelmorad_library(<name> <folder> [RECURSE]): a static library of the .cpp files
+# in <folder> (with RECURSE: below it, leaving out tests/ and tools/), with the
+# source root as include path, so headers are included as "foundation/XmlDoc.h".
+function(kelmorad_library name folder)
+  cmake_parse_arguments(ARG "RECURSE" "" "" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+    list(FILTER _sources EXCLUDE REGEX "/tests/|/tools/")
+  else()
+    file(GLOB _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  endif()
+  if(NOT _sources)  # a subsystem that is still empty
+    set(_sources ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${_sources} "")
+  endif()
+  add_library(${name} STATIC ${_sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# kelmorad_tests(<name> <folder> LIBS <libs...>): one GoogleTest executable of
+# every *_test.cpp (and *_support.cpp helper) in <folder>, registered with CTest
+# test by test. Tests find fixtures through KELMORAD_SOURCE_DIR.
+function(kelmorad_tests name folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${folder}/*_test.cpp ${folder}/*_support.cpp)
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(${name} ${_sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KELMORAD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KELMORAD_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
