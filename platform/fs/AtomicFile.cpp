@@ -1,0 +1,91 @@
+#include "platform/fs/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace platform {
+namespace {
+
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd) : m_fd(fd) {}
+  ~ScopedFd() { Close(); }
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  int Get() const { return m_fd; }
+  int Close() {
+    int rc = 0;
+    if (m_fd >= 0) rc = ::close(m_fd);
+    m_fd = -1;
+    return rc;
+  }
+
+ private:
+  int m_fd;
+};
+
+std::string Reason(const char* what, const std::filesystem::path& p) {
+  return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+std::string WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                AtomicWriteOptions options) {
+  const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
+  std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  ScopedFd fd(::mkstemp(pattern.data()));
+  const std::filesystem::path temp = pattern;
+  if (fd.Get() < 0) return Reason("cannot create a temporary file for", target);
+
+  auto fail = [&](const char* what) {
+    std::string reason = Reason(what, temp);
+    fd.Close();
+    ::unlink(temp.c_str());
+    return reason;
+  };
+  const mode_t mode = options.executable ? 0755 : options.privateFile ? 0600 : 0644;
+  if (::fchmod(fd.Get(), mode) != 0) return fail("cannot set the mode of");
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail("cannot write");
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd.Get()) != 0) return fail("cannot flush");
+  if (fd.Close() != 0) {
+    std::string reason = Reason("cannot close", temp);
+    ::unlink(temp.c_str());
+    return reason;
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    std::string reason = Reason("cannot rename over", target);
+    ::unlink(temp.c_str());
+    return reason;
+  }
+  // Make the rename itself durable.
+  ScopedFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY));
+  if (dirFd.Get() >= 0) ::fsync(dirFd.Get());
+  return {};
+}
+
+bool ReadWholeFile(const std::filesystem::path& file, std::string& out) {
+  out.clear();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// Writing a file so that a crash, a full disk or a failing write never leaves
+// it half-written: the bytes go to a temporary file beside the target, which
+// is flushed to disk and then renamed over the target.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct AtomicWriteOptions {
+  bool executable = false;  // mode 0755 instead of the default
+  bool privateFile = false;  // mode 0600 (user data only its owner may read)
+};
+
+// Writes `bytes` to `target` atomically. Returns an empty string on success,
+// otherwise a readable reason (the target is then left as it was).
+std::string WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                AtomicWriteOptions options = {});
+
+// Reads a whole file. Returns false (and leaves `out` empty) when it cannot be read.
+bool ReadWholeFile(const std::filesystem::path& file, std::string& out);
+
+}  // namespace platform
