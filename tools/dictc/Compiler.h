@@ -1,0 +1,43 @@
+#pragma once
+// The dictionary compiler as a library: one source list compiled into the
+// file sets of one or both directions, with the set's key file. The program
+// kelmorad-dictc, the tests and the benchmark call it.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/dictc/FileSetWriter.h"
+
+namespace dictc {
+
+struct CompileOptions {
+  std::filesystem::path source;             // the word list
+  bool utf8 = true;                         // its encoding (else Windows-1252)
+  std::vector<std::string> languages{"DE"}; // "DE" and/or "EN"
+  std::filesystem::path outFolder;          // where the sets and the key file go
+  std::string baseNamePrefix = "Kelmorad2012";  // base name = prefix + language
+  std::string dictionaryName;               // empty: "Kelmorad 2012 " + language
+  fileset::TrnYear year = fileset::TrnYear::k2012;
+  bool staticTables = false;
+  bool writeBaseForms = true;
+  // The key file to use; empty: the one in the out folder, or a new one.
+  std::filesystem::path keyFile;
+  // Seed for new keys; empty: the system's entropy.
+  std::optional<std::uint64_t> keySeed;
+};
+
+struct CompileResult {
+  bool ok = false;
+  std::string error;
+  std::size_t sourceLines = 0;
+  std::size_t skippedLines = 0;
+  std::vector<std::pair<std::string, WriteReport>> sets;  // per language
+};
+
+// Compiles the sets. The key file ends up as CDictionaryKeys::kKeyFileName
+// in the out folder.
+CompileResult Compile(const CompileOptions& options);
+
+}  // namespace dictc

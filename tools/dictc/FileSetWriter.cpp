@@ -1,0 +1,192 @@
+#include "tools/dictc/FileSetWriter.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+
+#include "engine/CodeTable.h"
+#include "foundation/Blowfish.h"
+#include "platform/fs/AtomicFile.h"
+#include "tools/dictc/ArchiveWriter.h"
+
+namespace dictc {
+namespace {
+
+using fileset::AppendInt32;
+
+struct Tables {
+  CCodeTable entryText;   // t1 ("DE") or t2
+  CCodeTable searchWord;  // t3 ("DE") or t4
+};
+
+void LoadTables(Tables& tables, bool german, bool staticTables) {
+  if (staticTables) {
+    if (german) LoadStaticCodeTables(&tables.entryText, nullptr, &tables.searchWord, nullptr);
+    else LoadStaticCodeTables(nullptr, &tables.entryText, nullptr, &tables.searchWord);
+  }
+  tables.entryText.BuildExpansionTable();
+  tables.searchWord.BuildExpansionTable();
+}
+
+// The text with its NUL compressed with `table`; false when a byte of the
+// text is one of the table's codes (the expansion would not give it back).
+bool CompressExactly(const CCodeTable& table, const std::string& text, std::string& out) {
+  for (unsigned char c : text)
+    if (c == 0 || table.IsCode(c)) return false;
+  out = table.Compress(std::string_view(text.c_str(), text.size() + 1));
+  return !out.empty();
+}
+
+// The binary form of an entry: flag byte (the padded headword length), the
+// enciphered compressed headword, the enciphered compressed translation.
+bool EncodeEntry(const CCodeTable& table, const CBlowfish& blowfish, const DictEntry& entry,
+                 std::string& out) {
+  std::string headword, translation;
+  if (entry.translation.size() + 1 > fileset::kMaxRecordLength) return false;
+  if (!CompressExactly(table, entry.headword, headword) ||
+      !CompressExactly(table, entry.translation, translation))
+    return false;
+  const std::string cipherHead = blowfish.Encrypt(headword);
+  const std::string cipherTrans = blowfish.Encrypt(translation);
+  if (cipherHead.size() > fileset::kMaxPaddedHeadword) return false;
+  out.clear();
+  out += static_cast<char>(cipherHead.size());
+  out += cipherHead;
+  out += cipherTrans;
+  return out.size() <= fileset::kMaxRecordLength;
+}
+
+std::string WriteFile(const std::filesystem::path& file, const std::string& bytes) {
+  const std::string error = platform::WriteFileAtomically(file, bytes);
+  return error.empty() ? std::string() : file.string() + ": " + error;
+}
+
+}  // namespace
+
+WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
+                         const WriterOptions& options, const std::filesystem::path& folder,
+                         const std::string& baseName) {
+  WriteReport report;
+  if (!keys.IsValid()) {
+    report.error = "no valid keys";
+    return report;
+  }
+  const bool german = set.language == "DE" || set.language == "GER";
+  Tables tables;
+  LoadTables(tables, german, options.staticTables);
+  CBlowfish blowfish;
+  blowfish.SetKey(keys.ContentKey());
+
+  // Entries in index order: ascending by sort key, source order among equals.
+  std::vector<std::size_t> order(set.entries.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return set.entries[a].key < set.entries[b].key;
+  });
+
+  std::string ids, swa, kat(1, '\0'), trn = fileset::TrnHeader(options.year), bitmap;
+  const std::size_t header = trn.size();
+  std::map<std::string, std::int32_t> categoryOffsets{{"", 0}};
+  std::size_t expandedSwa = 0;
+  std::string record, word;
+  for (std::size_t index : order) {
+    const DictEntry& entry = set.entries[index];
+    if (!EncodeEntry(tables.entryText, blowfish, entry, record) ||
+        !CompressExactly(tables.searchWord, entry.key, word)) {
+      ++report.skipped;
+      continue;
+    }
+    auto [category, added] =
+        categoryOffsets.try_emplace(entry.category, static_cast<std::int32_t>(kat.size()));
+    if (added) {
+      kat += entry.category;
+      kat += '\0';
+    }
+    AppendInt32(ids, static_cast<std::int32_t>(expandedSwa));
+    AppendInt32(ids, category->second);
+    AppendInt32(ids, static_cast<std::int32_t>(trn.size() - header));
+    expandedSwa += entry.key.size() + 1;
+    swa += word;
+    trn += record;
+    const std::size_t k = report.written++;
+    if (k % 8 == 0) bitmap += '\0';
+    if (entry.selected) {
+      bitmap.back() = static_cast<char>(bitmap.back() | (1 << (k % 8)));
+      ++report.selected;
+    }
+  }
+  if (trn.size() > 0x7FFFFFFF || expandedSwa > 0x7FFFFFFF) {
+    report.error = "the set is too large for 32-bit offsets";
+    return report;
+  }
+
+  std::string dic(fileset::kDicMagic, sizeof fileset::kDicMagic);
+  AppendInt32(dic, fileset::DicCheckValue(static_cast<std::int32_t>(report.selected), options.name,
+                                          keys.CheckConstant()));
+  dic.append(fileset::kDicNameOffset - fileset::kDicReservedOffset, '\0');
+  dic += options.name;
+  dic += '\0';
+  dic += bitmap;
+
+  std::string bsf;
+  if (options.writeBaseForms) {
+    std::vector<std::string> germanList, englishList;
+    auto number = [](std::vector<std::string>& list, const std::string& text) {
+      const auto found = std::find(list.begin(), list.end(), text);
+      if (found != list.end()) return static_cast<int>(found - list.begin());
+      if (list.size() + 1 >= fileset::kMaxDescriptions) return -1;
+      list.push_back(text);
+      return static_cast<int>(list.size() - 1);
+    };
+    std::string records;
+    for (const BaseForm& form : set.baseForms) {
+      const int g = number(germanList, form.descriptionGerman);
+      const int e = number(englishList, form.descriptionEnglish);
+      if (g < 0 || e < 0 || form.descriptionGerman.empty() || form.descriptionEnglish.empty())
+        continue;
+      for (const std::string* text : {&form.sortWord, &form.word, &form.baseWord}) {
+        records += *text;
+        records += '\0';
+      }
+      records += static_cast<char>(g);
+      records += static_cast<char>(e);
+      ++report.baseForms;
+    }
+    for (const auto* list : {&germanList, &englishList}) {
+      for (const std::string& text : *list) {
+        bsf += text;
+        bsf += '\0';
+      }
+      bsf += '\0';
+    }
+    bsf += records;
+    bsf += fileset::kBaseFormsEnd;
+    bsf += '\0';
+  }
+
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::filesystem::path base = folder / baseName;
+  auto withExt = [&](const char* ext) { return std::filesystem::path(base.string() + ext); };
+
+  const std::pair<const char*, const std::string*> archiveFiles[] = {
+      {fileset::kExtIndex, &ids}, {fileset::kExtSearchWords, &swa},
+      {fileset::kExtCategories, &kat}, {fileset::kExtBaseForms, &bsf}};
+  for (const auto& [ext, bytes] : archiveFiles) {
+    if (ext == fileset::kExtBaseForms && !options.writeBaseForms) {
+      std::filesystem::remove(withExt(ext), ec);
+      continue;
+    }
+    // The entry is named after the file; readers take entry 0 whatever its name.
+    const std::string entryName = baseName + ext;
+    report.error = WriteArchive(withExt(ext), entryName, *bytes, keys.ArchivePassword());
+    if (!report.error.empty()) return report;
+  }
+  report.error = WriteFile(withExt(fileset::kExtDic), dic);
+  if (report.error.empty()) report.error = WriteFile(withExt(fileset::kExtTrans), trn);
+  report.trnBytes = trn.size();
+  report.ok = report.error.empty();
+  return report;
+}
+
+}  // namespace dictc

@@ -1,0 +1,85 @@
+// kelmorad-dictc: compiles a word list into dictionary file sets.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/dictc/Compiler.h"
+
+namespace {
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: kelmorad-dictc --source FILE --out FOLDER [options]\n"
+               "  --lang DE|EN        direction to compile (repeatable; default DE)\n"
+               "  --cp1252            the source is Windows-1252 (default UTF-8)\n"
+               "  --prefix TEXT       base name prefix (default Kelmorad2012)\n"
+               "  --name TEXT         dictionary name stored in the .DIC\n"
+               "  --year 2006|2009|2012  .TRN header form (default 2012)\n"
+               "  --static-tables     compress with the built-in code lists\n"
+               "  --no-base-forms     write no .BSF\n"
+               "  --keys FILE         use this key file (default: the out folder's, or new)\n"
+               "  --seed N            seed for new keys (default: random)\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dictc::CompileOptions options;
+  bool languageGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        Usage();
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (arg == "--source") options.source = value();
+    else if (arg == "--out") options.outFolder = value();
+    else if (arg == "--lang") {
+      if (!languageGiven) options.languages.clear();
+      languageGiven = true;
+      const std::string language = value();
+      if (language != "DE" && language != "EN") {
+        Usage();
+        return 2;
+      }
+      options.languages.push_back(language);
+    } else if (arg == "--cp1252") options.utf8 = false;
+    else if (arg == "--prefix") options.baseNamePrefix = value();
+    else if (arg == "--name") options.dictionaryName = value();
+    else if (arg == "--year") {
+      const std::string year = value();
+      if (year == "2006") options.year = fileset::TrnYear::k2006;
+      else if (year == "2009") options.year = fileset::TrnYear::k2009;
+      else if (year == "2012") options.year = fileset::TrnYear::k2012;
+      else {
+        Usage();
+        return 2;
+      }
+    } else if (arg == "--static-tables") options.staticTables = true;
+    else if (arg == "--no-base-forms") options.writeBaseForms = false;
+    else if (arg == "--keys") options.keyFile = value();
+    else if (arg == "--seed") options.keySeed = std::stoull(value());
+    else {
+      Usage();
+      return 2;
+    }
+  }
+  if (options.source.empty() || options.outFolder.empty()) {
+    Usage();
+    return 2;
+  }
+  const dictc::CompileResult result = dictc::Compile(options);
+  std::printf("source lines: %zu (unreadable: %zu)\n", result.sourceLines, result.skippedLines);
+  for (const auto& [language, report] : result.sets)
+    std::printf("%s: %zu entries (%zu selected, %zu skipped), %zu base forms, .TRN %zu bytes\n",
+                language.c_str(), report.written, report.selected, report.skipped, report.baseForms,
+                report.trnBytes);
+  if (!result.ok) {
+    std::fprintf(stderr, "kelmorad-dictc: %s\n", result.error.c_str());
+    return 1;
+  }
+  return 0;
+}
