@@ -83,7 +83,6 @@ fs::path DriveRoot() {
 
 fs::path MapWindowsPath(std::string_view path1252) {
   std::string text = Cp1252ToUtf8(path1252);
-  const bool backslashRooted = !text.empty() && text[0] == '\\' && (text.size() < 2 || text[1] != '\\');
   for (char& c : text) {
     if (c == '\\') c = '/';
   }
@@ -91,8 +90,6 @@ fs::path MapWindowsPath(std::string_view path1252) {
   if (text.size() >= 2 && IsLetter(text[0]) && text[1] == ':') {
     drive = std::string(1, static_cast<char>(ToLower1252(static_cast<unsigned char>(text[0]))));
     text.erase(0, 2);
-  } else if (backslashRooted) {
-    drive = "c";
   }
   if (drive.empty()) return fs::path(text);
   while (!text.empty() && text[0] == '/') text.erase(0, 1);

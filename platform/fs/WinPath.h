@@ -24,8 +24,9 @@ std::filesystem::path DriveRoot();
 // Maps a Windows-1252 path text to a Linux path:
 // - "\" becomes "/";
 // - a drive prefix "X:" (followed by a separator or not) becomes DriveRoot()/drive-x;
-// - a path that starts with one "\" (the root of the current drive) is taken
-//   on drive C:, while one that starts with "/" is a Linux path and stays;
+// - a path without a drive that starts with "\" or "/" is a Linux absolute
+//   path (the folder helpers turn "/" into "\" and back, so both must mean the
+//   same);
 // - relative paths stay relative; the case of every name is kept.
 std::filesystem::path MapWindowsPath(std::string_view path1252);
 

@@ -57,7 +57,7 @@ TEST_F(WinPathTest, MapsSeparatorsAndDrives) {
       {"D:\\Data\\UserDict.ses", "<root>/drive-d/Data/UserDict.ses"},
       {"C:", "<root>/drive-c"},
       {"C:file.txt", "<root>/drive-c/file.txt"},
-      {"\\Windows\\x.ini", "<root>/drive-c/Windows/x.ini"},
+      {"\\tmp\\x.ini", "/tmp/x.ini"},
       {"Help\\Client\\Index.htm", "Help/Client/Index.htm"},
       {"/tmp/already/linux", "/tmp/already/linux"},
       {"", ""},
