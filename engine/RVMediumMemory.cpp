@@ -91,12 +91,12 @@ class ReadOnlyFile {
 CRVMediumMemory::CRVMediumMemory() {
   m_programFolder = ExecutableFolder();
   // Trace settings of the current user; missing values count as their defaults.
-  CRegValue value(platform::HKEY_CURRENT_USER, kTraceKey, "UseErrorLog");
-  const std::uint32_t useLog = value.ReadDWord(0, kTraceKey, "UseErrorLog");
-  const std::string logFile = value.ReadString("", kTraceKey, "ErrorLogFile");
+  CRegValue value(HKEY_CURRENT_USER, kTraceKey, CRegValue::KEY_ALL_ACCESS, "", "UseErrorLog");
+  const std::uint32_t useLog = value.ReadDWord(0, "", "UseErrorLog");
+  const std::string logFile = value.ReadString("", "", "ErrorLogFile");
   if (static_cast<std::int32_t>(useLog) < 1) {
-    value.WriteBinaryDWord(0, kTraceKey, "UseErrorLog");
-    if (logFile.empty()) value.WriteString(kDefaultLogFile, kTraceKey, "ErrorLogFile");
+    value.WriteBinaryDWord(0, "", "UseErrorLog");
+    if (logFile.empty()) value.WriteString(kDefaultLogFile, "", "ErrorLogFile");
   } else {
     m_traceLog.SetPath(logFile.empty() ? kDefaultLogFile : logFile);
     m_trace = 1;

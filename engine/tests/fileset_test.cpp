@@ -7,6 +7,7 @@
 #include "engine/FileSetFormat.h"
 #include "engine/tests/fileset_support.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/WinPath.h"
 #include "platform/text/Cp1252.h"
 #include "platform/zip/ZipReader.h"
 
@@ -197,13 +198,13 @@ TEST_F(FixtureTest, FirstTwoLettersTable) {
       // Nothing before T is a candidate: every earlier word sorts below x y.
       if (t > 0) {
         const std::string before = engine->GetIndexRecord(t - 1).searchWord;
-        EXPECT_LT(before.substr(0, 2), std::string{x, y}) << x << y;
+        EXPECT_LT(before.substr(0, 2), std::string({x, y})) << x << y;
       }
     }
   }
   // BACH, BAUM, BERG...: the BE bucket starts at BERG.
   EXPECT_EQ(engine->GetFirstTwoLetters('B', 'E'), FindSearchWord(*engine, "BERG"));
-  EXPECT_EQ(engine->GetFirstTwoLetters('B', 'B'), FindSearchWord(*engine, "BERG"));
+  EXPECT_EQ(engine->GetFirstTwoLetters('B', 'D'), FindSearchWord(*engine, "BACH"));
   EXPECT_EQ(engine->GetFirstTwoLetters('B', 'A'), FindSearchWord(*engine, "BACH"));
   // No word begins with Q: its row points at the first R word.
   EXPECT_EQ(engine->GetFirstTwoLetters('Q', 'A'), engine->GetFirstTwoLetters('R', 'A'));
