@@ -1,5 +1,6 @@
 #include "engine/EntryCoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,14 +16,16 @@ bool ExpandPart(const CCodeTable& table, unsigned char* part, std::size_t length
   const void* nul = std::memchr(part, 0, length);
   std::size_t textLength = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - part) : length;
   part[textLength] = 0;  // the caller leaves room for it
-  out.resize(capacity);
+  // Expand on the stack (no zero-filling of a capacity-sized string), then
+  // copy only what was written.
+  constexpr std::size_t kWorkSize = std::max(kMaxHeadwordLength, kMaxTranslationLength);
+  unsigned char expanded[kWorkSize];
   bool truncated = false;
-  std::size_t n = table.Expand(part, textLength + 1, reinterpret_cast<unsigned char*>(out.data()), capacity,
-                               &truncated);
-  if (truncated) return false;
-  out.resize(n);
-  const std::size_t end = out.find('\0');  // drop the NUL (and anything after it)
-  if (end != std::string::npos) out.resize(end);
+  const std::size_t n = table.Expand(part, textLength + 1, expanded, std::min(capacity, kWorkSize), &truncated);
+  if (truncated || n == 0) return false;
+  const void* end = std::memchr(expanded, 0, n);  // the text ends at its NUL
+  out.assign(reinterpret_cast<const char*>(expanded),
+             end ? static_cast<std::size_t>(static_cast<const unsigned char*>(end) - expanded) : n);
   return true;
 }
 
