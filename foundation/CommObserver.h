@@ -15,7 +15,6 @@ class CConnection {
   virtual ~CConnection() = default;
   virtual void SetName(std::string_view name) { m_name = std::string(name); }
   virtual std::string GetName() const { return m_name; }
-  virtual bool IsValid() const { return true; }
   // Queues `text` and its terminating NUL for sending; never blocks. True
   // when the whole message was taken. This plain connection sends nothing.
   virtual bool Send(std::string_view text) {

@@ -50,9 +50,7 @@ int CCommunicator::AddObserver(CCommObserver* observer) {
 }
 
 bool CCommunicator::DispatchMessage(CConnection* connection, const std::string& text) {
-  // A copy of the list: an observer may register another while being told.
-  const std::vector<CCommObserver*> observers = m_observers;
-  for (CCommObserver* observer : observers) observer->OnMessage(connection, text);
+  NotifyObservers([&](CCommObserver* observer) { observer->OnMessage(connection, text); });
   return true;
 }
 

@@ -4,6 +4,7 @@
 //   <xml><connection><type port="46048" server="host1" maxretry="5">socket</type></connection></xml>
 // Other children of <xml> are ignored, so a program's whole configuration
 // file can be passed.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,11 +24,6 @@ class CCommunicator : public CErrorList {
   virtual bool Listen() { return true; }
   // Client side: connects. The base does nothing and answers true.
   virtual bool Connect() { return true; }
-  // Takes a text and does nothing with it.
-  virtual bool SetText(std::string_view text) {
-    (void)text;
-    return true;
-  }
   // Stores the configuration text and parses it. Always true (a text that is
   // no XML reads as a configuration without a connection element).
   virtual bool SetConfig(std::string_view text);
@@ -56,8 +52,23 @@ class CCommunicator : public CErrorList {
     int maxRetry = 0;
   };
   ConnectionSettings ReadConnectionSettings();
+  // Calls `notify` for each observer in order, stopping early when an
+  // observer destroyed this object. Returns false in that case.
+  template <class Notify>
+  bool NotifyObservers(Notify notify) {
+    const std::weak_ptr<int> alive = m_alive;
+    const std::vector<CCommObserver*> observers = m_observers;  // one may register another meanwhile
+    for (CCommObserver* observer : observers) {
+      notify(observer);
+      if (alive.expired()) return false;
+    }
+    return true;
+  }
 
   std::vector<CCommObserver*> m_observers;
   std::string m_config;
   CXmlDoc m_configDoc;
+
+ private:
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

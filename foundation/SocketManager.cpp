@@ -151,6 +151,7 @@ void CConnectionSocket::CloseLater() {
 }
 
 void CConnectionSocket::ReportClosed() {
+  const BusyScope busy(m_busy);
   if (m_owner) m_owner->RemoveConnection(this);
 }
 
@@ -207,7 +208,7 @@ bool CSocketManager::Connect() {
     return false;
   }
   CConnectionSocket* connection = AddConnection(std::move(socket));
-  for (CCommObserver* observer : Observers()) observer->OnConnect(connection);
+  NotifyObservers([&](CCommObserver* observer) { observer->OnConnect(connection); });
   return true;
 }
 
@@ -216,8 +217,7 @@ bool CSocketManager::OnAccept() {
   std::unique_ptr<QTcpSocket> socket = m_listenSocket->TakePending();
   if (!socket) return false;
   CConnectionSocket* connection = AddConnection(std::move(socket));
-  for (CCommObserver* observer : Observers()) observer->OnAccept(connection);
-  return true;
+  return NotifyObservers([&](CCommObserver* observer) { observer->OnAccept(connection); });
 }
 
 CConnectionSocket* CSocketManager::AddConnection(std::unique_ptr<QTcpSocket> socket) {
@@ -235,7 +235,7 @@ void CSocketManager::RemoveConnection(CConnection* connection) {
   };
   const auto found = listed();
   if (found == m_connections.end() || !(*found)->BeginRemoval()) return;
-  for (CCommObserver* observer : Observers()) observer->OnClose(connection);
+  if (!NotifyObservers([&](CCommObserver* observer) { observer->OnClose(connection); })) return;
   // An observer may have removed it meanwhile; look again.
   const auto it = listed();
   if (it == m_connections.end()) return;

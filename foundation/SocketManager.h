@@ -120,7 +120,6 @@ class CSocketManager : public CCommunicator {
   void SetMaxOutputQueue(std::size_t bytes) { m_maxOutputQueue = bytes; }
 
  private:
-  std::vector<CCommObserver*> Observers() const { return m_observers; }
   CConnectionSocket* AddConnection(std::unique_ptr<QTcpSocket> socket);
 
   std::unique_ptr<CListenSocket> m_listenSocket;

@@ -271,6 +271,36 @@ TEST_F(TransportTest, ObserverMayRemoveTheConnectionWhileHandlingAMessage) {
   EXPECT_TRUE(WaitUntil([&] { return raw->state() == QAbstractSocket::UnconnectedState; }));
 }
 
+TEST_F(TransportTest, ObserverMayDestroyTheManager) {
+  // While handling a message: the second message of the read is not delivered.
+  RecordingObserver later;
+  m_server->AddObserver(&later);
+  m_serverEvents.m_onMessage = [&](CConnection*, const std::string&) { m_server.reset(); };
+  auto raw = RawClient();
+  WriteRaw(*raw, "<xml>1</xml>\0<xml>2</xml>\0"s);
+  ASSERT_TRUE(WaitUntil([&] { return m_server == nullptr; }));
+  Spin(milliseconds(50));
+  EXPECT_EQ(m_serverEvents.Messages(), std::vector<std::string>{"<xml>1</xml>"});
+  EXPECT_EQ(later.Count("message"), 0);
+  EXPECT_TRUE(WaitUntil([&] { return raw->state() == QAbstractSocket::UnconnectedState; }));
+
+  // While being told of a close.
+  RecordingObserver clientEvents;
+  auto client = std::make_unique<CSocketManager>();
+  auto server = std::make_unique<CSocketManager>();
+  server->SetConfig("<xml><connection><type>socket</type></connection></xml>");
+  ASSERT_TRUE(server->Listen());
+  client->SetConfig(ConfigFor(server->GetListenPort()));
+  client->AddObserver(&clientEvents);
+  clientEvents.m_onClose = [&](CConnection*) { client.reset(); };
+  ASSERT_TRUE(client->Connect());
+  ASSERT_TRUE(WaitUntil([&] { return server->GetConnectionCount() == 1; }));
+  server.reset();
+  ASSERT_TRUE(WaitUntil([&] { return client == nullptr; }));
+  Spin(milliseconds(50));
+  EXPECT_EQ(clientEvents.Count("close"), 1);
+}
+
 TEST_F(TransportTest, ClientThatStopsReadingDoesNotStallOthers) {
   m_server->SetMaxOutputQueue(256 * 1024);
   auto stalled = RawClient();
@@ -303,6 +333,18 @@ TEST_F(TransportTest, ClientThatStopsReadingDoesNotStallOthers) {
   ASSERT_TRUE(WaitUntil([&] { return received.size() >= expected; }, milliseconds(10000)));
   EXPECT_EQ(received.size(), expected);
   EXPECT_EQ(m_server->GetConnectionCount(), 1);
+}
+
+TEST_F(TransportTest, RestartedServerListensOnTheSamePortAgain) {
+  RecordingObserver clientEvents;
+  auto client = ConnectClient(clientEvents);
+  ASSERT_TRUE(WaitUntil([&] { return m_server->GetConnectionCount() == 1; }));
+  m_server.reset();  // the server closes first, so its side of the connection lingers
+  ASSERT_TRUE(WaitUntil([&] { return clientEvents.Count("close") == 1; }));
+  CSocketManager restarted;
+  restarted.SetConfig(ConfigFor(m_port));
+  EXPECT_TRUE(restarted.Listen());
+  EXPECT_EQ(restarted.GetListenPort(), m_port);
 }
 
 TEST_F(TransportTest, ConnectToAPortNobodyListensOnFails) {
