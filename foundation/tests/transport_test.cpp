@@ -1,3 +1,4 @@
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -333,6 +334,36 @@ TEST_F(TransportTest, ClientThatStopsReadingDoesNotStallOthers) {
   ASSERT_TRUE(WaitUntil([&] { return received.size() >= expected; }, milliseconds(10000)));
   EXPECT_EQ(received.size(), expected);
   EXPECT_EQ(m_server->GetConnectionCount(), 1);
+}
+
+// Open descriptors of this process.
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+TEST_F(TransportTest, VanishingClientsLeaveNothingBehind) {
+  const int baseline = OpenDescriptors();
+  constexpr int kClients = 50;
+  for (int i = 0; i < kClients; ++i) {
+    auto raw = RawClient();
+    WriteRaw(*raw, "<xml><command type=\"search\">");  // half a request
+    if (i % 2 == 0) {  // close with a reset instead of a FIN
+      const linger reset{1, 0};
+      ::setsockopt(static_cast<int>(raw->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    raw->abort();
+  }
+  ASSERT_TRUE(WaitUntil([&] { return m_serverEvents.Count("close") == kClients; }));
+  EXPECT_EQ(m_serverEvents.Count("accept"), kClients);
+  EXPECT_EQ(m_serverEvents.Count("message"), 0);
+  EXPECT_EQ(m_server->GetConnectionCount(), 0);
+  // Removed connections are deleted from the event loop.
+  EXPECT_TRUE(WaitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return OpenDescriptors() <= baseline;
+  }));
 }
 
 TEST_F(TransportTest, RestartedServerListensOnTheSamePortAgain) {
