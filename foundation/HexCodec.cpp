@@ -49,9 +49,13 @@ std::string CHexCodec::EncodeBytes(const unsigned char* bytes, std::size_t count
 }
 
 std::string CHexCodec::HexEncode(std::string_view text) const {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (char c : text) AppendHex(out, static_cast<unsigned char>(c));
+  std::string out(text.size() * 2, '\0');
+  char* to = out.data();
+  for (char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    *to++ = kDigits[b >> 4];
+    *to++ = kDigits[b & 0x0F];
+  }
   return out;
 }
 
@@ -91,14 +95,14 @@ std::string CHexCodec::FormatColor(std::uint32_t color) const {
 std::string HexEncode(std::string_view text) { return CHexCodec().HexEncode(text); }
 
 std::string HexDecode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() / 2);
+  std::string out(text.size() / 2, '\0');
+  char* to = out.data();
   for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
     const unsigned char high = static_cast<unsigned char>(text[i]);
     const unsigned char low = static_cast<unsigned char>(text[i + 1]);
     const unsigned highValue = (high >= '0' && high <= '9') ? high - '0' : (high & 0x0F) + 9u;
     const unsigned lowValue = (low >= '0' && low <= '9') ? low - '0' : low - 55u;
-    out += static_cast<char>(((highValue << 4) + lowValue) & 0xFF);
+    *to++ = static_cast<char>(((highValue << 4) + lowValue) & 0xFF);
   }
   return out;
 }

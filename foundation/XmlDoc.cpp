@@ -1,15 +1,25 @@
 #include "foundation/XmlDoc.h"
 
-#include <cstring>
+#include <array>
 
 #include "foundation/HexCodec.h"
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Character classes of the tokenizer: blanks separate tokens, and the seven
+// special characters form a token by themselves.
+enum : unsigned char { kOther = 0, kBlank = 1, kSpecial = 2 };
 
-// Characters that form a token by themselves.
-bool IsSpecial(char c) { return c != '\0' && std::strchr("<>=\\/?!", c) != nullptr; }
+constexpr std::array<unsigned char, 256> MakeClasses() {
+  std::array<unsigned char, 256> classes{};
+  for (unsigned char c : {' ', '\t', '\n', '\r'}) classes[c] = kBlank;
+  for (unsigned char c : {'<', '>', '=', '\\', '/', '?', '!'}) classes[c] = kSpecial;
+  return classes;
+}
+constexpr std::array<unsigned char, 256> kClasses = MakeClasses();
+
+unsigned char ClassOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+bool IsBlank(char c) { return ClassOf(c) == kBlank; }
 
 // The entities the reader decodes, with what they stand for. "&#39;" is what
 // XmlEscape writes for "'", so it must read back.
@@ -58,7 +68,8 @@ void CXmlDoc::ResetPos() {
 }
 
 int CXmlDoc::GetFreePos() {
-  if (m_iPosFree >= static_cast<int>(m_aPos.size())) m_aPos.resize(m_aPos.size() + m_aPos.size() / 2);
+  if (m_iPosFree >= static_cast<int>(m_aPos.size()))
+    m_aPos.resize(m_aPos.size() + m_aPos.size() / 2);
   return m_iPosFree++;
 }
 
@@ -158,8 +169,10 @@ int CXmlDoc::ParseElem(int iPosParent, int depth) {
   while (FindToken(token)) {
     if (token.bQuoted) continue;
     ++nTokens;
-    if (nTokens == 1 && !IsToken(token, "/")) return ParseError("Expecting end tag of element %s", tag);
-    if (nTokens == 2 && GetToken(token) != tag) return ParseError("End tag does not correspond to %s", tag);
+    if (nTokens == 1 && !IsToken(token, "/"))
+      return ParseError("Expecting end tag of element %s", tag);
+    if (nTokens == 2 && GetToken(token) != tag)
+      return ParseError("End tag does not correspond to %s", tag);
     if (IsToken(token, ">")) {
       bClosed = true;
       break;
@@ -190,12 +203,12 @@ bool CXmlDoc::FindToken(Token& token) const {
     while (p < n && doc[p] != '"') ++p;
     token.nR = p - 1;
     token.nNext = p < n ? p + 1 : n;
-  } else if (IsSpecial(doc[p])) {
+  } else if (ClassOf(doc[p]) == kSpecial) {
     token.nL = token.nR = p;
     token.nNext = p + 1;
   } else {
     token.nL = p;
-    while (p < n && !IsBlank(doc[p]) && !IsSpecial(doc[p])) ++p;
+    while (p < n && ClassOf(doc[p]) == kOther) ++p;
     token.nR = p - 1;
     token.nNext = p;
   }
@@ -222,18 +235,21 @@ int CXmlDoc::FindText(int from, std::string_view text) const {
 }
 
 // The ">" that ends a start tag: the first one outside double quotes, so a
-// ">" inside an attribute value does not cut the tag short.
+// ">" inside an attribute value does not cut the tag short. A start tag
+// holds no "<", so one met first means the quotes are unbalanced; then, as
+// ever, the first ">" ends the tag, which also keeps every scan short.
 int CXmlDoc::FindStartTagEnd(int from) const {
   const int n = static_cast<int>(m_strDoc.size());
   bool bInQuotes = false;
   for (int p = from; p < n; ++p) {
     const char c = m_strDoc[p];
+    if (c == '<') break;
     if (c == '"')
       bInQuotes = !bInQuotes;
     else if (c == '>' && !bInQuotes)
       return p;
   }
-  return -1;
+  return FindChar(from, '>');
 }
 
 std::string_view CXmlDoc::TagNameAt(int pos) const {
