@@ -1,0 +1,77 @@
+#include "foundation/LogFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "foundation/FileHelpers.h"
+#include "platform/fs/WinPath.h"
+
+namespace {
+
+// Closes the descriptor when the line is done.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : m_fd(fd) {}
+  ~Descriptor() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return m_fd; }
+
+ private:
+  int m_fd;
+};
+
+}  // namespace
+
+void CLogFile::WriteLine(std::string_view text) {
+  if (m_path.empty()) return;
+  std::string line;
+  if (m_timestamps != 0) line = FormatLocalTime(std::time(nullptr), "%Y-%m-%d %H:%M:%S ");
+  line.append(text);
+  line += "\r\n";
+  Append(line, true);
+}
+
+void CLogFile::Append(const std::string& line, bool mayRollOver) {
+  const Descriptor file(
+      ::open(platform::PathForWriting(m_path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (file.Get() < 0) return;
+  struct stat st {};
+  if (mayRollOver && ::fstat(file.Get(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > m_rollOverSize) {
+    m_path = MakeUniqueFileName(m_path);
+    Append(line, false);
+    return;
+  }
+  // One write per line: with O_APPEND, lines of several writers do not mix.
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(file.Get(), line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void CLogFile::SetPath(std::string_view path) {
+  if (path == m_path) return;
+  m_path = std::string(path);
+  if (m_path.find_first_of("\\/") != std::string::npos) CreateDirectoryChain(ExtractFolder(m_path));
+}
+
+std::uint32_t CLogFile::SetTimestamps(std::uint32_t value) {
+  const std::uint32_t old = m_timestamps;
+  m_timestamps = value;
+  return old;
+}
+
+void CLogFile::WriteTimestamped(std::string_view text) {
+  std::string line = FormatLocalTime(std::time(nullptr), "%Y-%m-%d %H:%M:%S ");
+  line.append(text);
+  WriteLine(line);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// An append-only text log. Each line is written with its own open and close,
+// so other programs can read the log at any time. A log that has grown past
+// its limit (1 GiB) is left alone and later lines go to a fresh file next to
+// it ("trace-2.log", see MakeUniqueFileName).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class CLogFile {
+ public:
+  static constexpr std::uint64_t kDefaultRollOverSize = 0x40000000;  // 1 GiB
+
+  CLogFile() = default;
+  virtual ~CLogFile() = default;
+  CLogFile(const CLogFile&) = delete;
+  CLogFile& operator=(const CLogFile&) = delete;
+
+  // Appends `text` and CR LF, preceded by the local time as
+  // "%Y-%m-%d %H:%M:%S " when time stamps are on. Does nothing while the path
+  // is empty; a line that cannot be written is lost without notice. When the
+  // file is larger than the roll-over size, the path first moves to a unique
+  // new name in the same folder and the line goes there.
+  virtual void WriteLine(std::string_view text);
+  // Sets the log path (Windows-1252, "\" or "/" separators; empty = logging
+  // off). When it differs from the current one, the folders on it are created.
+  virtual void SetPath(std::string_view path);
+  virtual std::uint32_t GetTimestamps() const { return m_timestamps; }
+  // Turns time stamps on (non-zero) or off; returns the previous setting.
+  virtual std::uint32_t SetTimestamps(std::uint32_t value);
+  // WriteLine of the current local time "%Y-%m-%d %H:%M:%S " and `text`.
+  virtual void WriteTimestamped(std::string_view text);
+
+  const std::string& GetPath() const { return m_path; }
+  // The size past which the log moves to a new file (tests lower it).
+  void SetRollOverSize(std::uint64_t bytes) { m_rollOverSize = bytes; }
+
+ private:
+  // Appends `line` as it stands, moving to a new file first when the log is
+  // too large and `mayRollOver` (once per line, so a full fallback name
+  // cannot loop).
+  void Append(const std::string& line, bool mayRollOver);
+
+  std::string m_path;
+  std::uint32_t m_timestamps = 0;
+  std::uint64_t m_rollOverSize = kDefaultRollOverSize;
+};
