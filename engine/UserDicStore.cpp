@@ -180,8 +180,7 @@ CUserDicStore::CUserDicStore()
     : m_writeFile([](const fs::path& file, std::string_view bytes) {
         return platform::WriteFileAtomically(file, bytes, {.privateFile = true});
       }) {
-  m_idToPosA.reserve(17);
-  m_idToPosB.reserve(17);
+  m_byId.reserve(17);
 }
 
 CUserDicStore::~CUserDicStore() = default;
@@ -278,8 +277,8 @@ bool CUserDicStore::AddEntryFromRecord(std::string_view record, bool rebuildMaps
   FillSide(entry->side[0], m_sourceLanguage, texts[0], texts[1]);
   FillSide(entry->side[1], m_targetLanguage, texts[2], texts[3]);
   InsertIntoSideB(entry.get());
+  m_byId.emplace(entry->id, entry.get());
   m_bySideA.push_back(std::move(entry));
-  m_mapsStale = true;
   if (rebuildMaps) RebuildIdMaps();
   return true;
 }
@@ -495,9 +494,7 @@ void CUserDicStore::InsertIntoSideB(Entry* entry) {
 void CUserDicStore::Clear() {
   m_bySideB.clear();
   m_bySideA.clear();
-  m_idToPosA.clear();
-  m_idToPosB.clear();
-  m_mapsStale = false;
+  m_byId.clear();
 }
 
 namespace {
@@ -551,51 +548,79 @@ bool CUserDicStore::AddEntry(const std::string& id, int16_t status, const std::s
     }
   }
   InsertIntoSideB(entry.get());
+  m_byId.emplace(entry->id, entry.get());
   m_bySideA.insert(m_bySideA.begin() + pos, std::move(entry));
-  m_mapsStale = true;
   m_unsaved = true;
   return true;
 }
 
+int CUserDicStore::PositionInSideA(const Entry* entry) {
+  // The entry sits in the run of its key, just before FindPos.
+  for (int i = FindPos(entry->side[0].sortKey) - 1; i >= 0; --i) {
+    if (m_bySideA[i].get() == entry) return i;
+    if (m_bySideA[i]->side[0].sortKey != entry->side[0].sortKey) break;
+  }
+  for (size_t i = 0; i < m_bySideA.size(); ++i) {  // only if side A was loaded out of order
+    if (m_bySideA[i].get() == entry) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int CUserDicStore::PositionInSideB(const Entry* entry) {
+  for (int i = FindPos2(entry->side[1].sortKey) - 1; i >= 0; --i) {
+    if (m_bySideB[i] == entry) return i;
+    if (m_bySideB[i]->side[1].sortKey != entry->side[1].sortKey) break;
+  }
+  const auto it = std::find(m_bySideB.begin(), m_bySideB.end(), entry);
+  return it == m_bySideB.end() ? -1 : static_cast<int>(it - m_bySideB.begin());
+}
+
+CUserDicStore::Entry* CUserDicStore::FindById(const std::string& id) {
+  const auto [first, last] = m_byId.equal_range(id);
+  if (first == last) return nullptr;
+  if (std::next(first) == last) return first->second;
+  // A repeated id names its entry latest in side-A order.
+  Entry* latest = nullptr;
+  int latestPos = -1;
+  for (auto it = first; it != last; ++it) {
+    const int pos = PositionInSideA(it->second);
+    if (pos > latestPos) {
+      latestPos = pos;
+      latest = it->second;
+    }
+  }
+  return latest;
+}
+
 bool CUserDicStore::DeleteEntry(const std::string& id) {
   std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
-  EnsureIdMaps();
-  const auto found = m_idToPosA.find(id);
-  if (found == m_idToPosA.end()) return false;
-  const size_t posA = found->second;
-  Entry* entry = m_bySideA[posA].get();
-  // Remove this very entry from side B: it sits in the run of its key B.
-  auto b = m_bySideB.begin() + FindPos2(entry->side[1].sortKey);
-  while (b != m_bySideB.begin() && *(b - 1) != entry) --b;
-  if (b == m_bySideB.begin()) {
-    b = std::find(m_bySideB.begin(), m_bySideB.end(), entry);
-  } else {
-    --b;
+  Entry* entry = FindById(id);
+  if (entry == nullptr) return false;
+  // Both arrays lose this very entry, whatever else shares its id.
+  const int posA = PositionInSideA(entry);
+  const int posB = PositionInSideB(entry);
+  if (posA < 0 || posB < 0) return false;  // cannot happen: every entry is in both arrays
+  const auto [first, last] = m_byId.equal_range(id);
+  for (auto it = first; it != last; ++it) {
+    if (it->second == entry) {
+      m_byId.erase(it);
+      break;
+    }
   }
-  if (b != m_bySideB.end()) m_bySideB.erase(b);
-  m_bySideA.erase(m_bySideA.begin() + static_cast<std::ptrdiff_t>(posA));
-  m_mapsStale = true;
+  m_bySideB.erase(m_bySideB.begin() + posB);
+  m_bySideA.erase(m_bySideA.begin() + posA);
   m_unsaved = true;
   return true;
 }
 
 void CUserDicStore::RebuildIdMaps() {
-  m_idToPosA.clear();
-  m_idToPosB.clear();
-  m_idToPosA.reserve(m_bySideA.size());
-  m_idToPosB.reserve(m_bySideB.size());
-  for (size_t i = 0; i < m_bySideA.size(); ++i) m_idToPosA[m_bySideA[i]->id] = static_cast<uint32_t>(i);
-  for (size_t i = 0; i < m_bySideB.size(); ++i) m_idToPosB[m_bySideB[i]->id] = static_cast<uint32_t>(i);
-  m_mapsStale = false;
-}
-
-void CUserDicStore::EnsureIdMaps() {
-  if (m_mapsStale) RebuildIdMaps();
+  m_byId.clear();
+  m_byId.reserve(m_bySideA.size());
+  for (const auto& entry : m_bySideA) m_byId.emplace(entry->id, entry.get());
 }
 
 std::string CUserDicStore::MakeNewId(const std::string& timeText) {
   std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
-  EnsureIdMaps();
   if (timeText != m_lastIdTime) {
     m_lastIdTime = timeText;
     m_lastIdCounter = 0;
@@ -605,7 +630,7 @@ std::string CUserDicStore::MakeNewId(const std::string& timeText) {
     char counter[16];
     std::snprintf(counter, sizeof counter, "%04d", ++m_lastIdCounter);
     id = FileSafeId(timeText + counter);
-  } while (m_idToPosA.count(id) != 0 && m_lastIdCounter < 999999);
+  } while (m_byId.count(id) != 0 && m_lastIdCounter < 999999);
   return id;
 }
 

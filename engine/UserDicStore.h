@@ -122,9 +122,9 @@ class CUserDicStore : public CUserDicBase {
   // fewer than 2 bytes are left.
   bool ReadShort(CUserDicReadCursor& cursor, int16_t& value) override;
 
-  // Rebuilds both id -> position maps in array order (a repeated id maps to
-  // its later position). Changes mark the maps stale and lookups rebuild them
-  // on demand, so a batch of changes costs one rebuild.
+  // Rebuilds the id index from the side-A array. Every change keeps the index
+  // up to date by itself, and an entry's positions are found by binary search
+  // on its keys, so no change has to renumber every id.
   void RebuildIdMaps() override;
 
   std::string MakeNewId(const std::string& timeText) override;
@@ -166,7 +166,9 @@ class CUserDicStore : public CUserDicBase {
   void FillSide(Side& side, const std::string& language, std::string word, std::string category);
   void InsertIntoSideB(Entry* entry);
   void Clear();
-  void EnsureIdMaps();
+  int PositionInSideA(const Entry* entry);
+  int PositionInSideB(const Entry* entry);
+  Entry* FindById(const std::string& id);
   std::optional<FileStamp> StampOfFile() const;
   bool ParseCurrentForm(std::string_view bytes);
   bool ParseEarlierForm(std::string_view bytes);
@@ -176,10 +178,9 @@ class CUserDicStore : public CUserDicBase {
 
   // Side-A array owns the entries; side B references the same entries.
   std::vector<std::unique_ptr<Entry>> m_bySideA;
-  std::unordered_map<std::string, uint32_t> m_idToPosA;
   std::vector<Entry*> m_bySideB;
-  std::unordered_map<std::string, uint32_t> m_idToPosB;
-  bool m_mapsStale = false;
+  // Every entry by its id (an id may occur more than once in old files).
+  std::unordered_multimap<std::string, Entry*> m_byId;
   std::recursive_timed_mutex m_mutex;
   int m_lockDepth = 0;  // how often the owning thread holds m_mutex through Lock
   std::unique_ptr<platform::FileLock> m_fileLock;
