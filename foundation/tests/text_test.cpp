@@ -1,0 +1,182 @@
+#include "foundation/TextHelpers.h"
+#include "foundation/Tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Tokens and their offsets as one text: "tok@offset|tok@offset".
+std::string Tokens(const CTokenizer& tokenizer) {
+  std::string out;
+  for (int i = 0; i < tokenizer.GetCount(); ++i) {
+    std::string token;
+    EXPECT_TRUE(tokenizer.GetToken(i, token));
+    if (i) out += '|';
+    out += token + "@" + std::to_string(tokenizer.GetOffset(i));
+  }
+  return out;
+}
+
+TEST(Tokenizer, Cases) {
+  struct Case {
+    const char* text;
+    const char* delimiters;
+    const char* drop;
+    char quote;
+    bool merge;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"ein  Haus", " ", "", '"', false, "ein@0|@4|Haus@5"},
+      {"ein  Haus", " ", "", '"', true, "ein@0|Haus@5"},
+      {"\"New York\" city", " ", "", '"', true, "New York@1|city@11"},
+      {"a,", ",", "", '"', false, "a@0"},
+      {",a", ",", "", '"', true, "@0|a@1"},
+      {"", " ", "", '"', false, ""},
+      // the multi-word search's call
+      {"Haus-und/Hof  gut", " -/", "", '"', true, "Haus@0|und@5|Hof@9|gut@14"},
+      {"a\"b\"c d", " ", "", '"', false, "a\"b\"c@0|d@6"},  // quotes inside a token stay
+      {"\"x\"y\"z\" w", " ", "", '"', false, "xy\"z\"@1|w@8"},
+      {"\"open ended", " ", "", '"', false, "open ended@1"},
+      {"\"open\\\"", " ", "", '"', false, "open@1"},     // escaped quote at an open end is cut
+      {"\"\" x", " ", "", '"', false, "@2|x@3"},
+      {"'a b'", " ", "", '\'', false, "'a@0|b'@3"},      // only " and : can quote
+      {":a b: c", " ", "", ':', false, "a b@1|c@6"},
+      {"x\"y", " ", "\"", '"', false, "xy@0"},           // dropped characters
+      {"a.b;c", ";", ".", '"', false, "ab@0|c@4"},
+      // escapes inside a quoted part
+      {"\"a\\tb\\nc\\rd\\\\e\\\"f\"", " ", "", '"', false, "a\tb\nc\rd\\e\"f@1"},
+      {"\"a\\ b\" c", " ", "", '"', false, "a b@1|c@7"},
+      // escapes outside: the backslash goes, the next character is read as usual
+      {"a\\tb", " ", "", '"', false, "atb@0"},
+      {"a\\ b", " ", "", '"', false, "a@0|b@3"},
+      // the dollar form gives a byte inside and outside quoted parts
+      {"x\\$65$y \"\\$66$\"", " ", "", '"', false, "xAy@0|B@9"},
+      {"\\$252$", " ", "", '"', false, "\xFC@0"},
+      {"\\$321$", " ", "", '"', false, "A@0"},           // the low byte of 321
+      // reading ends at a final backslash or an unclosed dollar form
+      {"ab\\", " ", "", '"', false, "ab@0"},
+      {"ab \\$65 cd", " ", "", '"', false, "ab@0"},
+  };
+  for (const Case& c : cases) {
+    CTokenizer tokenizer;
+    const int count = tokenizer.Tokenize(c.text, c.delimiters, c.drop, c.quote, c.merge);
+    EXPECT_EQ(Tokens(tokenizer), c.expected) << c.text;
+    EXPECT_EQ(count, tokenizer.GetCount()) << c.text;
+  }
+}
+
+TEST(Tokenizer, AccessorsCheckTheIndex) {
+  CTokenizer tokenizer;
+  ASSERT_EQ(tokenizer.Tokenize("12 -3.5 x 99999999999", " ", "", '"', true), 4);
+  int i = -1;
+  double d = 0;
+  long l = 0;
+  std::string s = "keep";
+  EXPECT_TRUE(tokenizer.GetInt(0, i));
+  EXPECT_EQ(i, 12);
+  EXPECT_TRUE(tokenizer.GetDouble(1, d));
+  EXPECT_DOUBLE_EQ(d, -3.5);
+  EXPECT_TRUE(tokenizer.GetLong(1, l));
+  EXPECT_EQ(l, -3);
+  EXPECT_TRUE(tokenizer.GetInt(2, i));
+  EXPECT_EQ(i, 0);
+  EXPECT_TRUE(tokenizer.GetInt(3, i));  // out of int range: clamped, no overflow
+  EXPECT_EQ(i, 2147483647);
+
+  i = 7;
+  EXPECT_FALSE(tokenizer.GetInt(4, i));
+  EXPECT_FALSE(tokenizer.GetInt(-1, i));
+  EXPECT_EQ(i, 7);
+  EXPECT_FALSE(tokenizer.GetDouble(4, d));
+  EXPECT_FALSE(tokenizer.GetLong(-1, l));
+  EXPECT_FALSE(tokenizer.GetToken(4, s));
+  EXPECT_EQ(s, "keep");
+  EXPECT_EQ(tokenizer.GetOffset(4), -1);
+  EXPECT_EQ(tokenizer.GetOffset(-1), -1);
+
+  tokenizer.SetToken(2, "y");
+  tokenizer.SetToken(9, "ignored");
+  EXPECT_TRUE(tokenizer.GetToken(2, s));
+  EXPECT_EQ(s, "y");
+  EXPECT_EQ(tokenizer.GetCount(), 4);
+
+  // A new text replaces the old tokens.
+  EXPECT_EQ(tokenizer.Tokenize("one", " ", "", '"', true), 1);
+  EXPECT_FALSE(tokenizer.GetToken(1, s));
+}
+
+TEST(TextHelpers, CuttingAndSearching) {
+  struct Cut {
+    const char* text;
+    const char* separator;
+    const char* before;  // CutAtLast
+    const char* after;   // KeepAfterLast
+  };
+  const Cut cuts[] = {
+      {"a.b.c", ".", "a.b", "c"},
+      {"abc", ".", "", "abc"},
+      {"a::b::c", "::", "a::b", "c"},
+      {".", ".", "", ""},
+  };
+  for (const Cut& c : cuts) {
+    std::string before = c.text, after = c.text;
+    CutAtLast(before, c.separator);
+    KeepAfterLast(after, c.separator);
+    EXPECT_EQ(before, c.before) << c.text;
+    EXPECT_EQ(after, c.after) << c.text;
+  }
+
+  std::string path = "C:\\a\\\\\\";
+  RemoveTrailing(path, "\\");
+  EXPECT_EQ(path, "C:\\a");
+  std::string same = "abab";
+  RemoveTrailing(same, "");
+  EXPECT_EQ(same, "abab");
+  RemoveTrailing(same, "ab");
+  EXPECT_EQ(same, "");
+
+  std::string slashes = "Help/Client/Index.htm";
+  ToBackslashes(slashes);
+  EXPECT_EQ(slashes, "Help\\Client\\Index.htm");
+
+  EXPECT_EQ(FindLast("a.b.c", "."), 3);
+  EXPECT_EQ(FindLast("a.b.c", "x"), -1);
+  EXPECT_EQ(FindLast("abcabc", "bc", 5), 1);  // the later "bc" ends past 5
+  EXPECT_EQ(FindLast("abcabc", "bc", 6), 4);
+  EXPECT_EQ(FindLast("abcabc", "bc", 1), -1);
+
+  EXPECT_EQ(FormatNumber(42, "%05d"), "00042");
+  EXPECT_EQ(FormatNumber(255, "%X"), "FF");
+  EXPECT_EQ(FormatNumber(7, "%0100d"), std::string(99, '0') + "7");
+}
+
+TEST(TextHelpers, CaseFoldingKnowsOnlyAsciiAndUmlauts) {
+  EXPECT_EQ(ToLowerUmlauts("ABC \xC4\xD6\xDC \xC9\xDF z"), "abc \xE4\xF6\xFC \xC9\xDF z");  // É, ß stay
+
+  struct Case {
+    const char* text;
+    const char* part;
+    bool ignoreCase;
+    bool starts;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"\xC4pfel", "\xE4p", true, true, false},
+      {"\xC4pfel", "\xE4p", false, false, false},
+      {"Haus", "haus", true, true, true},
+      {"Haus", "Haus", false, true, true},
+      {"Hausboot", "BOOT", true, false, true},
+      {"ab", "abc", true, false, false},
+      {"abc", "", false, true, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StartsWith(c.text, c.part, c.ignoreCase), c.starts) << c.text << " " << c.part;
+    EXPECT_EQ(EndsWith(c.text, c.part, c.ignoreCase), c.ends) << c.text << " " << c.part;
+  }
+}
+
+}  // namespace
