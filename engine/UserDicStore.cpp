@@ -15,6 +15,7 @@
 #include "foundation/XmlDoc.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/FileLock.h"
+#include "platform/text/Cp1252.h"
 
 namespace fmt = userdic_format;
 namespace fs = std::filesystem;
@@ -90,10 +91,11 @@ std::string LocalTimeText(const char* format) {
   return text;
 }
 
-// Paths in set-up documents may be written the Windows way.
+// Paths in set-up documents are 1252 texts and may be written the Windows
+// way; file names on disk are UTF-8.
 fs::path PathFromSetting(std::string text) {
   std::replace(text.begin(), text.end(), '\\', '/');
-  return fs::path(text);
+  return fs::path(platform::Cp1252ToUtf8(text));
 }
 
 fs::path ProgramFolder() {

@@ -392,6 +392,10 @@ TEST_F(UserDicStoreTest, InitReadsTheSetupDocument) {
     EXPECT_EQ(store.TargetLanguage(), c.target);
     EXPECT_TRUE(fs::is_directory(file.parent_path()));
   }
+  CUserDicStore umlaut;  // 1252 in the document, UTF-8 on disk
+  ASSERT_TRUE(umlaut.Init("<xml><userdic fullpath=\"" + m_dir.string() + "\\J\xFCrgen\\u.txt\">DEEN</userdic></xml>"));
+  EXPECT_EQ(umlaut.FilePath(), m_dir / "J\xC3\xBCrgen" / "u.txt");
+  EXPECT_TRUE(fs::is_directory(m_dir / "J\xC3\xBCrgen"));
   CUserDicStore named;
   ASSERT_TRUE(named.Init("<xml><userdic file=\"userdeen.txt\">DEEN</userdic></xml>"));
   EXPECT_EQ(named.FilePath().filename(), "userdeen.txt");
