@@ -1,0 +1,386 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/registry/Registry.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Sz(std::string_view text) { return std::string(text) + '\0'; }
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() / ("kelmorad-reg-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    ::setenv("KELMORAD_REGISTRY_DIR", m_dir.c_str(), 1);
+  }
+  void TearDown() override {
+    fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(m_dir);
+    ::unsetenv("KELMORAD_REGISTRY_DIR");
+  }
+
+  static RegistryKey MustCreate(RegRoot root, std::string_view path) {
+    RegistryKey key;
+    EXPECT_EQ(RegistryKey::Create(root, path, key), RegResult::Ok) << path;
+    return key;
+  }
+
+  fs::path m_dir;
+};
+
+TEST_F(RegistryTest, EveryTypeRoundTrips) {
+  struct Case {
+    const char* name;
+    std::uint32_t type;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"Text", REG_SZ, Sz("Stra\xDF" "e \x80 5")},
+      {"Empty", REG_SZ, Sz("")},
+      {"Number", REG_DWORD, std::string("\x78\x56\x34\x12", 4)},
+      {"Switch", REG_BINARY, std::string("\x01\x00\x00\x00", 4)},
+      {"Blob", REG_BINARY, std::string("\x00\xFF\x00\x7F\x80", 5)},
+      {"Nothing", REG_BINARY, std::string()},
+      {"", REG_SZ, Sz("the default value")},
+      {"\xC4nderung", REG_SZ, Sz("1252 name")},
+  };
+  RegistryKey key = MustCreate(HKEY_CURRENT_USER, "Software\\Test");
+  for (const Case& c : cases) ASSERT_EQ(key.SetValue(c.name, c.type, c.data), RegResult::Ok) << c.name;
+  RegistryKey again;
+  ASSERT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\Test", again), RegResult::Ok);
+  for (const Case& c : cases) {
+    RegValueData v;
+    ASSERT_EQ(again.QueryValue(c.name, v), RegResult::Ok) << c.name;
+    EXPECT_EQ(v.name, c.name);
+    EXPECT_EQ(v.type, c.type) << c.name;
+    EXPECT_EQ(v.data, c.data) << c.name;
+  }
+  ASSERT_EQ(key.SetDWord("Number", 7), RegResult::Ok);
+  RegValueData v;
+  ASSERT_EQ(again.QueryValue("Number", v), RegResult::Ok);
+  EXPECT_EQ(v.data, std::string("\x07\x00\x00\x00", 4));
+  ASSERT_EQ(key.SetString("Number", "now text"), RegResult::Ok);
+  ASSERT_EQ(again.QueryValue("Number", v), RegResult::Ok);
+  EXPECT_EQ(v.type, REG_SZ);
+  EXPECT_EQ(v.data, Sz("now text"));
+}
+
+TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
+  RegistryKey key = MustCreate(HKEY_CURRENT_USER, "Software\\\xC4rger\\Mixed");
+  ASSERT_EQ(key.SetString("Gr\xF6\xDF" "e", "one"), RegResult::Ok);
+  ASSERT_EQ(key.SetString("GR\xD6\xDF" "E", "two"), RegResult::Ok);
+
+  RegistryKey other;
+  ASSERT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "SOFTWARE\\\xE4RGER\\mixed", other), RegResult::Ok);
+  std::vector<RegValueData> values;
+  ASSERT_EQ(other.EnumValues(values), RegResult::Ok);
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0].name, "Gr\xF6\xDF" "e");
+  EXPECT_EQ(values[0].data, Sz("two"));
+
+  RegistryKey parent;
+  ASSERT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "software", parent), RegResult::Ok);
+  std::vector<std::string> keys;
+  ASSERT_EQ(parent.EnumKeys(keys), RegResult::Ok);
+  EXPECT_EQ(keys, std::vector<std::string>{"\xC4rger"});
+}
+
+TEST_F(RegistryTest, PathsDropEmptyComponents) {
+  RegistryKey key = MustCreate(HKEY_CURRENT_USER, "\\Software\\\\ZQV\\Settings\\");
+  ASSERT_EQ(key.SetString("language", "DE"), RegResult::Ok);
+  EXPECT_EQ(key.Path(), "Software\\ZQV\\Settings");
+  RegistryKey same;
+  ASSERT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\ZQV\\Settings", same), RegResult::Ok);
+  RegValueData v;
+  EXPECT_EQ(same.QueryValue("language", v), RegResult::Ok);
+}
+
+TEST_F(RegistryTest, OpenNeedsTheKeyAndCreateMakesTheWholeChain) {
+  RegistryKey key;
+  EXPECT_EQ(RegistryKey::Open(HKEY_LOCAL_MACHINE, "Software\\A\\B\\C", key), RegResult::NotFound);
+  EXPECT_FALSE(key.IsOpen());
+  ASSERT_EQ(RegistryKey::Create(HKEY_LOCAL_MACHINE, "Software\\A\\B\\C", key), RegResult::Ok);
+  for (const char* path : {"Software", "Software\\A", "Software\\A\\B", "Software\\A\\B\\C"}) {
+    RegistryKey k;
+    EXPECT_EQ(RegistryKey::Open(HKEY_LOCAL_MACHINE, path, k), RegResult::Ok) << path;
+  }
+  // The hives are separate.
+  EXPECT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\A", key), RegResult::NotFound);
+  RegValueData v;
+  RegistryKey c;
+  ASSERT_EQ(RegistryKey::Open(HKEY_LOCAL_MACHINE, "Software\\A\\B\\C", c), RegResult::Ok);
+  EXPECT_EQ(c.QueryValue("missing", v), RegResult::NotFound);
+}
+
+TEST_F(RegistryTest, ValuesEnumerateInWriteOrderAndKeysSorted) {
+  RegistryKey key = MustCreate(HKEY_LOCAL_MACHINE, "Software\\Install");
+  const char* names[] = {"zeta", "alpha", "File10", "File2", "mid"};
+  for (const char* n : names) ASSERT_EQ(key.SetString(n, n), RegResult::Ok);
+  ASSERT_EQ(key.SetString("ALPHA", "rewritten"), RegResult::Ok);  // keeps its place
+  ASSERT_EQ(key.DeleteValue("File10"), RegResult::Ok);
+  ASSERT_EQ(key.SetString("File10", "back"), RegResult::Ok);  // goes to the end
+  std::vector<RegValueData> values;
+  ASSERT_EQ(key.EnumValues(values), RegResult::Ok);
+  std::vector<std::string> order;
+  for (const RegValueData& v : values) order.push_back(v.name);
+  EXPECT_EQ(order, (std::vector<std::string>{"zeta", "alpha", "File2", "mid", "File10"}));
+  EXPECT_EQ(values[1].data, Sz("rewritten"));
+
+  for (const char* sub : {"beta", "Alpha", "gamma", "Delta"}) {
+    RegistryKey k;
+    ASSERT_EQ(key.CreateSubKey(sub, k), RegResult::Ok);
+  }
+  std::vector<std::string> keys;
+  ASSERT_EQ(key.EnumKeys(keys), RegResult::Ok);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Alpha", "beta", "Delta", "gamma"}));
+  std::string name;
+  EXPECT_EQ(key.EnumKey(2, name), RegResult::Ok);
+  EXPECT_EQ(name, "Delta");
+  EXPECT_EQ(key.EnumKey(4, name), RegResult::NotFound);
+  RegValueData v;
+  EXPECT_EQ(key.EnumValue(0, v), RegResult::Ok);
+  EXPECT_EQ(v.name, "zeta");
+  EXPECT_EQ(key.EnumValue(5, v), RegResult::NotFound);
+}
+
+TEST_F(RegistryTest, DeleteValueKeyAndTree) {
+  RegistryKey product = MustCreate(HKEY_LOCAL_MACHINE, "Software\\Maker\\Product");
+  RegistryKey server = MustCreate(HKEY_LOCAL_MACHINE, "Software\\Maker\\Product\\Server\\Deep");
+  ASSERT_EQ(server.SetString("x", "1"), RegResult::Ok);
+  RegistryKey client = MustCreate(HKEY_LOCAL_MACHINE, "Software\\Maker\\Product\\Client");
+  ASSERT_EQ(client.SetString("y", "2"), RegResult::Ok);
+
+  EXPECT_EQ(client.DeleteValue("y"), RegResult::Ok);
+  EXPECT_EQ(client.DeleteValue("y"), RegResult::NotFound);
+  EXPECT_EQ(product.DeleteKey("Server"), RegResult::HasSubKeys);
+  EXPECT_EQ(product.DeleteKey("Server\\Deep"), RegResult::Ok);
+  EXPECT_EQ(product.DeleteKey("Server\\Deep"), RegResult::NotFound);
+
+  server = MustCreate(HKEY_LOCAL_MACHINE, "Software\\Maker\\Product\\Server\\Deep\\Deeper");
+  ASSERT_EQ(server.SetString("x", "1"), RegResult::Ok);
+  ASSERT_EQ(product.DeleteTree("SERVER"), RegResult::Ok);
+  RegistryKey k;
+  EXPECT_EQ(RegistryKey::Open(HKEY_LOCAL_MACHINE, "Software\\Maker\\Product\\Server", k), RegResult::NotFound);
+  EXPECT_EQ(RegistryKey::Open(HKEY_LOCAL_MACHINE, "Software\\Maker\\Product\\Client", k), RegResult::Ok);
+  // A handle to a deleted key neither reads nor brings the key back.
+  RegValueData v;
+  EXPECT_EQ(server.QueryValue("x", v), RegResult::NotFound);
+  EXPECT_EQ(server.SetString("x", "2"), RegResult::NotFound);
+  EXPECT_EQ(RegistryKey::Open(HKEY_LOCAL_MACHINE, "Software\\Maker\\Product\\Server", k), RegResult::NotFound);
+
+  // An empty path clears the key but keeps it.
+  ASSERT_EQ(product.SetString("v", "1"), RegResult::Ok);
+  ASSERT_EQ(product.DeleteTree(""), RegResult::Ok);
+  std::vector<std::string> keys;
+  std::vector<RegValueData> values;
+  ASSERT_EQ(product.EnumKeys(keys), RegResult::Ok);
+  ASSERT_EQ(product.EnumValues(values), RegResult::Ok);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(values.empty());
+}
+
+TEST_F(RegistryTest, ClassesRootLivesInTheMachineHive) {
+  RegistryKey cls = MustCreate(HKEY_CLASSES_ROOT, "Kelmorad.Connection\\CLSID");
+  ASSERT_EQ(cls.SetString("", "{1234}"), RegResult::Ok);
+  EXPECT_EQ(cls.Path(), "Kelmorad.Connection\\CLSID");
+  RegistryKey machine;
+  ASSERT_EQ(RegistryKey::Open(HKEY_LOCAL_MACHINE, "Software\\Classes\\kelmorad.connection\\clsid", machine),
+            RegResult::Ok);
+  RegValueData v;
+  ASSERT_EQ(machine.QueryValue("", v), RegResult::Ok);
+  EXPECT_EQ(v.data, Sz("{1234}"));
+  EXPECT_TRUE(fs::exists(m_dir / "machine.registry"));
+  EXPECT_FALSE(fs::exists(m_dir / "user.registry"));
+}
+
+TEST_F(RegistryTest, ReadsAreNotCached) {
+  RegistryKey reader = MustCreate(HKEY_CURRENT_USER, "Software\\Shared");
+  RegistryKey writer = MustCreate(HKEY_CURRENT_USER, "Software\\Shared");
+  RegValueData v;
+  EXPECT_EQ(reader.QueryValue("n", v), RegResult::NotFound);
+  ASSERT_EQ(writer.SetDWord("n", 1), RegResult::Ok);
+  ASSERT_EQ(reader.QueryValue("n", v), RegResult::Ok);
+  ASSERT_EQ(writer.SetDWord("n", 2), RegResult::Ok);
+  ASSERT_EQ(reader.QueryValue("n", v), RegResult::Ok);
+  EXPECT_EQ(v.data[0], 2);
+}
+
+TEST_F(RegistryTest, HiveFilesFollowTheEnvironment) {
+  EXPECT_EQ(RegistryHiveFile(HKEY_CURRENT_USER), m_dir / "user.registry");
+  EXPECT_EQ(RegistryHiveFile(HKEY_LOCAL_MACHINE), m_dir / "machine.registry");
+  EXPECT_EQ(RegistryHiveFile(HKEY_CLASSES_ROOT), m_dir / "machine.registry");
+  ::unsetenv("KELMORAD_REGISTRY_DIR");
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old != nullptr ? old : "";
+  ::setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
+  EXPECT_EQ(RegistryHiveFile(HKEY_CURRENT_USER), m_dir / "kelmorad" / "user.registry");
+  if (old != nullptr) {
+    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+}
+
+TEST_F(RegistryTest, DamagedHiveIsReportedAndKept) {
+  const std::string garbage(4096, 'x');
+  {
+    FILE* f = std::fopen((m_dir / "user.registry").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(garbage.data(), 1, garbage.size(), f);
+    std::fclose(f);
+  }
+  RegistryKey key;
+  EXPECT_EQ(RegistryKey::Create(HKEY_CURRENT_USER, "Software\\X", key), RegResult::Failed);
+  EXPECT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\X", key), RegResult::Failed);
+  EXPECT_FALSE(key.IsOpen());
+  EXPECT_EQ(fs::file_size(m_dir / "user.registry"), garbage.size());
+  // The other hive is not affected.
+  EXPECT_EQ(RegistryKey::Create(HKEY_LOCAL_MACHINE, "Software\\X", key), RegResult::Ok);
+}
+
+// Runs `check` in a child that cannot write the hive: as root the child
+// drops to an unprivileged user (root writes any file); otherwise the file
+// and its folder lose their write permission.
+int RunWithoutWriteAccess(const fs::path& dir, const std::function<int()>& check) {
+  if (::geteuid() != 0) {
+    fs::permissions(dir / "machine.registry", fs::perms::owner_read | fs::perms::group_read);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  } else {
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir / "machine.registry",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+    ::_exit(check());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST_F(RegistryTest, HiveThatCannotBeWrittenIsStillRead) {
+  {
+    RegistryKey key = MustCreate(HKEY_LOCAL_MACHINE, "Software\\Maker\\Server");
+    ASSERT_EQ(key.SetDWord("enableUserWords", 1), RegResult::Ok);
+    ASSERT_EQ(key.SetString("RootDir", "/opt/kelmorad"), RegResult::Ok);
+  }
+  const int code = RunWithoutWriteAccess(m_dir, [] {
+    RegistryKey key;
+    // The key exists: create-style opening works without writing.
+    if (RegistryKey::Create(HKEY_LOCAL_MACHINE, "Software\\Maker\\Server", key) != RegResult::Ok) return 1;
+    RegValueData v;
+    if (key.QueryValue("RootDir", v) != RegResult::Ok || v.data != Sz("/opt/kelmorad")) return 2;
+    if (key.QueryValue("enableUserWords", v) != RegResult::Ok || v.data[0] != 1) return 3;
+    if (key.SetString("RootDir", "/tmp") != RegResult::NotWritable) return 4;
+    if (key.QueryValue("RootDir", v) != RegResult::Ok || v.data != Sz("/opt/kelmorad")) return 5;
+    RegistryKey missing;
+    if (RegistryKey::Create(HKEY_LOCAL_MACHINE, "Software\\Maker\\New", missing) != RegResult::NotWritable)
+      return 6;
+    if (RegistryKey::Open(HKEY_LOCAL_MACHINE, "Software\\Maker\\New", missing) != RegResult::NotFound) return 7;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(RegistryTest, FourProcessesWritingAtOnceLoseNothing) {
+  constexpr int kProcesses = 4;
+  constexpr int kValues = 200;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int failures = 0;
+      for (int i = 0; i < kValues; ++i) {
+        RegistryKey key;
+        // Every process also creates a key of its own and shares one.
+        const std::string own = "Software\\Load\\P" + std::to_string(p) + "\\K" + std::to_string(i % 7);
+        if (RegistryKey::Create(HKEY_LOCAL_MACHINE, "Software\\Load\\Shared", key) != RegResult::Ok ||
+            key.SetDWord("p" + std::to_string(p) + "v" + std::to_string(i), static_cast<std::uint32_t>(i)) !=
+                RegResult::Ok) {
+          ++failures;
+        }
+        RegistryKey mine;
+        if (RegistryKey::Create(HKEY_LOCAL_MACHINE, own, mine) != RegResult::Ok ||
+            mine.SetString("v" + std::to_string(i), "x") != RegResult::Ok) {
+          ++failures;
+        }
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  RegistryKey shared;
+  ASSERT_EQ(RegistryKey::Open(HKEY_LOCAL_MACHINE, "Software\\Load\\Shared", shared), RegResult::Ok);
+  std::vector<RegValueData> values;
+  ASSERT_EQ(shared.EnumValues(values), RegResult::Ok);
+  EXPECT_EQ(values.size(), static_cast<std::size_t>(kProcesses * kValues));
+  for (int p = 0; p < kProcesses; ++p) {
+    for (int i = 0; i < kValues; ++i) {
+      RegValueData v;
+      ASSERT_EQ(shared.QueryValue("p" + std::to_string(p) + "v" + std::to_string(i), v), RegResult::Ok);
+      EXPECT_EQ(static_cast<unsigned char>(v.data[0]), i);
+    }
+  }
+}
+
+TEST_F(RegistryTest, CommandLineToolSetsGetsListsAndDeletes) {
+  const std::string tool = std::string(KELMORAD_BINARY_DIR) + "/tools/regedit/kelmorad-reg";
+  if (!fs::exists(tool)) GTEST_SKIP() << "kelmorad-reg is not built";
+  auto run = [&](const std::string& args, std::string* out = nullptr) {
+    FILE* pipe = ::popen((tool + " " + args + " 2>/dev/null").c_str(), "r");
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+    const int status = ::pclose(pipe);
+    if (out != nullptr) *out = text;
+    return WEXITSTATUS(status);
+  };
+  EXPECT_EQ(run("set 'HKCU\\Software\\T' Name sz 'Stra\xC3\x9F" "e'"), 0);
+  EXPECT_EQ(run("set 'HKCU\\Software\\T\\Sub' Count dword 0x10"), 0);
+  EXPECT_EQ(run("set 'HKLM\\Software\\T' Flag binary 01000000"), 0);
+  EXPECT_EQ(run("set 'HKLM\\Software\\T' Flag binary 0x1"), 2);
+
+  RegistryKey key;
+  ASSERT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\T", key), RegResult::Ok);
+  RegValueData v;
+  ASSERT_EQ(key.QueryValue("name", v), RegResult::Ok);
+  EXPECT_EQ(v.data, Sz("Stra\xDF" "e"));
+
+  std::string out;
+  EXPECT_EQ(run("get 'HKCU\\Software\\T\\Sub' count", &out), 0);
+  EXPECT_EQ(out, "0x00000010 (16)\n");
+  EXPECT_EQ(run("list HKCU", &out), 0);
+  EXPECT_NE(out.find("HKEY_CURRENT_USER\\Software\\T\\Sub\n    Count    REG_DWORD"), std::string::npos) << out;
+  EXPECT_EQ(run("delete 'HKCU\\Software\\T' Name"), 0);
+  EXPECT_EQ(run("delete 'HKCU\\Software\\T' Name"), 1);
+  EXPECT_EQ(run("delete-tree 'HKCU\\Software\\T'"), 0);
+  EXPECT_EQ(run("get 'HKCU\\Software\\T\\Sub' Count"), 1);
+}
+
+}  // namespace
+}  // namespace platform
