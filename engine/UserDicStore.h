@@ -53,8 +53,9 @@ class CUserDicStore : public CUserDicBase {
   // saving stays refused when even that fails, so the file is never replaced.
   // A file read only in part (a damaged or truncated entry, bytes after the
   // last earlier-form record, a header of an unknown version) keeps what was
-  // read, gives true, and a copy of its bytes is kept aside before the next
-  // save can replace it. LastProblem() tells what happened.
+  // read, gives true, and a copy of its bytes is written at once to
+  // "<file>.damaged-<time>"; when that copy fails, saving stays refused.
+  // LastProblem() tells what happened.
   bool Load() override;
 
   // Writes the whole store (side-A order) to a temporary file, flushes it and
@@ -65,7 +66,8 @@ class CUserDicStore : public CUserDicBase {
 
   // Inserts a pair. Not reversed, word/category go to side A and
   // word2/category2 to side B; reversed, the other way round. Line breaks in
-  // the texts become blanks and zero bytes are dropped; the id is cut to 19
+  // the texts become blanks and zero bytes are dropped (the id loses both);
+  // the id is cut to 19
   // and each text to 299 bytes, as the file keeps them. A pair whose four
   // texts equal an existing entry's is not added again. Always true.
   bool AddEntry(const std::string& id, int16_t status, const std::string& word,
@@ -122,9 +124,9 @@ class CUserDicStore : public CUserDicBase {
   // fewer than 2 bytes are left.
   bool ReadShort(CUserDicReadCursor& cursor, int16_t& value) override;
 
-  // Rebuilds both id -> position maps in array order (a repeated id maps to
-  // its later position). Changes mark the maps stale and lookups rebuild them
-  // on demand, so a batch of changes costs one rebuild.
+  // Rebuilds the id index from the side-A array. Every change keeps the index
+  // up to date by itself, and an entry's positions are found by binary search
+  // on its keys, so no change has to renumber every id.
   void RebuildIdMaps() override;
 
   std::string MakeNewId(const std::string& timeText) override;
@@ -166,7 +168,9 @@ class CUserDicStore : public CUserDicBase {
   void FillSide(Side& side, const std::string& language, std::string word, std::string category);
   void InsertIntoSideB(Entry* entry);
   void Clear();
-  void EnsureIdMaps();
+  int PositionInSideA(const Entry* entry);
+  int PositionInSideB(const Entry* entry);
+  Entry* FindById(const std::string& id);
   std::optional<FileStamp> StampOfFile() const;
   bool ParseCurrentForm(std::string_view bytes);
   bool ParseEarlierForm(std::string_view bytes);
@@ -176,10 +180,9 @@ class CUserDicStore : public CUserDicBase {
 
   // Side-A array owns the entries; side B references the same entries.
   std::vector<std::unique_ptr<Entry>> m_bySideA;
-  std::unordered_map<std::string, uint32_t> m_idToPosA;
   std::vector<Entry*> m_bySideB;
-  std::unordered_map<std::string, uint32_t> m_idToPosB;
-  bool m_mapsStale = false;
+  // Every entry by its id (an id may occur more than once in old files).
+  std::unordered_multimap<std::string, Entry*> m_byId;
   std::recursive_timed_mutex m_mutex;
   int m_lockDepth = 0;  // how often the owning thread holds m_mutex through Lock
   std::unique_ptr<platform::FileLock> m_fileLock;
