@@ -243,6 +243,7 @@ bool CRVMediumMemory::ReadIndices(const std::string& path) {
   const std::size_t size = result ? entry.size() - 1 : 0;
   const std::size_t n = size / fileset::kIndexRecordSize;
   Trace(Format("checksum1: %d", static_cast<long long>(n)));
+  m_indexRemainder = size % fileset::kIndexRecordSize;
   m_rawIndex.assign(n * 3, 0);
   const auto* bytes = reinterpret_cast<const unsigned char*>(entry.data());
   for (std::size_t i = 0; i < n * 3; ++i) m_rawIndex[i] = fileset::ReadInt32(bytes + 4 * i);
@@ -305,6 +306,10 @@ bool CRVMediumMemory::ReadCAT(const std::string& path) {
 
 bool CRVMediumMemory::SelectRecords(const unsigned char* bitmap, std::size_t bitmapBytes) {
   const std::size_t n = m_rawIndex.size() / 3;
+  if (m_indexRemainder != 0) {
+    Trace("index ends inside a record");
+    return false;
+  }
   if (bitmapBytes < (n + 7) / 8) {
     Trace("selection too short");
     return false;

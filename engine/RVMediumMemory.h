@@ -143,6 +143,7 @@ class CRVMediumMemory : public CDictionaryBase {
   std::string m_dicName;
   std::vector<CIndexRecord> m_index;      // selected records + closing record
   std::vector<std::int32_t> m_rawIndex;   // .IDS as read, 3 numbers a record
+  std::size_t m_indexRemainder = 0;       // .IDS bytes after the last whole record
   std::string m_searchWords;              // expanded .SWA, NUL-separated
   std::string m_categories;               // .KAT
   std::string m_baseFormBuffer;           // .BSF
