@@ -170,8 +170,18 @@ class CRVMediumMemory : public CDictionaryBase {
                     int usedDics, int mergeUserEntries, std::vector<CSearchResultRecord>& records,
                     const std::string& userDocument);
 
-  // Merges the user's entries into the result lists of a search (user
-  // dictionary; see engine/UserEntriesStub.cpp until it is in place).
+  // Merges the user's entries into one page of search results
+  // (engine/UserEntries.cpp). `keys` and `lines` run in step (one sort key
+  // per result line): ascending for `direction` +1 (up), descending for -1
+  // (down). `searchKey` and `likePattern` are sort keys, `typedSearchWord`
+  // and `typedLikePattern` what the user typed (a search key "KEY|HIGHLIGHT"
+  // marks the highlight in the words). Up to `count` entries are merged,
+  // starting after (up) or before (down) the entry `userStartId` when one is
+  // given. A like pattern raises `likeCount` by the store's matches (it never
+  // passes 201); `found` is set to 1 when an entry's key equals the search
+  // key. With `records`, each merged entry is also appended there (id,
+  // status, marked word, sort key, relation, word2). A store that cannot be
+  // had or locked adds nothing.
   void AddUserEntries(std::vector<std::string>& keys, std::vector<std::string>& lines, const std::string& searchKey,
                       const std::string& typedSearchWord, const std::string& likePattern,
                       const std::string& typedLikePattern, int direction, const std::string& userStartId,
@@ -310,22 +320,6 @@ class CRVMediumMemory : public CDictionaryBase {
   void SetUserDicEnabled(int enabled) override { SetUserDicEnabled(enabled, std::string()); }
   void SetUserDicEnabled(int enabled, const std::string& userDocument);
 
-  // Merges the user's entries into one page of search results. `keys` and
-  // `lines` run in step (one sort key per result line): ascending for
-  // `direction` +1 (up), descending for -1 (down). `searchKey` and
-  // `likePattern` are sort keys, `typedSearchWord` and `typedLikePattern` what
-  // the user typed (a search key "KEY|HIGHLIGHT" marks the highlight in the
-  // words). Up to `count` entries are merged, starting after (up) or before
-  // (down) the entry `userStartId` when one is given. A like pattern raises
-  // `likeMatchCount` by the store's matches (it never passes 201); `found` is
-  // set to 1 when an entry's key equals the search key. A store that cannot
-  // be had or locked adds nothing.
-  void AddUserEntries(std::vector<std::string>& keys, std::vector<std::string>& lines,
-                      const std::string& searchKey, const std::string& typedSearchWord,
-                      const std::string& likePattern, const std::string& typedLikePattern,
-                      int direction, const std::string& userStartId, long count,
-                      int& likeMatchCount, int& found, const std::string& userDocument);
-
   // Appends every entry of the user's store, in this engine's order, to
   // `records`. False (nothing appended) when the store cannot be had or locked.
   bool GetUserWordsArray(std::vector<CUserWordRecord>& records, const std::string& userDocument);
@@ -350,16 +344,6 @@ class CRVMediumMemory : public CDictionaryBase {
   // The user-words reply of the user's store; the empty list when the store
   // cannot be had or locked.
   std::string GetUserWordsAsXML(const std::string& userDocument);
-
-  // The user document handed to the store: "<xml><user><accountid>A</accountid>
-  // <userid>U</userid></user></xml>" with both values escaped, so no value can
-  // add elements; a reader gets them back with CXmlDoc::GetChildData.
-  static std::string BuildUserDocument(std::string_view accountId, std::string_view userId);
-  // Reads the optional <user> child of the current element of `doc` (the
-  // <xml> root) and gives its user document, or the empty text when there is
-  // none. On return the child position is on <user> (or unchanged), so the
-  // command is looked up among the children after it.
-  static std::string ReadUserDocument(CXmlDoc& doc);
 
   // The 12 digits "%y%m%d%H%M%S" that new ids start with; local time unless
   // tests put in a fixed clock.

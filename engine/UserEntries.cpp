@@ -168,20 +168,6 @@ UserWordItem ReadUserWordItem(CXmlDoc& doc) {
 
 void CRVMediumMemory::SetUserDic(CUserDicStore* store) { m_userDic = store; }
 
-std::string CRVMediumMemory::BuildUserDocument(std::string_view accountId, std::string_view userId) {
-  return "<xml><user><accountid>" + XmlEscape(accountId) + "</accountid><userid>" + XmlEscape(userId) +
-         "</userid></user></xml>";
-}
-
-std::string CRVMediumMemory::ReadUserDocument(CXmlDoc& doc) {
-  doc.ResetChildPos();
-  if (!doc.FindChildElem("user") || !doc.IntoElem()) return {};
-  const std::string accountId = GetChildValue(doc, "accountid", "", false);
-  const std::string userId = GetChildValue(doc, "userid", "", false);
-  doc.OutOfElem();
-  return BuildUserDocument(accountId, userId);
-}
-
 void CRVMediumMemory::SetUserDicEnabled(int enabled, const std::string& userDocument) {
   if (enabled == 0 && m_userDicEnabled != 0) {
     UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0);
@@ -195,8 +181,9 @@ void CRVMediumMemory::SetUserDicEnabled(int enabled, const std::string& userDocu
 void CRVMediumMemory::AddUserEntries(std::vector<std::string>& keys, std::vector<std::string>& lines,
                                      const std::string& searchKey, const std::string& typedSearchWord,
                                      const std::string& likePattern, const std::string& typedLikePattern,
-                                     int direction, const std::string& userStartId, long count,
-                                     int& likeMatchCount, int& found, const std::string& userDocument) {
+                                     int direction, const std::string& userStartId, std::int64_t count,
+                                     int& likeMatchCount, int& found, std::vector<CSearchResultRecord>* records,
+                                     const std::string& userDocument) {
   Trace("CRVMediumMemory::AddUserEntries reached");
   Trace("sw=" + searchKey + ", osw=" + typedSearchWord);
   Trace("lp=" + likePattern + ", olp=" + typedLikePattern);
@@ -265,6 +252,10 @@ void CRVMediumMemory::AddUserEntries(std::vector<std::string>& keys, std::vector
                        "</relation><translation>" + HexEncode(word) + "|" + HexEncode(store->GetWord2(i)) +
                        "</translation></result>";
 
+    if (records != nullptr) {
+      records->push_back(CSearchResultRecord{store->GetId(i), static_cast<int>(StatusNumber(store->GetStatus(i))), word, entryKey,
+                                             relation, store->GetWord2(i)});
+    }
     const std::size_t at = MergePosition(keys, lines, entryKey, up);
     keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(at), entryKey);
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));

@@ -135,7 +135,7 @@ void Merge(benchmark::State& state, int direction, const std::string& like) {
   for (auto _ : state) {
     std::vector<std::string> keys = baseKeys, lines = baseLines;
     int counter = 0, found = 0;
-    f.Engine().AddUserEntries(keys, lines, key, key, like, like, direction, "", kPageSize, counter, found, "");
+    f.Engine().AddUserEntries(keys, lines, key, key, like, like, direction, "", kPageSize, counter, found, nullptr, "");
     merged = lines.size() - baseLines.size();
     benchmark::DoNotOptimize(lines.data());
   }

@@ -15,6 +15,7 @@
 #include "engine/RVMediumMemory.h"
 #include "engine/UserDicStore.h"
 #include "engine/tests/fileset_support.h"
+#include "engine/tests/search_support.h"
 #include "foundation/HexCodec.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/AtomicFile.h"
@@ -228,10 +229,91 @@ TEST_F(UserEntriesTest, UserEntriesGoToTheirPlaceInThePage) {
     DictionaryPage(*m_de, c.dictionary, keys, lines);
     int counter = 0, found = 0;
     m_de->AddUserEntries(keys, lines, c.key, c.typed, c.like, c.typedLike, c.direction, c.startId, c.count,
-                         counter, found, "");
+                         counter, found, nullptr, "");
     EXPECT_EQ(PageTokens(keys, lines), c.expected);
     EXPECT_EQ(found, c.found);
   }
+}
+
+search_test::Request SearchFor(const std::string& key, const std::string& typed, const std::string& results,
+                               const std::string& usedDics = {}) {
+  search_test::Request request;
+  request.searchWord = key;
+  request.typedWord = typed;
+  request.results = results;
+  request.usedDics = usedDics;
+  return request;
+}
+
+// A search command with a user start id, run with the user dictionary allowed.
+search_test::Reply SearchWithUserWords(CRVMediumMemory& engine, const search_test::Request& request,
+                                       const std::string& userStartId, int mergeUserEntries = 1) {
+  std::string text = search_test::BuildRequest(request);
+  if (!userStartId.empty())
+    text.insert(text.rfind("</command>"), "<userstartid>" + userStartId + "</userstartid>");
+  std::string reply;
+  EXPECT_TRUE(engine.Search(text, reply, mergeUserEntries));
+  return search_test::ParseReply(reply);
+}
+
+// Pages of a search as "KEY" for dictionary results and "KEY.:word" for user entries.
+std::vector<std::string> ReplyTokens(const search_test::Reply& reply) {
+  std::vector<std::string> tokens;
+  for (const auto& r : reply.results) {
+    const bool user = r.id.size() > 10;
+    tokens.push_back(user ? r.searchWord + ":" + HexDecode(r.translation.substr(0, r.translation.find('|')))
+                          : r.searchWord);
+  }
+  return tokens;
+}
+
+TEST_F(UserEntriesTest, SearchPagesCarryTheUserEntries) {
+  FillMergeStore(*m_store);
+  search_test::Request request = SearchFor("HAUS", "Haus", "2");
+  auto page = SearchWithUserWords(*m_de, request, "");
+  ASSERT_TRUE(page.parsed);
+  EXPECT_EQ(ReplyTokens(page),
+            (std::vector<std::string>{"HAUS", "HAUS.:Haus", "HAUS.:Haus", "HEINRICHVIER"}));
+
+  // The next page continues after the last dictionary and the last user entry shown.
+  request.startId = page.results[3].id;
+  page = SearchWithUserWords(*m_de, request, page.results[2].id);
+  EXPECT_EQ(ReplyTokens(page), (std::vector<std::string>{"HAUSBOOT.:Hausboot", "KILOMETERPROSTUNDE", "LUDWIGXIV",
+                                                         "ZUGBAHN.:Zugbahn"}));
+
+  // And back: going down from the first entries of that page (keys above the
+  // search key are passed over).
+  request.direction = "down";
+  request.startId = page.results[1].id;
+  page = SearchWithUserWords(*m_de, request, page.results[0].id);
+  EXPECT_EQ(ReplyTokens(page),
+            (std::vector<std::string>{"HAUS.:Haus", "HAUS.:Haus", "HAUS", "GUT"}));
+
+  // Only when the host allows the user dictionary and the command asks for it.
+  request = SearchFor("HAUS", "Haus", "2");
+  EXPECT_EQ(ReplyTokens(SearchWithUserWords(*m_de, request, "", 0)),
+            (std::vector<std::string>{"HAUS", "HEINRICHVIER"}));
+  request.usedDics = "1";
+  EXPECT_EQ(ReplyTokens(SearchWithUserWords(*m_de, request, "")),
+            (std::vector<std::string>{"HAUS", "HEINRICHVIER"}));
+  request.usedDics = "2";
+  EXPECT_EQ(ReplyTokens(SearchWithUserWords(*m_de, request, "")),
+            (std::vector<std::string>{"HAUS.:Haus", "HAUS.:Haus"}));
+
+  // A user entry alone counts as an exact match: no base-form suggestion.
+  request = SearchFor("HAUSBOOT", "Hausboot", "5", "2");
+  EXPECT_FALSE(SearchWithUserWords(*m_de, request, "").suggestion);
+
+  // The search with split parameters hands the user entries back as records.
+  std::vector<CSearchResultRecord> records;
+  int likeCount = 0;
+  ASSERT_TRUE(m_de->SearchParams("Hausboot", "", "up", 0, "", 1, likeCount, 3, 1, records, ""));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].id, Id(3));
+  EXPECT_EQ(records[1].headword, "Hausboot");
+  EXPECT_EQ(records[1].searchWord, "HAUSBOOT");
+  EXPECT_EQ(records[1].category, "n - n");
+  EXPECT_EQ(records[1].translation, "houseboat");
 }
 
 TEST_F(UserEntriesTest, UserResultLineHasTheReplyForm) {
@@ -239,7 +321,7 @@ TEST_F(UserEntriesTest, UserResultLineHasTheReplyForm) {
   m_store->AddEntry(Id(2), 7, "Hausboot", "", "houseboat", "");
   std::vector<std::string> keys, lines;
   int counter = 0, found = 0;
-  m_de->AddUserEntries(keys, lines, "HAUS", "Haus", "", "", +1, "", 5, counter, found, "");
+  m_de->AddUserEntries(keys, lines, "HAUS", "Haus", "", "", +1, "", 5, counter, found, nullptr, "");
   const std::vector<std::string> expected = {
       "<result><id>" + Id(1) + "</id><status>65535</status><searchword>HAUS.</searchword><relation>" +
           HexEncode("n - n") + "</relation><translation>" + HexEncode("Haus") + "|" + HexEncode("house") +
@@ -254,7 +336,7 @@ TEST_F(UserEntriesTest, UserResultLineHasTheReplyForm) {
   // The English engine sees the English side as the word.
   keys.clear();
   lines.clear();
-  m_en->AddUserEntries(keys, lines, "HOUSE", "house", "", "", +1, "", 5, counter, found, "");
+  m_en->AddUserEntries(keys, lines, "HOUSE", "house", "", "", +1, "", 5, counter, found, nullptr, "");
   EXPECT_EQ(PageTokens(keys, lines), (std::vector<std::string>{"u:house/Haus", "u:houseboat/Hausboot"}));
   EXPECT_EQ(keys, (std::vector<std::string>{"HOUSE", "HOUSEBOAT"}));
 }
@@ -273,7 +355,7 @@ TEST_F(UserEntriesTest, LikeMatchCountStopsAfter201) {
     SCOPED_TRACE(std::string(c.like) + " from " + std::to_string(c.before));
     std::vector<std::string> keys, lines;
     int counter = c.before, found = 0;
-    m_de->AddUserEntries(keys, lines, "", "", c.like, "", +1, "", 3, counter, found, "");
+    m_de->AddUserEntries(keys, lines, "", "", c.like, "", +1, "", 3, counter, found, nullptr, "");
     EXPECT_EQ(counter, c.after);
     EXPECT_EQ(lines.size(), 3u);
   }
@@ -390,7 +472,7 @@ TEST_F(UserEntriesTest, NoStoreIsAFailureForChangesOnly) {
   EXPECT_EQ(UserWords(*m_de), kEmptyUserWords);
   std::vector<std::string> keys, lines;
   int counter = 0, found = 0;
-  m_de->AddUserEntries(keys, lines, "HAUS", "Haus", "", "", +1, "", 5, counter, found, "");
+  m_de->AddUserEntries(keys, lines, "HAUS", "Haus", "", "", +1, "", 5, counter, found, nullptr, "");
   EXPECT_TRUE(lines.empty());
 }
 
@@ -422,7 +504,7 @@ TEST_F(UserEntriesTest, LockHeldByAnotherProcessIsAFailure) {
   EXPECT_FALSE(m_de->GetUserWordsArray(records, ""));
   std::vector<std::string> keys, lines;
   int counter = 0, found = 0;
-  m_de->AddUserEntries(keys, lines, "HAUS", "Haus", "", "", +1, "", 5, counter, found, "");
+  m_de->AddUserEntries(keys, lines, "HAUS", "Haus", "", "", +1, "", 5, counter, found, nullptr, "");
   EXPECT_TRUE(lines.empty());
 
   ASSERT_EQ(::write(release[1], "x", 1), 1);
@@ -507,7 +589,7 @@ TEST_F(UserEntriesTest, HostileTextsTravelHexCoded) {
 
   std::vector<std::string> keys, lines;
   int counter = 0, found = 0;
-  m_de->AddUserEntries(keys, lines, "", "", "", "", +1, "", 5, counter, found, "");
+  m_de->AddUserEntries(keys, lines, "", "", "", "", +1, "", 5, counter, found, nullptr, "");
   ASSERT_EQ(lines.size(), 1u);
   CXmlDoc line;
   ASSERT_TRUE(line.SetDoc(lines[0]));
@@ -536,7 +618,7 @@ TEST_F(UserEntriesTest, StoredIdsAndKeysAreEscapedInReplies) {
 
   std::vector<std::string> keys, lines;
   int counter = 0, found = 0;
-  m_de->AddUserEntries(keys, lines, "", "", "", "", +1, "", 5, counter, found, "");
+  m_de->AddUserEntries(keys, lines, "", "", "", "", +1, "", 5, counter, found, nullptr, "");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].find("<b>"), std::string::npos);
   EXPECT_EQ(lines[0].find("<B>"), std::string::npos);
@@ -587,12 +669,9 @@ TEST_F(UserEntriesTest, UserDocumentCannotGainElements) {
     doc.ResetChildPos();
     while (doc.FindChildElem()) names.push_back(doc.GetTagNameAt(doc.GetChildPos()));
     EXPECT_EQ(names, (std::vector<std::string>{"accountid", "userid"}));
-    doc.ResetChildPos();
-    doc.FindChildElem("accountid");
-    EXPECT_EQ(doc.GetChildData(), "a</accountid><accountid>b");
-    doc.ResetChildPos();
-    doc.FindChildElem("userid");
-    EXPECT_EQ(doc.GetChildData(), "u<x/>");
+    // Stores read the values as every request value is read.
+    EXPECT_EQ(GetChildValue(doc, "accountid", "?", false), "a</accountid><accountid>b");
+    EXPECT_EQ(GetChildValue(doc, "userid", "?", false), "u<x/>");
   }
   // Without a <user> element the document is empty.
   store.documents.clear();
