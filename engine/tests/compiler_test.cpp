@@ -202,6 +202,11 @@ TEST(CompilerTest, StaticTablesSkipUncodableTexts) {
 TEST(CompilerTest, FullDebianListBothDirections) {
   const std::filesystem::path list = "/usr/share/trans/de-en";
   if (!std::filesystem::exists(list)) GTEST_SKIP() << list << " is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+  // Over two minutes under the sanitizers; the damaged-set tests are what
+  // the sanitizer build is for, and the optimised builds run this one.
+  GTEST_SKIP() << "the full list is compiled in the optimised builds only";
+#endif
   TempFolder folder("trans-de-en");
   dictc::CompileOptions options;
   options.source = list;

@@ -70,7 +70,11 @@ INSTANTIATE_TEST_SUITE_P(Forms, FixtureSetTest,
                                            SetForm{fileset::TrnYear::k2009, false},
                                            SetForm{fileset::TrnYear::k2012, false},
                                            SetForm{fileset::TrnYear::k2012, true},
-                                           SetForm{fileset::TrnYear::k2009, true}));
+                                           SetForm{fileset::TrnYear::k2009, true}),
+                         [](const ::testing::TestParamInfo<SetForm>& info) {
+                           return "Year" + std::to_string(static_cast<int>(info.param.year)) +
+                                  (info.param.staticTables ? "StaticTables" : "Plain");
+                         });
 
 class FixtureTest : public ::testing::Test {
  protected:
@@ -262,6 +266,12 @@ TEST_F(FixtureTest, TransFromOtherFolder) {
   std::string headword, translation;
   ASSERT_TRUE(DecodeStored(*engine, engine->ReadWord(FindSearchWord(*engine, "HAUS")), headword, translation));
   EXPECT_EQ(translation, "house");
+
+  // A .TRN that goes away after set-up gives empty texts, and the engine
+  // mutex is free again after each failed read.
+  std::filesystem::remove(other.Path() / "Kelmorad2012DE.TRN");
+  EXPECT_EQ(engine->ReadWord(0), "");
+  EXPECT_EQ(engine->ReadWord(0), "");
 }
 
 // A set whose .TRN with a 2009 or 2012 header is shorter than the 511 bytes
