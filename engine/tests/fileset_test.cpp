@@ -11,6 +11,7 @@
 #include "platform/fs/WinPath.h"
 #include "platform/text/Cp1252.h"
 #include "platform/zip/ZipReader.h"
+#include "tools/dictc/ArchiveWriter.h"
 
 using namespace fileset_test;
 
@@ -404,6 +405,62 @@ TEST(TraceLogTest, OnLogsStepsButNoKeys) {
   ASSERT_TRUE(keys.Load(folder.Path() / CDictionaryKeys::kKeyFileName));
   EXPECT_EQ(text.find(keys.ArchivePassword()), std::string::npos);
   EXPECT_EQ(text.find(keys.ContentKey()), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A .BSF from another writer: records out of order, a repeated sort word
+// (the later record wins) and description numbers missing from the lists
+// (the word stands in for them).
+TEST(BaseFormFileTest, UnsortedRepeatedAndUnlisted) {
+  TempFolder folder("bsf-foreign");
+  ASSERT_TRUE(CompileFixture(folder.Path()).ok);
+  CDictionaryKeys keys;
+  ASSERT_TRUE(keys.Load(folder.Path() / CDictionaryKeys::kKeyFileName));
+  std::string content;
+  auto texts = [&](std::initializer_list<std::string> parts) {
+    for (const std::string& part : parts) content += part + '\0';
+  };
+  auto numbers = [&](char german, char english) { content += std::string{german, english}; };
+  texts({"Plural von", ""});
+  texts({"plural of", ""});
+  texts({"MAUSE", "M\xE4use", "Maus"});
+  numbers(0, 0);
+  texts({"HAUSER", "old", "Haus"});
+  numbers(0, 0);
+  texts({"ABENDE", "Abende", "Abend"});
+  numbers(5, 0);
+  texts({"HAUSER", "H\xE4user", "Haus"});
+  numbers(0, 0);
+  texts({"<eof>"});
+  ASSERT_EQ(dictc::WriteArchive(folder.Path() / "Kelmorad2012DE.BSF", "x", content, keys.ArchivePassword()), "");
+  bool ok = false;
+  auto engine = LoadSet(folder.Path(), "DE", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(engine->GetBaseFormCount(), 3u);
+  const CBaseFormRecord* houses = engine->FindBaseForm("HAUSER");
+  ASSERT_NE(houses, nullptr);
+  EXPECT_STREQ(houses->word, "H\xE4user");
+  const CBaseFormRecord* evenings = engine->FindBaseForm("ABENDE");
+  ASSERT_NE(evenings, nullptr);
+  EXPECT_STREQ(evenings->descriptionGerman, "Abende");
+  EXPECT_STREQ(evenings->descriptionEnglish, "plural of");
+  ASSERT_NE(engine->FindBaseForm("MAUSE"), nullptr);
+  EXPECT_EQ(engine->FindBaseForm("MAUS"), nullptr);
+  EXPECT_EQ(engine->FindBaseForm("ZZZ"), nullptr);
+}
+
+// Without a .BSF the set loads, with no base forms.
+TEST(BaseFormFileTest, MissingFileIsNoError) {
+  TempFolder folder("bsf-missing");
+  ASSERT_TRUE(CompileFixture(folder.Path()).ok);
+  std::filesystem::remove(folder.Path() / "Kelmorad2012DE.BSF");
+  bool ok = false;
+  auto engine = LoadSet(folder.Path(), "DE", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(engine->GetBaseFormCount(), 0u);
 }
 
 }  // namespace
