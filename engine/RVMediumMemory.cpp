@@ -327,8 +327,11 @@ bool CRVMediumMemory::SelectRecords(const unsigned char* bitmap, std::size_t bit
           std::string_view(reinterpret_cast<const char*>(head), static_cast<std::size_t>(got))));
   }
   const std::int64_t dataLength = m_transFileLength - static_cast<std::int64_t>(header);
-  const std::size_t swaSize = m_searchWords.size() - 1;   // without the closing NUL
-  const std::size_t katSize = m_categories.size() - 1;
+  // Sizes without the closing NUL (the buffers are empty when their reader
+  // did not run).
+  const std::size_t swaSize = m_searchWords.empty() ? 0 : m_searchWords.size() - 1;
+  const std::size_t katSize = m_categories.empty() ? 0 : m_categories.size() - 1;
+
 
   m_index.assign(n + 1, CIndexRecord{});
   for (auto& row : m_firstTwoLetters) row.fill(-1);
