@@ -134,7 +134,8 @@ TEST_F(CorruptionTest, FlippedBytesNeverCrash) {
       // The .DIC is covered by its check value except in the bytes nobody
       // reads. Archive contents are covered by their CRC, but not every byte
       // of an archive is content, and a flipped .TRN byte only garbles a text.
-      if (ext == ".DIC" && (at >= fileset::kDicNameOffset || (at >= 5 && at <= 8))) {
+      // (The last byte of the selection map may hold unused bits.)
+      if (ext == ".DIC" && at + 1 < original.size() && (at >= fileset::kDicNameOffset || (at >= 5 && at <= 8))) {
         EXPECT_FALSE(ok);
       }
     }
