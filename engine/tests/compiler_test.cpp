@@ -227,6 +227,20 @@ TEST(CompilerTest, FullDebianListBothDirections) {
     EXPECT_GT(report.written, 200000u);
     EXPECT_GT(report.baseForms, 50000u);
   }
+  // Real data reaches every complete marker the engine knows, and the
+  // abbreviation category.
+  {
+    std::ifstream in(list, std::ios::binary);
+    const dictc::SourceList source = dictc::ReadSourceList(in, true);
+    std::string all;
+    for (const std::string language : {"DE", "EN"})
+      for (const auto& entry : dictc::BuildEntries(source, language).entries)
+        all += entry.headword + "|" + entry.translation + "|" + entry.category + "\n";
+    for (const std::string_view marker : kCompleteMarkers)
+      EXPECT_NE(all.find(marker), std::string::npos) << marker;
+    EXPECT_NE(all.find("Abk\xFCrzung - abbreviation"), std::string::npos);
+    EXPECT_NE(all.find("abbreviation - Abk\xFCrzung"), std::string::npos);
+  }
   struct Probe {
     const char* language;
     const char* searchWord;
