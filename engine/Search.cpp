@@ -255,6 +255,34 @@ std::int64_t LastNotHigher(const CRVMediumMemory& engine, std::int64_t from, std
   return low - 1;
 }
 
+// How many of the `count` masks hold every bit of `mask` (a loop the
+// compiler turns into vector code).
+int CountMaskMatches(const std::uint32_t* masks, std::size_t count, std::uint32_t mask) {
+  int matches = 0;
+  for (std::size_t i = 0; i < count; ++i) matches += (masks[i] & mask) == mask;
+  return matches;
+}
+
+// The first position from `p` in direction `d` whose mask holds every bit of
+// `mask`; -1 or `total` when there is none. Aligned blocks without a match
+// are passed in one step.
+std::int64_t NextMaskMatch(const std::uint32_t* masks, std::int64_t p, std::int64_t total, std::uint32_t mask,
+                           int d) {
+  constexpr std::int64_t kBlock = 64;
+  while (p >= 0 && p < total) {
+    if ((masks[p] & mask) == mask) return p;
+    if (d > 0 && p % kBlock == 0 && p + kBlock <= total &&
+        CountMaskMatches(masks + p, kBlock, mask) == 0) {
+      p += kBlock;
+    } else if (d < 0 && (p + 1) % kBlock == 0 && CountMaskMatches(masks + p + 1 - kBlock, kBlock, mask) == 0) {
+      p -= kBlock;
+    } else {
+      p += d;
+    }
+  }
+  return p;
+}
+
 }  // namespace
 
 bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector<std::string>& lines,
@@ -302,13 +330,17 @@ bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector
   bool result = true;
   CTransWindow window;
   std::string line;
+  const std::uint32_t* masks = m_letterMasks.data();
   while (n > 0 && p >= 0 && p < total) {
+    if (mask != 0 && (masks[p] & mask) != mask) {
+      // Records without the pattern's letters go by in blocks.
+      p = NextMaskMatch(masks, p, total, mask, d);
+      continue;
+    }
     const CIndexRecord& record = m_index[static_cast<std::size_t>(p)];
     const int compared = key.empty() ? 0 : ComparePrefix(record.searchWord, key);
     bool skip = d > 0 ? compared < 0 : compared > 0;
-    if (!skip && mask != 0)
-      skip = (m_letterMasks[static_cast<std::size_t>(p)] & mask) != mask ||
-             std::strstr(record.searchWord, likePattern.c_str()) == nullptr;
+    if (!skip && mask != 0) skip = std::strstr(record.searchWord, likePattern.c_str()) == nullptr;
     if (!skip) {
       keys.emplace_back(record.searchWord);
       std::string stored = ReadEntryText(static_cast<int>(p), window, d);
@@ -339,10 +371,10 @@ bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector
 
   // The like-match count covers the whole index, whatever the page.
   if (result && !likePattern.empty()) {
-    for (std::int64_t i = 0; i < total && likeCount <= kMaxLikeCount; ++i)
-      if ((m_letterMasks[static_cast<std::size_t>(i)] & mask) == mask &&
-          std::strstr(m_index[static_cast<std::size_t>(i)].searchWord, likePattern.c_str()) != nullptr)
-        ++likeCount;
+    for (std::int64_t i = NextMaskMatch(masks, 0, total, mask, 1); i < total && likeCount <= kMaxLikeCount;
+         i = NextMaskMatch(masks, i + 1, total, mask, 1)) {
+      if (std::strstr(m_index[static_cast<std::size_t>(i)].searchWord, likePattern.c_str()) != nullptr) ++likeCount;
+    }
   }
   Trace("CRVMediumMemory::SearchPrivMain exit");
   return result;
