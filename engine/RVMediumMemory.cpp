@@ -128,8 +128,9 @@ std::int32_t CRVMediumMemory::GetFirstTwoLetters(char first, char second) const 
 }
 
 const CBaseFormRecord* CRVMediumMemory::FindBaseForm(std::string_view sortWord) const {
-  const auto found = m_baseForms.find(sortWord);
-  return found == m_baseForms.end() ? nullptr : &found->second;
+  const auto found = std::lower_bound(m_baseForms.begin(), m_baseForms.end(), sortWord,
+                                      [](const BaseFormEntry& e, std::string_view w) { return e.sortWord < w; });
+  return found != m_baseForms.end() && found->sortWord == sortWord ? &found->record : nullptr;
 }
 
 // The path of a set file: the set-up document's Windows-style name mapped
@@ -185,28 +186,54 @@ bool CRVMediumMemory::Init(const std::string& setupDocument) {
   } else {
     m_contentCipher.SetKey(m_keys.ContentKey());
     const std::string base = SetFilePath(file);
+    PrefetchArchives(base);
     result = ReadIndices(base) && ReadSWORD(base) && ReadCAT(base) && RecalcIndices(base) &&
              ReadBaseForms(base) && ReadCompFile(m_programFolder + kCompFileName);
     if (result) BuildTransOffset();
+    m_prefetched.clear();  // waits for reads a failure left unused
   }
   Trace("CRVMediumMemory::Init exit");
   return result;
 }
 
-bool CRVMediumMemory::ReadArchive(const std::string& file, std::string& out) {
-  out.clear();
+namespace {
+
+// Entry 0 of an archive followed by one NUL; empty on any failure.
+std::string FetchArchive(const std::string& file, const std::string& password) {
   platform::ZipReader zip;
   platform::ZipEntryInfo info;
-  std::string error = zip.OpenFile(file);
-  if (error.empty() && !zip.GetEntryInfo(0, info)) error = "no entry";
-  if (error.empty()) error = zip.ReadEntry(0, out, m_keys.ArchivePassword(), kMaxArchiveEntry);
-  if (error.empty() && out.size() != info.size) error = "short read";
-  if (!error.empty()) {
+  std::string out;
+  if (!zip.OpenFile(file).empty() || !zip.GetEntryInfo(0, info) ||
+      !zip.ReadEntry(0, out, password, kMaxArchiveEntry).empty() || out.size() != info.size)
+    return {};
+  out += '\0';  // every buffer stays NUL-terminated past its data
+  return out;
+}
+
+}  // namespace
+
+void CRVMediumMemory::PrefetchArchives(const std::string& path) {
+  for (const char* ext : {fileset::kExtIndex, fileset::kExtSearchWords, fileset::kExtCategories,
+                          fileset::kExtBaseForms}) {
+    const std::string file = path + ext;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) continue;
+    m_prefetched[file] = std::async(std::launch::async, FetchArchive, file, m_keys.ArchivePassword());
+  }
+}
+
+bool CRVMediumMemory::ReadArchive(const std::string& file, std::string& out) {
+  const auto prefetched = m_prefetched.find(file);
+  if (prefetched != m_prefetched.end()) {
+    out = prefetched->second.get();
+    m_prefetched.erase(prefetched);
+  } else {
+    out = FetchArchive(file, m_keys.ArchivePassword());
+  }
+  if (out.empty()) {
     Trace("Got exception");
-    out.clear();
     return false;
   }
-  out += '\0';  // every buffer stays NUL-terminated past its data
   return true;
 }
 
@@ -218,6 +245,7 @@ bool CRVMediumMemory::ReadIndices(const std::string& path) {
   const std::size_t size = result ? entry.size() - 1 : 0;
   const std::size_t n = size / fileset::kIndexRecordSize;
   Trace(Format("checksum1: %d", static_cast<long long>(n)));
+  m_indexRemainder = size % fileset::kIndexRecordSize;
   m_rawIndex.assign(n * 3, 0);
   const auto* bytes = reinterpret_cast<const unsigned char*>(entry.data());
   for (std::size_t i = 0; i < n * 3; ++i) m_rawIndex[i] = fileset::ReadInt32(bytes + 4 * i);
@@ -251,7 +279,7 @@ bool CRVMediumMemory::ReadSWORD(const std::string& path) {
   Trace(Format("allocating: %d bytes", static_cast<long long>(size * 3 / 2)));
   m_searchWords.clear();
   if (!m_staticTables) {
-    m_searchWords.assign(entry, 0, size);
+    m_searchWords = std::move(entry);  // already ends with its NUL
   } else {
     m_searchWords.reserve(size * 3 / 2);
     unsigned char expanded[kSearchWordCapacity + 1];
@@ -268,8 +296,8 @@ bool CRVMediumMemory::ReadSWORD(const std::string& path) {
       m_searchWords.append(reinterpret_cast<const char*>(expanded), length);
       start = end + 1;
     }
+    m_searchWords += '\0';
   }
-  m_searchWords += '\0';
   return true;
 }
 
@@ -280,6 +308,10 @@ bool CRVMediumMemory::ReadCAT(const std::string& path) {
 
 bool CRVMediumMemory::SelectRecords(const unsigned char* bitmap, std::size_t bitmapBytes) {
   const std::size_t n = m_rawIndex.size() / 3;
+  if (m_indexRemainder != 0) {
+    Trace("index ends inside a record");
+    return false;
+  }
   if (bitmapBytes < (n + 7) / 8) {
     Trace("selection too short");
     return false;
@@ -296,8 +328,11 @@ bool CRVMediumMemory::SelectRecords(const unsigned char* bitmap, std::size_t bit
           std::string_view(reinterpret_cast<const char*>(head), static_cast<std::size_t>(got))));
   }
   const std::int64_t dataLength = m_transFileLength - static_cast<std::int64_t>(header);
-  const std::size_t swaSize = m_searchWords.size() - 1;   // without the closing NUL
-  const std::size_t katSize = m_categories.size() - 1;
+  // Sizes without the closing NUL (the buffers are empty when their reader
+  // did not run).
+  const std::size_t swaSize = m_searchWords.empty() ? 0 : m_searchWords.size() - 1;
+  const std::size_t katSize = m_categories.empty() ? 0 : m_categories.size() - 1;
+
 
   m_index.assign(n + 1, CIndexRecord{});
   for (auto& row : m_firstTwoLetters) row.fill(-1);
@@ -421,6 +456,7 @@ bool CRVMediumMemory::ReadBaseForms(const std::string& path) {
     return true;
   }
   Trace("try to open file " + file);
+  m_baseForms.clear();  // its keys point into the buffer read next
   if (!ReadArchive(file, m_baseFormBuffer)) return false;
   // The buffer ends with our own NUL; every text must end before it.
   const char* const begin = m_baseFormBuffer.data();
@@ -432,24 +468,37 @@ bool CRVMediumMemory::ReadBaseForms(const std::string& path) {
     p += std::char_traits<char>::length(p) + 1;
     return p <= end;
   };
+  // About one record per 40 bytes; sizing the table once saves the copies.
+  m_baseForms.reserve(m_baseFormBuffer.size() / 40);
   std::vector<const char*> lists[2];
   for (auto& list : lists) {
     const char* text = nullptr;
     while (list.size() < fileset::kMaxDescriptions && nextText(text) && *text) list.push_back(text);
   }
+  bool sorted = true;
   for (;;) {
     const char *sortWord = nullptr, *word = nullptr, *baseWord = nullptr;
     if (!nextText(sortWord) || std::string_view(sortWord) == fileset::kBaseFormsEnd) break;
     if (!nextText(word) || !nextText(baseWord) || end - p < 2) break;
     const auto g = static_cast<unsigned char>(p[0]), e = static_cast<unsigned char>(p[1]);
     p += 2;
-    CBaseFormRecord record{word, baseWord, g < lists[0].size() ? lists[0][g] : word,
-                           e < lists[1].size() ? lists[1][e] : word};
-    auto [it, added] = m_baseForms.try_emplace(sortWord, record);
-    if (!added) {
-      Trace("found double base form for sortword " + std::string(sortWord));
-      it->second = record;
+    if (!m_baseForms.empty() && std::string_view(sortWord) <= m_baseForms.back().sortWord) sorted = false;
+    m_baseForms.push_back({sortWord, {word, baseWord, g < lists[0].size() ? lists[0][g] : word,
+                                      e < lists[1].size() ? lists[1][e] : word}});
+  }
+  if (!sorted) {
+    // A repeated sort word keeps its later record.
+    std::stable_sort(m_baseForms.begin(), m_baseForms.end(),
+                     [](const BaseFormEntry& a, const BaseFormEntry& b) { return a.sortWord < b.sortWord; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_baseForms.size(); ++i) {
+      if (i + 1 < m_baseForms.size() && m_baseForms[i + 1].sortWord == m_baseForms[i].sortWord) {
+        Trace("found double base form for sortword " + std::string(m_baseForms[i].sortWord));
+        continue;
+      }
+      m_baseForms[kept++] = m_baseForms[i];
     }
+    m_baseForms.resize(kept);
   }
   return true;
 }

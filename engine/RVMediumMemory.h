@@ -20,10 +20,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <future>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/CodeTable.h"
@@ -250,7 +251,11 @@ class CRVMediumMemory : public CDictionaryBase {
  private:
   // Reads entry 0 of the archive `file` into `out` (followed by one NUL that
   // is not counted). False, with the trace "Got exception", on any failure.
+  // Takes the result of a read started by PrefetchArchives when there is one.
   bool ReadArchive(const std::string& file, std::string& out);
+  // Starts reading the set's archives at once, each on a thread of its own:
+  // deciphering and inflating them is most of the set-up time.
+  void PrefetchArchives(const std::string& path);
   // Resolves and checks the raw .IDS records against the buffers and the
   // selection bit map; adds kErrorIndexFile when something does not fit.
   bool SelectRecords(const unsigned char* bitmap, std::size_t bitmapBytes);
@@ -261,6 +266,7 @@ class CRVMediumMemory : public CDictionaryBase {
   std::string m_dicName;
   std::vector<CIndexRecord> m_index;      // selected records + closing record
   std::vector<std::int32_t> m_rawIndex;   // .IDS as read, 3 numbers a record
+  std::size_t m_indexRemainder = 0;       // .IDS bytes after the last whole record
   std::string m_searchWords;              // expanded .SWA, NUL-separated
   std::string m_categories;               // .KAT
   std::string m_baseFormBuffer;           // .BSF
@@ -276,7 +282,13 @@ class CRVMediumMemory : public CDictionaryBase {
   CCodeTable m_codeTableA;
   CCodeTable m_codeTableB;
   int m_staticTables = 1;
-  std::unordered_map<std::string_view, CBaseFormRecord> m_baseForms;
+  // Base forms ascending by sort word (the compiler writes them so; others
+  // are sorted at load), looked up by binary search.
+  struct BaseFormEntry {
+    std::string_view sortWord;
+    CBaseFormRecord record;
+  };
+  std::vector<BaseFormEntry> m_baseForms;
   CLogFile m_traceLog;
   std::string m_dicGuid;
   int m_trace = 0;
@@ -285,4 +297,5 @@ class CRVMediumMemory : public CDictionaryBase {
   std::string m_programFolder;
   CDictionaryKeys m_keys;
   CBlowfish m_contentCipher;
+  std::map<std::string, std::future<std::string>> m_prefetched;  // during Init only
 };

@@ -1,10 +1,14 @@
 #include "tools/dictc/FileSetWriter.h"
 
 #include <algorithm>
+#include <functional>
+#include <future>
 #include <map>
 #include <numeric>
 
 #include "engine/CodeTable.h"
+#include "engine/EntryCoder.h"
+#include "foundation/Base64Coder.h"
 #include "foundation/Blowfish.h"
 #include "platform/fs/AtomicFile.h"
 #include "tools/dictc/ArchiveWriter.h"
@@ -37,23 +41,20 @@ bool CompressExactly(const CCodeTable& table, const std::string& text, std::stri
   return !out.empty();
 }
 
-// The binary form of an entry: flag byte (the padded headword length), the
-// enciphered compressed headword, the enciphered compressed translation.
-bool EncodeEntry(const CCodeTable& table, const CBlowfish& blowfish, const DictEntry& entry,
-                 std::string& out) {
-  std::string headword, translation;
-  if (entry.translation.size() + 1 > fileset::kMaxRecordLength) return false;
-  if (!CompressExactly(table, entry.headword, headword) ||
-      !CompressExactly(table, entry.translation, translation))
-    return false;
-  const std::string cipherHead = blowfish.Encrypt(headword);
-  const std::string cipherTrans = blowfish.Encrypt(translation);
-  if (cipherHead.size() > fileset::kMaxPaddedHeadword) return false;
-  out.clear();
-  out += static_cast<char>(cipherHead.size());
-  out += cipherHead;
-  out += cipherTrans;
-  return out.size() <= fileset::kMaxRecordLength;
+// The binary form of an entry (what the .TRN holds) through the engine's own
+// entry coder; false when the coder cannot store it or the record would
+// break the limits of the entry text file.
+bool EncodeEntry(const CEntryCoder& coder, const DictEntry& entry, std::string& out) {
+  std::string stored;
+  if (!coder.EncodeWordTrans(entry.headword, entry.translation, stored)) return false;
+  CBase64Coder base64;
+  base64.Decode(stored);
+  // Decoding pads to whole groups of three; the record is the exact bytes.
+  const std::size_t padding = static_cast<std::size_t>(std::count(stored.end() - std::min<std::size_t>(2, stored.size()), stored.end(), '='));
+  out = base64.GetDataString();
+  out.resize(stored.size() / 4 * 3 - padding);
+  return !out.empty() && static_cast<unsigned char>(out[0]) <= fileset::kMaxPaddedHeadword &&
+         out.size() <= fileset::kMaxRecordLength;
 }
 
 std::string WriteFile(const std::filesystem::path& file, const std::string& bytes) {
@@ -76,6 +77,7 @@ WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
   LoadTables(tables, german, options.staticTables);
   CBlowfish blowfish;
   blowfish.SetKey(keys.ContentKey());
+  const CEntryCoder coder(tables.entryText, blowfish);
 
   // Entries in index order: ascending by sort key, source order among equals.
   std::vector<std::size_t> order(set.entries.size());
@@ -91,7 +93,7 @@ WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
   std::string record, word;
   for (std::size_t index : order) {
     const DictEntry& entry = set.entries[index];
-    if (!EncodeEntry(tables.entryText, blowfish, entry, record) ||
+    if (!EncodeEntry(coder, entry, record) ||
         !CompressExactly(tables.searchWord, entry.key, word)) {
       ++report.skipped;
       continue;
@@ -138,8 +140,14 @@ WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
       list.push_back(text);
       return static_cast<int>(list.size() - 1);
     };
+    // Ascending by sort word, so the engine needs no sorting at load.
+    std::vector<const BaseForm*> forms;
+    for (const BaseForm& form : set.baseForms) forms.push_back(&form);
+    std::stable_sort(forms.begin(), forms.end(),
+                     [](const BaseForm* a, const BaseForm* b) { return a->sortWord < b->sortWord; });
     std::string records;
-    for (const BaseForm& form : set.baseForms) {
+    for (const BaseForm* formPointer : forms) {
+      const BaseForm& form = *formPointer;
       const int g = number(germanList, form.descriptionGerman);
       const int e = number(englishList, form.descriptionEnglish);
       if (g < 0 || e < 0 || form.descriptionGerman.empty() || form.descriptionEnglish.empty())
@@ -172,16 +180,22 @@ WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
   const std::pair<const char*, const std::string*> archiveFiles[] = {
       {fileset::kExtIndex, &ids}, {fileset::kExtSearchWords, &swa},
       {fileset::kExtCategories, &kat}, {fileset::kExtBaseForms, &bsf}};
+  // Deflating is most of the writing time; the archives are independent.
+  std::vector<std::future<std::string>> writes;
   for (const auto& [ext, bytes] : archiveFiles) {
     if (ext == fileset::kExtBaseForms && !options.writeBaseForms) {
       std::filesystem::remove(withExt(ext), ec);
       continue;
     }
     // The entry is named after the file; readers take entry 0 whatever its name.
-    const std::string entryName = baseName + ext;
-    report.error = WriteArchive(withExt(ext), entryName, *bytes, keys.ArchivePassword());
-    if (!report.error.empty()) return report;
+    writes.push_back(std::async(std::launch::async, WriteArchive, withExt(ext), baseName + ext,
+                                std::cref(*bytes), std::cref(keys.ArchivePassword())));
   }
+  for (auto& write : writes) {
+    const std::string error = write.get();
+    if (report.error.empty()) report.error = error;
+  }
+  if (!report.error.empty()) return report;
   report.error = WriteFile(withExt(fileset::kExtDic), dic);
   if (report.error.empty()) report.error = WriteFile(withExt(fileset::kExtTrans), trn);
   report.trnBytes = trn.size();
