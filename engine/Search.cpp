@@ -8,6 +8,7 @@
 
 #include "engine/EntryCoder.h"
 #include "engine/EntryText.h"
+#include "engine/FileSetFormat.h"
 #include "engine/RVMediumMemory.h"
 #include "engine/SortKeyBuilder.h"
 #include "foundation/XmlDoc.h"
@@ -193,7 +194,7 @@ std::string CRVMediumMemory::ReadEntryText(int position, CTransWindow& window, i
         window.bytes.clear();
       }
       const std::int64_t begin = static_cast<std::int64_t>(m_transHeaderSize) + record.offset;
-      const std::int64_t length = std::min<std::int64_t>(record.length, kMaxTrnRecordLength);
+      const std::int64_t length = std::min<std::int64_t>(record.length, static_cast<std::int64_t>(fileset::kMaxRecordLength));
       if (window.checked && length > 0) {
         if (m_trace) Trace("openfile " + m_transPath + " ok");
         const std::int64_t windowEnd = window.start + static_cast<std::int64_t>(window.bytes.size());

@@ -29,6 +29,11 @@ std::filesystem::path FullSet() {
   if (!lock.Locked()) return {};
   if (!std::filesystem::exists(data / "Kelmorad2012DE.TRN") ||
       !std::filesystem::exists(data / CDictionaryKeys::kKeyFileName)) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Compiling the list takes minutes under the sanitizers: those builds
+    // search a set only when one was compiled there before.
+    return {};
+#endif
     dictc::CompileOptions options;
     options.source = kTransList;
     options.languages = {"DE"};
@@ -43,6 +48,9 @@ class FullSetSearchTest : public ::testing::Test {
   void SetUp() override {
     if (!std::filesystem::exists(kTransList)) GTEST_SKIP() << kTransList << " is not installed";
     const auto folder = FullSet();
+#if defined(__SANITIZE_ADDRESS__)
+    if (folder.empty()) GTEST_SKIP() << "no compiled full set in this sanitizer build";
+#endif
     ASSERT_FALSE(folder.empty());
     bool ok = false;
     m_engine = LoadSet(folder, "DE", &ok);
