@@ -26,7 +26,7 @@ class Parser {
     while (m_token.kind != Token::End) {
       CRegistrarScript::Root root;
       if (m_token.kind != Token::Word || !ParseRegRoot(m_token.text, root.root)) return Fail("expected a root key");
-      if (!Advance() || !Expect(Token::Open, "'{' after the root") || !KeyList(root.keys, false)) return false;
+      if (!Advance() || !Expect(Token::Open, "'{' after the root") || !KeyList(root.keys)) return false;
       roots.push_back(std::move(root));
     }
     return true;
@@ -49,13 +49,13 @@ class Parser {
     return MakeUpper1252(word) == MakeUpper1252(keyword);
   }
 
-  // Keys (and with `body`, named values) up to the closing brace.
-  bool KeyList(std::vector<CRegistrarScript::Key>& keys, bool body) {
+  // The keys of a root up to the closing brace.
+  bool KeyList(std::vector<CRegistrarScript::Key>& keys) {
     for (;;) {
       if (m_token.kind == Token::Close) return Advance();
       if (m_token.kind == Token::End) return Fail("missing '}'");
       if (m_token.kind != Token::Word && m_token.kind != Token::Quoted) return Fail("expected a key name");
-      if (body && m_token.kind == Token::Word && IsKeyword(m_token.text, "val")) return Fail("value outside a key");
+      if (m_token.kind == Token::Word && IsKeyword(m_token.text, "val")) return Fail("value outside a key");
       CRegistrarScript::Key key;
       if (!KeyEntry(key)) return false;
       keys.push_back(std::move(key));

@@ -10,8 +10,10 @@
 // A call is "Member arg ..." (a method, or reading a property) or
 // "Member = value" (setting a property). Arguments are texts; the object
 // converts them to the types its members take ("25" for a number). On a
-// line, arguments are separated by blanks and may be double-quoted, with \"
-// and \\ inside quotes; empty lines and lines starting with "#" are skipped.
+// line, arguments are separated by blanks and may be double-quoted; inside
+// quotes \" \\ \n \r \t stand for a quote, a backslash, a line feed, a
+// carriage return and a tab. Empty lines and lines starting with "#" are
+// skipped.
 // Texts are UTF-8 here and Windows-1252 for the object.
 //
 // Answers on standard input mode, one per call: "OK <bytes>\n<result>\n", or
@@ -53,9 +55,14 @@ bool SplitLine(const std::string& line, std::vector<std::string>& words) {
           closed = true;
           break;
         }
-        if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
-          word.push_back(line[i++]);
-          continue;
+        if (c == '\\' && i < line.size()) {
+          const char e = line[i];
+          const char plain = e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+          if (plain != e || e == '"' || e == '\\') {
+            word.push_back(plain);
+            ++i;
+            continue;
+          }
         }
         word.push_back(c);
       }
