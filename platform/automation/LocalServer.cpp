@@ -34,18 +34,19 @@ struct CLocalServer::Connection {
   std::string output;
   std::size_t outputSent = 0;
   std::unique_ptr<CAutomationObject> object;
+  bool busy = false;        // a request of this connection is being handled
+  bool closeAfter = false;  // closed meanwhile: close once it is handled
 };
 
-namespace {
-
-// Notifiers may be closed from inside their own signal: let the loop free them.
-void Retire(std::unique_ptr<QSocketNotifier>& notifier) {
+void CLocalServer::Retire(std::unique_ptr<QSocketNotifier>& notifier) {
   if (!notifier) return;
+  // A notifier may be closed from inside its own signal: free it from the loop.
   notifier->setEnabled(false);
-  notifier.release()->deleteLater();
+  m_retired.push_back(std::move(notifier));
+  if (m_retired.size() == 1 && m_context) {
+    QTimer::singleShot(0, m_context.get(), [this] { m_retired.clear(); });
+  }
 }
-
-}  // namespace
 
 CLocalServer::CLocalServer() : CLocalServer(Options()) {}
 
@@ -59,6 +60,7 @@ CLocalServer::~CLocalServer() {
   for (const auto& [id, connection] : m_connections) ids.push_back(id);
   m_shutDown = true;  // closing below must not start another shutdown
   for (std::uint64_t id : ids) Close(id);
+  m_retired.clear();
 }
 
 bool CLocalServer::RegisterClassObject(std::string_view clsid, Factory factory, std::string& error) {
@@ -186,7 +188,13 @@ void CLocalServer::ProcessFrames(Connection& connection) {
       return;
     }
     wire::Message reply;
+    connection.busy = true;
     Handle(connection, request, reply);
+    connection.busy = false;
+    if (connection.closeAfter) {
+      Close(id);
+      return;
+    }
     Queue(connection, reply);
     if (!Flush(connection)) {
       Close(id);
@@ -306,6 +314,10 @@ void CLocalServer::ResumeDeferred() {
 void CLocalServer::Close(std::uint64_t id) {
   const auto found = m_connections.find(id);
   if (found == m_connections.end()) return;
+  if (found->second->busy) {
+    found->second->closeAfter = true;
+    return;
+  }
   std::unique_ptr<Connection> connection = std::move(found->second);
   m_connections.erase(found);
   Retire(connection->reader);

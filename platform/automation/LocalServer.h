@@ -89,6 +89,7 @@ class CLocalServer {
   void ResumeDeferred();
   void CheckLifetime();
   void TryShutdown();
+  void Retire(std::unique_ptr<QSocketNotifier>& notifier);
 
   Options m_options;
   std::unique_ptr<QObject> m_context;  // owns timers and lambdas' lifetime
@@ -104,6 +105,7 @@ class CLocalServer {
   bool m_shutDown = false;
   bool m_shutdownRetry = false;
   std::vector<std::uint64_t> m_deferred;  // connections that wait for a call to end
+  std::vector<std::unique_ptr<QSocketNotifier>> m_retired;  // closed, freed from the loop
   std::function<void()> m_onShutdown;
 };
 
