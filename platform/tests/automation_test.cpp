@@ -604,6 +604,11 @@ TEST_F(AutomationTest, ProgIdsResolveThroughCurVerAndClassesNeedALocalServer) {
   make("Test.NoServer\\CLSID", "{12345678-1234-1234-1234-123456789ABC}");
   make("Test.True\\CLSID", "{12345678-1234-1234-1234-123456789ABD}");
   make("CLSID\\{12345678-1234-1234-1234-123456789ABD}\\LocalServer32", "/bin/true");
+  const fs::path open = m_dir / "open-server";
+  fs::copy_file("/bin/true", open);
+  fs::permissions(open, fs::perms::all, fs::perm_options::replace);
+  make("Test.Open\\CLSID", "{12345678-1234-1234-1234-123456789ABE}");
+  make("CLSID\\{12345678-1234-1234-1234-123456789ABE}\\LocalServer32", open.string());
 
   struct Case {
     const char* name;
@@ -637,6 +642,7 @@ TEST_F(AutomationTest, ProgIdsResolveThroughCurVerAndClassesNeedALocalServer) {
       {"Test.NoServer", REGDB_E_CLASSNOTREG},
       {"Test.Direct", CO_E_SERVER_EXEC_FAILURE},  // the program is not there
       {"Test.True", CO_E_SERVER_EXEC_FAILURE},    // it ends without listening
+      {"Test.Open", E_ACCESSDENIED},              // anyone could have put something there
   };
   for (const Creation& c : creations) {
     COleDispatchDriver object;
@@ -712,6 +718,22 @@ TEST_F(AutomationTest, CallsByDispidAndByNameWithCoercionsAndErrors) {
   const pid_t server = object.ServerProcessId();
   object.ReleaseDispatch();
   EXPECT_TRUE(WaitGone(server, 10s)) << "the server ends with its last object";
+}
+
+TEST_F(AutomationTest, CallTimeOutKeepsTheObjectAndSkipsTheLateReply) {
+  RegisterCounter();
+  COleDispatchDriver object;
+  Create(object);
+  object.SetCallTimeout(100ms);
+  CVariant result;
+  EXPECT_EQ(object.InvokeHelper(10, kMethod, VT_UI4, &result, {CVariant(600u)}), RPC_E_TIMEOUT);
+  EXPECT_TRUE(object.IsAttached());
+  object.SetCallTimeout(10s);
+  EXPECT_EQ(object.InvokeHelper(2, kMethod, VT_I4, &result, {CVariant(1), CVariant(2)}), S_OK);
+  EXPECT_EQ(result, CVariant(3));
+  const pid_t server = object.ServerProcessId();
+  object.ReleaseDispatch();
+  EXPECT_TRUE(WaitGone(server, 10s));
 }
 
 TEST_F(AutomationTest, ObjectEventsRunBetweenCalls) {
