@@ -417,13 +417,21 @@ TEST_F(BigSetTest, CountsAreCapped) {
 // plain scan of the index.
 TEST_F(BigSetTest, LikePagesMatchAPlainScan) {
   const int total = m_engine->GetIndexCount();
-  for (const std::string pattern : {"ZZ", "QQA", "XB", "AAB", "M", "HAZ"}) {
+  std::vector<std::string> patterns = {"ZZ", "QQA", "XB", "AAB", "M", "HAZ"};
+  // Whole words match once: one match on each side of the block boundaries.
+  for (const int at : {0, 1, 62, 63, 64, 65, 127, 128, 1023, 1024, 1098, 1099})
+    patterns.push_back(m_engine->GetIndexRecord(at).searchWord);
+  for (const std::string& pattern : patterns) {
     std::vector<int> matching;
     for (int i = 0; i < total; ++i)
       if (std::string(m_engine->GetIndexRecord(i).searchWord).find(pattern) != std::string::npos)
         matching.push_back(i);
     ASSERT_FALSE(matching.empty()) << pattern;
-    for (const int start : {0, 1, 63, 64, 500, 1037, 1099}) {
+    std::vector<int> starts = {0, 1, 63, 64, 500, 1037, 1099};
+    for (const int i : matching)
+      for (const int near : {i - 1, i + 1})
+        if (near >= 0 && near < total && matching.size() < 5) starts.push_back(near);
+    for (const int start : starts) {
       for (const int direction : {1, -1}) {
         SCOPED_TRACE(pattern + " from " + std::to_string(start) + (direction > 0 ? " up" : " down"));
         // Start id 0 is a new search: from position 0 itself.
