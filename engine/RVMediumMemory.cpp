@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 #include <cstdio>
 #include <limits>
 
@@ -218,7 +219,12 @@ void CRVMediumMemory::PrefetchArchives(const std::string& path) {
     const std::string file = path + ext;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) continue;
-    m_prefetched[file] = std::async(std::launch::async, FetchArchive, file, m_keys.ArchivePassword());
+    try {
+      m_prefetched[file] = std::async(std::launch::async | std::launch::deferred, FetchArchive, file,
+                                      m_keys.ArchivePassword());
+    } catch (const std::system_error&) {
+      // No thread to spare: the reader fetches the archive itself.
+    }
   }
 }
 
