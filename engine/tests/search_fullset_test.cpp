@@ -60,6 +60,28 @@ class FullSetSearchTest : public ::testing::Test {
   std::unique_ptr<CRVMediumMemory> m_engine;
 };
 
+TEST_F(FullSetSearchTest, PluralsBelongToTheSynonymAtTheirOwnPlace) {
+  // "Haus" also stands as the fourth synonym of another line ("Einrichtung
+  // {f}; Institution {f}; Anstalt {f}; Haus {n} | ...; Häuser {pl}"): its
+  // plural leads to the synonym at its own place and takes its gender.
+  const CBaseFormRecord* form = m_engine->FindBaseForm(GetSortKey("DE", "H\xE4user"));
+  ASSERT_NE(form, nullptr);
+  EXPECT_STREQ(form->baseWord, "Haus");
+  EXPECT_STREQ(form->descriptionGerman, "Plural von");
+  const Reply reply = RunSearch(*m_engine, {.searchWord = GetSortKey("DE", "H\xE4user"),
+                                            .typedWord = "H\xE4user", .results = "3"});
+  ASSERT_FALSE(reply.results.empty());
+  int plurals = 0;
+  for (const Result& r : reply.results) {
+    if (r.searchWord != GetSortKey("DE", "H\xE4user")) continue;
+    std::string headword, translation;
+    ASSERT_TRUE(DecodeStored(*m_engine, r.translation, headword, translation));
+    EXPECT_EQ(headword, "H\xE4user {gnpl}g") << translation;
+    ++plurals;
+  }
+  EXPECT_GE(plurals, 2);
+}
+
 TEST_F(FullSetSearchTest, HausGivesItsEntriesFirstInOrder) {
   const Reply reply = RunSearch(*m_engine, {.searchWord = GetSortKey("DE", "Haus"), .typedWord = "Haus",
                                             .results = "20"});
