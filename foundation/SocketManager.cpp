@@ -114,6 +114,11 @@ bool CConnectionSocket::IsLoopback() const {
   return isV4 ? QHostAddress(v4).isLoopback() : peer.isLoopback();
 }
 
+std::size_t CConnectionSocket::GetUnsentBytes() const {
+  if (m_closed || !m_socket) return 0;
+  return static_cast<std::size_t>(m_socket->bytesToWrite());
+}
+
 void CConnectionSocket::OnReadyRead() {
   if (m_closed) return;
   const BusyScope busy(m_busy);
@@ -179,6 +184,12 @@ bool CSocketManager::Listen() {
 }
 
 int CSocketManager::GetListenPort() const { return m_listenSocket ? m_listenSocket->GetPort() : 0; }
+
+std::size_t CSocketManager::GetUnsentBytes() const {
+  std::size_t total = 0;
+  for (const auto& connection : m_connections) total += connection->GetUnsentBytes();
+  return total;
+}
 
 bool CSocketManager::Connect() {
   std::string server = "localhost";

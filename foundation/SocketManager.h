@@ -62,6 +62,8 @@ class CConnectionSocket : public QObject, public CConnection {
   bool IsBusy() const { return m_busy > 0; }
   // Marks the connection as being removed; false when it already was.
   bool BeginRemoval() { return !std::exchange(m_removing, true); }
+  // Bytes queued for the peer that the system has not taken yet.
+  std::size_t GetUnsentBytes() const;
 
  private:
   void OnReadyRead();
@@ -115,6 +117,9 @@ class CSocketManager : public CCommunicator {
 
   // The port listened on (useful with port 0); 0 when not listening.
   int GetListenPort() const;
+  // Bytes queued on all connections that have not gone out yet; a server
+  // that is about to close everything waits a bounded time for this to reach 0.
+  std::size_t GetUnsentBytes() const;
   // Limits for connections made from now on (see the constants above).
   void SetMaxMessageSize(std::size_t bytes) { m_maxMessageSize = bytes; }
   void SetMaxOutputQueue(std::size_t bytes) { m_maxOutputQueue = bytes; }
