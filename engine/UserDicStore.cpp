@@ -246,13 +246,13 @@ void CUserDicStore::KeepDamagedCopy(std::string_view bytes) {
   const fs::path aside = AsidePath();
   const std::string reason = m_writeFile(aside, bytes);
   if (reason.empty()) {
-    m_lastProblem = m_filePath.string() + " was damaged; the entries before the damage were "
-                    "kept and the whole file was copied to " + aside.string();
+    m_lastProblem = m_filePath.string() + " could not be read completely; the entries before the "
+                    "damage were kept and the whole file was copied to " + aside.string();
   } else {
     // Without a copy the file must not be replaced by what was understood of it.
     m_saveRefused = true;
-    m_lastProblem = m_filePath.string() + " was damaged and could not be copied aside (" + reason +
-                    "); it will not be overwritten";
+    m_lastProblem = m_filePath.string() + " could not be read completely nor be copied aside (" +
+                    reason + "); it will not be overwritten";
   }
 }
 
@@ -352,7 +352,8 @@ bool CUserDicStore::Save() {
   if (m_filePath.empty()) {
     m_lastProblem = "the user dictionary has no file";
   } else if (m_saveRefused) {
-    // m_lastProblem still tells why.
+    m_lastProblem = m_filePath.string() + " was not read completely and no copy of it could be kept; "
+                    "it will not be overwritten";
   } else if (::access(m_filePath.c_str(), F_OK) == 0 && ::access(m_filePath.c_str(), W_OK) != 0) {
     m_lastProblem = m_filePath.string() + " is write-protected";
   } else {
