@@ -76,7 +76,9 @@ class CSortRules {
   const std::map<std::int32_t, std::string>& TextsToEliminate() const { return m_textsToEliminate; }
   const CharTable& SpecialCharsSingle() const { return m_specialCharsSingle; }
   const CharTable& SpecialSignsSingle(SortLanguage language) const { return m_signsSingle[Index(language)]; }
-  const CharTable& SpecialSignsAfterNumber(SortLanguage language) const { return m_signsAfterNumber[Index(language)]; }
+  const CharTable& SpecialSignsAfterNumber(SortLanguage language) const {
+    return m_signsAfterNumber[Index(language)];
+  }
   const CharTable& SpecialSignsBetweenNumbers(SortLanguage language) const {
     return m_signsBetweenNumbers[Index(language)];
   }

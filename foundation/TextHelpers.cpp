@@ -4,9 +4,9 @@
 
 void RemoveTrailing(std::string& text, std::string_view suffix) {
   if (suffix.empty()) return;
-  std::size_t end = text.size();
-  while (end >= suffix.size() && std::string_view(text).substr(end - suffix.size(), suffix.size()) == suffix)
-    end -= suffix.size();
+  std::string_view rest = text;
+  while (rest.ends_with(suffix)) rest.remove_suffix(suffix.size());
+  const std::size_t end = rest.size();
   text.resize(end);
 }
 

@@ -68,7 +68,8 @@ void CXmlDoc::ResetPos() {
 }
 
 int CXmlDoc::GetFreePos() {
-  if (m_iPosFree >= static_cast<int>(m_aPos.size())) m_aPos.resize(m_aPos.size() + m_aPos.size() / 2);
+  if (m_iPosFree >= static_cast<int>(m_aPos.size()))
+    m_aPos.resize(m_aPos.size() + m_aPos.size() / 2);
   return m_iPosFree++;
 }
 
@@ -168,8 +169,10 @@ int CXmlDoc::ParseElem(int iPosParent, int depth) {
   while (FindToken(token)) {
     if (token.bQuoted) continue;
     ++nTokens;
-    if (nTokens == 1 && !IsToken(token, "/")) return ParseError("Expecting end tag of element %s", tag);
-    if (nTokens == 2 && GetToken(token) != tag) return ParseError("End tag does not correspond to %s", tag);
+    if (nTokens == 1 && !IsToken(token, "/"))
+      return ParseError("Expecting end tag of element %s", tag);
+    if (nTokens == 2 && GetToken(token) != tag)
+      return ParseError("End tag does not correspond to %s", tag);
     if (IsToken(token, ">")) {
       bClosed = true;
       break;

@@ -153,6 +153,16 @@ TEST_F(SortRulesFolderTest, FindsTheFileWhateverTheCaseOfItsName) {
   EXPECT_EQ(CSortKeyBuilder(rules).MakeSortKey("Stra\xDF" "e", "DE"), "STRASSE");
 }
 
+TEST_F(SortRulesFolderTest, ExactNameWinsOverOtherCases) {
+  ASSERT_EQ(platform::WriteFileAtomically(m_dir / "SORTWORD.INI", "[TEXTS_TO_ELIMINATE]\r\n1=\"x\"\r\n"), "");
+  ASSERT_EQ(platform::WriteFileAtomically(m_dir / "Sortword.ini", SortwordIniText()), "");
+  EXPECT_TRUE(CSortRules::LoadFromFolder(m_dir)->HasSpecialChars());
+  fs::remove(m_dir / "Sortword.ini");
+  ASSERT_EQ(platform::WriteFileAtomically(m_dir / "sortword.INI", SortwordIniText()), "");
+  // "SORTWORD.INI" comes first in byte order.
+  EXPECT_FALSE(CSortRules::LoadFromFolder(m_dir)->HasSpecialChars());
+}
+
 TEST_F(SortRulesFolderTest, MissingFileGivesNoRules) {
   const auto rules = CSortRules::LoadFromFolder(m_dir);
   EXPECT_FALSE(rules->HasSpecialChars());

@@ -162,6 +162,43 @@ TEST(XmlDoc, ReadsEveryResultOfAReply) {
   EXPECT_EQ(rows, (std::vector<std::string>{"17=house/-", "18=home/-", "0123456789AB=h\xFC" "tte/1"}));
 }
 
+TEST(XmlDoc, ReadsAServerConfiguration) {
+  // As the server sees its configuration file: lines trimmed and joined.
+  const char* config =
+      "<?xml version=\"1.0\" encoding=\"windows-1252\"?><!-- Server settings -->"
+      "<xml><server><fullappname>Kelmorad W\xF6rterbuch Server</fullappname>"
+      "<appname>DictHost</appname></server>"
+      "<connection><type port=\"702\" server=\"localhost\" maxretry=\"3\"/></connection>"
+      "<language id=\"GER_ENG\" file=\"deen.dat\"><dictionary>Std</dictionary></language>"
+      "<language id=\"ENG_GER\" file=\"ende.dat\">plain</language>"
+      "<userdic file=\"userdeen.txt\">DEEN</userdic></xml>";
+  CXmlDoc doc;
+  ASSERT_TRUE(doc.SetDoc(config));
+  ASSERT_TRUE(doc.FindElem("xml"));
+
+  std::vector<std::string> languages;
+  while (doc.FindChildElem("language"))
+    languages.push_back(doc.GetChildAttrib("id") + "," + doc.GetChildAttrib("file") + "," +
+                        doc.GetChildData());
+  EXPECT_EQ(languages, (std::vector<std::string>{"GER_ENG,deen.dat,", "ENG_GER,ende.dat,plain"}));
+
+  doc.ResetChildPos();
+  ASSERT_TRUE(doc.FindChildElem("server"));
+  ASSERT_TRUE(doc.IntoElem());
+  EXPECT_EQ(GetChildValue(doc, "fullappname", "", false), "Kelmorad W\xF6rterbuch Server");
+  EXPECT_EQ(GetChildValue(doc, "appname", "", false), "DictHost");
+  ASSERT_TRUE(doc.OutOfElem());
+
+  doc.ResetChildPos();
+  ASSERT_TRUE(doc.FindChildElem("connection"));
+  ASSERT_TRUE(doc.IntoElem());
+  ASSERT_TRUE(doc.FindChildElem("type"));
+  EXPECT_EQ(doc.GetChildAttrib("port"), "702");
+  EXPECT_EQ(doc.GetChildAttrib("server"), "localhost");
+  EXPECT_EQ(doc.GetChildAttrib("maxretry"), "3");
+  EXPECT_EQ(doc.GetChildAttrib("timeout"), "");
+}
+
 TEST(XmlDoc, Attributes) {
   struct Case {
     const char* tag;
@@ -357,6 +394,29 @@ TEST(XmlDoc, NestingIsBounded) {
   for (int i = 0; i < 100000; ++i) open += "<a b=\"1\">";
   EXPECT_FALSE(doc.SetDoc(open));
   EXPECT_FALSE(doc.FindElem());
+}
+
+std::string Repeat(std::string_view part, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += part;
+  return text;
+}
+
+TEST(XmlDoc, LongHostileRunsFailCleanly) {
+  // Each of these makes the parser scan far; none may loop back over the text.
+  const std::string texts[] = {
+      "<xml>" + Repeat("<!--", 100000),
+      "<xml>" + Repeat("<?", 100000),
+      Repeat("<x", 100000),
+      Repeat("<x a=\"", 100000),
+      "<a>" + Repeat("</a x", 100000),
+      "<xml>" + Repeat("<a>", 100000) + Repeat("</b>", 100000),
+  };
+  for (const std::string& text : texts) {
+    CXmlDoc doc;
+    EXPECT_FALSE(doc.SetDoc(text)) << text.substr(0, 20);
+    EXPECT_FALSE(doc.GetError().empty()) << text.substr(0, 20);
+  }
 }
 
 TEST(XmlDoc, LargeDocuments) {

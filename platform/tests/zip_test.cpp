@@ -96,6 +96,21 @@ TEST_F(ZipTest, RoundTripsStoredDeflatedAndEncryptedEntries) {
   EXPECT_EQ(reader.FindEntry("SECRET.BIN"), std::nullopt);
 }
 
+// Names are Windows-1252 bytes inside the system; they come back unchanged.
+TEST_F(ZipTest, EntryNamesKeepTheirBytes) {
+  const std::string name = "W\xF6rter/\xC4nderung.txt";
+  ZipWriter writer;
+  ASSERT_TRUE(writer.AddEntry(name, "x"));
+  std::string bytes;
+  ASSERT_EQ(writer.WriteToMemory(bytes), "");
+  ZipReader reader;
+  ASSERT_EQ(reader.OpenMemory(bytes), "");
+  ZipEntryInfo info;
+  ASSERT_TRUE(reader.GetEntryInfo(0, info));
+  EXPECT_EQ(info.name, name);
+  EXPECT_EQ(reader.FindEntry(name), std::optional<std::size_t>(0));
+}
+
 TEST_F(ZipTest, WrongOrMissingPasswordFailsCleanly) {
   const std::string bytes = BuildArchive(TestPassword());
   ZipReader reader;

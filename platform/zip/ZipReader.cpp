@@ -108,11 +108,14 @@ bool ZipReader::GetEntryInfo(std::size_t index, ZipEntryInfo& info) const {
 }
 
 std::optional<std::size_t> ZipReader::FindEntry(std::string_view name) const {
-  if (m_archive == nullptr) return std::nullopt;
-  const std::string key(name);
-  const zip_int64_t index = zip_name_locate(m_archive, key.c_str(), ZIP_FL_ENC_RAW);
-  if (index < 0) return std::nullopt;
-  return static_cast<std::size_t>(index);
+  // libzip's own lookup compares names converted to UTF-8; ours are the raw
+  // bytes (Windows-1252), so compare those.
+  const std::size_t count = GetEntryCount();
+  for (std::size_t i = 0; i < count; ++i) {
+    const char* entryName = zip_get_name(m_archive, i, ZIP_FL_ENC_RAW);
+    if (entryName != nullptr && name == entryName) return i;
+  }
+  return std::nullopt;
 }
 
 std::string ZipReader::ReadEntry(std::size_t index, std::string& out, std::string_view password,
