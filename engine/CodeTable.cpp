@@ -4,6 +4,17 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
+// Sequences are a few bytes long: a plain loop beats a library call.
+bool SameBytes(const unsigned char* a, const unsigned char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 bool CCodeTable::AddEntry(unsigned char code, std::string_view sequence) {
   if (m_count >= kMaxEntries || sequence.empty() || sequence.size() > kMaxSequenceLength) return false;
   if (m_isCode[code]) return false;
@@ -32,16 +43,26 @@ std::size_t CCodeTable::Compress(const unsigned char* source, std::size_t length
   for (int i = 0; i < m_count; ++i) {
     const Entry& entry = m_entries[i];
     const std::size_t n = entry.length;
+    const unsigned char first = entry.bytes[0];
     std::size_t read = 0;
     std::size_t write = 0;
-    // In place: the write position never passes the read position.
+    // In place: the write position never passes the read position. Jump from
+    // one occurrence of the sequence's first byte to the next; the bytes in
+    // between only move once an earlier replacement has shortened the text.
     while (read < textLength) {
-      if (textLength - read >= n && destination[read] == entry.bytes[0] &&
-          std::memcmp(destination + read, entry.bytes.data(), n) == 0) {
+      const void* hit = std::memchr(destination + read, first, textLength - read);
+      const std::size_t next =
+          hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - destination) : textLength;
+      if (write != read) std::memmove(destination + write, destination + read, next - read);
+      write += next - read;
+      read = next;
+      if (read == textLength) break;
+      if (textLength - read >= n && SameBytes(destination + read + 1, entry.bytes.data() + 1, n - 1)) {
         destination[write++] = entry.code;
         read += n;
       } else {
-        destination[write++] = destination[read++];
+        destination[write++] = first;
+        ++read;
       }
     }
     textLength = write;
