@@ -1,0 +1,53 @@
+#pragma once
+// The bytes of a user-dictionary store file, in one place. Read by
+// CUserDicStore::Load, written by CUserDicStore::Save (UserDicStore.cpp).
+//
+// Current form (all numbers little-endian):
+//   offset 0  u32 magic   0x007C6E57   bytes 57 6E 7C 00
+//   offset 4  u32 version 100          bytes 64 00 00 00
+//   offset 8  the entries in side-A order (ascending sort key A), up to the
+//             end of the file; there is no count.
+// One entry:
+//   id        at most 19 bytes, then a line feed (10)
+//   status    2 raw bytes, 16-bit signed (may well be the byte 10)
+//   word A, category A, word B, category B
+//             each at most 299 bytes, then a line feed
+// No field holds a line feed, a carriage return or a zero byte. A reader
+// takes lines of at most 1020 bytes, so files of other writers with longer
+// lines still load.
+//
+// Earlier form (read, never written): records of exactly 1222 bytes from
+// offset 0, each field zero-terminated within its size:
+//   0 id[20]   20 status (i16)   22 word A[300]   322 category A[300]
+//   622 word B[300]   922 category B[300]
+//
+// A file is in the current form exactly when it is at least 8 bytes long and
+// starts with the magic number and the version 100; every other file (an
+// empty one, or one with another version) is read as earlier-form records.
+#include <cstddef>
+#include <cstdint>
+
+namespace userdic_format {
+
+constexpr uint32_t kMagic = 0x007C6E57;
+constexpr uint32_t kVersion = 100;
+constexpr size_t kHeaderSize = 8;
+
+constexpr char kLineEnd = '\n';
+constexpr size_t kMaxIdBytes = 19;
+constexpr size_t kMaxTextBytes = 299;
+constexpr size_t kMaxLineBytes = 1020;
+
+constexpr size_t kRecordSize = 1222;
+constexpr size_t kRecordIdOffset = 0;
+constexpr size_t kRecordIdSize = 20;
+constexpr size_t kRecordStatusOffset = 20;
+constexpr size_t kRecordTextSize = 300;
+// Word A, category A, word B, category B.
+constexpr size_t kRecordTextOffsets[4] = {22, 322, 622, 922};
+
+// A file larger than this is not a user dictionary (10,000 entries take
+// about a megabyte); it is kept aside rather than read into memory.
+constexpr uint64_t kMaxFileBytes = 256ull * 1024 * 1024;
+
+}  // namespace userdic_format

@@ -1,0 +1,660 @@
+#include "engine/UserDicStore.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+
+#include "engine/UserDicFormat.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/fs/FileLock.h"
+#include "platform/text/Cp1252.h"
+
+namespace fmt = userdic_format;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every sort key of the store is made here.
+std::string MakeStoreSortKey(const std::string& language, const std::string& word) {
+  (void)language;
+  return platform::MakeUpper1252(word);
+}
+
+// Bit k set when the key holds the (k+1)-th capital letter A..Z.
+uint32_t LetterMaskOf(const std::string& sortKey) {
+  uint32_t mask = 0;
+  for (unsigned char c : sortKey) {
+    if (c >= 'A' && c <= 'Z') mask |= 1u << (c - 'A');
+  }
+  return mask;
+}
+
+// A text as the file can hold it: a line break (CR, LF or CR LF) becomes one
+// blank so the words on either side stay apart, zero bytes are dropped, and
+// the result is cut to `maxBytes`.
+std::string FileSafeText(std::string_view text, size_t maxBytes) {
+  std::string out;
+  out.reserve(std::min(text.size(), maxBytes));
+  for (size_t i = 0; i < text.size() && out.size() < maxBytes; ++i) {
+    const char c = text[i];
+    if (c == '\0') continue;
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out.push_back(' ');
+      continue;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+// An id keeps no line break or zero byte at all: it names the entry.
+std::string FileSafeId(std::string_view id) {
+  std::string out;
+  for (char c : id) {
+    if (out.size() == fmt::kMaxIdBytes) break;
+    if (c != '\0' && c != '\r' && c != '\n') out.push_back(c);
+  }
+  return out;
+}
+
+// A zero-terminated field of an earlier-form record, bounded by its size.
+std::string_view RecordField(std::string_view record, size_t offset, size_t size) {
+  const std::string_view field = record.substr(offset, size);
+  const size_t end = field.find('\0');
+  return end == std::string_view::npos ? field : field.substr(0, end);
+}
+
+uint32_t ReadU32(std::string_view bytes, size_t offset) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[offset + i]);
+  return v;
+}
+
+void AppendU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::string LocalTimeText(const char* format) {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, format, &tm);
+  return text;
+}
+
+// The five XML entities, as the set-up document may carry them in a path.
+std::string DecodeEntities(std::string_view text) {
+  static const struct { std::string_view entity; char c; } kEntities[] = {
+      {"&lt;", '<'}, {"&amp;", '&'}, {"&gt;", '>'}, {"&apos;", '\''}, {"&quot;", '"'}, {"&#39;", '\''}};
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    bool done = false;
+    if (text[i] == '&') {
+      for (const auto& e : kEntities) {
+        if (text.substr(i, e.entity.size()) == e.entity) {
+          out.push_back(e.c);
+          i += e.entity.size();
+          done = true;
+          break;
+        }
+      }
+    }
+    if (!done) out.push_back(text[i++]);
+  }
+  return out;
+}
+
+struct SetupValues {
+  std::string fullPath;
+  std::string fileName;
+  std::string pair;
+};
+
+// Reads "<xml><userdic fullpath=".." file="..">PAIR</userdic></xml>". Only
+// this one small document shape is understood.
+bool ReadSetupDocument(std::string_view doc, SetupValues& values) {
+  auto skipSpace = [&](size_t i) {
+    while (i < doc.size() && std::strchr(" \t\r\n", doc[i]) != nullptr && doc[i] != '\0') ++i;
+    return i;
+  };
+  size_t i = skipSpace(0);
+  if (doc.substr(i, 4) != "<xml") return false;
+  i = doc.find('>', i);
+  if (i == std::string_view::npos) return false;
+  const size_t start = doc.find("<userdic", i);
+  if (start == std::string_view::npos) return false;
+  const size_t tagEnd = doc.find('>', start);
+  if (tagEnd == std::string_view::npos) return false;
+  std::string_view tag = doc.substr(start + 8, tagEnd - start - 8);
+  if (!tag.empty() && std::strchr(" \t\r\n/", tag[0]) == nullptr) return false;  // <userdicX>
+  const bool empty = !tag.empty() && tag.back() == '/';
+  if (empty) tag.remove_suffix(1);
+  // Attributes: name="value" or name='value'.
+  for (size_t p = 0; p < tag.size();) {
+    while (p < tag.size() && std::strchr(" \t\r\n", tag[p]) != nullptr) ++p;
+    const size_t eq = tag.find('=', p);
+    if (eq == std::string_view::npos) break;
+    std::string_view name = tag.substr(p, eq - p);
+    while (!name.empty() && std::strchr(" \t\r\n", name.back()) != nullptr) name.remove_suffix(1);
+    size_t q = eq + 1;
+    while (q < tag.size() && std::strchr(" \t\r\n", tag[q]) != nullptr) ++q;
+    if (q >= tag.size() || (tag[q] != '"' && tag[q] != '\'')) break;
+    const size_t close = tag.find(tag[q], q + 1);
+    if (close == std::string_view::npos) break;
+    const std::string value = DecodeEntities(tag.substr(q + 1, close - q - 1));
+    if (name == "fullpath") values.fullPath = value;
+    if (name == "file") values.fileName = value;
+    p = close + 1;
+  }
+  if (!empty) {
+    const size_t end = doc.find("</userdic", tagEnd);
+    if (end == std::string_view::npos) return false;
+    values.pair = DecodeEntities(doc.substr(tagEnd + 1, end - tagEnd - 1));
+  }
+  return true;
+}
+
+// Paths in set-up documents may be written the Windows way.
+fs::path PathFromSetting(std::string text) {
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return fs::path(text);
+}
+
+fs::path ProgramFolder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe.parent_path();
+}
+
+}  // namespace
+
+CUserDicStore::CUserDicStore()
+    : m_writeFile([](const fs::path& file, std::string_view bytes) {
+        return platform::WriteFileAtomically(file, bytes, {.privateFile = true});
+      }) {
+  m_byId.reserve(17);
+}
+
+CUserDicStore::~CUserDicStore() = default;
+
+void CUserDicStore::SetFile(const fs::path& file, const std::string& sourceLanguage,
+                            const std::string& targetLanguage) {
+  std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  m_filePath = file;
+  m_sourceLanguage = sourceLanguage;
+  m_targetLanguage = targetLanguage;
+  m_fileStamp.reset();
+}
+
+bool CUserDicStore::Init(const std::string& setupDocument) {
+  SetupValues values;
+  if (!ReadSetupDocument(setupDocument, values)) return false;
+  fs::path file;
+  if (!values.fullPath.empty()) {
+    file = PathFromSetting(values.fullPath);
+  } else {
+    file = ProgramFolder() / PathFromSetting(values.fileName);
+  }
+  std::string source, target;
+  const std::string& pair = values.pair;
+  if (pair.size() == 7 && pair[3] == '_') {
+    source = pair.substr(0, 3);
+    target = pair.substr(4, 3);
+  } else if (pair.size() > 3) {
+    source = pair.substr(0, 2);
+    target = pair.substr(2);
+  }
+  SetFile(file, source, target);
+  if (file.has_parent_path()) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);  // a failure shows when the file is saved
+  }
+  return Load();
+}
+
+// ---------------------------------------------------------------------------
+// Reading the file
+
+bool CUserDicStore::ReadLine(CUserDicReadCursor& cursor, std::string& text) {
+  const size_t left = static_cast<size_t>(cursor.end - cursor.pos);
+  const size_t span = std::min(left, fmt::kMaxLineBytes + 1);
+  const void* lf = std::memchr(cursor.pos, fmt::kLineEnd, span);
+  if (lf == nullptr) return false;
+  const char* stop = static_cast<const char*>(lf);
+  text.assign(cursor.pos, stop);
+  cursor.pos = stop + 1;
+  return true;
+}
+
+bool CUserDicStore::ReadShort(CUserDicReadCursor& cursor, int16_t& value) {
+  if (cursor.end - cursor.pos < 2) return false;
+  const auto lo = static_cast<unsigned char>(cursor.pos[0]);
+  const auto hi = static_cast<unsigned char>(cursor.pos[1]);
+  value = static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+  cursor.pos += 2;
+  return true;
+}
+
+bool CUserDicStore::ParseCurrentForm(std::string_view bytes) {
+  CUserDicReadCursor cursor{bytes.data() + fmt::kHeaderSize, bytes.data() + bytes.size()};
+  std::string id, texts[4];
+  while (cursor.pos < cursor.end) {
+    int16_t status = 0;
+    if (!ReadLine(cursor, id) || !ReadShort(cursor, status) || !ReadLine(cursor, texts[0]) ||
+        !ReadLine(cursor, texts[1]) || !ReadLine(cursor, texts[2]) || !ReadLine(cursor, texts[3])) {
+      return false;
+    }
+    auto entry = std::make_unique<Entry>();
+    entry->id = FileSafeId(id);
+    entry->status = status;
+    FillSide(entry->side[0], m_sourceLanguage, texts[0], texts[1]);
+    FillSide(entry->side[1], m_targetLanguage, texts[2], texts[3]);
+    m_bySideB.push_back(entry.get());
+    m_bySideA.push_back(std::move(entry));
+  }
+  return true;
+}
+
+bool CUserDicStore::AddEntryFromRecord(std::string_view record, bool rebuildMaps) {
+  if (record.size() < fmt::kRecordSize) return false;
+  auto entry = std::make_unique<Entry>();
+  entry->id = FileSafeId(RecordField(record, fmt::kRecordIdOffset, fmt::kRecordIdSize));
+  const auto lo = static_cast<unsigned char>(record[fmt::kRecordStatusOffset]);
+  const auto hi = static_cast<unsigned char>(record[fmt::kRecordStatusOffset + 1]);
+  entry->status = static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+  std::string texts[4];
+  for (int k = 0; k < 4; ++k) {
+    texts[k] = std::string(RecordField(record, fmt::kRecordTextOffsets[k], fmt::kRecordTextSize));
+  }
+  FillSide(entry->side[0], m_sourceLanguage, texts[0], texts[1]);
+  FillSide(entry->side[1], m_targetLanguage, texts[2], texts[3]);
+  InsertIntoSideB(entry.get());
+  m_byId.emplace(entry->id, entry.get());
+  m_bySideA.push_back(std::move(entry));
+  if (rebuildMaps) RebuildIdMaps();
+  return true;
+}
+
+bool CUserDicStore::ParseEarlierForm(std::string_view bytes) {
+  const size_t records = bytes.size() / fmt::kRecordSize;
+  m_bySideA.reserve(m_bySideA.size() + records);
+  for (size_t r = 0; r < records; ++r) {
+    AddEntryFromRecord(bytes.substr(r * fmt::kRecordSize, fmt::kRecordSize), false);
+  }
+  return bytes.size() % fmt::kRecordSize == 0;
+}
+
+std::optional<CUserDicStore::FileStamp> CUserDicStore::StampOfFile() const {
+  struct stat st {};
+  if (m_filePath.empty() || ::stat(m_filePath.c_str(), &st) != 0) return std::nullopt;
+  return FileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                   static_cast<int64_t>(st.st_size),
+                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+fs::path CUserDicStore::AsidePath() const {
+  const std::string base = m_filePath.string() + ".damaged-" + LocalTimeText("%Y%m%d%H%M%S");
+  fs::path candidate = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(candidate, ec); ++n) candidate = base + "-" + std::to_string(n);
+  return candidate;
+}
+
+void CUserDicStore::KeepDamagedCopy(std::string_view bytes) {
+  const fs::path aside = AsidePath();
+  const std::string reason = m_writeFile(aside, bytes);
+  if (reason.empty()) {
+    m_lastProblem = m_filePath.string() + " was damaged; the entries before the damage were "
+                    "kept and the whole file was copied to " + aside.string();
+  } else {
+    // Without a copy the file must not be replaced by what was understood of it.
+    m_saveRefused = true;
+    m_lastProblem = m_filePath.string() + " was damaged and could not be copied aside (" + reason +
+                    "); it will not be overwritten";
+  }
+}
+
+bool CUserDicStore::Load() {
+  std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  m_lastProblem.clear();
+  std::error_code ec;
+  const fs::file_status status = fs::status(m_filePath, ec);
+  if (m_filePath.empty() || status.type() == fs::file_type::not_found) {
+    m_fileStamp.reset();
+    return true;  // nothing stored yet: the first save creates the file
+  }
+
+  std::string bytes;
+  std::string why;
+  const std::optional<FileStamp> stamp = StampOfFile();
+  if (ec || !stamp) {
+    why = ec ? ec.message() : std::strerror(errno);
+  } else if (status.type() != fs::file_type::regular) {
+    why = "not a regular file";
+  } else if (static_cast<uint64_t>(stamp->size) > fmt::kMaxFileBytes) {
+    why = "too large for a user dictionary";
+  } else if (!platform::ReadWholeFile(m_filePath, bytes)) {
+    why = std::strerror(errno);
+  }
+  if (!why.empty()) {
+    const fs::path aside = AsidePath();
+    if (::rename(m_filePath.c_str(), aside.c_str()) == 0) {
+      m_lastProblem = m_filePath.string() + " could not be read (" + why + "); it was renamed to " +
+                      aside.string();
+      m_fileStamp.reset();
+      m_saveRefused = false;
+    } else {
+      m_saveRefused = true;
+      m_lastProblem = m_filePath.string() + " could not be read (" + why + ") nor be set aside (" +
+                      std::strerror(errno) + "); it will not be overwritten";
+    }
+    return false;
+  }
+
+  Clear();
+  const bool current = bytes.size() >= fmt::kHeaderSize && ReadU32(bytes, 0) == fmt::kMagic &&
+                       ReadU32(bytes, 4) == fmt::kVersion;
+  // A header of another version is no earlier-form file either: it is read as
+  // records all the same, but the bytes are kept.
+  const bool unknownVersion = !current && bytes.size() >= fmt::kHeaderSize && ReadU32(bytes, 0) == fmt::kMagic;
+  bool whole;
+  if (current) {
+    whole = ParseCurrentForm(bytes);
+    // Side B in key order; equal keys keep file order.
+    std::stable_sort(m_bySideB.begin(), m_bySideB.end(), [](const Entry* a, const Entry* b) {
+      return a->side[1].sortKey < b->side[1].sortKey;
+    });
+  } else {
+    whole = ParseEarlierForm(bytes) && !unknownVersion;
+  }
+  RebuildIdMaps();
+  m_fileStamp = stamp;
+  m_unsaved = false;
+  m_saveRefused = false;
+  if (!whole) KeepDamagedCopy(bytes);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Writing the file
+
+std::string CUserDicStore::Serialize() const {
+  size_t size = fmt::kHeaderSize;
+  for (const auto& e : m_bySideA) {
+    size += e->id.size() + 2 + 5 + e->side[0].word.size() + e->side[0].category.size() +
+            e->side[1].word.size() + e->side[1].category.size();
+  }
+  std::string out;
+  out.reserve(size);
+  AppendU32(out, fmt::kMagic);
+  AppendU32(out, fmt::kVersion);
+  for (const auto& e : m_bySideA) {
+    out.append(e->id, 0, fmt::kMaxIdBytes);
+    out.push_back(fmt::kLineEnd);
+    const auto status = static_cast<uint16_t>(e->status);
+    out.push_back(static_cast<char>(status & 0xFF));
+    out.push_back(static_cast<char>(status >> 8));
+    for (const Side& side : e->side) {
+      out.append(side.word, 0, fmt::kMaxTextBytes);
+      out.push_back(fmt::kLineEnd);
+      out.append(side.category, 0, fmt::kMaxTextBytes);
+      out.push_back(fmt::kLineEnd);
+    }
+  }
+  return out;
+}
+
+bool CUserDicStore::Save() {
+  if (!Lock(5000)) return false;
+  bool ok = false;
+  if (m_filePath.empty()) {
+    m_lastProblem = "the user dictionary has no file";
+  } else if (m_saveRefused) {
+    // m_lastProblem still tells why.
+  } else if (::access(m_filePath.c_str(), F_OK) == 0 && ::access(m_filePath.c_str(), W_OK) != 0) {
+    m_lastProblem = m_filePath.string() + " is write-protected";
+  } else {
+    const std::string reason = m_writeFile(m_filePath, Serialize());
+    if (reason.empty()) {
+      m_lastProblem.clear();
+      m_fileStamp = StampOfFile();
+      m_unsaved = false;
+      ok = true;
+    } else {
+      m_lastProblem = reason;
+    }
+  }
+  Unlock();
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Locking
+
+bool CUserDicStore::Lock(uint32_t timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  if (!m_mutex.try_lock_until(deadline)) {
+    // No member may be touched here: another thread owns the store.
+    return false;
+  }
+  if (m_lockDepth > 0 || m_filePath.empty()) {
+    ++m_lockDepth;
+    return true;
+  }
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  auto fileLock = std::make_unique<platform::FileLock>(m_filePath, std::max(left, std::chrono::milliseconds(0)));
+  if (!fileLock->Locked()) {
+    m_lastProblem = "timed out waiting for the lock of " + m_filePath.string();
+    m_mutex.unlock();
+    return false;
+  }
+  m_fileLock = std::move(fileLock);
+  ++m_lockDepth;
+  // Another process may have saved the file since we last read or wrote it.
+  // Changes we could not save stay in memory and win with our next save.
+  if (!m_unsaved && StampOfFile() != m_fileStamp) Load();
+  return true;
+}
+
+void CUserDicStore::Unlock() {
+  if (m_lockDepth <= 0) return;  // not locked through Lock
+  if (--m_lockDepth == 0) m_fileLock.reset();
+  m_mutex.unlock();
+}
+
+CUserDicBase* CUserDicStore::GetUserStore(const std::string& userDocument) {
+  (void)userDocument;
+  return this;
+}
+
+// ---------------------------------------------------------------------------
+// Entries
+
+void CUserDicStore::FillSide(Side& side, const std::string& language, std::string word,
+                             std::string category) {
+  side.word = FileSafeText(word, fmt::kMaxTextBytes);
+  side.category = FileSafeText(category, fmt::kMaxTextBytes);
+  side.sortKey = MakeStoreSortKey(language, side.word);
+  side.likeMask = LetterMaskOf(side.sortKey);
+}
+
+void CUserDicStore::InsertIntoSideB(Entry* entry) {
+  m_bySideB.insert(m_bySideB.begin() + FindPos2(entry->side[1].sortKey), entry);
+}
+
+void CUserDicStore::Clear() {
+  m_bySideB.clear();
+  m_bySideA.clear();
+  m_byId.clear();
+}
+
+namespace {
+template <typename Array, typename KeyOf>
+int UpperBound(const Array& array, const std::string& key, KeyOf keyOf) {
+  const int n = static_cast<int>(array.size());
+  if (n == 0) return 0;
+  if (!(key < keyOf(array[n - 1]))) return n;
+  int lo = 0, hi = n - 1;
+  while (hi > lo) {
+    const int mid = lo + (hi - lo) / 2;
+    if (key < keyOf(array[mid])) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+}  // namespace
+
+int CUserDicStore::FindPos(const std::string& sortKey) {
+  return UpperBound(m_bySideA, sortKey, [](const std::unique_ptr<Entry>& e) -> const std::string& {
+    return e->side[0].sortKey;
+  });
+}
+
+int CUserDicStore::FindPos2(const std::string& sortKey) {
+  return UpperBound(m_bySideB, sortKey, [](const Entry* e) -> const std::string& { return e->side[1].sortKey; });
+}
+
+bool CUserDicStore::AddEntry(const std::string& id, int16_t status, const std::string& word,
+                             const std::string& category, const std::string& word2,
+                             const std::string& category2) {
+  std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  auto entry = std::make_unique<Entry>();
+  entry->id = FileSafeId(id);
+  entry->status = status;
+  const int a = m_reversed ? 1 : 0;
+  FillSide(entry->side[a], a == 0 ? m_sourceLanguage : m_targetLanguage, word, category);
+  FillSide(entry->side[1 - a], a == 0 ? m_targetLanguage : m_sourceLanguage, word2, category2);
+
+  const Side& newA = entry->side[0];
+  const Side& newB = entry->side[1];
+  const int pos = FindPos(newA.sortKey);
+  for (int i = std::min(pos, GetCount() - 1); i >= 0 && !(m_bySideA[i]->side[0].sortKey < newA.sortKey); --i) {
+    const Entry& old = *m_bySideA[i];
+    if (old.side[0].word == newA.word && old.side[0].category == newA.category &&
+        old.side[1].word == newB.word && old.side[1].category == newB.category) {
+      return true;  // the pair is there already
+    }
+  }
+  InsertIntoSideB(entry.get());
+  m_byId.emplace(entry->id, entry.get());
+  m_bySideA.insert(m_bySideA.begin() + pos, std::move(entry));
+  m_unsaved = true;
+  return true;
+}
+
+int CUserDicStore::PositionInSideA(const Entry* entry) {
+  // The entry sits in the run of its key, just before FindPos.
+  for (int i = FindPos(entry->side[0].sortKey) - 1; i >= 0; --i) {
+    if (m_bySideA[i].get() == entry) return i;
+    if (m_bySideA[i]->side[0].sortKey != entry->side[0].sortKey) break;
+  }
+  for (size_t i = 0; i < m_bySideA.size(); ++i) {  // only if side A was loaded out of order
+    if (m_bySideA[i].get() == entry) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int CUserDicStore::PositionInSideB(const Entry* entry) {
+  for (int i = FindPos2(entry->side[1].sortKey) - 1; i >= 0; --i) {
+    if (m_bySideB[i] == entry) return i;
+    if (m_bySideB[i]->side[1].sortKey != entry->side[1].sortKey) break;
+  }
+  const auto it = std::find(m_bySideB.begin(), m_bySideB.end(), entry);
+  return it == m_bySideB.end() ? -1 : static_cast<int>(it - m_bySideB.begin());
+}
+
+CUserDicStore::Entry* CUserDicStore::FindById(const std::string& id) {
+  const auto [first, last] = m_byId.equal_range(id);
+  if (first == last) return nullptr;
+  if (std::next(first) == last) return first->second;
+  // A repeated id names its entry latest in side-A order.
+  Entry* latest = nullptr;
+  int latestPos = -1;
+  for (auto it = first; it != last; ++it) {
+    const int pos = PositionInSideA(it->second);
+    if (pos > latestPos) {
+      latestPos = pos;
+      latest = it->second;
+    }
+  }
+  return latest;
+}
+
+bool CUserDicStore::DeleteEntry(const std::string& id) {
+  std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  Entry* entry = FindById(id);
+  if (entry == nullptr) return false;
+  // Both arrays lose this very entry, whatever else shares its id.
+  const int posA = PositionInSideA(entry);
+  const int posB = PositionInSideB(entry);
+  if (posA < 0 || posB < 0) return false;  // cannot happen: every entry is in both arrays
+  const auto [first, last] = m_byId.equal_range(id);
+  for (auto it = first; it != last; ++it) {
+    if (it->second == entry) {
+      m_byId.erase(it);
+      break;
+    }
+  }
+  m_bySideB.erase(m_bySideB.begin() + posB);
+  m_bySideA.erase(m_bySideA.begin() + posA);
+  m_unsaved = true;
+  return true;
+}
+
+void CUserDicStore::RebuildIdMaps() {
+  m_byId.clear();
+  m_byId.reserve(m_bySideA.size());
+  for (const auto& entry : m_bySideA) m_byId.emplace(entry->id, entry.get());
+}
+
+std::string CUserDicStore::MakeNewId(const std::string& timeText) {
+  std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  if (timeText != m_lastIdTime) {
+    m_lastIdTime = timeText;
+    m_lastIdCounter = 0;
+  }
+  std::string id;
+  do {
+    char counter[16];
+    std::snprintf(counter, sizeof counter, "%04d", ++m_lastIdCounter);
+    id = FileSafeId(timeText + counter);
+  } while (m_byId.count(id) != 0 && m_lastIdCounter < 999999);
+  return id;
+}
+
+// ---------------------------------------------------------------------------
+// Getters
+
+CUserDicStore::Entry& CUserDicStore::Selected(int index) {
+  return m_reversed ? *m_bySideB[index] : *m_bySideA[index];
+}
+
+const std::string& CUserDicStore::GetId(int index) { return Selected(index).id; }
+const std::string& CUserDicStore::GetWord(int index) { return Selected(index).side[SelectedSide()].word; }
+const std::string& CUserDicStore::GetCat(int index) { return Selected(index).side[SelectedSide()].category; }
+const std::string& CUserDicStore::GetSortKey(int index) { return Selected(index).side[SelectedSide()].sortKey; }
+uint32_t CUserDicStore::GetLikeMask(int index) { return Selected(index).side[SelectedSide()].likeMask; }
+const std::string& CUserDicStore::GetWord2(int index) { return Selected(index).side[1 - SelectedSide()].word; }
+const std::string& CUserDicStore::GetCat2(int index) { return Selected(index).side[1 - SelectedSide()].category; }
+const std::string& CUserDicStore::GetSortKey2(int index) {
+  return Selected(index).side[1 - SelectedSide()].sortKey;
+}
+uint32_t CUserDicStore::GetLikeMask2(int index) { return Selected(index).side[1 - SelectedSide()].likeMask; }
+int16_t CUserDicStore::GetStatus(int index) { return Selected(index).status; }
+
+void CUserDicStore::SetStatus(int index, int16_t status) {
+  Selected(index).status = status;
+  m_unsaved = true;
+}

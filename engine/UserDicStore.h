@@ -1,0 +1,199 @@
+#pragma once
+// One user dictionary: word pairs (word A with its category, word B with its
+// category) kept in memory sorted both ways and stored in one file (format in
+// UserDicFormat.h). Side A is the source language of the pair, side B the
+// target; the reversed flag only chooses which side the getters present as
+// "word", so the German and the English engine can share one store.
+//
+// Thread safety: Lock/Unlock take a re-entrant, process-local mutex and, on
+// the outermost level, the store file's inter-process lock ("<file>.lock"),
+// so two processes never change and write one file at the same time. When the
+// file was rewritten by another process since this store last read or wrote
+// it, Lock reads it again (unless this store has changes it could not save).
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/UserDicBase.h"
+
+namespace platform {
+class FileLock;
+}
+
+class CUserDicStore : public CUserDicBase {
+ public:
+  // Writes `bytes` to `file` so that the old file stays whole when the write
+  // fails; returns an empty text on success, else the reason. The default is
+  // platform::WriteFileAtomically (mode 0600); tests put in failing writers.
+  using FileWriter = std::function<std::string(const std::filesystem::path& file, std::string_view bytes)>;
+
+  CUserDicStore();
+  ~CUserDicStore() override;
+  CUserDicStore(const CUserDicStore&) = delete;
+  CUserDicStore& operator=(const CUserDicStore&) = delete;
+
+  // Reads the set-up document "<xml><userdic fullpath="FULL">PAIR</userdic></xml>"
+  // (or file="NAME" for a file in the program's folder), creates the file's
+  // folders, takes the languages from PAIR ("GER_ENG": 3 + 3 characters; any
+  // other text longer than 3, e.g. "DEEN": 2 + the rest) and loads the file.
+  // Returns Load's result; false when the document has no <xml><userdic>.
+  bool Init(const std::string& setupDocument) override;
+
+  // Reads the store file, replacing the entries in memory. A missing file
+  // leaves the entries as they are and gives true. A file that exists but
+  // cannot be read is renamed aside ("<file>.damaged-<time>") and gives false;
+  // saving stays refused when even that fails, so the file is never replaced.
+  // A file read only in part (a damaged or truncated entry, bytes after the
+  // last earlier-form record, a header of an unknown version) keeps what was
+  // read, gives true, and a copy of its bytes is kept aside before the next
+  // save can replace it. LastProblem() tells what happened.
+  bool Load() override;
+
+  // Writes the whole store (side-A order) to a temporary file, flushes it and
+  // renames it over the store file, under the file lock. Returns false (and
+  // keeps the entries in memory and the old file as it was) on any failure,
+  // a lock time-out included; LastProblem() gives the reason.
+  bool Save() override;
+
+  // Inserts a pair. Not reversed, word/category go to side A and
+  // word2/category2 to side B; reversed, the other way round. Line breaks in
+  // the texts become blanks and zero bytes are dropped; the id is cut to 19
+  // and each text to 299 bytes, as the file keeps them. A pair whose four
+  // texts equal an existing entry's is not added again. Always true.
+  bool AddEntry(const std::string& id, int16_t status, const std::string& word,
+                const std::string& category, const std::string& word2,
+                const std::string& category2) override;
+
+  // Removes the entry with this id (the later one when the id occurs twice)
+  // from both sorted arrays. False when no entry has the id.
+  bool DeleteEntry(const std::string& id) override;
+
+  void SetReversed(bool reversed) override { m_reversed = reversed; }
+  bool IsReversed() const { return m_reversed; }
+  int GetCount() override { return static_cast<int>(m_bySideA.size()); }
+
+  // Getters of entry `index` of the selected array. GetWord/GetCat/GetSortKey/
+  // GetLikeMask give the selected side, the "2" forms the other side.
+  const std::string& GetId(int index) override;
+  const std::string& GetWord(int index) override;
+  const std::string& GetCat(int index) override;
+  const std::string& GetSortKey(int index) override;
+  uint32_t GetLikeMask(int index) override;
+  const std::string& GetWord2(int index) override;
+  const std::string& GetCat2(int index) override;
+  const std::string& GetSortKey2(int index) override;
+  uint32_t GetLikeMask2(int index) override;
+  void SetStatus(int index, int16_t status) override;
+  int16_t GetStatus(int index) override;
+
+  // Waits at most `timeoutMs` for the store (and, on the outermost level, for
+  // the file lock). False on a time-out: the caller must then not touch the
+  // store and reports the failure. Re-entrant for the owning thread; every
+  // true result needs one Unlock.
+  bool Lock(uint32_t timeoutMs) override;
+  void Unlock() override;
+
+  // This store serves every user.
+  CUserDicBase* GetUserStore(const std::string& userDocument) override;
+
+  // Appends the entry of one 1222-byte earlier-form record (fields bounded by
+  // their sizes) to side A and sorts it into side B. False only when
+  // `record` is shorter than a record.
+  bool AddEntryFromRecord(std::string_view record, bool rebuildMaps) override;
+
+  // Insertion position by sort key: the first position whose key is greater
+  // (bytewise, unsigned), or the count. FindPos on side A, FindPos2 on side B.
+  int FindPos(const std::string& sortKey) override;
+  int FindPos2(const std::string& sortKey) override;
+
+  // Copies the bytes up to the next line feed into `text` and moves the cursor
+  // past it. False (cursor unchanged) when no line feed follows within 1020
+  // bytes or before the cursor's end.
+  bool ReadLine(CUserDicReadCursor& cursor, std::string& text) override;
+  // Reads a 16-bit little-endian value and moves the cursor by 2. False when
+  // fewer than 2 bytes are left.
+  bool ReadShort(CUserDicReadCursor& cursor, int16_t& value) override;
+
+  // Rebuilds the id index from the side-A array. Every change keeps the index
+  // up to date by itself, and an entry's positions are found by binary search
+  // on its keys, so no change has to renumber every id.
+  void RebuildIdMaps() override;
+
+  std::string MakeNewId(const std::string& timeText) override;
+
+  // What went wrong in the last Load, Save or Lock (empty when nothing did).
+  const std::string& LastProblem() const { return m_lastProblem; }
+  const std::filesystem::path& FilePath() const { return m_filePath; }
+  const std::string& SourceLanguage() const { return m_sourceLanguage; }
+  const std::string& TargetLanguage() const { return m_targetLanguage; }
+  // Sets the file without Init (tools, tests); languages as Init takes them.
+  void SetFile(const std::filesystem::path& file, const std::string& sourceLanguage,
+               const std::string& targetLanguage);
+  // Replaces the file writer (fault injection in tests).
+  void SetFileWriter(FileWriter writer) { m_writeFile = std::move(writer); }
+
+ private:
+  struct Side {
+    std::string sortKey;
+    uint32_t likeMask = 0;
+    std::string word;
+    std::string category;
+  };
+  struct Entry {
+    std::string id;
+    int16_t status = 0;
+    Side side[2];  // [0] side A (source language), [1] side B (target language)
+  };
+  // Identity of the file as last read or written, to notice other writers.
+  struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t mtimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+
+  Entry& Selected(int index);
+  int SelectedSide() const { return m_reversed ? 1 : 0; }
+  void FillSide(Side& side, const std::string& language, std::string word, std::string category);
+  void InsertIntoSideB(Entry* entry);
+  void Clear();
+  int PositionInSideA(const Entry* entry);
+  int PositionInSideB(const Entry* entry);
+  Entry* FindById(const std::string& id);
+  std::optional<FileStamp> StampOfFile() const;
+  bool ParseCurrentForm(std::string_view bytes);
+  bool ParseEarlierForm(std::string_view bytes);
+  void KeepDamagedCopy(std::string_view bytes);
+  std::filesystem::path AsidePath() const;
+  std::string Serialize() const;
+
+  // Side-A array owns the entries; side B references the same entries.
+  std::vector<std::unique_ptr<Entry>> m_bySideA;
+  std::vector<Entry*> m_bySideB;
+  // Every entry by its id (an id may occur more than once in old files).
+  std::unordered_multimap<std::string, Entry*> m_byId;
+  std::recursive_timed_mutex m_mutex;
+  int m_lockDepth = 0;  // how often the owning thread holds m_mutex through Lock
+  std::unique_ptr<platform::FileLock> m_fileLock;
+  std::filesystem::path m_filePath;
+  bool m_reversed = false;
+  std::string m_sourceLanguage;
+  std::string m_targetLanguage;
+
+  FileWriter m_writeFile;
+  std::optional<FileStamp> m_fileStamp;  // none: no file seen yet
+  bool m_unsaved = false;        // changes not yet in the file
+  bool m_saveRefused = false;    // an unreadable file could not be set aside
+  std::string m_lastProblem;
+  std::string m_lastIdTime;
+  int m_lastIdCounter = 0;
+};
