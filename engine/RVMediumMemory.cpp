@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/CompTexts.h"
 #include "engine/FileSetFormat.h"
 #include "engine/EntryText.h"
 #include "foundation/Base64Coder.h"
@@ -185,7 +186,7 @@ bool CRVMediumMemory::Init(const std::string& setupDocument) {
     m_contentCipher.SetKey(m_keys.ContentKey());
     const std::string base = SetFilePath(file);
     result = ReadIndices(base) && ReadSWORD(base) && ReadCAT(base) && RecalcIndices(base) &&
-             ReadBaseForms(base);
+             ReadBaseForms(base) && ReadCompFile(m_programFolder + kCompFileName);
     if (result) BuildTransOffset();
   }
   Trace("CRVMediumMemory::Init exit");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -194,17 +195,7 @@ bool CRVMediumMemory::SearchMW(const std::string& request, std::string& reply, i
   }
   // The optional user element precedes the command, which is then looked up
   // among the children after it.
-  std::string userDocument;
-  doc.ResetChildPos();
-  if (doc.FindChildElem("user")) {
-    doc.IntoElem();
-    const std::string account = GetChildValue(doc, "accountid", "", false);
-    const std::string user = GetChildValue(doc, "userid", "", false);
-    doc.OutOfElem();
-    userDocument = "<xml><user><accountid>" + account + "</accountid><userid>" + user + "</userid></user></xml>";
-  } else {
-    doc.ResetChildPos();
-  }
+  const std::string userDocument = ReadUserDocument(doc);
   if (!doc.FindChildElem("command") || doc.GetChildAttrib("type") != "searchmw" || !doc.IntoElem()) {
     Trace("CRVMediumMemory::SearchMW exit");
     return true;
@@ -244,6 +235,7 @@ bool CRVMediumMemory::SearchMW(const std::string& request, std::string& reply, i
   }
 
   PageMultiWordResults(result, up, startId, userStartId, results);
+  if (IsReplaceCompTextsOn()) ReplaceCompTexts(result.lines);
 
   std::string text;
   text.reserve(kReplyInitialSize);
@@ -267,7 +259,8 @@ int CRVMediumMemory::SearchWords(const std::string& text, std::vector<std::strin
   const std::string key = GetSortKey(GetLanguageId(), text);
   int count = 0;
   for (int position = SearchWord(text); position >= 0 && position < GetIndexCount(); ++position) {
-    if (key != GetIndexRecord(position).searchWord) break;
+    // Compared up to a NUL in the key, as the first-entry lookup compares.
+    if (std::strcmp(GetIndexRecord(position).searchWord, key.c_str()) != 0) break;
     Trace("Found word");
     if (firstHeadword != nullptr && firstHeadword->empty()) {
       const std::string stored = ReadWord(position);
