@@ -37,7 +37,6 @@
 // Limits of the entry texts (each with its terminating NUL).
 inline constexpr std::size_t kMaxHeadwordLength = 10240;     // expanded headword
 inline constexpr std::size_t kMaxTranslationLength = 12000;  // expanded translation
-inline constexpr std::size_t kMaxTrnRecordLength = 12000;    // one record of the entry text file
 // The enciphered headword of an entry in the entry text file stays below 128
 // bytes so that its flag byte reads as a plain length; longer ones (up to the
 // largest multiple of 8 one byte holds) only travel in replies.

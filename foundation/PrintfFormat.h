@@ -67,7 +67,9 @@ Arg MakeArg(const T& value) {
     arg.number = static_cast<double>(value);
   } else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view>) {
     arg.text = value;
-  } else if constexpr (std::is_same_v<std::decay_t<U>, const char*> || std::is_same_v<std::decay_t<U>, char*>) {
+  } else if constexpr (std::is_array_v<U>) {
+    arg.text = std::string_view(value);
+  } else if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*>) {
     if (value == nullptr) {
       arg.nullText = true;
     } else {

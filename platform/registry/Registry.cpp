@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <system_error>
 #include <utility>
 
@@ -96,7 +98,7 @@ class RegistryHive {
     if (hive->m_db.Open(file, false, true) != SQLITE_OK && hive->m_db.Open(file, true, false) != SQLITE_OK) {
       return nullptr;
     }
-    sqlite3_busy_timeout(hive->m_db.Handle(), kBusyTimeoutMs);
+    sqlite3_busy_handler(hive->m_db.Handle(), &RegistryHive::OnBusy, hive.get());
     int version = 0;
     {
       SqliteStatement st(hive->m_db, "PRAGMA user_version");
@@ -205,12 +207,25 @@ class RegistryHive {
     return RegResult::Ok;
   }
 
+  // Waits a millisecond or two and tries again, for at most 5 s. SQLite's own
+  // timeout backs off to 100 ms sleeps, and a waiter that polls that slowly
+  // keeps losing the lock to busy writers; short sleeps keep it fair.
+  static int OnBusy(void* self, int count) {
+    auto* hive = static_cast<RegistryHive*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) hive->m_busySince = now;
+    if (now - hive->m_busySince >= std::chrono::milliseconds(kBusyTimeoutMs)) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + (count * 7919 + ::getpid()) % 1500));
+    return 1;
+  }
+
   const SqliteDb& Db() const { return m_db; }
   SqliteDb& Db() { return m_db; }
 
  private:
   SqliteDb m_db;
   bool m_hasSchema = false;
+  std::chrono::steady_clock::time_point m_busySince;
 };
 
 std::vector<std::string> SplitRegistryPath(std::string_view path) {

@@ -25,7 +25,7 @@ int SqliteDb::Open(const std::filesystem::path& file, bool readOnly, bool create
     sqlite3_close_v2(m_db);
     m_db = nullptr;
   }
-  int flags = SQLITE_OPEN_NOMUTEX;  // one connection is never shared between threads
+  int flags = 0;  // serialized threading mode (the library default): keys may share a connection
   if (readOnly) {
     flags |= SQLITE_OPEN_READONLY;
   } else {

@@ -237,6 +237,23 @@ TEST_F(RegistryTest, HiveFilesFollowTheEnvironment) {
   }
 }
 
+TEST_F(RegistryTest, DamagedHiveIsReportedAndKept) {
+  const std::string garbage(4096, 'x');
+  {
+    FILE* f = std::fopen((m_dir / "user.registry").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(garbage.data(), 1, garbage.size(), f);
+    std::fclose(f);
+  }
+  RegistryKey key;
+  EXPECT_EQ(RegistryKey::Create(HKEY_CURRENT_USER, "Software\\X", key), RegResult::Failed);
+  EXPECT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\X", key), RegResult::Failed);
+  EXPECT_FALSE(key.IsOpen());
+  EXPECT_EQ(fs::file_size(m_dir / "user.registry"), garbage.size());
+  // The other hive is not affected.
+  EXPECT_EQ(RegistryKey::Create(HKEY_LOCAL_MACHINE, "Software\\X", key), RegResult::Ok);
+}
+
 // Runs `check` in a child that cannot write the hive: as root the child
 // drops to an unprivileged user (root writes any file); otherwise the file
 // and its folder lose their write permission.

@@ -1,0 +1,52 @@
+#pragma once
+// What the users of the XML transport see: a connection they can name and
+// send on, and the observer interface through which the transport reports
+// accepted, connected and closed connections and received messages.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "foundation/ErrorList.h"
+
+// One connection as the observers see it. The transport owns it; an observer
+// may keep the pointer until its OnClose for the connection returns.
+class CConnection {
+ public:
+  virtual ~CConnection() = default;
+  virtual void SetName(std::string_view name) { m_name = std::string(name); }
+  virtual std::string GetName() const { return m_name; }
+  // Queues `text` and its terminating NUL for sending; never blocks. True
+  // when the whole message was taken. This plain connection sends nothing.
+  virtual bool Send(std::string_view text) {
+    (void)text;
+    return true;
+  }
+  // The peer's address as text ("127.0.0.1", "::1"); empty when unknown.
+  virtual std::string GetPeerAddress() const { return std::string(); }
+  // True when the peer is on this machine (127.0.0.0/8, ::1, or IPv4-mapped loopback).
+  virtual bool IsLoopback() const { return false; }
+  // The longest message accepted from the peer (see CSocketManager).
+  virtual void SetMaxMessageSize(std::size_t bytes) { (void)bytes; }
+
+ private:
+  std::string m_name;
+};
+
+// Receives the transport's notifications, on the thread that runs the
+// transport's event loop, in the order the observers were registered.
+class CCommObserver : public CErrorList {
+ public:
+  virtual ~CCommObserver() = default;
+  // A listening manager accepted `connection`.
+  virtual void OnAccept(CConnection* connection) { (void)connection; }
+  // A connecting manager made `connection`.
+  virtual void OnConnect(CConnection* connection) { (void)connection; }
+  // `connection` closed (by the peer, by an error, or because it broke a
+  // limit); it is deleted after the notification returns.
+  virtual void OnClose(CConnection* connection) { (void)connection; }
+  // One whole message `text` (without its NUL) came in on `connection`.
+  virtual void OnMessage(CConnection* connection, const std::string& text) {
+    (void)connection;
+    (void)text;
+  }
+};
