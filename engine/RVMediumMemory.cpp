@@ -185,28 +185,54 @@ bool CRVMediumMemory::Init(const std::string& setupDocument) {
   } else {
     m_contentCipher.SetKey(m_keys.ContentKey());
     const std::string base = SetFilePath(file);
+    PrefetchArchives(base);
     result = ReadIndices(base) && ReadSWORD(base) && ReadCAT(base) && RecalcIndices(base) &&
              ReadBaseForms(base) && ReadCompFile(m_programFolder + kCompFileName);
     if (result) BuildTransOffset();
+    m_prefetched.clear();  // waits for reads a failure left unused
   }
   Trace("CRVMediumMemory::Init exit");
   return result;
 }
 
-bool CRVMediumMemory::ReadArchive(const std::string& file, std::string& out) {
-  out.clear();
+namespace {
+
+// Entry 0 of an archive followed by one NUL; empty on any failure.
+std::string FetchArchive(const std::string& file, const std::string& password) {
   platform::ZipReader zip;
   platform::ZipEntryInfo info;
-  std::string error = zip.OpenFile(file);
-  if (error.empty() && !zip.GetEntryInfo(0, info)) error = "no entry";
-  if (error.empty()) error = zip.ReadEntry(0, out, m_keys.ArchivePassword(), kMaxArchiveEntry);
-  if (error.empty() && out.size() != info.size) error = "short read";
-  if (!error.empty()) {
+  std::string out;
+  if (!zip.OpenFile(file).empty() || !zip.GetEntryInfo(0, info) ||
+      !zip.ReadEntry(0, out, password, kMaxArchiveEntry).empty() || out.size() != info.size)
+    return {};
+  out += '\0';  // every buffer stays NUL-terminated past its data
+  return out;
+}
+
+}  // namespace
+
+void CRVMediumMemory::PrefetchArchives(const std::string& path) {
+  for (const char* ext : {fileset::kExtIndex, fileset::kExtSearchWords, fileset::kExtCategories,
+                          fileset::kExtBaseForms}) {
+    const std::string file = path + ext;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) continue;
+    m_prefetched[file] = std::async(std::launch::async, FetchArchive, file, m_keys.ArchivePassword());
+  }
+}
+
+bool CRVMediumMemory::ReadArchive(const std::string& file, std::string& out) {
+  const auto prefetched = m_prefetched.find(file);
+  if (prefetched != m_prefetched.end()) {
+    out = prefetched->second.get();
+    m_prefetched.erase(prefetched);
+  } else {
+    out = FetchArchive(file, m_keys.ArchivePassword());
+  }
+  if (out.empty()) {
     Trace("Got exception");
-    out.clear();
     return false;
   }
-  out += '\0';  // every buffer stays NUL-terminated past its data
   return true;
 }
 
@@ -218,6 +244,7 @@ bool CRVMediumMemory::ReadIndices(const std::string& path) {
   const std::size_t size = result ? entry.size() - 1 : 0;
   const std::size_t n = size / fileset::kIndexRecordSize;
   Trace(Format("checksum1: %d", static_cast<long long>(n)));
+  m_indexRemainder = size % fileset::kIndexRecordSize;
   m_rawIndex.assign(n * 3, 0);
   const auto* bytes = reinterpret_cast<const unsigned char*>(entry.data());
   for (std::size_t i = 0; i < n * 3; ++i) m_rawIndex[i] = fileset::ReadInt32(bytes + 4 * i);
@@ -280,6 +307,10 @@ bool CRVMediumMemory::ReadCAT(const std::string& path) {
 
 bool CRVMediumMemory::SelectRecords(const unsigned char* bitmap, std::size_t bitmapBytes) {
   const std::size_t n = m_rawIndex.size() / 3;
+  if (m_indexRemainder != 0) {
+    Trace("index ends inside a record");
+    return false;
+  }
   if (bitmapBytes < (n + 7) / 8) {
     Trace("selection too short");
     return false;
@@ -432,6 +463,8 @@ bool CRVMediumMemory::ReadBaseForms(const std::string& path) {
     p += std::char_traits<char>::length(p) + 1;
     return p <= end;
   };
+  // About one record per 40 bytes; sizing the map once saves the rehashes.
+  m_baseForms.reserve(m_baseFormBuffer.size() / 40);
   std::vector<const char*> lists[2];
   for (auto& list : lists) {
     const char* text = nullptr;

@@ -20,6 +20,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <future>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -285,7 +287,11 @@ class CRVMediumMemory : public CDictionaryBase {
  private:
   // Reads entry 0 of the archive `file` into `out` (followed by one NUL that
   // is not counted). False, with the trace "Got exception", on any failure.
+  // Takes the result of a read started by PrefetchArchives when there is one.
   bool ReadArchive(const std::string& file, std::string& out);
+  // Starts reading the set's archives at once, each on a thread of its own:
+  // deciphering and inflating them is most of the set-up time.
+  void PrefetchArchives(const std::string& path);
   // Resolves and checks the raw .IDS records against the buffers and the
   // selection bit map; adds kErrorIndexFile when something does not fit.
   bool SelectRecords(const unsigned char* bitmap, std::size_t bitmapBytes);
@@ -296,6 +302,7 @@ class CRVMediumMemory : public CDictionaryBase {
   std::string m_dicName;
   std::vector<CIndexRecord> m_index;      // selected records + closing record
   std::vector<std::int32_t> m_rawIndex;   // .IDS as read, 3 numbers a record
+  std::size_t m_indexRemainder = 0;       // .IDS bytes after the last whole record
   std::string m_searchWords;              // expanded .SWA, NUL-separated
   std::string m_categories;               // .KAT
   std::string m_baseFormBuffer;           // .BSF
@@ -320,4 +327,5 @@ class CRVMediumMemory : public CDictionaryBase {
   std::string m_programFolder;
   CDictionaryKeys m_keys;
   CBlowfish m_contentCipher;
+  std::map<std::string, std::future<std::string>> m_prefetched;  // during Init only
 };
