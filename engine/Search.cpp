@@ -8,6 +8,7 @@
 
 #include "engine/EntryCoder.h"
 #include "engine/EntryText.h"
+#include "engine/FileSetFormat.h"
 #include "engine/RVMediumMemory.h"
 #include "engine/SortKeyBuilder.h"
 #include "foundation/Base64Coder.h"
@@ -163,7 +164,7 @@ std::string CRVMediumMemory::ReadEntryText(int position, bool& checked) {
     if (lock.owns_lock()) {
       Trace("lock ok");
       if (!checked) checked = m_transFile.Refresh(m_transPath);
-      unsigned char buffer[kMaxTrnRecordLength];
+      unsigned char buffer[fileset::kMaxRecordLength];
       const std::size_t length = std::min<std::size_t>(record.length, sizeof buffer);
       if (checked) {
         if (m_trace) Trace("openfile " + m_transPath + " ok");

@@ -443,12 +443,15 @@ TEST_F(MultiWordFixtureTest, ResultLines) {
 
 const std::filesystem::path kFullList = "/usr/share/trans/de-en";
 
-// The full German set, compiled once per build tree and kept for later runs.
+// The full German set, compiled once per build of the tests (and of the
+// compiler linked into them) and kept for later runs.
 std::filesystem::path FullSetFolder() {
   const auto folder = std::filesystem::path(KELMORAD_BINARY_DIR) / "test-data" / "full-de-en";
   const auto done = folder / "compiled.stamp";
-  if (std::filesystem::exists(done) &&
-      std::filesystem::last_write_time(done) > std::filesystem::last_write_time(kFullList))
+  std::error_code ec;
+  const auto stamp = std::filesystem::last_write_time(done, ec);
+  if (!ec && stamp > std::filesystem::last_write_time(kFullList) &&
+      stamp > std::filesystem::last_write_time("/proc/self/exe"))
     return folder;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
