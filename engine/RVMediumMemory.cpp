@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/CompTexts.h"
 #include "engine/FileSetFormat.h"
 #include "engine/EntryText.h"
 #include "foundation/Base64Coder.h"
@@ -186,7 +187,7 @@ bool CRVMediumMemory::Init(const std::string& setupDocument) {
     const std::string base = SetFilePath(file);
     PrefetchArchives(base);
     result = ReadIndices(base) && ReadSWORD(base) && ReadCAT(base) && RecalcIndices(base) &&
-             ReadBaseForms(base);
+             ReadBaseForms(base) && ReadCompFile(m_programFolder + kCompFileName);
     if (result) BuildTransOffset();
     m_prefetched.clear();  // waits for reads a failure left unused
   }

@@ -31,8 +31,12 @@
 #include "engine/CodeTable.h"
 #include "engine/DictionaryBase.h"
 #include "engine/DictionaryKeys.h"
+#include "engine/SearchResult.h"
+#include "engine/TransFile.h"
 #include "foundation/Blowfish.h"
 #include "foundation/LogFile.h"
+
+class CXmlDoc;
 
 // One selected headword of the index. The texts point into the engine's
 // search-word and category buffers.
@@ -120,6 +124,161 @@ class CRVMediumMemory : public CDictionaryBase {
   bool GetStaticTables() const { return m_staticTables != 0; }
   const CCodeTable& GetEntryCodeTable() const { return m_languageId == "DE" ? m_codeTableA : m_codeTableB; }
   bool IsTraceOn() const { return m_trace != 0; }
+
+  // --- Multi-word search (engine/SearchMW.cpp) ---------------------------
+  // Note ids: the note on the whole phrase, then one more per further note.
+  // Readers take only ids up to kLastNoteId for notes, so no more are made.
+  static constexpr std::int32_t kFirstNoteId = 9990000;
+  static constexpr std::int32_t kLastNoteId = 9990099;
+  // What one request may cost: a longer phrase is cut to kMaxPhraseLength
+  // bytes, words after the first kMaxPhraseTokens are not looked up, and the
+  // search stops after kMaxPhraseLookups lookups of texts.
+  static constexpr std::size_t kMaxPhraseLength = 1024;
+  static constexpr int kMaxPhraseTokens = 20;
+  static constexpr int kMaxPhraseLookups = 400;
+
+  // Answers a "searchmw" command document: looks up the phrase, each of its
+  // words and their shorter forms, with notes on what was found, and writes
+  // the page the command asks for into `reply`. `mergeUserEntries` not 0
+  // lets the user dictionary add its entries. A document that is not such a
+  // command leaves `reply` as it was. Always true.
+  bool SearchMW(const std::string& request, std::string& reply, int mergeUserEntries) override;
+  // Appends the dictionary entries whose search word is the sort key of
+  // `text` to the three lists (sort key, result line, position as id text)
+  // and returns how many. `firstHeadword` (may be null), when empty, receives
+  // the headword of the first entry found.
+  int SearchWords(const std::string& text, std::vector<std::string>& keys, std::vector<std::string>& lines,
+                  std::vector<std::string>& ids, std::string* firstHeadword);
+  // The same for the user entries of the store serving `userDocument`;
+  // `firstWord` receives the word of the first one. No store, no store for
+  // the user or no lock within 5000 ms: nothing appended.
+  int SearchUserWords(const std::string& text, std::vector<std::string>& keys, std::vector<std::string>& lines,
+                      std::vector<std::string>& ids, std::string* firstWord, const std::string& userDocument);
+  // Appends the search word and the result line of the entry at `position`;
+  // false (nothing appended) when its text cannot be read.
+  bool AppendResultById(int position, std::vector<std::string>& keys, std::vector<std::string>& lines);
+  // The dictionary result line of `id` with the stored text encoding
+  // `headword` and `translation`; empty when they cannot be stored (a
+  // headword part longer than 248 bytes, a byte the code table keeps for
+  // itself, no key).
+  std::string FormatResult(std::int32_t id, const std::string& headword, const std::string& searchWord,
+                           const std::string& relation, const std::string& translation);
+  // The user result line: id and sort key (followed by ".") as they are
+  // (XML-escaped), the status as an unsigned 16-bit number, the relation,
+  // word and word2 hex-encoded.
+  std::string FormatUserResult(const std::string& id, std::int32_t status, const std::string& sortKey,
+                               const std::string& relation, const std::string& word, const std::string& word2);
+  // --- end of the multi-word search ---------------------------------------
+
+
+  // ---- Searches, result writers and replacement texts --------------------
+  // (engine/Search.cpp, engine/ResultWriters.cpp, engine/CompTexts.cpp)
+
+  // The most dictionary entries (and user entries) one search request gets,
+  // so that no request holds the engine for long.
+  static constexpr std::int64_t kMaxSearchResults = 1000;
+  // The like-match counter stops once it passes this.
+  static constexpr int kMaxLikeCount = 200;
+
+  // The "search" command: `request` is the command document, `reply` gets the
+  // search reply (or the search-failed reply, errorno -5, when an entry text
+  // cannot be read). A request that is no search command leaves `reply` as
+  // it is. User entries are merged when `mergeUserEntries` is not 0 and the
+  // request's useddics asks for them. Always true.
+  bool Search(const std::string& request, std::string& reply, int mergeUserEntries) override;
+
+  // Walks the index for one page and appends one sort key to `keys` and one
+  // result line to `lines` per entry. `searchKey` may carry a highlight text
+  // after its last "|" (as may `typedSearchWord`). `direction` +1 walks up,
+  // -1 down; `startId` 0 starts a new search at the key, any other id the
+  // entry after (up) or before (down) it; at most `count` entries (capped at
+  // kMaxSearchResults). `likeCount` is raised by the like-pattern matches of
+  // the whole index (up to kMaxLikeCount + 1); `found` is set when an entry's
+  // search word equals the key. With `records`, each entry is also appended
+  // decoded. False when an entry text could not be read.
+  bool SearchPrivMain(std::vector<std::string>& keys, std::vector<std::string>& lines, std::string searchKey,
+                      std::string typedSearchWord, const std::string& likePattern,
+                      const std::string& typedLikePattern, int direction, std::int64_t startId,
+                      std::int64_t count, int& likeCount, int& found, std::vector<CSearchResultRecord>* records);
+
+  // The position of the first entry whose search word begins with the sort
+  // key of `word`, -1 when there is none.
+  int SearchWord(const std::string& word);
+
+  // The search with its parameters given one by one; the entries (and a
+  // base-form note with the id "9999999") are appended to `records`, decoded.
+  // `likeCount` gets the like-match count. False when an entry text could not
+  // be read.
+  bool SearchParams(const std::string& word, const std::string& likePattern, const std::string& direction,
+                    std::int64_t startId, const std::string& userStartId, std::int64_t count, int& likeCount,
+                    int usedDics, int mergeUserEntries, std::vector<CSearchResultRecord>& records,
+                    const std::string& userDocument);
+
+  // Merges the user's entries into the result lists of a search (user
+  // dictionary; see engine/UserEntriesStub.cpp until it is in place).
+  void AddUserEntries(std::vector<std::string>& keys, std::vector<std::string>& lines, const std::string& searchKey,
+                      const std::string& typedSearchWord, const std::string& likePattern,
+                      const std::string& typedLikePattern, int direction, const std::string& userStartId,
+                      std::int64_t count, int& likeCount, int& found, std::vector<CSearchResultRecord>* records,
+                      const std::string& userDocument);
+
+  // The user document of a request whose current element is its root
+  // `xml`: "<xml><user><accountid>A</accountid><userid>U</userid></user></xml>"
+  // from the request's `user` child, empty without one. The values are
+  // escaped so that the document reads back to exactly them.
+  static std::string ReadUserDocument(CXmlDoc& request);
+
+  // The result writers: a search reply as JavaScript array rows (`mode` 3
+  // leaves out user entries whose status bit 0 is clear), a user-words reply
+  // as JavaScript rows, a search reply as plain XML with deciphered texts.
+  // Every text the JavaScript forms quote is made inert (see
+  // ConvertMarkersForOutput); the XML form escapes every text.
+  std::string SearchResultToJs(const std::string& reply, int mode) override;
+  std::string UserWordsToJs(const std::string& reply) override;
+  std::string SearchResultToXml(const std::string& reply) override;
+  // Rewrites the display markers of an entry text for the JavaScript forms
+  // and neutralises the characters that could end or escape a quoted text.
+  static void ConvertMarkersForOutput(std::string& text);
+
+  // Replacement texts: reads the pairs of section "CharReplacers" of the
+  // replacement-text file (a missing file gives none); always true.
+  bool ReadCompFile(const std::string& path);
+  // Replaces every occurrence of each from-text, pair after pair.
+  void ApplyCharReplacers(std::string& text) const;
+  // Rewrites the search word, relation, headword and translation of every
+  // result line with the pairs; lines that do not parse stay. Always true.
+  bool ReplaceCompTexts(std::vector<std::string>& lines);
+  // The same for decoded records: headword, category text and translation.
+  bool ApplyCharReplacersToUserEntries(std::vector<CSearchResultRecord>& records) const;
+  // Whether the user (or, when the user has no value, the machine) setting
+  // "ReplaceCompTexts" is switched on.
+  static bool IsReplaceCompTextsOn();
+  const std::vector<std::string>& GetCompFromTexts() const { return m_compFrom; }
+  const std::vector<std::string>& GetCompToTexts() const { return m_compTo; }
+
+ private:
+  // The stored text of the entry at `position` (what ReadWord gives), read
+  // through the held .TRN descriptor. `checked` says whether the file was
+  // already compared with the one at the path during this search; the first
+  // read of a search compares it and sets the flag.
+  std::string ReadEntryText(int position, bool& checked);
+  // Packs the letter masks and finds out whether the index ascends by search
+  // word (then the walks may skip by binary search). Runs once.
+  void PrepareSearchTables();
+  // Where a new search for `key` starts: the first-two-letters table.
+  std::int64_t StartPosition(std::string_view key) const;
+  // Decodes a dictionary result line's stored text with the table of `language`.
+  bool DecodeReplyText(const std::string& language, const std::string& stored, std::string& headword,
+                       std::string& translation) const;
+  const CCodeTable& CodeTableFor(const std::string& language) const;
+
+  std::vector<std::string> m_compFrom;  // replacement pairs, in file order
+  std::vector<std::string> m_compTo;
+  CTransFile m_transFile;               // the .TRN, held open between reads
+  std::once_flag m_searchTablesOnce;    // built on first search:
+  bool m_indexSorted = false;           //   the index ascends by search word
+  std::vector<std::uint32_t> m_letterMasks;  // letter masks of the index, packed
+  // ---- end of searches ----------------------------------------------------
 
  protected:
   // Writes one trace line when tracing is on.

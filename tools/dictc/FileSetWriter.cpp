@@ -5,6 +5,8 @@
 #include <numeric>
 
 #include "engine/CodeTable.h"
+#include "engine/EntryCoder.h"
+#include "foundation/Base64Coder.h"
 #include "foundation/Blowfish.h"
 #include "platform/fs/AtomicFile.h"
 #include "tools/dictc/ArchiveWriter.h"
@@ -37,23 +39,20 @@ bool CompressExactly(const CCodeTable& table, const std::string& text, std::stri
   return !out.empty();
 }
 
-// The binary form of an entry: flag byte (the padded headword length), the
-// enciphered compressed headword, the enciphered compressed translation.
-bool EncodeEntry(const CCodeTable& table, const CBlowfish& blowfish, const DictEntry& entry,
-                 std::string& out) {
-  std::string headword, translation;
-  if (entry.translation.size() + 1 > fileset::kMaxRecordLength) return false;
-  if (!CompressExactly(table, entry.headword, headword) ||
-      !CompressExactly(table, entry.translation, translation))
-    return false;
-  const std::string cipherHead = blowfish.Encrypt(headword);
-  const std::string cipherTrans = blowfish.Encrypt(translation);
-  if (cipherHead.size() > fileset::kMaxPaddedHeadword) return false;
-  out.clear();
-  out += static_cast<char>(cipherHead.size());
-  out += cipherHead;
-  out += cipherTrans;
-  return out.size() <= fileset::kMaxRecordLength;
+// The binary form of an entry (what the .TRN holds) through the engine's own
+// entry coder; false when the coder cannot store it or the record would
+// break the limits of the entry text file.
+bool EncodeEntry(const CEntryCoder& coder, const DictEntry& entry, std::string& out) {
+  std::string stored;
+  if (!coder.EncodeWordTrans(entry.headword, entry.translation, stored)) return false;
+  CBase64Coder base64;
+  base64.Decode(stored);
+  // Decoding pads to whole groups of three; the record is the exact bytes.
+  const std::size_t padding = static_cast<std::size_t>(std::count(stored.end() - std::min<std::size_t>(2, stored.size()), stored.end(), '='));
+  out = base64.GetDataString();
+  out.resize(stored.size() / 4 * 3 - padding);
+  return !out.empty() && static_cast<unsigned char>(out[0]) <= fileset::kMaxPaddedHeadword &&
+         out.size() <= fileset::kMaxRecordLength;
 }
 
 std::string WriteFile(const std::filesystem::path& file, const std::string& bytes) {
@@ -76,6 +75,7 @@ WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
   LoadTables(tables, german, options.staticTables);
   CBlowfish blowfish;
   blowfish.SetKey(keys.ContentKey());
+  const CEntryCoder coder(tables.entryText, blowfish);
 
   // Entries in index order: ascending by sort key, source order among equals.
   std::vector<std::size_t> order(set.entries.size());
@@ -91,7 +91,7 @@ WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
   std::string record, word;
   for (std::size_t index : order) {
     const DictEntry& entry = set.entries[index];
-    if (!EncodeEntry(tables.entryText, blowfish, entry, record) ||
+    if (!EncodeEntry(coder, entry, record) ||
         !CompressExactly(tables.searchWord, entry.key, word)) {
       ++report.skipped;
       continue;

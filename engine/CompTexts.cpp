@@ -1,0 +1,202 @@
+// Replacement texts of CRVMediumMemory: the pairs of the replacement-text
+// file, their use on result lines and records, and the switch that turns
+// them on.
+#include "engine/CompTexts.h"
+
+#include <climits>
+
+#include "engine/EntryCoder.h"
+#include "engine/RVMediumMemory.h"
+#include "foundation/HexCodec.h"
+#include "foundation/RegValue.h"
+#include "foundation/XmlDoc.h"
+#include "platform/ini/IniReader.h"
+
+namespace {
+
+constexpr const char* kProductKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\";
+constexpr const char* kSettingsKey = "Settings\\";
+constexpr const char* kSwitchName = "ReplaceCompTexts";
+
+bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsWhite(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// True when `text` is exactly what "%d" prints for some int.
+bool IsCanonicalNumber(std::string_view text, int& value) {
+  std::string_view digits = text;
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (negative) digits.remove_prefix(1);
+  if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits.front() == '0')) return false;
+  long long number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  if (negative) number = -number;
+  if (number < INT_MIN || number > INT_MAX || (negative && number == 0)) return false;
+  value = static_cast<int>(number);
+  return true;
+}
+
+// Escapes what the XML reader decodes in element data, for rebuilt lines.
+std::string Escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// The 4-byte number stored as `value`, or false when there is none.
+bool ReadSwitch(platform::RegRoot root, std::uint32_t& number) {
+  CRegValue value(root, kProductKey, CRegValue::KEY_ALL_ACCESS, kSettingsKey, kSwitchName);
+  platform::RegistryKey key;
+  if (!value.OpenKey(key)) return false;
+  platform::RegValueData data;
+  if (key.QueryValue(kSwitchName, data) != platform::RegResult::Ok || data.data.size() > 4) return false;
+  number = 0;
+  for (std::size_t i = data.data.size(); i-- > 0;) number = (number << 8) | static_cast<unsigned char>(data.data[i]);
+  return true;
+}
+
+}  // namespace
+
+bool ParseCompLine(std::string_view line, std::string& from, std::string& to) {
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return false;
+  const std::string_view rawFrom = Trim(line.substr(0, equals));
+  const std::string_view rawTo = Trim(line.substr(equals + 1));
+  if (rawFrom.find('|') != std::string_view::npos || rawTo.find('|') != std::string_view::npos) return false;
+  int number = 0;
+  if (IsCanonicalNumber(rawFrom, number)) from.assign(1, static_cast<char>(number & 0xFF));
+  else from.assign(rawFrom);
+  to.assign(rawTo);
+  return true;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  std::size_t pos = text.find(from);
+  if (pos == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size() + to.size());
+  std::size_t done = 0;
+  while (pos != std::string::npos) {
+    out.append(text, done, pos - done);
+    out.append(to);
+    done = pos + from.size();
+    pos = text.find(from, done);
+  }
+  out.append(text, done);
+  text = std::move(out);
+}
+
+bool CRVMediumMemory::ReadCompFile(const std::string& path) {
+  Trace("CRVMediumMemory::ReadCompFile reached");
+  const auto lines = platform::ReadIniSection(path, kCompSection, kCompSectionBufferSize);
+  std::size_t bytes = 0;
+  if (lines) {
+    for (const std::string& line : *lines) bytes += line.size() + 1;
+    std::string from, to;
+    for (const std::string& line : *lines) {
+      if (!ParseCompLine(line, from, to)) continue;
+      m_compFrom.push_back(from);
+      m_compTo.push_back(to);
+    }
+  }
+  if (m_trace) Trace(std::to_string(bytes) + " bytes read");
+  Trace("CRVMediumMemory::ReadCompFile exit");
+  return true;
+}
+
+void CRVMediumMemory::ApplyCharReplacers(std::string& text) const {
+  for (std::size_t i = 0; i < m_compFrom.size(); ++i) ReplaceAll(text, m_compFrom[i], m_compTo[i]);
+}
+
+bool CRVMediumMemory::IsReplaceCompTextsOn() {
+  std::uint32_t number = 0;
+  // The user's own value wins; without one the machine's (set by the
+  // administration console) counts.
+  if (!ReadSwitch(HKEY_CURRENT_USER, number) && !ReadSwitch(HKEY_LOCAL_MACHINE, number)) return false;
+  return number != 0;
+}
+
+bool CRVMediumMemory::ReplaceCompTexts(std::vector<std::string>& lines) {
+  const CEntryCoder coder(GetEntryCodeTable(), m_contentCipher);
+  CXmlDoc doc;
+  for (std::string& line : lines) {
+    doc.SetDoc(line);
+    if (!doc.FindElem("result")) continue;
+    auto child = [&doc](std::string_view name, std::string& value) {
+      doc.ResetChildPos();
+      if (!doc.FindChildElem(name)) return false;
+      value = doc.GetChildData();
+      return true;
+    };
+    std::string id, searchWord, relation, translation, status;
+    if (!child("id", id) || !child("searchword", searchWord) || !child("relation", relation) ||
+        !child("translation", translation))
+      continue;
+    if (m_trace) Trace("id:" + id + " sw:" + searchWord + " rel:" + relation + " trans:" + translation);
+    const bool userLine = id.size() > 10;
+    ApplyCharReplacers(searchWord);
+    if (userLine) {
+      std::string decoded = HexDecode(relation);
+      ApplyCharReplacers(decoded);
+      relation = HexEncode(decoded);
+      Trace("got user word");
+      const std::size_t bar = translation.find('|');
+      if (bar != std::string::npos) {
+        std::string word = HexDecode(std::string_view(translation).substr(0, bar));
+        std::string word2 = HexDecode(std::string_view(translation).substr(bar + 1));
+        ApplyCharReplacers(word);
+        ApplyCharReplacers(word2);
+        translation = HexEncode(word) + "|" + HexEncode(word2);
+      }
+      child("status", status);
+      line = "<result><id>" + Escaped(id) + "</id><status>" + Escaped(status) + "</status><searchword>" +
+             Escaped(searchWord) + "</searchword><relation>" + Escaped(relation) + "</relation><translation>" +
+             Escaped(translation) + "</translation></result>";
+    } else {
+      ApplyCharReplacers(relation);
+      if (m_trace) Trace("got regular word " + translation);
+      std::string headword, text, stored;
+      // A text that does not decode, or whose replacement cannot be stored,
+      // keeps its stored form.
+      if (coder.DecodeStoredText(translation, headword, text)) {
+        if (m_trace) {
+          Trace("word: " + headword);
+          Trace("trans: " + text);
+        }
+        ApplyCharReplacers(headword);
+        ApplyCharReplacers(text);
+        if (coder.EncodeWordTrans(headword, text, stored)) translation = stored;
+        if (m_trace) Trace("w2: " + translation);
+      }
+      line = "<result><id>" + Escaped(id) + "</id><searchword>" + Escaped(searchWord) + "</searchword><relation>" +
+             Escaped(relation) + "</relation><translation>" + Escaped(translation) + "</translation></result>";
+    }
+  }
+  Trace("CRVMediumMemory::ReplaceCompTexts exit");
+  return true;
+}
+
+bool CRVMediumMemory::ApplyCharReplacersToUserEntries(std::vector<CSearchResultRecord>& records) const {
+  for (CSearchResultRecord& record : records) {
+    ApplyCharReplacers(record.headword);
+    ApplyCharReplacers(record.category);
+    ApplyCharReplacers(record.translation);
+  }
+  return true;
+}

@@ -1,0 +1,352 @@
+// The result writers of CRVMediumMemory: JavaScript rows of search and
+// user-words replies, the plain XML form of a search reply, and the marker
+// conversion of the JavaScript forms.
+#include "engine/ResultWriters.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/CompTexts.h"
+#include "engine/EntryCoder.h"
+#include "engine/RVMediumMemory.h"
+#include "foundation/HexCodec.h"
+#include "foundation/XmlDoc.h"
+
+namespace {
+
+constexpr std::string_view kAbbreviationDE = "Abk\xFCrzung - abbreviation";
+constexpr std::string_view kAbbreviationEN = "abbreviation - Abk\xFCrzung";
+
+struct Replacement {
+  std::string_view from;
+  std::string_view to;
+};
+
+// Steps of the marker conversion, in order (after the character escapes).
+constexpr std::array<Replacement, 11> kMarkerForms = {{
+    {"{bGB}b", "{1GB}1"},
+    {"{bUS}b", "{1US}1"},
+    {"{gm}g", "{2m}2"},
+    {"{gf}g", "{2f}2"},
+    {"{gn}g", "{2n}2"},
+    {"{gpl}g", "{2pl}2"},
+    {"{gmpl}g", "{2mpl}2"},
+    {"{gfpl}g", "{2fpl}2"},
+    {"{gnpl}g", "{2npl}2"},
+    {"{gpart}g", "{2part}2"},
+    {"{bobs.}b", "{3obs.}3"},
+}};
+constexpr std::array<Replacement, 4> kSpanForms = {{{"{f", "{4"}, {"}f", "}4"}, {"{u", "{5"}, {"}u", "}5"}}};
+
+// Markers the XML form drops from a line's parts, in order.
+constexpr std::array<std::string_view, 13> kPartMarkers = {
+    " {bGB}b", " {bUS}b", "{b GB}b", "{b US}b", " {gm}g", " {gf}g", " {gn}g",
+    " {gpl}g", " {gmpl}g", " {gfpl}g", " {gnpl}g", " {bobs.}b", "{b obs.}b"};
+// Span delimiters the XML form drops at the end.
+constexpr std::array<std::string_view, 8> kXmlDelimiters = {"{b", "}b", "{u", "}u", "{f", "}f", "{g", "}g"};
+
+// The row head "new Array('%s',%d,%d,'%s','%s',%d,new Array(".
+void AppendRowHead(std::string& out, std::string_view id, int status, int user, std::string_view headword,
+                   std::string_view relation, int flag) {
+  char number[16];
+  out += "new Array('";
+  out += id;
+  out += "',";
+  std::snprintf(number, sizeof number, "%d", status);
+  out += number;
+  out += ',';
+  std::snprintf(number, sizeof number, "%d", user);
+  out += number;
+  out += ",'";
+  out += headword;
+  out += "','";
+  out += relation;
+  out += "',";
+  std::snprintf(number, sizeof number, "%d", flag);
+  out += number;
+  out += ",new Array(";
+}
+
+// Reads the child `name` of the current element, looked up from its first child.
+std::string Child(CXmlDoc& doc, std::string_view name) {
+  doc.ResetChildPos();
+  return doc.FindChildElem(name) ? doc.GetChildData() : std::string();
+}
+
+// The reply's language: xml/search/language, "DE" when absent.
+std::string ReplyLanguage(CXmlDoc& doc) {
+  std::string language = "DE";
+  doc.ResetChildPos();
+  if (doc.FindChildElem("search") && doc.IntoElem()) {
+    doc.ResetChildPos();
+    if (doc.FindChildElem("language")) language = doc.GetChildData();
+    doc.OutOfElem();
+  }
+  return language;
+}
+
+}  // namespace
+
+std::string EscapeForJs(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    switch (c) {
+      case '\'': out += "&#39;"; break;
+      case '\\': out += "&#92;"; break;
+      case '"': out += "&quot;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> SplitTranslationLines(std::string_view translation) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < translation.size()) {
+    const std::size_t bar = translation.find('|', start);
+    if (bar == std::string_view::npos) {
+      lines.emplace_back(translation.substr(start));
+      break;
+    }
+    lines.emplace_back(translation.substr(start, bar - start));
+    start = bar + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> SplitUnitParts(std::string_view line) {
+  std::vector<std::string> parts;
+  const std::size_t unit = line.rfind("}u");
+  const std::size_t slash = unit == std::string_view::npos ? unit : line.find('/', unit);
+  if (slash == std::string_view::npos) {
+    parts.emplace_back(line);
+    return parts;
+  }
+  parts.emplace_back(line.substr(0, slash));
+  std::string_view rest = line.substr(slash + 1);
+  while (!rest.empty()) {
+    if (rest.front() == ' ') {
+      // " m/s/km": a unit written with a "/" of its own runs to the second "/".
+      const std::size_t a = rest.find('/');
+      const std::size_t b = a == std::string_view::npos ? a : rest.find('/', a + 1);
+      if (b == std::string_view::npos) {
+        parts.emplace_back(rest.substr(1));
+        rest = {};
+      } else {
+        parts.emplace_back(rest.substr(1, b - 1));
+        rest = rest.substr(b + 1);
+      }
+    } else {
+      const std::size_t a = rest.find('/');
+      if (a == std::string_view::npos) {
+        parts.emplace_back(rest);
+        rest = {};
+      } else {
+        parts.emplace_back(rest.substr(0, a));
+        rest = rest.substr(a + 1);
+      }
+    }
+  }
+  return parts;
+}
+
+void CRVMediumMemory::ConvertMarkersForOutput(std::string& text) {
+  text = EscapeForJs(text);
+  for (const Replacement& r : kMarkerForms) ReplaceAll(text, r.from, r.to);
+  // The unit forms after the "/" that ends the unit span, up to a following
+  // marker (and the blank before it), are wrapped in "{4" and "}4".
+  const std::size_t unit = text.rfind("}u");
+  const std::size_t slash = unit == std::string::npos ? unit : text.find('/', unit);
+  if (slash != std::string::npos) {
+    std::string tail = text.substr(slash + 1);
+    std::string rest;
+    std::size_t brace = tail.find('{');
+    if (brace != std::string::npos) {
+      if (brace > 0 && tail[brace - 1] == ' ') --brace;
+      rest = tail.substr(brace);
+      tail.resize(brace);
+    }
+    text = text.substr(0, slash + 1) + "{4" + tail + "}4" + rest;
+  }
+  for (const Replacement& r : kSpanForms) ReplaceAll(text, r.from, r.to);
+}
+
+const CCodeTable& CRVMediumMemory::CodeTableFor(const std::string& language) const {
+  return language == "DE" ? m_codeTableA : m_codeTableB;
+}
+
+bool CRVMediumMemory::DecodeReplyText(const std::string& language, const std::string& stored,
+                                      std::string& headword, std::string& translation) const {
+  const CEntryCoder coder(CodeTableFor(language), m_contentCipher);
+  return coder.DecodeStoredText(stored, headword, translation);
+}
+
+namespace {
+
+// One result of a search reply, with its headword and translation decoded
+// (user entries: hex-decoded, with the relation decoded too).
+struct DecodedResult {
+  std::string id;
+  int status = 0;
+  bool user = false;
+  std::string headword;
+  std::string relation;
+  std::string translation;
+};
+
+}  // namespace
+
+std::string CRVMediumMemory::SearchResultToJs(const std::string& reply, int mode) {
+  std::vector<std::string> rows;
+  CXmlDoc doc;
+  doc.SetDoc(reply);
+  if (doc.FindElem("xml")) {
+    const std::string language = ReplyLanguage(doc);
+    doc.ResetChildPos();
+    if (doc.FindChildElem("search") && doc.IntoElem()) {
+      doc.ResetChildPos();
+      if (doc.FindChildElem("noexactmatch") && doc.IntoElem()) {
+        const std::string word = Child(doc, "word"), baseWord = Child(doc, "baseword");
+        const std::string german = Child(doc, "descger"), english = Child(doc, "desceng");
+        doc.OutOfElem();
+        std::string row;
+        AppendRowHead(row, "9999999", 0, 0, EscapeForJs(word), EscapeForJs(german + " - " + english), 1);
+        row += "'" + EscapeForJs(baseWord) + "'))";
+        rows.push_back(std::move(row));
+      }
+      doc.OutOfElem();
+    }
+    doc.ResetChildPos();
+    while (doc.FindChildElem("result")) {
+      if (!doc.IntoElem()) break;
+      DecodedResult r;
+      r.id = Child(doc, "id");
+      r.status = std::atoi(Child(doc, "status").c_str());
+      const std::string searchWord = Child(doc, "searchword");
+      r.relation = Child(doc, "relation");
+      const std::string translation = Child(doc, "translation");
+      doc.OutOfElem();
+      r.user = r.id.size() > 10;
+      if (mode == 3 && r.user && (r.status & 1) == 0) continue;
+      if (!r.id.empty() && !searchWord.empty() && !translation.empty()) {
+        if (r.user) {
+          const std::size_t bar = translation.find('|');
+          if (bar != std::string::npos) {
+            r.headword = HexDecode(std::string_view(translation).substr(0, bar));
+            r.translation = HexDecode(std::string_view(translation).substr(bar + 1));
+            r.relation = HexDecode(r.relation);
+          }
+        } else {
+          DecodeReplyText(language, translation, r.headword, r.translation);
+        }
+      }
+      if (r.headword.empty() || r.translation.empty()) continue;
+      int flag = 0;
+      if (r.relation == kAbbreviationDE || r.relation == kAbbreviationEN) {
+        r.relation.clear();
+        flag = 1;
+      }
+      ConvertMarkersForOutput(r.headword);
+      ConvertMarkersForOutput(r.relation);
+      std::string row;
+      AppendRowHead(row, EscapeForJs(r.id), r.status & 0xFFFF, r.user ? 1 : 0, r.headword, r.relation, flag);
+      bool first = true;
+      for (std::string& part : SplitTranslationLines(r.translation)) {
+        ConvertMarkersForOutput(part);
+        if (!first) row += ',';
+        first = false;
+        row += '\'';
+        row += part;
+        row += '\'';
+      }
+      row += "))";
+      rows.push_back(std::move(row));
+    }
+  }
+  std::string out = "new Array(\r\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) out += ",\r\n";
+    out += rows[i];
+  }
+  out += "\r\n);";
+  return out;
+}
+
+std::string CRVMediumMemory::UserWordsToJs(const std::string& reply) {
+  std::string lines;
+  CXmlDoc doc;
+  doc.SetDoc(reply);
+  if (doc.FindElem("xml")) {
+    doc.ResetChildPos();
+    if (doc.FindChildElem("userwords") && doc.IntoElem()) {
+      doc.ResetChildPos();
+      bool first = true;
+      while (doc.FindChildElem("userword")) {
+        if (!doc.IntoElem()) break;
+        const std::string id = EscapeForJs(Child(doc, "id"));
+        const int status = std::atoi(Child(doc, "status").c_str()) & 0xFFFF;
+        std::string texts[4] = {HexDecode(Child(doc, "word")), HexDecode(Child(doc, "cat")),
+                                HexDecode(Child(doc, "word2")), HexDecode(Child(doc, "cat2"))};
+        doc.OutOfElem();
+        for (std::string& text : texts) ConvertMarkersForOutput(text);
+        if (!first) lines += ',';
+        first = false;
+        lines += "new Array('" + id + "', " + std::to_string(status) + ", '" + texts[0] + "', '" + texts[1] +
+                 "', '" + texts[2] + "', '" + texts[3] + "')\r\n";
+      }
+    }
+  }
+  return "new Array(" + lines + ")";
+}
+
+std::string CRVMediumMemory::SearchResultToXml(const std::string& reply) {
+  CXmlDoc doc;
+  doc.SetDoc(reply);
+  if (!doc.FindElem("xml")) return {};
+  const std::string language = ReplyLanguage(doc);
+  std::string out = "<xml>";
+  doc.ResetChildPos();
+  while (doc.FindChildElem("result")) {
+    if (!doc.IntoElem()) break;
+    const std::string id = Child(doc, "id");
+    const std::string searchWord = Child(doc, "searchword");
+    std::string relation = Child(doc, "relation");
+    const std::string translation = Child(doc, "translation");
+    doc.OutOfElem();
+    std::string headword, text;
+    if (!id.empty() && !searchWord.empty() && !translation.empty()) {
+      if (id.size() > 10) {
+        const std::size_t bar = translation.find('|');
+        if (bar != std::string::npos) {
+          headword = HexDecode(std::string_view(translation).substr(0, bar));
+          text = HexDecode(std::string_view(translation).substr(bar + 1));
+          relation = HexDecode(relation);
+        }
+      } else {
+        DecodeReplyText(language, translation, headword, text);
+      }
+    }
+    if (headword.empty() || text.empty()) continue;
+    out += "<result><word>" + XmlEscape(headword) + "</word><relation>" + XmlEscape(relation) + "</relation>";
+    for (const std::string& line : SplitTranslationLines(text)) {
+      out += "<trans><line>" + XmlEscape(line) + "</line>";
+      std::string parts;
+      for (const std::string& part : SplitUnitParts(line)) parts += "<part>" + XmlEscape(part) + "</part>";
+      for (std::string_view marker : kPartMarkers) ReplaceAll(parts, marker, "");
+      out += parts;
+      out += "</trans>";
+    }
+    out += "</result>";
+  }
+  out += "</xml>";
+  for (std::string_view delimiter : kXmlDelimiters) ReplaceAll(out, delimiter, "");
+  return out;
+}

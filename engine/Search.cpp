@@ -1,0 +1,443 @@
+// The exact and like-pattern search of CRVMediumMemory: the "search" command,
+// the index walk, the lookup of a word's first entry and the search with split
+// parameters.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/EntryCoder.h"
+#include "engine/EntryText.h"
+#include "engine/FileSetFormat.h"
+#include "engine/RVMediumMemory.h"
+#include "engine/SortKeyBuilder.h"
+#include "foundation/Base64Coder.h"
+#include "foundation/XmlDoc.h"
+
+namespace {
+
+constexpr const char* kSearchFailedReply =
+    "<xml><system type=\"error\" error=\"Der Server konnte die Suchabfrage nicht behandeln|server error. "
+    "Search failed.\" errorno=\"-5\"></system></xml>";
+// Start ids are index positions: at most this many digits.
+constexpr std::size_t kMaxIdDigits = 10;
+
+bool IsUpperLetter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+
+// Keys come from outside; a NUL would end them early in the byte compares.
+std::string CutAtNul(std::string text) {
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
+  return text;
+}
+
+// The number at the start of `text` as atol reads it (blanks, a sign,
+// digits), saturated instead of overflowing.
+std::int64_t ReadLeadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::int64_t value = 0;
+  constexpr std::int64_t kLimit = std::int64_t{1} << 40;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = std::min(kLimit, value * 10 + (text[i] - '0'));
+  return negative ? -value : value;
+}
+
+// A start id from a command: decimal digits only (blanks around them
+// allowed), at most kMaxIdDigits; anything else counts as no start id.
+std::int64_t ReadStartId(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r')))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || (text.back() >= '\t' && text.back() <= '\r')))
+    text.remove_suffix(1);
+  if (text.empty() || text.size() > kMaxIdDigits) return 0;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// Texts from the files go into the reply escaped; the readers' XML reader
+// decodes exactly these three.
+void AppendEscaped(std::string& out, std::string_view text) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char* entity = nullptr;
+    switch (text[i]) {
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      default: continue;
+    }
+    out.append(text, from, i - from);
+    out += entity;
+    from = i + 1;
+  }
+  out.append(text, from);
+}
+
+// Compares a search word with `key` over the key's length, bytes unsigned;
+// a word that ends first compares lower.
+int ComparePrefix(const char* word, std::string_view key) {
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const auto a = static_cast<unsigned char>(word[i]);
+    const auto b = static_cast<unsigned char>(key[i]);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
+void AppendResultLine(std::string& out, std::int64_t id, std::string_view searchWord, std::string_view relation,
+                      std::string_view storedText) {
+  char number[24];
+  std::snprintf(number, sizeof number, "%lld", static_cast<long long>(id));
+  out += "<result><id>";
+  out += number;
+  out += "</id><searchword>";
+  AppendEscaped(out, searchWord);
+  out += "</searchword><relation>";
+  AppendEscaped(out, relation);
+  out += "</relation><translation>";
+  AppendEscaped(out, storedText);
+  out += "</translation></result>";
+}
+
+// The search key of a typed word that carries a highlight text after "|":
+// both parts keyed, joined by "|".
+std::string KeyWithHighlight(const std::string& language, const std::string& typed) {
+  const std::size_t bar = typed.rfind('|');
+  return GetSortKey(language, std::string_view(typed).substr(0, bar)) + "|" +
+         GetSortKey(language, std::string_view(typed).substr(bar + 1));
+}
+
+}  // namespace
+
+std::string CRVMediumMemory::ReadUserDocument(CXmlDoc& request) {
+  request.ResetChildPos();
+  if (!request.FindChildElem("user") || !request.IntoElem()) {
+    request.ResetChildPos();
+    return {};
+  }
+  const std::string account = GetChildValue(request, "accountid", "", false);
+  const std::string user = GetChildValue(request, "userid", "", false);
+  request.OutOfElem();
+  // The store reads the values back decoded twice (element data, then
+  // XmlUnescape), so they are escaped twice: no value can add markup.
+  return "<xml><user><accountid>" + XmlEscape(XmlEscape(account)) + "</accountid><userid>" +
+         XmlEscape(XmlEscape(user)) + "</userid></user></xml>";
+}
+
+void CRVMediumMemory::PrepareSearchTables() {
+  std::call_once(m_searchTablesOnce, [this] {
+    m_letterMasks.resize(static_cast<std::size_t>(m_indexCount));
+    bool sorted = true;
+    for (int i = 0; i < m_indexCount; ++i) {
+      const CIndexRecord& record = m_index[static_cast<std::size_t>(i)];
+      m_letterMasks[static_cast<std::size_t>(i)] = record.letterMask;
+      if (i > 0 && std::strcmp(m_index[static_cast<std::size_t>(i - 1)].searchWord, record.searchWord) > 0)
+        sorted = false;
+    }
+    m_indexSorted = sorted;
+  });
+}
+
+std::int64_t CRVMediumMemory::StartPosition(std::string_view key) const {
+  // The table only for two capitals; a first capital alone gives its row's
+  // start, anything else the start of the index.
+  const auto first = static_cast<unsigned char>(key[0]);
+  if (!IsUpperLetter(first)) return 0;
+  const auto second = key.size() >= 2 ? static_cast<unsigned char>(key[1]) : 'A';
+  return GetFirstTwoLetters(static_cast<char>(first), static_cast<char>(IsUpperLetter(second) ? second : 'A'));
+}
+
+std::string CRVMediumMemory::ReadEntryText(int position, bool& checked) {
+  Trace("CRVMediumMemory::ReadWord reached");
+  if (m_trace) Trace("id: " + std::to_string(position));
+  std::string result;
+  if (position >= 0 && position < m_indexCount) {
+    const CIndexRecord& record = m_index[static_cast<std::size_t>(position)];
+    std::unique_lock lock(m_engineMutex, std::chrono::milliseconds(kLockTimeoutMs));
+    if (lock.owns_lock()) {
+      Trace("lock ok");
+      if (!checked) checked = m_transFile.Refresh(m_transPath);
+      unsigned char buffer[fileset::kMaxRecordLength];
+      const std::size_t length = std::min<std::size_t>(record.length, sizeof buffer);
+      if (checked) {
+        if (m_trace) Trace("openfile " + m_transPath + " ok");
+        if (length > 0 &&
+            m_transFile.ReadAt(static_cast<std::int64_t>(m_transHeaderSize) + record.offset, buffer, length)) {
+          Trace("seek ok");
+          Trace("read ok");
+          CBase64Coder coder;
+          coder.Encode(buffer, length);
+          result = coder.GetTextString();
+        }
+      }
+    }
+  }
+  Trace("CRVMediumMemory::ReadWord exit");
+  return result;
+}
+
+namespace {
+
+// With an index that ascends by search word, "compares lower than the key
+// over its length" holds for a prefix of the index and "compares higher" for
+// a suffix, so both bounds are found by binary search.
+std::int64_t FirstNotLower(const CRVMediumMemory& engine, std::int64_t from, std::int64_t count,
+                           std::string_view key) {
+  std::int64_t low = from, high = count;
+  while (low < high) {
+    const std::int64_t mid = low + (high - low) / 2;
+    if (ComparePrefix(engine.GetIndexRecord(static_cast<int>(mid)).searchWord, key) < 0) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
+std::int64_t LastNotHigher(const CRVMediumMemory& engine, std::int64_t from, std::string_view key) {
+  std::int64_t low = 0, high = from + 1;  // first higher in [0, from + 1)
+  while (low < high) {
+    const std::int64_t mid = low + (high - low) / 2;
+    if (ComparePrefix(engine.GetIndexRecord(static_cast<int>(mid)).searchWord, key) > 0) high = mid;
+    else low = mid + 1;
+  }
+  return low - 1;
+}
+
+}  // namespace
+
+bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector<std::string>& lines,
+                                     std::string searchKey, std::string typedSearchWord,
+                                     const std::string& likePatternIn, const std::string& typedLikePattern,
+                                     int direction, std::int64_t startId, std::int64_t count, int& likeCount,
+                                     int& found, std::vector<CSearchResultRecord>* records) {
+  Trace("CRVMediumMemory::SearchPrivMain reached");
+  if (m_trace) {
+    Trace("sw=" + searchKey + ", osw=" + typedSearchWord);
+    Trace("lp=" + likePatternIn + ", olp=" + typedLikePattern);
+    char text[96];
+    std::snprintf(text, sizeof text, "pos: %d, %lld, %lld", direction, static_cast<long long>(startId),
+                  static_cast<long long>(count));
+    Trace(text);
+  }
+  PrepareSearchTables();
+  const int d = direction > 0 ? 1 : -1;
+  std::string highlightKey, typedHighlight;
+  if (const std::size_t bar = searchKey.rfind('|'); bar != std::string::npos) {
+    highlightKey = searchKey.substr(bar + 1);
+    searchKey.resize(bar);
+  }
+  if (const std::size_t bar = typedSearchWord.rfind('|'); bar != std::string::npos) {
+    typedHighlight = typedSearchWord.substr(bar + 1);
+    typedSearchWord.resize(bar);
+  }
+  const std::string key = CutAtNul(std::move(searchKey));
+  const std::string likePattern = CutAtNul(likePatternIn);
+  std::int64_t n = std::min(count, kMaxSearchResults);
+  const std::int64_t total = m_indexCount;
+
+  std::int64_t p = 0;
+  if (startId != 0) p = startId + d;
+  else if (!key.empty()) p = StartPosition(key);
+  // Skipping the records on the wrong side of the key: one binary search
+  // instead of a record-by-record walk, with the same result.
+  if (m_indexSorted && !key.empty() && p >= 0 && p < total)
+    p = d > 0 ? FirstNotLower(*this, p, total, key) : LastNotHigher(*this, p, key);
+  const std::uint32_t mask = ComputeLikePattern(likePattern);
+
+  EntryTrace trace;
+  if (m_trace) trace = [this](const std::string& text) { Trace(text); };
+  const CEntryCoder coder(GetEntryCodeTable(), m_contentCipher, trace);
+  bool result = true;
+  bool checked = false;
+  std::string line;
+  while (n > 0 && p >= 0 && p < total) {
+    const CIndexRecord& record = m_index[static_cast<std::size_t>(p)];
+    const int compared = key.empty() ? 0 : ComparePrefix(record.searchWord, key);
+    bool skip = d > 0 ? compared < 0 : compared > 0;
+    if (!skip && mask != 0)
+      skip = (m_letterMasks[static_cast<std::size_t>(p)] & mask) != mask ||
+             std::strstr(record.searchWord, likePattern.c_str()) == nullptr;
+    if (!skip) {
+      keys.emplace_back(record.searchWord);
+      std::string stored = ReadEntryText(static_cast<int>(p), checked);
+      if (stored.empty()) {
+        result = false;
+        break;
+      }
+      if (!likePattern.empty())
+        coder.MarkLikePatternEncoded(record.searchWord, stored, typedLikePattern, likePattern);
+      else if (!highlightKey.empty())
+        coder.MarkLikePatternEncoded(record.searchWord, stored, typedHighlight, highlightKey);
+      if (records != nullptr) {
+        CSearchResultRecord entry;
+        entry.id = std::to_string(p);
+        coder.DecodeWordTrans(record.searchWord, stored, entry.headword, entry.translation);
+        entry.searchWord = record.searchWord;
+        entry.category = record.category;
+        records->push_back(std::move(entry));
+      }
+      line.clear();
+      AppendResultLine(line, p, record.searchWord, record.category, stored);
+      lines.push_back(line);
+      if (mask == 0 && key == record.searchWord) found = 1;
+      --n;
+    }
+    p += d;
+  }
+
+  // The like-match count covers the whole index, whatever the page.
+  if (result && !likePattern.empty()) {
+    for (std::int64_t i = 0; i < total && likeCount <= kMaxLikeCount; ++i)
+      if ((m_letterMasks[static_cast<std::size_t>(i)] & mask) == mask &&
+          std::strstr(m_index[static_cast<std::size_t>(i)].searchWord, likePattern.c_str()) != nullptr)
+        ++likeCount;
+  }
+  Trace("CRVMediumMemory::SearchPrivMain exit");
+  return result;
+}
+
+int CRVMediumMemory::SearchWord(const std::string& word) {
+  Trace("CRVMediumMemory::SearchWord reached");
+  if (m_trace) Trace("word=" + word);
+  PrepareSearchTables();
+  const std::string key = CutAtNul(GetSortKey(m_languageId, word));
+  const std::int64_t total = m_indexCount;
+  std::int64_t p = key.empty() ? GetFirstTwoLetters('A', 'A') : StartPosition(key);
+  if (m_indexSorted && p >= 0 && p < total) p = FirstNotLower(*this, p, total, key);
+  int result = -1;
+  for (; p >= 0 && p < total; ++p) {
+    const int compared = ComparePrefix(m_index[static_cast<std::size_t>(p)].searchWord, key);
+    if (compared == 0) {
+      Trace("word found");
+      result = static_cast<int>(p);
+      break;
+    }
+    if (compared > 0) break;
+  }
+  Trace("CRVMediumMemory::SearchWord exit");
+  return result;
+}
+
+bool CRVMediumMemory::Search(const std::string& request, std::string& reply, int mergeUserEntries) {
+  Trace("CRVMediumMemory::Search reached");
+  if (m_trace) Trace("data: " + request);
+  CXmlDoc doc;
+  doc.SetDoc(request);
+  if (!doc.FindElem("xml")) {
+    Trace("CRVMediumMemory::Search exit");
+    return true;
+  }
+  const std::string userDocument = ReadUserDocument(doc);
+  if (!doc.FindChildElem("command") || doc.GetChildAttrib("type") != "search" || !doc.IntoElem()) {
+    Trace("CRVMediumMemory::Search exit");
+    return true;
+  }
+  auto child = [&doc](std::string_view name, const char* fallback) {
+    doc.ResetChildPos();
+    return doc.FindChildElem(name) ? doc.GetChildData() : std::string(fallback);
+  };
+  const std::string directionText = child("direction", "up");
+  const std::string startIdText = child("startid", "");
+  const std::string userStartId = child("userstartid", "");
+  std::string searchKey = child("searchword", "");
+  const std::string typedSearchWord = child("origsearchword", "");
+  const std::string likePattern = child("likepattern", "");
+  const std::string typedLikePattern = child("origlikepattern", "");
+  const std::int64_t count = std::min(ReadLeadingNumber(child("results", "100")), kMaxSearchResults);
+  const std::int64_t usedDics = ReadLeadingNumber(child("useddics", "3"));
+
+  const int direction = directionText == "up" ? 1 : -1;
+  if (typedSearchWord.find('|') != std::string::npos) searchKey = KeyWithHighlight(m_languageId, typedSearchWord);
+  int found = searchKey.empty() ? 1 : 0;
+  int likeCount = 0;
+  std::vector<std::string> keys, lines;
+  if (usedDics & 1) {
+    if (!SearchPrivMain(keys, lines, searchKey, typedSearchWord, likePattern, typedLikePattern, direction,
+                        ReadStartId(startIdText), count, likeCount, found, nullptr)) {
+      reply = kSearchFailedReply;
+      Trace("CRVMediumMemory::Search exit");
+      return true;
+    }
+  }
+  if (mergeUserEntries != 0 && (usedDics & 2))
+    AddUserEntries(keys, lines, searchKey, typedSearchWord, likePattern, typedLikePattern, direction, userStartId,
+                   count, likeCount, found, nullptr, userDocument);
+  if (IsReplaceCompTextsOn()) ReplaceCompTexts(lines);
+
+  std::string out;
+  std::size_t size = 64;
+  for (const std::string& l : lines) size += l.size();
+  out.reserve(std::max<std::size_t>(size + 1024, 32768));
+  out += "<xml><search><language>";
+  AppendEscaped(out, m_languageId);
+  out += "</language><direction>";
+  out += direction > 0 ? "up" : "down";
+  out += "</direction>";
+  if (found == 0) {
+    const CBaseFormRecord* base = FindBaseForm(searchKey);
+    if (base != nullptr && SearchWord(base->baseWord) >= 0) {
+      out += "<noexactmatch><word>";
+      AppendEscaped(out, base->word);
+      out += "</word><baseword>";
+      AppendEscaped(out, base->baseWord);
+      out += "</baseword><descger>";
+      AppendEscaped(out, base->descriptionGerman);
+      out += "</descger><desceng>";
+      AppendEscaped(out, base->descriptionEnglish);
+      out += "</desceng></noexactmatch>";
+    }
+  }
+  out += "<resultcount>";
+  out += std::to_string(likeCount);
+  out += "</resultcount></search>";
+  for (const std::string& l : lines) out += l;
+  out += "</xml>";
+  reply = std::move(out);
+  Trace("CRVMediumMemory::Search exit");
+  return true;
+}
+
+bool CRVMediumMemory::SearchParams(const std::string& word, const std::string& likePattern,
+                                   const std::string& direction, std::int64_t startId,
+                                   const std::string& userStartId, std::int64_t count, int& likeCount,
+                                   int usedDics, int mergeUserEntries, std::vector<CSearchResultRecord>& records,
+                                   const std::string& userDocument) {
+  Trace("CRVMediumMemory::Search(params) reached");
+  const std::string searchKey = word.find('|') != std::string::npos ? KeyWithHighlight(m_languageId, word)
+                                                                     : GetSortKey(m_languageId, word);
+  const std::string likeKey = GetSortKey(m_languageId, likePattern);
+  const int d = direction == "up" ? 1 : -1;
+  int found = searchKey.empty() ? 1 : 0;
+  int counter = 0;
+  std::vector<std::string> keys, lines;
+  bool result = true;
+  if (usedDics & 1)
+    result = SearchPrivMain(keys, lines, searchKey, word, likeKey, likePattern, d, startId, count, counter, found,
+                            &records);
+  if (result) {
+    if (mergeUserEntries != 0 && (usedDics & 2))
+      AddUserEntries(keys, lines, searchKey, word, likeKey, likePattern, d, userStartId, count, counter, found,
+                     &records, userDocument);
+    if (IsReplaceCompTextsOn()) ApplyCharReplacersToUserEntries(records);
+    if (found == 0) {
+      const CBaseFormRecord* base = FindBaseForm(searchKey);
+      if (base != nullptr && SearchWord(base->baseWord) >= 0) {
+        CSearchResultRecord note;
+        note.id = "9999999";
+        note.headword = base->word;
+        note.category = std::string(base->descriptionGerman) + " - " + base->descriptionEnglish;
+        note.translation = base->baseWord;
+        records.push_back(std::move(note));
+      }
+    }
+  }
+  likeCount = counter;
+  Trace("CRVMediumMemory::Search(params) exit");
+  return result;
+}
