@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -145,6 +146,17 @@ bool TestClient::SendRaw(std::string_view bytes) {
       return false;
     }
     done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool TestClient::SendInPieces(std::string_view bytes, std::size_t piece) {
+  if (m_fd < 0 || piece == 0) return false;
+  const int on = 1;
+  ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    if (!SendRaw(bytes.substr(at, piece))) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   return true;
 }
@@ -331,6 +343,17 @@ std::optional<int> DictHostProcess::Stop() {
   ::kill(m_pid, SIGKILL);
   WaitExit(milliseconds(10000));
   return std::nullopt;
+}
+
+int DictHostProcess::OpenDescriptors() const {
+  if (m_pid < 0) return -1;
+  std::error_code ec;
+  int count = 0;
+  for (std::filesystem::directory_iterator it("/proc/" + std::to_string(m_pid) + "/fd", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    ++count;
+  }
+  return ec ? -1 : count;
 }
 
 std::string DictHostProcess::ErrorOutput() const {

@@ -93,6 +93,9 @@ class TestClient {
   bool Send(const std::string& text);
   // Sends bytes as they stand (no NUL added).
   bool SendRaw(std::string_view bytes);
+  // Sends bytes in pieces of `piece` bytes, each its own segment on the wire
+  // (no coalescing, a short pause between pieces).
+  bool SendInPieces(std::string_view bytes, std::size_t piece);
   // The next whole message (without its NUL), or nothing after `timeout` or
   // when the peer closed.
   std::optional<std::string> Receive(milliseconds timeout = milliseconds(5000));
@@ -145,6 +148,8 @@ class DictHostProcess {
   bool Running();
   std::string ErrorOutput() const;
   int Port() const { return m_port; }
+  // Open file descriptors of the running process (-1 when not running).
+  int OpenDescriptors() const;
   const std::filesystem::path& Folder() const { return m_folder; }
 
  private:
