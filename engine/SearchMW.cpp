@@ -147,7 +147,8 @@ class CMultiWordRun {
         best = std::move(candidate);
       }
     }
-    return best;
+    // Not even the cut mark fits (no key): the note keeps its place, empty.
+    return best.empty() ? DictionaryLine(std::to_string(id), kNoteSearchWord, {}, {}) : best;
   }
 
   CRVMediumMemory& m_engine;
