@@ -147,7 +147,8 @@ class CMultiWordRun {
         best = std::move(candidate);
       }
     }
-    return best;
+    // Not even the cut mark fits (no key): the note keeps its place, empty.
+    return best.empty() ? DictionaryLine(std::to_string(id), kNoteSearchWord, {}, {}) : best;
   }
 
   CRVMediumMemory& m_engine;
@@ -263,7 +264,8 @@ int CRVMediumMemory::SearchWords(const std::string& text, std::vector<std::strin
     if (std::strcmp(GetIndexRecord(position).searchWord, key.c_str()) != 0) break;
     Trace("Found word");
     if (firstHeadword != nullptr && firstHeadword->empty()) {
-      const std::string stored = ReadWord(position);
+      bool checked = false;
+      const std::string stored = ReadEntryText(position, checked);
       std::string headword, translation;
       const CEntryCoder coder(GetEntryCodeTable(), GetContentCipher());
       if (!stored.empty() && coder.DecodeWordTrans(key, stored, headword, translation))
@@ -314,7 +316,9 @@ int CRVMediumMemory::SearchUserWords(const std::string& text, std::vector<std::s
 
 bool CRVMediumMemory::AppendResultById(int position, std::vector<std::string>& keys,
                                        std::vector<std::string>& lines) {
-  const std::string stored = ReadWord(position);
+  // Through the held entry text file: one read instead of open, read, close.
+  bool checked = false;
+  const std::string stored = ReadEntryText(position, checked);
   if (stored.empty()) return false;
   const CIndexRecord& record = GetIndexRecord(position);
   keys.emplace_back(record.searchWord);

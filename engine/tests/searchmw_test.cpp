@@ -11,6 +11,7 @@
 #include "engine/EntryCoder.h"
 #include "engine/SearchMWPaging.h"
 #include "engine/SortKeyBuilder.h"
+#include "engine/UserDicStore.h"
 #include "engine/tests/fileset_support.h"
 #include "foundation/Base64Coder.h"
 
@@ -437,6 +438,29 @@ TEST_F(MultiWordFixtureTest, ResultLines) {
   EXPECT_EQ(translation, "head");
   // A headword that cannot be stored gives no line.
   EXPECT_EQ(m_engine->FormatResult(1, std::string(400, 'x'), "X", "", "t"), "");
+}
+
+// Needs the engine to attach a store (SetUserDic, with the user-entry
+// commands); enable it when that is in.
+TEST_F(MultiWordFixtureTest, DISABLED_UserEntriesJoinTheirLookups) {
+  TempFolder folder("searchmw-user");
+  CUserDicStore store;
+  store.SetFile(folder.Path() / "userdeen.txt", "GER", "ENG");
+  ASSERT_TRUE(store.AddEntry("20261217000000001", 1, "Haus", "n", "home", "f"));
+  ASSERT_TRUE(store.AddEntry("20261217000000002", 0, "Dach", "", "roof", ""));
+  m_engine->SetUserDic(&store);
+  const auto haus = EntryIds("Haus");
+  EXPECT_EQ(Ids(Search(Request("mit Haus"))),
+            Concat({{"9990000", "9990001"}, EntryIds("mit"), {"9990002"}, haus, {"20261217000000001"}}));
+  // Without the user dictionary bit, or with the host's switch off: none.
+  EXPECT_EQ(Ids(Search(Request("Haus", "up", "", "100", "1"))), Concat({{"9990000"}, haus}));
+  std::string reply;
+  m_engine->SearchMW(Request("Haus"), reply, 0);
+  EXPECT_EQ(reply.find("20261217000000001"), std::string::npos);
+  // Only the user dictionary: its entries after the phrase note.
+  EXPECT_EQ(Ids(Search(Request("Haus", "up", "", "100", "2"))),
+            (std::vector<std::string>{"9990000", "20261217000000001"}));
+  m_engine->SetUserDic(nullptr);
 }
 
 // --------------------------------------------------------- full set
