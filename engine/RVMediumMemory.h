@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -214,8 +215,18 @@ class CRVMediumMemory : public CDictionaryBase {
                     int usedDics, int mergeUserEntries, std::vector<CSearchResultRecord>& records,
                     const std::string& userDocument);
 
-  // Merges the user's entries into the result lists of a search (user
-  // dictionary; see engine/UserEntriesStub.cpp until it is in place).
+  // Merges the user's entries into one page of search results
+  // (engine/UserEntries.cpp). `keys` and `lines` run in step (one sort key
+  // per result line): ascending for `direction` +1 (up), descending for -1
+  // (down). `searchKey` and `likePattern` are sort keys, `typedSearchWord`
+  // and `typedLikePattern` what the user typed (a search key "KEY|HIGHLIGHT"
+  // marks the highlight in the words). Up to `count` entries are merged,
+  // starting after (up) or before (down) the entry `userStartId` when one is
+  // given. A like pattern raises `likeCount` by the store's matches (it never
+  // passes 201); `found` is set to 1 when an entry's key equals the search
+  // key. With `records`, each merged entry is also appended there (id,
+  // status, marked word, sort key, relation, word2). A store that cannot be
+  // had or locked adds nothing.
   void AddUserEntries(std::vector<std::string>& keys, std::vector<std::string>& lines, const std::string& searchKey,
                       const std::string& typedSearchWord, const std::string& likePattern,
                       const std::string& typedLikePattern, int direction, const std::string& userStartId,
@@ -328,4 +339,67 @@ class CRVMediumMemory : public CDictionaryBase {
   CDictionaryKeys m_keys;
   CBlowfish m_contentCipher;
   std::map<std::string, std::future<std::string>> m_prefetched;  // during Init only
+
+  // ---- The user dictionary: user entries in results and the user-word
+  // commands (engine/UserEntries.cpp). Every operation takes the store that
+  // serves the request's user from the attached store, locks it (at most
+  // GetUserDicLockTimeout ms), sets it to this engine's direction, works and
+  // unlocks it; the engine keeps no user data of its own.
+ public:
+  // One user entry as GetUserWordsArray copies it (texts on this engine's side).
+  struct CUserWordRecord {
+    std::string id;
+    int status = 0;  // the stored 16-bit status read as unsigned (-1 gives 65535)
+    std::string word;
+    std::string category;
+    std::string word2;
+    std::string category2;
+  };
+
+  // Attaches the store (not owned; it must outlive the engine; null detaches).
+  void SetUserDic(CUserDicStore* store) override;
+  CUserDicStore* GetUserDic() const { return m_userDic; }
+
+  // The save-held flag: while it is set, changeuserwords leaves saving to
+  // later. Setting it to 0 after it was set saves the user's store once.
+  void SetUserDicEnabled(int enabled) override { SetUserDicEnabled(enabled, std::string()); }
+  void SetUserDicEnabled(int enabled, const std::string& userDocument);
+
+  // Appends every entry of the user's store, in this engine's order, to
+  // `records`. False (nothing appended) when the store cannot be had or locked.
+  bool GetUserWordsArray(std::vector<CUserWordRecord>& records, const std::string& userDocument);
+
+  // The getuserwords command: `request` is "<xml>[<user>..</user>]<command
+  // type="getuserwords">..</command></xml>"; `reply` becomes the user-words
+  // reply ("<xml><userwords>..</userwords></xml>", texts hex-coded). A request
+  // without <xml> or of another type leaves `reply` as it is. Always true.
+  bool GetUserWords(const std::string& request, std::string& reply) override;
+
+  // The changeuserwords command: <userword type="insert|update|delete"> items
+  // (children id, status, word, cat, word2, cat2; the four texts hex-coded)
+  // are applied in order and the store is saved. `reply` becomes the
+  // userchanges reply; true on success. False with the failure reply
+  // (errorno -4) when an item fails (the ones before it are kept and saved),
+  // when the save fails (the changes stay in memory), or when the command has
+  // items but the store cannot be had or locked (nothing changes). Update and
+  // delete ids must be 1..19 printable characters without < > & " ' \ |, an
+  // update id longer than 10 so readers tell its lines from the dictionary's.
+  bool ChangeUserWords(const std::string& request, std::string& reply) override;
+
+  // The user-words reply of the user's store; the empty list when the store
+  // cannot be had or locked.
+  std::string GetUserWordsAsXML(const std::string& userDocument);
+
+  // The 12 digits "%y%m%d%H%M%S" that new ids start with; local time unless
+  // tests put in a fixed clock.
+  void SetIdTimeSource(std::function<std::string()> source) { m_idTimeSource = std::move(source); }
+  // How long each operation waits for the user's store (5000 ms; tests
+  // shorten it).
+  void SetUserDicLockTimeout(std::uint32_t milliseconds) { m_userDicLockTimeoutMs = milliseconds; }
+  std::uint32_t GetUserDicLockTimeout() const { return m_userDicLockTimeoutMs; }
+
+ private:
+  std::function<std::string()> m_idTimeSource;
+  std::uint32_t m_userDicLockTimeoutMs = 5000;
+  // ---- end of the user dictionary
 };

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/FileSetFormat.h"
+#include "foundation/RegValue.h"
 #include "engine/tests/fileset_support.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/WinPath.h"
@@ -341,6 +342,58 @@ TEST(GoldenSetTest, CompilerReproducesIt) {
       EXPECT_EQ(expected, actual) << base << ext;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+const char* const kServerKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
+
+// With UseErrorLog missing the engine writes the defaults back and no log.
+TEST(TraceLogTest, OffByDefaultWritesDefaults) {
+  IsolateRegistry();
+  CRegValue value(HKEY_CURRENT_USER, kServerKey, CRegValue::KEY_ALL_ACCESS, "", "");
+  value.DeleteValue("", "UseErrorLog");
+  value.DeleteValue("", "ErrorLogFile");
+  CRVMediumMemory engine;
+  EXPECT_FALSE(engine.IsTraceOn());
+  EXPECT_EQ(value.ReadDWord(7, "", "UseErrorLog"), 0u);
+  EXPECT_EQ(value.ReadString("", "", "ErrorLogFile"), "C:\\Kelmorad2012.log");
+  EXPECT_FALSE(engine.Init("<xml></xml>"));
+  EXPECT_FALSE(std::filesystem::exists(platform::MapWindowsPath("C:\\Kelmorad2012.log")));
+}
+
+// With UseErrorLog 1 each step is logged; the set's keys never are.
+TEST(TraceLogTest, OnLogsStepsButNoKeys) {
+  IsolateRegistry();
+  TempFolder folder("trace");
+  ASSERT_TRUE(CompileFixture(folder.Path()).ok);
+  const std::string log = platform::NativeTo1252(folder.Path() / "logs" / "trace.log");
+  CRegValue value(HKEY_CURRENT_USER, kServerKey, CRegValue::KEY_ALL_ACCESS, "", "");
+  ASSERT_TRUE(value.WriteBinaryDWord(1, "", "UseErrorLog"));
+  ASSERT_TRUE(value.WriteString(log, "", "ErrorLogFile"));
+  {
+    CRVMediumMemory engine;
+    engine.SetProgramFolder(folder.Path());
+    EXPECT_TRUE(engine.IsTraceOn());
+    EXPECT_FALSE(engine.Init("<xml><other/></xml>"));
+    EXPECT_TRUE(engine.Init(SetupDocument("DE", "Kelmorad2012DE")));
+    EXPECT_FALSE(engine.ReadWord(0).empty());
+  }
+  value.WriteBinaryDWord(0, "", "UseErrorLog");  // the other tests run untraced
+
+  std::string text;
+  ASSERT_TRUE(platform::ReadWholeFile(platform::MapWindowsPath(log), text));
+  for (const char* line : {"CRVMediumMemory::Init reached", "no language found", "xml found",
+                           "found language: DE file: Kelmorad2012DE transplain: test",
+                           "CRVMediumMemory::RecalcIndices exit", "check3: ", "lock ok",
+                           "CRVMediumMemory::ReadWord exit", "CRVMediumMemory::Init exit\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  CDictionaryKeys keys;
+  ASSERT_TRUE(keys.Load(folder.Path() / CDictionaryKeys::kKeyFileName));
+  EXPECT_EQ(text.find(keys.ArchivePassword()), std::string::npos);
+  EXPECT_EQ(text.find(keys.ContentKey()), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "tools/dictc/FileSetWriter.h"
 
 #include <algorithm>
+#include <functional>
+#include <future>
 #include <map>
 #include <numeric>
 
@@ -172,16 +174,22 @@ WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
   const std::pair<const char*, const std::string*> archiveFiles[] = {
       {fileset::kExtIndex, &ids}, {fileset::kExtSearchWords, &swa},
       {fileset::kExtCategories, &kat}, {fileset::kExtBaseForms, &bsf}};
+  // Deflating is most of the writing time; the archives are independent.
+  std::vector<std::future<std::string>> writes;
   for (const auto& [ext, bytes] : archiveFiles) {
     if (ext == fileset::kExtBaseForms && !options.writeBaseForms) {
       std::filesystem::remove(withExt(ext), ec);
       continue;
     }
     // The entry is named after the file; readers take entry 0 whatever its name.
-    const std::string entryName = baseName + ext;
-    report.error = WriteArchive(withExt(ext), entryName, *bytes, keys.ArchivePassword());
-    if (!report.error.empty()) return report;
+    writes.push_back(std::async(std::launch::async, WriteArchive, withExt(ext), baseName + ext,
+                                std::cref(*bytes), std::cref(keys.ArchivePassword())));
   }
+  for (auto& write : writes) {
+    const std::string error = write.get();
+    if (report.error.empty()) report.error = error;
+  }
+  if (!report.error.empty()) return report;
   report.error = WriteFile(withExt(fileset::kExtDic), dic);
   if (report.error.empty()) report.error = WriteFile(withExt(fileset::kExtTrans), trn);
   report.trnBytes = trn.size();

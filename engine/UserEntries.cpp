@@ -1,0 +1,406 @@
+// The engine's side of the user dictionary: user entries merged into search
+// pages, and the getuserwords and changeuserwords commands. Declarations and
+// the reply forms are documented in RVMediumMemory.h.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "engine/EntryText.h"
+#include "engine/RVMediumMemory.h"
+#include "engine/UserDicStore.h"
+#include "foundation/HexCodec.h"
+#include "foundation/XmlDoc.h"
+
+namespace {
+
+const char* const kUserChangesOk = "<xml><system type=\"userchanges\"></system></xml>";
+const char* const kUserChangesFailed =
+    "<xml><system type=\"userchanges\" error=\"Konnte \xC4nderungen nicht durchf\xFChren|Could not "
+    "save changes\" errorno=\"-4\"></system></xml>";
+
+// Readers tell user result lines from the dictionary's by ids longer than this.
+constexpr std::size_t kMaxDictionaryIdLength = 10;
+// The store keeps at most this much of an id.
+constexpr std::size_t kMaxIdLength = 19;
+// The like-match count stops once it passes this.
+constexpr int kLikeCountLimit = 200;
+
+// "&", "<" and ">" as entities: what our replies carry outside the hex-coded
+// texts (ids, sort keys) can then never form markup; every reader decodes them.
+std::string EscapeMarkup(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string LocalIdTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%y%m%d%H%M%S", &tm);
+  return text;
+}
+
+// An id that arrives in an update or delete item. Ids name entries in replies,
+// in the store file and in the JavaScript results, so only printable ASCII
+// without markup, quotes, backslash and the reply separator "|" is taken.
+bool IsAcceptableId(std::string_view id, std::size_t minLength) {
+  if (id.size() < minLength || id.size() > kMaxIdLength) return false;
+  for (const unsigned char c : id) {
+    if (c <= 0x20 || c >= 0x7F || std::strchr("<>&\"'\\|", c) != nullptr) return false;
+  }
+  return true;
+}
+
+// The status as the replies write it: the stored 16 bits read unsigned.
+unsigned StatusNumber(std::int16_t status) { return static_cast<std::uint16_t>(status); }
+
+// A status text as atoi reads it, kept to its low 16 bits as the store holds it.
+std::int16_t ReadStatus(const std::string& text) {
+  const long value = std::strtol(text.c_str(), nullptr, 10);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned long>(value) & 0xFFFF));
+}
+
+// "KEY|HIGHLIGHT": the highlight goes to `highlight`, the key is cut before the last "|".
+void SplitHighlight(std::string& key, std::string& highlight) {
+  const std::size_t bar = key.rfind('|');
+  if (bar == std::string::npos) return;
+  highlight = key.substr(bar + 1);
+  key.resize(bar);
+}
+
+// Compares a result key with an entry key over the result key's length; an
+// entry key that ends first sorts first (as strncmp does).
+int CompareOverResultKey(std::string_view resultKey, std::string_view entryKey) {
+  return resultKey.compare(entryKey.substr(0, resultKey.size()));
+}
+
+bool IsUserResultLine(std::string_view line) {
+  const std::size_t open = line.find("<id>");
+  if (open == std::string_view::npos) return false;
+  const std::size_t close = line.find("</id>", open + 4);
+  return close != std::string_view::npos && close - open - 4 > kMaxDictionaryIdLength;
+}
+
+// Where an entry with `entryKey` goes: up, after every result whose key is not
+// greater; down (the list descending), after the last greater key or the last
+// user line of an equal key, so equal user entries keep their store order
+// when the page is read backwards and come before the dictionary's line.
+std::size_t MergePosition(const std::vector<std::string>& keys, const std::vector<std::string>& lines,
+                          const std::string& entryKey, bool up) {
+  if (up) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (CompareOverResultKey(keys[i], entryKey) > 0) return i;
+    }
+    return keys.size();
+  }
+  for (std::size_t i = keys.size(); i > 0; --i) {
+    const int c = CompareOverResultKey(keys[i - 1], entryKey);
+    if (c > 0 || (c == 0 && IsUserResultLine(lines[i - 1]))) return i;
+  }
+  return 0;
+}
+
+// The store that serves one request, locked and turned to the engine's
+// direction for as long as this object lives.
+class UserStoreLock {
+ public:
+  UserStoreLock(CUserDicStore* root, const std::string& userDocument, std::uint32_t timeoutMs,
+                bool reversed) {
+    if (root == nullptr) return;
+    CUserDicBase* store = root->GetUserStore(userDocument);
+    if (store == nullptr || !store->Lock(timeoutMs)) return;
+    store->SetReversed(reversed);
+    m_store = store;
+  }
+  ~UserStoreLock() {
+    if (m_store != nullptr) m_store->Unlock();
+  }
+  UserStoreLock(const UserStoreLock&) = delete;
+  UserStoreLock& operator=(const UserStoreLock&) = delete;
+
+  explicit operator bool() const { return m_store != nullptr; }
+  CUserDicBase* operator->() const { return m_store; }
+  CUserDicBase& operator*() const { return *m_store; }
+
+ private:
+  CUserDicBase* m_store = nullptr;
+};
+
+// One <userword> item of a changeuserwords command.
+struct UserWordItem {
+  std::string type;
+  std::string id;
+  std::int16_t status = 0;
+  std::string word, cat, word2, cat2;
+};
+
+// Reads the current child of `doc` (a <userword>) and leaves the child
+// position on it, so the next item is looked up after it.
+UserWordItem ReadUserWordItem(CXmlDoc& doc) {
+  UserWordItem item;
+  item.type = doc.GetChildAttrib("type");
+  if (!doc.IntoElem()) return item;
+  doc.ResetChildPos();
+  if (doc.FindChildElem("id")) item.id = doc.GetChildData();
+  doc.ResetChildPos();
+  if (doc.FindChildElem("status")) item.status = ReadStatus(doc.GetChildData());
+  item.word = GetChildValue(doc, "word", "", true);
+  item.cat = GetChildValue(doc, "cat", "", true);
+  item.word2 = GetChildValue(doc, "word2", "", true);
+  item.cat2 = GetChildValue(doc, "cat2", "", true);
+  doc.OutOfElem();
+  return item;
+}
+
+}  // namespace
+
+void CRVMediumMemory::SetUserDic(CUserDicStore* store) { m_userDic = store; }
+
+void CRVMediumMemory::SetUserDicEnabled(int enabled, const std::string& userDocument) {
+  if (enabled == 0 && m_userDicEnabled != 0) {
+    UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0);
+    // Changes that cannot be saved now stay in the store for its next save.
+    if (!store) Trace("user dictionary not saved: no lock");
+    else if (!store->Save()) Trace("user dictionary not saved");
+  }
+  m_userDicEnabled = enabled;
+}
+
+void CRVMediumMemory::AddUserEntries(std::vector<std::string>& keys, std::vector<std::string>& lines,
+                                     const std::string& searchKey, const std::string& typedSearchWord,
+                                     const std::string& likePattern, const std::string& typedLikePattern,
+                                     int direction, const std::string& userStartId, std::int64_t count,
+                                     int& likeMatchCount, int& found, std::vector<CSearchResultRecord>* records,
+                                     const std::string& userDocument) {
+  Trace("CRVMediumMemory::AddUserEntries reached");
+  Trace("sw=" + searchKey + ", osw=" + typedSearchWord);
+  Trace("lp=" + likePattern + ", olp=" + typedLikePattern);
+  if (m_trace) {
+    char text[64];
+    std::snprintf(text, sizeof text, "pos: %d, ", direction);
+    Trace(text + userStartId + ", " + std::to_string(count));
+  }
+  std::string key = searchKey, keyHighlight;
+  std::string typed = typedSearchWord, typedHighlight;
+  SplitHighlight(key, keyHighlight);
+  SplitHighlight(typed, typedHighlight);
+
+  UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0);
+  if (!store || keys.size() != lines.size()) {
+    Trace("CRVMediumMemory::AddUserEntries exit");
+    return;
+  }
+  Trace("locking ok");
+  const std::uint32_t patternMask = likePattern.empty() ? 0 : ComputeLikePattern(likePattern);
+  const EntryTrace markTrace =
+      m_trace ? EntryTrace([this](const std::string& line) { Trace(line); }) : EntryTrace();
+  auto matchesPattern = [&](int i) {
+    return (store->GetLikeMask(i) & patternMask) == patternMask &&
+           store->GetSortKey(i).find(likePattern) != std::string::npos;
+  };
+
+  const bool up = direction > 0;
+  const int n = store->GetCount();
+  Trace(up ? "direction up" : "direction down");
+  int start = up ? 0 : n - 1;
+  if (!userStartId.empty()) {
+    Trace("start user id " + userStartId + " given");
+    int at = -1;
+    if (up) {
+      for (int i = 0; i < n && at < 0; ++i)
+        if (store->GetId(i) == userStartId) at = i;
+    } else {
+      for (int i = n - 1; i >= 0 && at < 0; --i)
+        if (store->GetId(i) == userStartId) at = i;
+    }
+    // An entry that is gone leaves nothing to continue from.
+    start = at < 0 ? (up ? n : -1) : at + (up ? 1 : -1);
+  }
+  Trace("after loop 1");
+
+  Trace("before loop 2");
+  for (int i = start; count > 0 && i >= 0 && i < n; i += up ? 1 : -1) {
+    const std::string& entryKey = store->GetSortKey(i);
+    const int c = std::string_view(entryKey).substr(0, key.size()).compare(key);
+    if (up ? c < 0 : c > 0) continue;
+    if (patternMask != 0 && !matchesPattern(i)) continue;
+
+    std::string word = store->GetWord(i);
+    if (!likePattern.empty()) {
+      if (!MarkLikePattern(word, typedLikePattern, markTrace)) MarkLikePattern(word, likePattern, markTrace);
+    } else if (!keyHighlight.empty() || !typedHighlight.empty()) {
+      if (!MarkLikePattern(word, typedHighlight, markTrace)) MarkLikePattern(word, keyHighlight, markTrace);
+    }
+    const std::string& cat = store->GetCat(i);
+    const std::string& cat2 = store->GetCat2(i);
+    const std::string relation = cat.empty() ? cat2 : cat2.empty() ? cat : cat + " - " + cat2;
+    std::string line = "<result><id>" + EscapeMarkup(store->GetId(i)) + "</id><status>" +
+                       std::to_string(StatusNumber(store->GetStatus(i))) + "</status><searchword>" +
+                       EscapeMarkup(entryKey) + ".</searchword><relation>" + HexEncode(relation) +
+                       "</relation><translation>" + HexEncode(word) + "|" + HexEncode(store->GetWord2(i)) +
+                       "</translation></result>";
+
+    if (records != nullptr) {
+      records->push_back(CSearchResultRecord{store->GetId(i), static_cast<int>(StatusNumber(store->GetStatus(i))), word, entryKey,
+                                             relation, store->GetWord2(i)});
+    }
+    const std::size_t at = MergePosition(keys, lines, entryKey, up);
+    keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(at), entryKey);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    if (patternMask == 0 && entryKey == key) found = 1;
+    --count;
+  }
+  Trace("after loop 2");
+
+  Trace("before loop 3");
+  if (!likePattern.empty()) {
+    for (int i = 0; i < n && likeMatchCount <= kLikeCountLimit; ++i)
+      if (matchesPattern(i)) ++likeMatchCount;
+  }
+  Trace("after loop 3");
+  Trace("CRVMediumMemory::AddUserEntries exit");
+}
+
+bool CRVMediumMemory::GetUserWordsArray(std::vector<CUserWordRecord>& records,
+                                        const std::string& userDocument) {
+  Trace("CRVMediumMemory::GetUserWords(ar) reached");
+  UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0);
+  if (!store) return false;
+  Trace("lock ok");
+  const int n = store->GetCount();
+  records.reserve(records.size() + static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    records.push_back(CUserWordRecord{store->GetId(i), static_cast<int>(StatusNumber(store->GetStatus(i))),
+                                      store->GetWord(i), store->GetCat(i), store->GetWord2(i),
+                                      store->GetCat2(i)});
+  }
+  return true;
+}
+
+std::string CRVMediumMemory::GetUserWordsAsXML(const std::string& userDocument) {
+  Trace("CRVMediumMemory::GetUserWordsAsXML reached");
+  std::string reply = "<xml><userwords>";
+  {
+    UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0);
+    if (store) {
+      Trace("lock ok");
+      const int n = store->GetCount();
+      reply.reserve(120 * static_cast<std::size_t>(n) + 16392);
+      for (int i = 0; i < n; ++i) {
+        reply += "<userword><id>";
+        reply += EscapeMarkup(store->GetId(i));
+        reply += "</id><status>";
+        reply += std::to_string(StatusNumber(store->GetStatus(i)));
+        reply += "</status><word>";
+        reply += HexEncode(store->GetWord(i));
+        reply += "</word><cat>";
+        reply += HexEncode(store->GetCat(i));
+        reply += "</cat><word2>";
+        reply += HexEncode(store->GetWord2(i));
+        reply += "</word2><cat2>";
+        reply += HexEncode(store->GetCat2(i));
+        reply += "</cat2></userword>";
+      }
+    }
+  }
+  reply += "</userwords></xml>";
+  Trace("result(200)=" + reply.substr(0, 200));
+  Trace("CRVMediumMemory::GetUserWordsAsXML exit");
+  return reply;
+}
+
+bool CRVMediumMemory::GetUserWords(const std::string& request, std::string& reply) {
+  Trace("CRVMediumMemory::GetUserWords reached");
+  CXmlDoc doc;
+  doc.SetDoc(request);
+  if (doc.FindElem("xml")) {
+    Trace("xml found");
+    const std::string userDocument = ReadUserDocument(doc);
+    if (doc.FindChildElem("command")) {
+      const std::string type = doc.GetChildAttrib("type");
+      Trace("command " + type + " got");
+      if (type == "getuserwords") reply = GetUserWordsAsXML(userDocument);
+    }
+  }
+  Trace("CRVMediumMemory::GetUserWords exit");
+  return true;
+}
+
+bool CRVMediumMemory::ChangeUserWords(const std::string& request, std::string& reply) {
+  Trace("CRVMediumMemory::ChangeUserWords reached");
+  Trace("xml input:" + request);
+  bool ok = true;
+  CXmlDoc doc;
+  doc.SetDoc(request);
+  if (doc.FindElem("xml")) {
+    Trace("xml found");
+    const std::string userDocument = ReadUserDocument(doc);
+    if (doc.FindChildElem("command")) {
+      const std::string type = doc.GetChildAttrib("type");
+      Trace("command " + type + " got");
+      if (type == "changeuserwords" && doc.IntoElem()) {
+        doc.ResetChildPos();
+        if (doc.FindChildElem("userword")) {
+          UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0);
+          if (!store) {
+            // The sender must learn that its changes were not made.
+            Trace("no user dictionary or no lock");
+            ok = false;
+          } else {
+            Trace("lock ok");
+            const std::string timeText = m_idTimeSource ? m_idTimeSource() : LocalIdTime();
+            do {
+              UserWordItem item = ReadUserWordItem(doc);
+              if (item.type == "insert") {
+                const std::string id = store->MakeNewId(timeText);
+                if (!store->AddEntry(id, item.status, item.word, item.cat, item.word2, item.cat2)) {
+                  Trace("insert entry failed");
+                  ok = false;
+                }
+              } else if (item.type == "update") {
+                if (!IsAcceptableId(item.id, kMaxDictionaryIdLength + 1)) {
+                  Trace("update entry failed: unusable id");
+                  ok = false;
+                } else {
+                  store->DeleteEntry(item.id);  // an id that is gone just adds the entry
+                  if (!store->AddEntry(item.id, item.status, item.word, item.cat, item.word2, item.cat2)) {
+                    Trace("update entry failed");
+                    ok = false;
+                  }
+                }
+              } else if (item.type == "delete" && !item.id.empty()) {
+                if (!IsAcceptableId(item.id, 1)) {
+                  Trace("delete entry failed: unusable id");
+                  ok = false;
+                } else {
+                  store->DeleteEntry(item.id);  // an id that is gone is no failure
+                }
+              }
+            } while (ok && doc.FindChildElem("userword"));
+            // What was changed before a failure is kept and saved.
+            if (m_userDicEnabled == 0 && !store->Save()) {
+              Trace("save failed");
+              ok = false;
+            }
+          }
+        }
+      }
+    }
+  }
+  reply = ok ? kUserChangesOk : kUserChangesFailed;
+  Trace("result=" + reply);
+  Trace("CRVMediumMemory::ChangeUserWords exit");
+  return ok;
+}
