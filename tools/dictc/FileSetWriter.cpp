@@ -50,7 +50,8 @@ bool EncodeEntry(const CEntryCoder& coder, const DictEntry& entry, std::string& 
   CBase64Coder base64;
   base64.Decode(stored);
   // Decoding pads to whole groups of three; the record is the exact bytes.
-  const std::size_t padding = static_cast<std::size_t>(std::count(stored.end() - std::min<std::size_t>(2, stored.size()), stored.end(), '='));
+  const auto tail = stored.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, stored.size()));
+  const auto padding = static_cast<std::size_t>(std::count(tail, stored.end(), '='));
   out = base64.GetDataString();
   out.resize(stored.size() / 4 * 3 - padding);
   return !out.empty() && static_cast<unsigned char>(out[0]) <= fileset::kMaxPaddedHeadword &&
@@ -140,8 +141,14 @@ WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
       list.push_back(text);
       return static_cast<int>(list.size() - 1);
     };
+    // Ascending by sort word, so the engine needs no sorting at load.
+    std::vector<const BaseForm*> forms;
+    for (const BaseForm& form : set.baseForms) forms.push_back(&form);
+    std::stable_sort(forms.begin(), forms.end(),
+                     [](const BaseForm* a, const BaseForm* b) { return a->sortWord < b->sortWord; });
     std::string records;
-    for (const BaseForm& form : set.baseForms) {
+    for (const BaseForm* formPointer : forms) {
+      const BaseForm& form = *formPointer;
       const int g = number(germanList, form.descriptionGerman);
       const int e = number(englishList, form.descriptionEnglish);
       if (g < 0 || e < 0 || form.descriptionGerman.empty() || form.descriptionEnglish.empty())
@@ -182,8 +189,8 @@ WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
       continue;
     }
     // The entry is named after the file; readers take entry 0 whatever its name.
-    writes.push_back(std::async(std::launch::async, WriteArchive, withExt(ext), baseName + ext,
-                                std::cref(*bytes), std::cref(keys.ArchivePassword())));
+    writes.push_back(std::async(std::launch::async | std::launch::deferred, WriteArchive, withExt(ext),
+                                baseName + ext, std::cref(*bytes), std::cref(keys.ArchivePassword())));
   }
   for (auto& write : writes) {
     const std::string error = write.get();
