@@ -10,7 +10,9 @@
 #include <ctime>
 #include <system_error>
 
+#include "engine/SortKeyBuilder.h"
 #include "engine/UserDicFormat.h"
+#include "foundation/XmlDoc.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/FileLock.h"
 #include "platform/text/Cp1252.h"
@@ -22,8 +24,7 @@ namespace {
 
 // Every sort key of the store is made here.
 std::string MakeStoreSortKey(const std::string& language, const std::string& word) {
-  (void)language;
-  return platform::MakeUpper1252(word);
+  return GetSortKey(language, word);
 }
 
 // Bit k set when the key holds the (k+1)-th capital letter A..Z.
@@ -90,82 +91,11 @@ std::string LocalTimeText(const char* format) {
   return text;
 }
 
-// The five XML entities, as the set-up document may carry them in a path.
-std::string DecodeEntities(std::string_view text) {
-  static const struct { std::string_view entity; char c; } kEntities[] = {
-      {"&lt;", '<'}, {"&amp;", '&'}, {"&gt;", '>'}, {"&apos;", '\''}, {"&quot;", '"'}, {"&#39;", '\''}};
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    bool done = false;
-    if (text[i] == '&') {
-      for (const auto& e : kEntities) {
-        if (text.substr(i, e.entity.size()) == e.entity) {
-          out.push_back(e.c);
-          i += e.entity.size();
-          done = true;
-          break;
-        }
-      }
-    }
-    if (!done) out.push_back(text[i++]);
-  }
-  return out;
-}
-
-struct SetupValues {
-  std::string fullPath;
-  std::string fileName;
-  std::string pair;
-};
-
-// Reads "<xml><userdic fullpath=".." file="..">PAIR</userdic></xml>". Only
-// this one small document shape is understood.
-bool ReadSetupDocument(std::string_view doc, SetupValues& values) {
-  auto skipSpace = [&](size_t i) {
-    while (i < doc.size() && std::strchr(" \t\r\n", doc[i]) != nullptr && doc[i] != '\0') ++i;
-    return i;
-  };
-  size_t i = skipSpace(0);
-  if (doc.substr(i, 4) != "<xml") return false;
-  i = doc.find('>', i);
-  if (i == std::string_view::npos) return false;
-  const size_t start = doc.find("<userdic", i);
-  if (start == std::string_view::npos) return false;
-  const size_t tagEnd = doc.find('>', start);
-  if (tagEnd == std::string_view::npos) return false;
-  std::string_view tag = doc.substr(start + 8, tagEnd - start - 8);
-  if (!tag.empty() && std::strchr(" \t\r\n/", tag[0]) == nullptr) return false;  // <userdicX>
-  const bool empty = !tag.empty() && tag.back() == '/';
-  if (empty) tag.remove_suffix(1);
-  // Attributes: name="value" or name='value'.
-  for (size_t p = 0; p < tag.size();) {
-    while (p < tag.size() && std::strchr(" \t\r\n", tag[p]) != nullptr) ++p;
-    const size_t eq = tag.find('=', p);
-    if (eq == std::string_view::npos) break;
-    std::string_view name = tag.substr(p, eq - p);
-    while (!name.empty() && std::strchr(" \t\r\n", name.back()) != nullptr) name.remove_suffix(1);
-    size_t q = eq + 1;
-    while (q < tag.size() && std::strchr(" \t\r\n", tag[q]) != nullptr) ++q;
-    if (q >= tag.size() || (tag[q] != '"' && tag[q] != '\'')) break;
-    const size_t close = tag.find(tag[q], q + 1);
-    if (close == std::string_view::npos) break;
-    const std::string value = DecodeEntities(tag.substr(q + 1, close - q - 1));
-    if (name == "fullpath") values.fullPath = value;
-    if (name == "file") values.fileName = value;
-    p = close + 1;
-  }
-  if (!empty) {
-    const size_t end = doc.find("</userdic", tagEnd);
-    if (end == std::string_view::npos) return false;
-    values.pair = DecodeEntities(doc.substr(tagEnd + 1, end - tagEnd - 1));
-  }
-  return true;
-}
-
-// Paths in set-up documents may be written the Windows way.
+// Paths in set-up documents are 1252 texts and may be written the Windows
+// way; file names on disk are UTF-8.
 fs::path PathFromSetting(std::string text) {
   std::replace(text.begin(), text.end(), '\\', '/');
-  return fs::path(text);
+  return fs::path(platform::Cp1252ToUtf8(text));
 }
 
 fs::path ProgramFolder() {
@@ -195,16 +125,20 @@ void CUserDicStore::SetFile(const fs::path& file, const std::string& sourceLangu
 }
 
 bool CUserDicStore::Init(const std::string& setupDocument) {
-  SetupValues values;
-  if (!ReadSetupDocument(setupDocument, values)) return false;
+  CXmlDoc doc;
+  doc.SetDoc(setupDocument);
+  if (!doc.FindElem("xml")) return false;
+  doc.ResetChildPos();
+  if (!doc.FindChildElem("userdic")) return false;
+  const std::string fullPath = doc.GetChildAttrib("fullpath");
   fs::path file;
-  if (!values.fullPath.empty()) {
-    file = PathFromSetting(values.fullPath);
+  if (!fullPath.empty()) {
+    file = PathFromSetting(fullPath);
   } else {
-    file = ProgramFolder() / PathFromSetting(values.fileName);
+    file = ProgramFolder() / PathFromSetting(doc.GetChildAttrib("file"));
   }
   std::string source, target;
-  const std::string& pair = values.pair;
+  const std::string pair = doc.GetChildData();
   if (pair.size() == 7 && pair[3] == '_') {
     source = pair.substr(0, 3);
     target = pair.substr(4, 3);
@@ -312,13 +246,13 @@ void CUserDicStore::KeepDamagedCopy(std::string_view bytes) {
   const fs::path aside = AsidePath();
   const std::string reason = m_writeFile(aside, bytes);
   if (reason.empty()) {
-    m_lastProblem = m_filePath.string() + " was damaged; the entries before the damage were "
-                    "kept and the whole file was copied to " + aside.string();
+    m_lastProblem = m_filePath.string() + " could not be read completely; the entries before the "
+                    "damage were kept and the whole file was copied to " + aside.string();
   } else {
     // Without a copy the file must not be replaced by what was understood of it.
     m_saveRefused = true;
-    m_lastProblem = m_filePath.string() + " was damaged and could not be copied aside (" + reason +
-                    "); it will not be overwritten";
+    m_lastProblem = m_filePath.string() + " could not be read completely nor be copied aside (" +
+                    reason + "); it will not be overwritten";
   }
 }
 
@@ -418,7 +352,8 @@ bool CUserDicStore::Save() {
   if (m_filePath.empty()) {
     m_lastProblem = "the user dictionary has no file";
   } else if (m_saveRefused) {
-    // m_lastProblem still tells why.
+    m_lastProblem = m_filePath.string() + " was not read completely and no copy of it could be kept; "
+                    "it will not be overwritten";
   } else if (::access(m_filePath.c_str(), F_OK) == 0 && ::access(m_filePath.c_str(), W_OK) != 0) {
     m_lastProblem = m_filePath.string() + " is write-protected";
   } else {
@@ -453,7 +388,7 @@ bool CUserDicStore::Lock(uint32_t timeoutMs) {
       deadline - std::chrono::steady_clock::now());
   auto fileLock = std::make_unique<platform::FileLock>(m_filePath, std::max(left, std::chrono::milliseconds(0)));
   if (!fileLock->Locked()) {
-    m_lastProblem = "timed out waiting for the lock of " + m_filePath.string();
+    m_lastProblem = "could not take the lock of " + m_filePath.string() + " in time";
     m_mutex.unlock();
     return false;
   }

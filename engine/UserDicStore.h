@@ -53,8 +53,9 @@ class CUserDicStore : public CUserDicBase {
   // saving stays refused when even that fails, so the file is never replaced.
   // A file read only in part (a damaged or truncated entry, bytes after the
   // last earlier-form record, a header of an unknown version) keeps what was
-  // read, gives true, and a copy of its bytes is kept aside before the next
-  // save can replace it. LastProblem() tells what happened.
+  // read, gives true, and a copy of its bytes is written at once to
+  // "<file>.damaged-<time>"; when that copy fails, saving stays refused.
+  // LastProblem() tells what happened.
   bool Load() override;
 
   // Writes the whole store (side-A order) to a temporary file, flushes it and
@@ -65,7 +66,8 @@ class CUserDicStore : public CUserDicBase {
 
   // Inserts a pair. Not reversed, word/category go to side A and
   // word2/category2 to side B; reversed, the other way round. Line breaks in
-  // the texts become blanks and zero bytes are dropped; the id is cut to 19
+  // the texts become blanks and zero bytes are dropped (the id loses both);
+  // the id is cut to 19
   // and each text to 299 bytes, as the file keeps them. A pair whose four
   // texts equal an existing entry's is not added again. Always true.
   bool AddEntry(const std::string& id, int16_t status, const std::string& word,

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -333,6 +334,53 @@ TEST_F(UserDicStoreTest, DamagedFileIsKeptAsideAndReported) {
   }
 }
 
+TEST_F(UserDicStoreTest, ReadersStopAtTheirBounds) {
+  CUserDicStore store;
+  struct Case { std::string bytes; bool ok; std::string text; size_t left; };
+  const Case lines[] = {
+      {"abc\nrest", true, "abc", 4},
+      {"\n", true, "", 0},
+      {"abc", false, "", 3},
+      {std::string(1020, 'x') + "\n", true, std::string(1020, 'x'), 0},
+      {std::string(1021, 'x') + "\n", false, "", 1022},
+  };
+  for (const Case& c : lines) {
+    CUserDicReadCursor cursor{c.bytes.data(), c.bytes.data() + c.bytes.size()};
+    std::string text;
+    EXPECT_EQ(store.ReadLine(cursor, text), c.ok) << c.bytes.size();
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(static_cast<size_t>(cursor.end - cursor.pos), c.left);
+  }
+  const std::string two = "\x0A\xFF";
+  CUserDicReadCursor cursor{two.data(), two.data() + 2};
+  int16_t value = 0;
+  ASSERT_TRUE(store.ReadShort(cursor, value));
+  EXPECT_EQ(value, static_cast<int16_t>(0xFF0A));
+  EXPECT_FALSE(store.ReadShort(cursor, value));
+  cursor.pos = two.data() + 1;
+  EXPECT_FALSE(store.ReadShort(cursor, value));
+  EXPECT_FALSE(store.AddEntryFromRecord(std::string(fmt::kRecordSize - 1, 'x'), true));
+}
+
+TEST_F(UserDicStoreTest, EveryTruncationLoadsAPrefixOfTheEntries) {
+  std::string full = Header();
+  for (int i = 0; i < 4; ++i) {
+    full += EntryBytes("id" + std::to_string(i), 10, "Wort" + std::to_string(i), "n", "word", "n");
+  }
+  ASSERT_EQ(platform::WriteFileAtomically(m_file, full), "");
+  const std::vector<std::string> all = Rows(*Open());
+  ASSERT_EQ(all.size(), 4u);
+  for (size_t cut = 0; cut < full.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    ASSERT_EQ(platform::WriteFileAtomically(m_file, full.substr(0, cut)), "");
+    auto store = Open();
+    const std::vector<std::string> rows = Rows(*store);
+    ASSERT_LE(rows.size(), all.size());
+    EXPECT_TRUE(std::equal(rows.begin(), rows.end(), all.begin()));
+    for (const auto& p : DamagedCopies(m_dir)) fs::remove(p);
+  }
+}
+
 TEST_F(UserDicStoreTest, DamagedFileWithoutACopyIsNeverOverwritten) {
   const std::string bytes = Header() + EntryBytes("i1", 1, "Haus", "n", "house", "n") + "i2\n";
   ASSERT_EQ(platform::WriteFileAtomically(m_file, bytes), "");
@@ -392,6 +440,10 @@ TEST_F(UserDicStoreTest, InitReadsTheSetupDocument) {
     EXPECT_EQ(store.TargetLanguage(), c.target);
     EXPECT_TRUE(fs::is_directory(file.parent_path()));
   }
+  CUserDicStore umlaut;  // 1252 in the document, UTF-8 on disk
+  ASSERT_TRUE(umlaut.Init("<xml><userdic fullpath=\"" + m_dir.string() + "\\J\xFCrgen\\u.txt\">DEEN</userdic></xml>"));
+  EXPECT_EQ(umlaut.FilePath(), m_dir / "J\xC3\xBCrgen" / "u.txt");
+  EXPECT_TRUE(fs::is_directory(m_dir / "J\xC3\xBCrgen"));
   CUserDicStore named;
   ASSERT_TRUE(named.Init("<xml><userdic file=\"userdeen.txt\">DEEN</userdic></xml>"));
   EXPECT_EQ(named.FilePath().filename(), "userdeen.txt");
