@@ -74,16 +74,6 @@ BENCHMARK_CAPTURE(SearchPhrase, compound_words, std::string("Bahnhofstra\xDF" "e
 // The bound of a hostile request: many long words.
 BENCHMARK_CAPTURE(SearchPhrase, hostile, std::string(1000, 'x') + " " + std::string(20, 'y'));
 
-// Part of every request: the replacement-text switch read from the registry.
-void ReplaceSwitch(benchmark::State& state) {
-  if (Engine() == nullptr) {
-    state.SkipWithError("the German-English set could not be loaded");
-    return;
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(CRVMediumMemory::IsReplaceCompTextsOn());
-}
-BENCHMARK(ReplaceSwitch);
-
 }  // namespace
 
 BENCHMARK_MAIN();
