@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "engine/CodeTable.h"
+#include "engine/CompTexts.h"
 #include "engine/DictionaryBase.h"
 #include "engine/DictionaryKeys.h"
 #include "engine/SearchResult.h"
@@ -125,51 +126,6 @@ class CRVMediumMemory : public CDictionaryBase {
   const CCodeTable& GetEntryCodeTable() const { return m_languageId == "DE" ? m_codeTableA : m_codeTableB; }
   bool IsTraceOn() const { return m_trace != 0; }
 
-  // --- Multi-word search (engine/SearchMW.cpp) ---------------------------
-  // Note ids: the note on the whole phrase, then one more per further note.
-  // Readers take only ids up to kLastNoteId for notes, so no more are made.
-  static constexpr std::int32_t kFirstNoteId = 9990000;
-  static constexpr std::int32_t kLastNoteId = 9990099;
-  // What one request may cost: a longer phrase is cut to kMaxPhraseLength
-  // bytes, words after the first kMaxPhraseTokens are not looked up, and the
-  // search stops after kMaxPhraseLookups lookups of texts.
-  static constexpr std::size_t kMaxPhraseLength = 1024;
-  static constexpr int kMaxPhraseTokens = 20;
-  static constexpr int kMaxPhraseLookups = 400;
-
-  // Answers a "searchmw" command document: looks up the phrase, each of its
-  // words and their shorter forms, with notes on what was found, and writes
-  // the page the command asks for into `reply`. `mergeUserEntries` not 0
-  // lets the user dictionary add its entries. A document that is not such a
-  // command leaves `reply` as it was. Always true.
-  bool SearchMW(const std::string& request, std::string& reply, int mergeUserEntries) override;
-  // Appends the dictionary entries whose search word is the sort key of
-  // `text` to the three lists (sort key, result line, position as id text)
-  // and returns how many. `firstHeadword` (may be null), when empty, receives
-  // the headword of the first entry found.
-  int SearchWords(const std::string& text, std::vector<std::string>& keys, std::vector<std::string>& lines,
-                  std::vector<std::string>& ids, std::string* firstHeadword);
-  // The same for the user entries of the store serving `userDocument`;
-  // `firstWord` receives the word of the first one. No store, no store for
-  // the user or no lock within 5000 ms: nothing appended.
-  int SearchUserWords(const std::string& text, std::vector<std::string>& keys, std::vector<std::string>& lines,
-                      std::vector<std::string>& ids, std::string* firstWord, const std::string& userDocument);
-  // Appends the search word and the result line of the entry at `position`;
-  // false (nothing appended) when its text cannot be read.
-  bool AppendResultById(int position, std::vector<std::string>& keys, std::vector<std::string>& lines);
-  // The dictionary result line of `id` with the stored text encoding
-  // `headword` and `translation`; empty when they cannot be stored (a
-  // headword part longer than 248 bytes, a byte the code table keeps for
-  // itself, no key).
-  std::string FormatResult(std::int32_t id, const std::string& headword, const std::string& searchWord,
-                           const std::string& relation, const std::string& translation);
-  // The user result line: id and sort key (followed by ".") as they are
-  // (XML-escaped), the status as an unsigned 16-bit number, the relation,
-  // word and word2 hex-encoded.
-  std::string FormatUserResult(const std::string& id, std::int32_t status, const std::string& sortKey,
-                               const std::string& relation, const std::string& word, const std::string& word2);
-  // --- end of the multi-word search ---------------------------------------
-
 
   // ---- Searches, result writers and replacement texts --------------------
   // (engine/Search.cpp, engine/ResultWriters.cpp, engine/CompTexts.cpp)
@@ -261,17 +217,25 @@ class CRVMediumMemory : public CDictionaryBase {
   // The same for decoded records: headword, category text and translation.
   bool ApplyCharReplacersToUserEntries(std::vector<CSearchResultRecord>& records) const;
   // Whether the user (or, when the user has no value, the machine) setting
-  // "ReplaceCompTexts" is switched on.
+  // "ReplaceCompTexts" is switched on; read from the registry at each call
+  // (the searches ask through a cache that notices every change).
   static bool IsReplaceCompTextsOn();
   const std::vector<std::string>& GetCompFromTexts() const { return m_compFrom; }
   const std::vector<std::string>& GetCompToTexts() const { return m_compTo; }
 
  private:
+  // A stretch of the .TRN read in one go during one search, so that the
+  // neighbouring entries of a page cost one read together.
+  struct CTransWindow {
+    bool checked = false;    // the held file was compared with the path
+    std::int64_t start = 0;  // file offset of bytes[0]
+    std::vector<unsigned char> bytes;
+  };
   // The stored text of the entry at `position` (what ReadWord gives), read
-  // through the held .TRN descriptor. `checked` says whether the file was
-  // already compared with the one at the path during this search; the first
-  // read of a search compares it and sets the flag.
-  std::string ReadEntryText(int position, bool& checked);
+  // through the held .TRN descriptor and `window`; `direction` says which
+  // way the search walks (the window reaches ahead that way). The first read
+  // of a search compares the held file with the one at the path.
+  std::string ReadEntryText(int position, CTransWindow& window, int direction);
   // Packs the letter masks and finds out whether the index ascends by search
   // word (then the walks may skip by binary search). Runs once.
   void PrepareSearchTables();
@@ -285,10 +249,63 @@ class CRVMediumMemory : public CDictionaryBase {
   std::vector<std::string> m_compFrom;  // replacement pairs, in file order
   std::vector<std::string> m_compTo;
   CTransFile m_transFile;               // the .TRN, held open between reads
+  CReplaceCompSwitch m_replaceSwitch;   // the switch, read again when it changed
   std::once_flag m_searchTablesOnce;    // built on first search:
   bool m_indexSorted = false;           //   the index ascends by search word
   std::vector<std::uint32_t> m_letterMasks;  // letter masks of the index, packed
   // ---- end of searches ----------------------------------------------------
+
+ public:
+  // --- Multi-word search (engine/SearchMW.cpp) ---------------------------
+  // Note ids: the note on the whole phrase, then one more per further note.
+  // Readers take only ids up to kLastNoteId for notes, so no more are made.
+  static constexpr std::int32_t kFirstNoteId = 9990000;
+  static constexpr std::int32_t kLastNoteId = 9990099;
+  // What one request may cost: a longer phrase is cut to kMaxPhraseLength
+  // bytes, words after the first kMaxPhraseTokens are not looked up, and the
+  // search stops after kMaxPhraseLookups lookups of texts.
+  static constexpr std::size_t kMaxPhraseLength = 1024;
+  static constexpr int kMaxPhraseTokens = 20;
+  static constexpr int kMaxPhraseLookups = 400;
+
+  // Answers a "searchmw" command document: looks up the phrase, each of its
+  // words and their shorter forms, with notes on what was found, and writes
+  // the page the command asks for into `reply`. `mergeUserEntries` not 0
+  // lets the user dictionary add its entries. A document that is not such a
+  // command leaves `reply` as it was. Always true.
+  bool SearchMW(const std::string& request, std::string& reply, int mergeUserEntries) override;
+  // Appends the dictionary entries whose search word is the sort key of
+  // `text` to the three lists (sort key, result line, position as id text)
+  // and returns how many. `firstHeadword` (may be null), when empty, receives
+  // the headword of the first entry found.
+  int SearchWords(const std::string& text, std::vector<std::string>& keys, std::vector<std::string>& lines,
+                  std::vector<std::string>& ids, std::string* firstHeadword);
+  // The same for the user entries of the store serving `userDocument`;
+  // `firstWord` receives the word of the first one. No store, no store for
+  // the user or no lock within 5000 ms: nothing appended.
+  int SearchUserWords(const std::string& text, std::vector<std::string>& keys, std::vector<std::string>& lines,
+                      std::vector<std::string>& ids, std::string* firstWord, const std::string& userDocument);
+  // Appends the search word and the result line of the entry at `position`;
+  // false (nothing appended) when its text cannot be read.
+  bool AppendResultById(int position, std::vector<std::string>& keys, std::vector<std::string>& lines);
+  // The dictionary result line of `id` with the stored text encoding
+  // `headword` and `translation`; empty when they cannot be stored (a
+  // headword part longer than 248 bytes, a byte the code table keeps for
+  // itself, no key).
+  std::string FormatResult(std::int32_t id, const std::string& headword, const std::string& searchWord,
+                           const std::string& relation, const std::string& translation);
+  // The user result line: id and sort key (followed by ".") as they are
+  // (XML-escaped), the status as an unsigned 16-bit number, the relation,
+  // word and word2 hex-encoded.
+  std::string FormatUserResult(const std::string& id, std::int32_t status, const std::string& sortKey,
+                               const std::string& relation, const std::string& word, const std::string& word2);
+
+ private:
+  // AppendResultById reading through `window`, so that the entries of one
+  // lookup, which stand together in the file, cost one read.
+  bool AppendResultById(int position, std::vector<std::string>& keys, std::vector<std::string>& lines,
+                        CTransWindow& window);
+  // --- end of the multi-word search ---------------------------------------
 
  protected:
   // Writes one trace line when tracing is on.

@@ -366,41 +366,92 @@ TEST(UserDocumentTest, IdsCannotAddMarkup) {
   EXPECT_TRUE(none.FindChildElem("command"));
 }
 
-// One request never gets more than the cap; the like count stops at 201.
-TEST(SearchLimitsTest, CountsAreCapped) {
-  TempFolder folder("search-big");
-  {
-    std::ofstream list(folder.Path() / "list.txt");
-    for (int i = 0; i < 1100; ++i) {
-      std::string word = "Ha";
-      for (int k = i, d = 0; d < 3; ++d, k /= 26) word += static_cast<char>('a' + k % 26);
-      list << word << " {n} :: thing\n";
+// A set of 1100 generated words ("Ha" and three letters), larger than one
+// page can be.
+class BigSetTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_folder = new TempFolder("search-big");
+    {
+      std::ofstream list(s_folder->Path() / "list.txt");
+      for (int i = 0; i < 1100; ++i) {
+        std::string word = "Ha";
+        for (int k = i, d = 0; d < 3; ++d, k /= 26) word += static_cast<char>('a' + k % 26);
+        list << word << " {n} :: thing\n";
+      }
     }
+    dictc::CompileOptions options;
+    options.source = s_folder->Path() / "list.txt";
+    options.outFolder = s_folder->Path();
+    ASSERT_TRUE(dictc::Compile(options).ok);
   }
-  dictc::CompileOptions options;
-  options.source = folder.Path() / "list.txt";
-  options.outFolder = folder.Path();
-  ASSERT_TRUE(dictc::Compile(options).ok);
-  bool ok = false;
-  auto engine = LoadSet(folder.Path(), "DE", &ok);
-  ASSERT_TRUE(ok);
-  ASSERT_EQ(engine->GetIndexCount(), 1100);
+  static void TearDownTestSuite() {
+    delete s_folder;
+    s_folder = nullptr;
+  }
+  void SetUp() override {
+    bool ok = false;
+    m_engine = LoadSet(s_folder->Path(), "DE", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(m_engine->GetIndexCount(), 1100);
+  }
 
+  static TempFolder* s_folder;
+  std::unique_ptr<CRVMediumMemory> m_engine;
+};
+TempFolder* BigSetTest::s_folder = nullptr;
+
+// One request never gets more than the cap; the like count stops at 201.
+TEST_F(BigSetTest, CountsAreCapped) {
   for (const std::string results : {"100000", "4294967297", "99999999999999999999"}) {
     SCOPED_TRACE(results);
-    const Reply reply = RunSearch(*engine, {.searchWord = "HA", .results = results});
+    const Reply reply = RunSearch(*m_engine, {.searchWord = "HA", .results = results});
     EXPECT_EQ(reply.results.size(), static_cast<std::size_t>(CRVMediumMemory::kMaxSearchResults));
   }
-  const Reply like = RunSearch(*engine, {.likePattern = "HA", .results = "5"});
+  const Reply like = RunSearch(*m_engine, {.likePattern = "HA", .results = "5"});
   EXPECT_EQ(like.resultCount, "201");
   EXPECT_EQ(like.results.size(), 5u);
-  int matches = 0;
-  for (int i = 0; i < engine->GetIndexCount(); ++i)
-    if (std::string(engine->GetIndexRecord(i).searchWord).find("HABA") != std::string::npos) ++matches;
-  ASSERT_GT(matches, 0);
-  ASSERT_LT(matches, 200);
-  const Reply few = RunSearch(*engine, {.likePattern = "HABA", .results = "1"});
-  EXPECT_EQ(few.resultCount, std::to_string(matches));
+}
+
+// Like-pattern pages in both directions, sparse patterns included, equal a
+// plain scan of the index.
+TEST_F(BigSetTest, LikePagesMatchAPlainScan) {
+  const int total = m_engine->GetIndexCount();
+  std::vector<std::string> patterns = {"ZZ", "QQA", "XB", "AAB", "M", "HAZ"};
+  // Whole words match once: one match on each side of the block boundaries.
+  for (const int at : {0, 1, 62, 63, 64, 65, 127, 128, 1023, 1024, 1098, 1099})
+    patterns.push_back(m_engine->GetIndexRecord(at).searchWord);
+  for (const std::string& pattern : patterns) {
+    std::vector<int> matching;
+    for (int i = 0; i < total; ++i)
+      if (std::string(m_engine->GetIndexRecord(i).searchWord).find(pattern) != std::string::npos)
+        matching.push_back(i);
+    ASSERT_FALSE(matching.empty()) << pattern;
+    std::vector<int> starts = {0, 1, 63, 64, 500, 1037, 1099};
+    for (const int i : matching)
+      for (const int near : {i - 1, i + 1})
+        if (near >= 0 && near < total && matching.size() < 5) starts.push_back(near);
+    for (const int start : starts) {
+      for (const int direction : {1, -1}) {
+        SCOPED_TRACE(pattern + " from " + std::to_string(start) + (direction > 0 ? " up" : " down"));
+        // Start id 0 is a new search: from position 0 itself.
+        const int first = start == 0 ? 0 : start + direction;
+        Words expected;
+        if (direction > 0) {
+          for (int i : matching)
+            if (i >= first && expected.size() < 3) expected.push_back(m_engine->GetIndexRecord(i).searchWord);
+        } else {
+          for (auto i = matching.rbegin(); i != matching.rend(); ++i)
+            if (*i <= first && expected.size() < 3) expected.push_back(m_engine->GetIndexRecord(*i).searchWord);
+        }
+        const Reply reply =
+            RunSearch(*m_engine, {.direction = direction > 0 ? "up" : "down", .startId = std::to_string(start),
+                                  .likePattern = pattern, .results = "3"});
+        EXPECT_EQ(SearchWords(reply), expected);
+        EXPECT_EQ(reply.resultCount, std::to_string(std::min<std::size_t>(matching.size(), 201)));
+      }
+    }
+  }
 }
 
 }  // namespace
