@@ -49,10 +49,8 @@ bool IsUpperLetter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 
 // The folder of the running program, with a trailing separator.
 std::string ExecutableFolder() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "./";
-  return exe.parent_path().string() + "/";
+  const std::filesystem::path folder = platform::ProgramFolder();
+  return folder.empty() ? "./" : folder.string() + "/";
 }
 
 // A decimal number as the set-up document gives it (leading digits).
