@@ -11,6 +11,7 @@
 // observers hear OnClose.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,17 +63,29 @@ class CConnectionSocket : public QObject, public CConnection {
   bool IsBusy() const { return m_busy > 0; }
   // Marks the connection as being removed; false when it already was.
   bool BeginRemoval() { return !std::exchange(m_removing, true); }
+  // Bytes queued for the peer that the system has not taken yet.
+  std::size_t GetUnsentBytes() const;
 
  private:
   void OnReadyRead();
+  // Dispatches at most kDispatchBatch waiting messages, then gives the event
+  // loop back (and comes again) so that one peer sending many requests at
+  // once cannot keep every other connection waiting.
+  void DispatchPending();
+  void ScheduleContinue();
   void OnPeerGone();
   // Drops the connection on our side; the owner hears of it from the event loop.
   void CloseLater();
   void ReportClosed();
 
+  static constexpr std::size_t kDispatchBatch = 8;
+
   CSocketManager* m_owner;
   std::unique_ptr<QTcpSocket> m_socket;
   CMessageFramer m_framer;
+  std::deque<std::string> m_waiting;  // messages read, not yet dispatched
+  bool m_overflowed = false;          // close once the waiting ones are done
+  bool m_continueScheduled = false;
   std::size_t m_maxOutputQueue;
   bool m_closed = false;
   bool m_removing = false;
@@ -115,6 +128,9 @@ class CSocketManager : public CCommunicator {
 
   // The port listened on (useful with port 0); 0 when not listening.
   int GetListenPort() const;
+  // Bytes queued on all connections that have not gone out yet; a server
+  // that is about to close everything waits a bounded time for this to reach 0.
+  std::size_t GetUnsentBytes() const;
   // Limits for connections made from now on (see the constants above).
   void SetMaxMessageSize(std::size_t bytes) { m_maxMessageSize = bytes; }
   void SetMaxOutputQueue(std::size_t bytes) { m_maxOutputQueue = bytes; }

@@ -1,0 +1,456 @@
+#include "server/DictServer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/RVMediumMemory.h"
+#include "engine/UserDicStore.h"
+#include "foundation/HexCodec.h"
+#include "foundation/RegValue.h"
+#include "foundation/ResourceUnzipper.h"
+#include "foundation/SocketManager.h"
+#include "foundation/XmlDoc.h"
+#include "platform/fs/WinPath.h"
+
+namespace {
+
+constexpr const char* kConfigCorruptText =
+    "Die Konfigurationsdatei des Servers ist defekt! Bitte stellen Sie den urspr\xFCnglichen Zustand wieder her "
+    "oder installieren Sie das Programm erneut!|Server configuration file is corrupt. Please restore original "
+    "state or reinstall the whole program!|D\xE9" "faut du fichier de configuration du serveur! Veuillez restaurer "
+    "l'\xE9tat d'origine ou bien r\xE9installer le programme!";
+constexpr const char* kUserDicInitText =
+    "Initialisierung des Benutzerw\xF6rterbuches fehlgeschlagen!|Init of user dictionary failed!|L'initialisation "
+    "du dictionnaire personnel a \xE9" "chou\xE9.";
+
+std::string LanguageInitText(const std::string& id) {
+  return "Die Initialisierung der Sprache " + id +
+         " ist fehlgeschlagen! Bitte stellen Sie den urspr\xFCnglichen Zustand wieder her oder installieren Sie "
+         "das Programm erneut!|Init of language " +
+         id + " failed. Please restore original state or reinstall the whole program!|L'initialisation de la "
+              "langue " +
+         id + " a \xE9" "chou\xE9! Veuillez restaurer l'\xE9tat d'origine ou bien r\xE9installer le programme!";
+}
+
+std::string LanguageTwiceText(const std::string& id) {
+  return "Die Sprache " + id +
+         " wurde doppelt definiert! Bitte stellen Sie den urspr\xFCnglichen Zustand wieder her oder installieren "
+         "Sie das Programm erneut!|Language " +
+         id + " was defined twice. Please restore original state or reinstall the whole program!|Double "
+              "d\xE9" "finition de la langue " +
+         id + "! Veuillez restaurer l'\xE9tat d'origine ou bien r\xE9installer le programme!";
+}
+
+std::string ListenFailedText(int port) {
+  const std::string p = std::to_string(port);
+  return "Der Server kann den Port " + p + " nicht \xF6" "ffnen!|Server cannot listen on port " + p +
+         "!|Le serveur ne peut pas \xE9" "couter sur le port " + p + "!";
+}
+
+// The port a configuration asks for, as the transport reads it (702 without a
+// <type> element), for the error text only.
+int ConfiguredPort(CXmlDoc& doc) {
+  doc.ResetPos();
+  if (!doc.FindElem("xml") || !doc.FindChildElem("connection") || !doc.IntoElem()) return 702;
+  if (!doc.FindChildElem("type")) return 702;
+  return std::atoi(doc.GetChildAttrib("port").c_str());
+}
+
+// A switch number as the task sends it: the leading decimal digits, 0 when
+// the attribute is missing or no number.
+std::uint32_t SwitchNumber(const std::string& text) {
+  return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+}
+
+// A server address fit for the installer's slot: printable, no blanks or
+// control characters, and no longer than the slot.
+bool IsSlotText(const std::string& text) {
+  if (text.empty() || text.size() > std::char_traits<char>::length(CDictServer::kWebSetupSlot)) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u > 0x20 && u < 0x7F;
+  });
+}
+
+void Remove(std::vector<CConnection*>& list, const CConnection* connection) {
+  list.erase(std::remove(list.begin(), list.end(), connection), list.end());
+}
+
+}  // namespace
+
+CDictServer::CDictServer() {
+  CRegValue settings(HKEY_LOCAL_MACHINE, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", "");
+  m_switches.userDic = settings.ReadDWord(1, "Settings\\", "enableuserdic");
+  m_switches.macros = settings.ReadDWord(1, "Settings\\", "enablemacros");
+  m_switches.book = settings.ReadDWord(1, "Settings\\", "enablebook");
+}
+
+CDictServer::~CDictServer() {
+  m_socketManager.reset();  // no notifications from here on
+  m_languages.clear();
+  m_userDicStore.reset();
+}
+
+bool CDictServer::Configure(const std::string& configuration) {
+  CXmlDoc doc;
+  doc.SetDoc(configuration);
+  if (!doc.FindElem("xml")) {
+    AddErrorText(kConfigCorruptText, kErrorConfigCorrupt);
+    return false;
+  }
+  bool result = true;
+
+  m_userDicStore = std::make_unique<CUserDicStore>();
+  if (!m_userDicStore->Init(configuration)) {
+    m_userDicStore.reset();
+    AddErrorText(kUserDicInitText, kErrorUserDicInit);
+    result = false;
+  } else {
+    doc.ResetChildPos();
+    while (doc.FindChildElem("language")) {
+      const std::string id = doc.GetChildAttrib("id");
+      const std::string file = doc.GetChildAttrib("file");
+      const std::string text = doc.GetChildData();
+      const std::string setup = "<xml><language id=\"" + XmlEscape(id) + "\" file=\"" + XmlEscape(file) +
+                                "\" userdic=\"\" nostaticdicts=\"1\">" + XmlEscape(text) + "</language></xml>";
+      std::unique_ptr<CDictionaryBase> engine = MakeEngine(id);
+      if (!engine->Init(setup)) {
+        AddErrorText(LanguageInitText(id), kErrorLanguageInit);
+        while (engine->HasErrors()) {
+          AddErrorText(engine->GetFirstError(), engine->GetFirstErrorCode());
+          engine->RemoveFirstError();
+        }
+        result = false;
+        break;
+      }
+      if (m_languages.count(id) != 0) {
+        AddErrorText(LanguageTwiceText(id), kErrorLanguageTwice);
+        result = false;
+        break;
+      }
+      engine->SetUserDic(m_userDicStore.get());
+      m_languages.emplace(id, std::move(engine));
+    }
+  }
+
+  doc.ResetPos();
+  doc.FindElem("xml");
+  if (doc.FindChildElem("server") && doc.IntoElem()) {
+    if (doc.FindChildElem("fullappname")) m_fullAppName = doc.GetChildData();
+    doc.ResetChildPos();
+    if (doc.FindChildElem("appname")) m_appName = doc.GetChildData();
+    doc.OutOfElem();
+  }
+  LoadSysAdminInfo();
+
+  m_socketManager = std::make_unique<CSocketManager>();
+  m_socketManager->SetMaxMessageSize(kMaxMessageBeforeLogin);
+  m_socketManager->SetConfig(configuration);
+  m_socketManager->AddObserver(this);
+  if (!m_socketManager->Listen()) {
+    // A server that cannot listen would look alive while serving nobody.
+    AddErrorText(ListenFailedText(ConfiguredPort(doc)), kErrorListen);
+    result = false;
+  }
+  return result;
+}
+
+std::unique_ptr<CDictionaryBase> CDictServer::MakeEngine(const std::string& languageId) const {
+  if (m_engineFactory) return m_engineFactory(languageId);
+  return std::make_unique<CRVMediumMemory>();
+}
+
+CDictionaryBase* CDictServer::FindEngine(const std::string& languageId) const {
+  const auto it = m_languages.find(languageId);
+  return it == m_languages.end() ? nullptr : it->second.get();
+}
+
+std::string CDictServer::GetDicNames() const {
+  const CDictionaryBase* de = FindEngine("DE");
+  if (!de) return std::string();
+  std::string names = de->GetDicName() + "|";
+  if (const CDictionaryBase* en = FindEngine("EN")) names += en->GetDicName();
+  return names;
+}
+
+int CDictServer::GetListenPort() const { return m_socketManager ? m_socketManager->GetListenPort() : 0; }
+
+std::size_t CDictServer::GetUnsentBytes() const {
+  return m_socketManager ? m_socketManager->GetUnsentBytes() : 0;
+}
+
+int CDictServer::GetSessionConnections(const std::string& session) const {
+  const auto it = m_sessions.find(session);
+  return it == m_sessions.end() ? 0 : it->second;
+}
+
+bool CDictServer::IsClient(const CConnection* connection) const {
+  return std::find(m_clients.begin(), m_clients.end(), connection) != m_clients.end();
+}
+
+bool CDictServer::IsAdmin(const CConnection* connection) const {
+  return std::find(m_admins.begin(), m_admins.end(), connection) != m_admins.end();
+}
+
+// ------------------------------------------------------------------ dispatcher
+
+void CDictServer::OnMessage(CConnection* connection, const std::string& text) {
+  CXmlDoc doc;
+  doc.SetDoc(text);
+  if (!doc.FindElem("xml") || !doc.FindChildElem("command")) return;
+  const std::string type = doc.GetChildAttrib("type");
+  if (type == "login") {
+    HandleLogin(connection, doc.GetChildAttrib("session"));
+  } else if (type == "search") {
+    HandleSearch(connection, text);
+  } else if (type == "searchmw") {
+    HandleSearchMW(connection, text);
+  } else if (type == "getuserwords") {
+    HandleGetUserWords(connection, text);
+  } else if (type == "changeuserwords") {
+    HandleChangeUserWords(connection, text);
+  } else if (type == "syslogin") {
+    HandleSysLogin(connection, text);
+  } else if (type == "system") {
+    HandleSystem(connection, text);
+  }
+}
+
+void CDictServer::HandleLogin(CConnection* connection, const std::string& session) {
+  if (IsClient(connection)) {
+    // A repeated login renames the connection; it stays listed once.
+    RemoveSession(connection->GetName());
+  } else {
+    m_clients.push_back(connection);
+    if (!IsAdmin(connection)) connection->SetMaxMessageSize(CSocketManager::kDefaultMaxMessageSize);
+  }
+  connection->SetName(session);
+  AddSession(session);
+  connection->Send(BuildLoginReply(m_fullAppName, GetDicNames(), m_admin, m_switches));
+}
+
+void CDictServer::AddSession(const std::string& session) { ++m_sessions[session]; }
+
+void CDictServer::RemoveSession(const std::string& session) {
+  const auto it = m_sessions.find(session);
+  if (it == m_sessions.end()) return;
+  if (it->second <= 1) {
+    m_sessions.erase(it);
+  } else {
+    --it->second;
+  }
+}
+
+void CDictServer::OnClose(CConnection* connection) {
+  if (IsClient(connection)) {
+    Remove(m_clients, connection);
+    RemoveSession(connection->GetName());
+  }
+  Remove(m_admins, connection);
+}
+
+void CDictServer::HandleSearch(CConnection* connection, const std::string& text) {
+  HandleEngineCommand(connection, text, EngineCommand::Search);
+}
+
+void CDictServer::HandleSearchMW(CConnection* connection, const std::string& text) {
+  HandleEngineCommand(connection, text, EngineCommand::SearchMW);
+}
+
+void CDictServer::HandleGetUserWords(CConnection* connection, const std::string& text) {
+  HandleEngineCommand(connection, text, EngineCommand::GetUserWords);
+}
+
+void CDictServer::HandleChangeUserWords(CConnection* connection, const std::string& text) {
+  HandleEngineCommand(connection, text, EngineCommand::ChangeUserWords);
+}
+
+void CDictServer::HandleEngineCommand(CConnection* connection, const std::string& text, EngineCommand command) {
+  // Served only to peers that introduced themselves on this connection.
+  if (!IsClient(connection) && !IsAdmin(connection)) return;
+  static constexpr const char* kTypes[] = {"search", "searchmw", "getuserwords", "changeuserwords"};
+  CXmlDoc doc;
+  doc.SetDoc(text);
+  const std::lock_guard<std::mutex> lock(m_lock);
+  if (!doc.FindElem("xml") || !doc.FindChildElem("command") ||
+      doc.GetChildAttrib("type") != kTypes[static_cast<int>(command)] || !doc.IntoElem()) {
+    return;
+  }
+  std::string language = "DE";
+  if (doc.FindChildElem("language")) language = doc.GetChildData();
+
+  if (m_switches.userDic == 0) {
+    if (command == EngineCommand::GetUserWords) {
+      connection->Send(BuildUserDicOffReply());
+      return;
+    }
+    if (command == EngineCommand::ChangeUserWords) {
+      connection->Send(BuildUserChangesOffReply());
+      return;
+    }
+  }
+  CDictionaryBase* engine = FindEngine(language);
+  if (!engine) return;  // no engine, no answer: the peer's wait runs out
+
+  std::string reply;
+  bool ok = false;
+  switch (command) {
+    case EngineCommand::Search:
+      ok = engine->Search(text, reply, static_cast<int>(m_switches.userDic));
+      break;
+    case EngineCommand::SearchMW:
+      ok = engine->SearchMW(text, reply, static_cast<int>(m_switches.userDic));
+      break;
+    case EngineCommand::GetUserWords:
+      ok = engine->GetUserWords(text, reply);
+      break;
+    case EngineCommand::ChangeUserWords:
+      ok = engine->ChangeUserWords(text, reply);
+      break;
+  }
+  // A failed change comes with the error reply the peer waits for.
+  if (ok || !reply.empty()) connection->Send(reply);
+}
+
+void CDictServer::HandleSysLogin(CConnection* connection, const std::string& text) {
+  (void)text;
+  // Administration is for the local console only.
+  if (!connection->IsLoopback()) return;
+  if (!IsAdmin(connection)) m_admins.push_back(connection);
+  connection->SetMaxMessageSize(CSocketManager::kAdminMaxMessageSize);
+  connection->Send(BuildSysLoginReply(m_fullAppName, m_appName, GetDicNames(), m_admin, m_switches));
+}
+
+// ----------------------------------------------------------------- system tasks
+
+void CDictServer::HandleSystem(CConnection* connection, const std::string& text) {
+  if (!IsAdmin(connection)) return;
+  CXmlDoc doc;
+  doc.SetDoc(text);
+  if (!doc.FindElem("xml") || !doc.FindChildElem("command")) return;
+  const std::string task = doc.GetChildAttrib("task");
+  if (task == "userdic") {
+    SetUserDicEnabled(SwitchNumber(doc.GetChildAttrib("enable")));
+  } else if (task == "macros") {
+    SetMacrosEnabled(SwitchNumber(doc.GetChildAttrib("enable")));
+  } else if (task == "book") {
+    SetBookEnabled(SwitchNumber(doc.GetChildAttrib("enable")));
+  } else if (task == "buildwebofficesetup") {
+    const bool ok = BuildWebOfficeSetup(HexDecode(doc.GetChildAttrib("server")));
+    SendConfirmation(connection, text, ok, -1, std::string());
+  } else if (task == "restartserver") {
+    if (m_restartRequest) m_restartRequest();
+  } else if (task == "importuserwords") {
+    HandleImportUserWords(connection, text);
+  }
+}
+
+void CDictServer::HandleImportUserWords(CConnection* connection, const std::string& text) {
+  constexpr std::string_view kStart = "\"importuserwords\">";
+  const std::size_t start = text.find(kStart);
+  const std::size_t end = text.find("</command>");
+  if (start == std::string::npos || end == std::string::npos || start > end) return;
+  const std::size_t from = start + kStart.size();
+  if (from > end) return;
+  const std::string document =
+      "<xml><command type=\"changeuserwords\">" + text.substr(from, end - from) + "</command></xml>";
+  const std::string reply = ChangeUserWordsDirect(document);
+  // Without a DE engine nothing was imported: that is no success.
+  const bool ok = !reply.empty() && reply.find("errorno") == std::string::npos;
+  SendConfirmation(connection, text, ok, -1, std::string());
+}
+
+std::string CDictServer::ChangeUserWordsDirect(const std::string& changeDocument) {
+  CDictionaryBase* engine = FindEngine("DE");
+  if (!engine) return std::string();
+  std::string reply;
+  engine->ChangeUserWords(changeDocument, reply);
+  return reply;
+}
+
+void CDictServer::SetSwitch(std::uint32_t& kept, const char* valueName, const char* pushType,
+                            std::uint32_t value) {
+  CRegValue stored(HKEY_LOCAL_MACHINE, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", valueName);
+  std::uint32_t number = value;
+  stored.SetFlag(number);  // a failed write still changes the running server
+  kept = value;
+  SendToAll(BuildSwitchPush(pushType, value));
+}
+
+void CDictServer::SetUserDicEnabled(std::uint32_t value) {
+  SetSwitch(m_switches.userDic, "enableuserdic", "userdict", value);
+}
+
+void CDictServer::SetMacrosEnabled(std::uint32_t value) {
+  SetSwitch(m_switches.macros, "enablemacros", "macros", value);
+}
+
+void CDictServer::SetBookEnabled(std::uint32_t value) { SetSwitch(m_switches.book, "enablebook", "book", value); }
+
+void CDictServer::SendToAll(const std::string& message) {
+  // Copies: a send that fails may close a connection later, never now, but
+  // the lists must not change under the loops either way.
+  const std::vector<CConnection*> clients = m_clients;
+  const std::vector<CConnection*> admins = m_admins;
+  for (CConnection* connection : clients) connection->Send(message);
+  for (CConnection* connection : admins) connection->Send(message);
+}
+
+void CDictServer::SendUserDicState(CConnection* connection) {
+  connection->Send(BuildSwitchPush("userdict", m_switches.userDic));
+}
+
+void CDictServer::SendMacrosState(CConnection* connection) {
+  connection->Send(BuildSwitchPush("macros", m_switches.macros));
+}
+
+void CDictServer::SendBookState(CConnection* connection) {
+  connection->Send(BuildSwitchPush("book", m_switches.book));
+}
+
+void CDictServer::SendConfirmation(CConnection* connection, const std::string& request, bool success,
+                                   int errorNo, const std::string& errorText) {
+  connection->Send(BuildConfirmation(SessionTextOf(request), success, errorNo, errorText));
+}
+
+void CDictServer::BroadcastShutdown() { SendToAll(BuildShutdownNotice()); }
+
+void CDictServer::BroadcastError(const std::string& text) {
+  const std::string notice = BuildErrorNotice(text);
+  const std::vector<CConnection*> admins = m_admins;
+  for (CConnection* connection : admins) connection->Send(notice);
+}
+
+void CDictServer::LoadSysAdminInfo() {
+  CRegValue info(HKEY_LOCAL_MACHINE, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "UserInfo\\", "");
+  m_admin.name = info.ReadString("", "UserInfo\\", "saname");
+  m_admin.email = info.ReadString("", "UserInfo\\", "saemail");
+  m_admin.phone = info.ReadString("", "UserInfo\\", "saphone");
+}
+
+bool CDictServer::BuildWebOfficeSetup(const std::string& serverText) {
+  std::string server = serverText;
+  if (server.empty() && m_socketManager) {
+    CXmlDoc config;
+    config.SetDoc(m_socketManager->GetConfig());
+    if (config.FindElem("xml") && config.FindChildElem("connection") && config.IntoElem() &&
+        config.FindChildElem("type")) {
+      const std::string configured = config.GetChildAttrib("server");
+      if (!configured.empty()) server = configured + "/Kelmorad2012";
+    }
+  }
+  // An installer with an empty, cut or garbled address would install a tool
+  // that can never reach its server.
+  if (!IsSlotText(server)) return false;
+
+  CRegValue base(HKEY_LOCAL_MACHINE, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
+  const std::string rootDir = base.ReadString("", "", "RootDir");
+  if (rootDir.empty()) return false;
+  std::string target = rootDir;
+  if (target.back() != '\\' && target.back() != '/') target += '\\';
+  target += kWebSetupTarget;
+
+  CResourceUnzipper unzipper;
+  if (!unzipper.AddReplacement(kWebSetupSlot, server)) return false;
+  return unzipper.Extract(kWebSetupResource, platform::PathForWriting(target).string());
+}

@@ -1,0 +1,175 @@
+#pragma once
+// CDictServer: the network dictionary server proper. It builds one dictionary
+// engine per configured language and one user-dictionary store shared by them
+// from the server configuration (DictHost.xml), listens on the configured port
+// and answers every message that arrives (login, the four engine commands,
+// syslogin and the administrator's system tasks).
+//
+// Everything runs on the thread of the Qt event loop that drives the
+// transport. Messages and their replies are specified in ServerProtocol.h;
+// the sound forms this server keeps:
+//   - syslogin is accepted only from a peer on this machine, and system tasks
+//     only on a connection that did syslogin;
+//   - engine commands are served only on a connection that did login (or
+//     syslogin); before that a connection may send small messages only;
+//   - a connection is listed at most once per list, however often it logs in;
+//   - changeuserwords while the user dictionary is switched off gets the -3
+//     reply, as getuserwords does;
+//   - switches travel as 0 or 1.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/DictionaryBase.h"
+#include "foundation/CommObserver.h"
+#include "server/ServerProtocol.h"
+
+class CSocketManager;
+class CUserDicStore;
+
+// The registry home of the server program (HKLM and HKCU).
+inline constexpr const char* kServerRegistryBase = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
+
+class CDictServer : public CCommObserver {
+ public:
+  // Error codes of Configure.
+  static constexpr std::uint32_t kErrorLanguageTwice = 0x202;
+  static constexpr std::uint32_t kErrorLanguageInit = 0x203;
+  static constexpr std::uint32_t kErrorUserDicInit = 0x204;
+  static constexpr std::uint32_t kErrorConfigCorrupt = 0x205;
+  static constexpr std::uint32_t kErrorListen = 0x207;
+
+  // Longest message a connection may send before it logged in; after login
+  // the transport's default applies, after syslogin its administrator limit
+  // (imports of whole user dictionaries).
+  static constexpr std::size_t kMaxMessageBeforeLogin = std::size_t{1} << 20;
+
+  // The 102-character slot of the carried quick-search installer, its
+  // resource number, and where it is written below the installation root.
+  static constexpr const char* kWebSetupSlot =
+      "WOSWOSWOSserverserverserverserverserverserverserverserverserverserverserverserverserverserverWOSWOSWOS";
+  static constexpr int kWebSetupResource = 172;
+  static constexpr const char* kWebSetupTarget = "Web\\downloads\\ClientDeploy.exe";
+
+  // Makes an engine for a language id; tests put in their own.
+  using EngineFactory = std::function<std::unique_ptr<CDictionaryBase>(const std::string& languageId)>;
+
+  // Empty lists and maps; reads the three switches from the registry
+  // (HKLM base + "Settings\", default 1).
+  CDictServer();
+  // Closes the listening socket and every connection without notifications,
+  // then frees the engines and the store.
+  ~CDictServer() override;
+  CDictServer(const CDictServer&) = delete;
+  CDictServer& operator=(const CDictServer&) = delete;
+
+  // Transport notifications.
+  void OnClose(CConnection* connection) override;
+  // The dispatcher: parses the message and runs the handler of its command.
+  void OnMessage(CConnection* connection, const std::string& text) override;
+
+  // Sets the server up from the configuration text: the store from <userdic>,
+  // one engine per <language>, the names from <server>, the administrator
+  // contact from the registry, then listens as <connection> says. False (with
+  // the reasons in the error list) when any part failed; a failure to listen
+  // counts. Without an <xml> root nothing else happens.
+  virtual bool Configure(const std::string& configuration);
+
+  virtual std::string GetFullAppName() const { return m_fullAppName; }
+  virtual std::string GetAppName() const { return m_appName; }
+
+  // The switches: each setter stores the number in the registry (4-byte
+  // REG_BINARY), keeps it and pushes the new state to every client and then
+  // every administration connection.
+  virtual void SetUserDicEnabled(std::uint32_t value);
+  virtual std::uint32_t IsUserDicEnabled() const { return m_switches.userDic; }
+  virtual void SetMacrosEnabled(std::uint32_t value);
+  virtual std::uint32_t IsMacrosEnabled() const { return m_switches.macros; }
+  virtual void SetBookEnabled(std::uint32_t value);
+  virtual std::uint32_t IsBookEnabled() const { return m_switches.book; }
+
+  // Sends the hex-coded `text` as error notice to every administration connection.
+  virtual void BroadcastError(const std::string& text);
+  // Reads the administrator's name, e-mail and telephone (HKLM base + "UserInfo\").
+  virtual void LoadSysAdminInfo();
+  // Runs a change document on the DE engine and returns its reply; empty when
+  // there is no DE engine.
+  virtual std::string ChangeUserWordsDirect(const std::string& changeDocument);
+  // Number of session identifiers with open client connections.
+  virtual int GetSessionCount() const { return static_cast<int>(m_sessions.size()); }
+  // Sends the shutdown notice to every client, then every administration connection.
+  virtual void BroadcastShutdown();
+  // Writes the carried quick-search installer to RootDir + kWebSetupTarget with
+  // `serverText` in its slot (blank-padded). An empty text takes the configured
+  // server + "/Kelmorad2012". False when the text is empty, longer than the
+  // slot or not printable, when RootDir is not set, or the file cannot be
+  // written (an existing file then stays as it was).
+  virtual bool BuildWebOfficeSetup(const std::string& serverText);
+
+  // Command handlers (connection, whole request text).
+  virtual void HandleSearch(CConnection* connection, const std::string& text);
+  virtual void HandleSearchMW(CConnection* connection, const std::string& text);
+  virtual void HandleGetUserWords(CConnection* connection, const std::string& text);
+  virtual void HandleChangeUserWords(CConnection* connection, const std::string& text);
+  virtual void HandleSysLogin(CConnection* connection, const std::string& text);
+  virtual void HandleSystem(CConnection* connection, const std::string& text);
+
+  // One switch push to one connection.
+  virtual void SendUserDicState(CConnection* connection);
+  virtual void SendMacrosState(CConnection* connection);
+  virtual void SendBookState(CConnection* connection);
+  // The confirmation of a numbered task, echoing the request's number.
+  virtual void SendConfirmation(CConnection* connection, const std::string& request, bool success, int errorNo,
+                                const std::string& errorText);
+
+  // What the restartserver task calls (the owner posts itself the restart);
+  // without one the task does nothing.
+  void SetRestartRequest(std::function<void()> request) { m_restartRequest = std::move(request); }
+  // Replaces how engines are made (before Configure).
+  void SetEngineFactory(EngineFactory factory) { m_engineFactory = std::move(factory); }
+
+  // The port listened on (0 when not listening).
+  int GetListenPort() const;
+  // Bytes queued for peers that have not gone out yet.
+  std::size_t GetUnsentBytes() const;
+  // The listed connections (tests look at them).
+  const std::vector<CConnection*>& GetClientConnections() const { return m_clients; }
+  const std::vector<CConnection*>& GetAdminConnections() const { return m_admins; }
+  // Open client connections of a session identifier (0 when none).
+  int GetSessionConnections(const std::string& session) const;
+  // "DE name|EN name", "DE name|" or empty.
+  std::string GetDicNames() const;
+
+ private:
+  enum class EngineCommand { Search, SearchMW, GetUserWords, ChangeUserWords };
+
+  void HandleLogin(CConnection* connection, const std::string& session);
+  void HandleEngineCommand(CConnection* connection, const std::string& text, EngineCommand command);
+  void HandleImportUserWords(CConnection* connection, const std::string& text);
+  void SetSwitch(std::uint32_t& kept, const char* valueName, const char* pushType, std::uint32_t value);
+  void SendToAll(const std::string& message);
+  void AddSession(const std::string& session);
+  void RemoveSession(const std::string& session);
+  bool IsClient(const CConnection* connection) const;
+  bool IsAdmin(const CConnection* connection) const;
+  CDictionaryBase* FindEngine(const std::string& languageId) const;
+  std::unique_ptr<CDictionaryBase> MakeEngine(const std::string& languageId) const;
+
+  std::unique_ptr<CSocketManager> m_socketManager;
+  std::vector<CConnection*> m_clients;             // not owned
+  std::map<std::string, std::int32_t> m_sessions;  // session id -> open client connections
+  std::vector<CConnection*> m_admins;              // not owned
+  std::map<std::string, std::unique_ptr<CDictionaryBase>> m_languages;
+  std::unique_ptr<CUserDicStore> m_userDicStore;
+  std::string m_appName;
+  std::string m_fullAppName;
+  CSysAdminInfo m_admin;
+  CFeatureSwitches m_switches;
+  std::mutex m_lock;  // serialises the engine commands
+  std::function<void()> m_restartRequest;
+  EngineFactory m_engineFactory;
+};

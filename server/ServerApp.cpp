@@ -1,0 +1,143 @@
+#include "server/ServerApp.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include "foundation/RegValue.h"
+#include "platform/eventlog/EventLog.h"
+#include "platform/instance/SingleInstance.h"
+#include "platform/strings/StringTable.h"
+#include "platform/text/Cp1252.h"
+#include "server/DictServer.h"
+#include "server/ServerDlg.h"
+
+namespace {
+
+constexpr platform::StringTableEntry kStrings[] = {
+    {IDS_SOCKETS_FAILED, "Fehler beim Initialisieren der Windows-Sockets."},
+    {IDS_ONLY_ONCE, "Der Server kann nur einmal gestartet werden!"},
+    {IDS_ONLY_ONCE + 10000, "Server can be started only once!"},
+    {IDS_START_ERROR, "Fehler beim Starten!"},
+    {IDS_START_ERROR + 10000, "Error starting server!"},
+    {IDS_START_FAILED, "Der Serverproze\xDF konnte nicht korrekt initialisiert werden!"},
+    {IDS_START_FAILED + 10000, "Server process could not be started!"},
+};
+
+std::string Trimmed(const std::string& line) {
+  const char* blanks = "\r\n\t ";
+  const std::string::size_type first = line.find_first_not_of(blanks);
+  if (first == std::string::npos) return std::string();
+  return line.substr(first, line.find_last_not_of(blanks) - first + 1);
+}
+
+// SIGTERM and SIGINT end the event loop from the loop itself: the handler
+// only writes a byte that a socket notifier reads.
+std::array<int, 2> g_signalPipe{-1, -1};
+
+void OnStopSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &byte, 1);
+}
+
+}  // namespace
+
+std::string ReadConfigFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::string();
+  std::string joined;
+  std::string line;
+  while (std::getline(in, line)) joined += Trimmed(line);
+  return joined;
+}
+
+void CServerCommandLineInfo::ParseParam(std::string_view param, bool isFlag, bool isLast) {
+  (void)isLast;
+  if (isFlag) {
+    m_lastFlag = platform::MakeUpper1252(param);
+    return;
+  }
+  if (m_lastFlag == "RUN" && platform::MakeUpper1252(param) == "MINIMIZED") m_minimized = true;
+}
+
+void CServerCommandLineInfo::ParseCommandLine(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    const bool isFlag = !arg.empty() && (arg[0] == '-' || arg[0] == '/');
+    if (isFlag) arg.remove_prefix(1);
+    ParseParam(arg, isFlag, i + 1 == argc);
+  }
+}
+
+CServerApp::CServerApp() { platform::RegisterStringTable(kStrings); }
+
+CServerApp::~CServerApp() = default;
+
+int CServerApp::Run(int argc, char** argv) {
+  // As in every dialog program, InitInstance runs the whole program and
+  // answers false: there is nothing left to run afterwards.
+  InitInstance(argc, argv);
+  return ExitInstance();
+}
+
+bool CServerApp::InitInstance(int argc, char** argv) {
+  InitDefaultRegistryBase(kServerRegistryBase);
+
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  m_programFolder = ec ? std::string("./") : exe.parent_path().string() + "/";
+
+  CRegValue language(HKEY_CURRENT_USER, "Settings\\", "language");
+  m_language = language.ReadString("DE");
+
+  m_instanceLock = std::make_unique<platform::SingleInstanceLock>(kServerInstanceName);
+  if (!m_instanceLock->Acquired()) {
+    ReportServerEvent(LoadString(IDS_ONLY_ONCE), LoadString(IDS_START_ERROR));
+    m_exitCode = kExitStartFailed;
+    return false;
+  }
+
+  CServerCommandLineInfo commandLine;
+  commandLine.ParseCommandLine(argc, argv);  // the program never shows a window either way
+
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe.data()) == 0) {
+    std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGINT, OnStopSignal);
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  std::unique_ptr<QSocketNotifier> stopNotifier;
+  if (g_signalPipe[1] >= 0) {
+    stopNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
+    QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, [] {
+      char byte = 0;
+      [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[1], &byte, 1);
+      QCoreApplication::exit(kExitStopped);
+    });
+  }
+
+  {
+    CServerDlg dialog(*this);
+    if (!dialog.OnInitDialog()) {
+      m_exitCode = kExitStartFailed;
+      return false;
+    }
+    m_exitCode = QCoreApplication::exec();
+  }  // the dialog's end deletes the server: every connection is closed
+  return false;
+}
+
+int CServerApp::ExitInstance() {
+  m_instanceLock.reset();
+  return m_exitCode;
+}
+
+void CServerApp::ReportServerEvent(const std::string& text, const std::string& title) {
+  platform::ReportErrorEvent("Kelmorad", title + " - " + text);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The server program's application class, its command-line parser and the
+// configuration-file reader (shared with the administration console).
+//
+// CServerApp runs DictHost: it sets the registry home, takes the
+// user-interface language, makes sure only one server runs (the named lock
+// "KelmoradNWEPServer2012"), then runs the hidden main dialog (CServerDlg) on
+// the Qt event loop until the program is told to stop (SIGTERM or SIGINT) or
+// the server cannot start. Failures go to the system's event log.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/LanguageSupport.h"
+
+namespace platform {
+class SingleInstanceLock;
+}
+
+// The lock every other program tests to learn whether the server runs.
+inline constexpr const char* kServerInstanceName = "KelmoradNWEPServer2012";
+
+// String ids of the program (German id; English at id + 10000).
+inline constexpr std::uint32_t IDS_SOCKETS_FAILED = 103;
+inline constexpr std::uint32_t IDS_ONLY_ONCE = 10209;
+inline constexpr std::uint32_t IDS_START_ERROR = 10210;
+inline constexpr std::uint32_t IDS_START_FAILED = 10211;
+
+// Reads the file at `path` line by line, strips "\r", "\n", tabs and blanks
+// from both ends of every line and joins the lines without separator; empty
+// when the file cannot be opened.
+std::string ReadConfigFile(const std::string& path);
+
+class CServerCommandLineInfo {
+ public:
+  // One command-line item: a flag ("-x" or "/x", passed without its dash or
+  // slash) is remembered upper-cased; a parameter "MINIMIZED" (any case)
+  // right after the flag "RUN" sets the minimized flag.
+  virtual void ParseParam(std::string_view param, bool isFlag, bool isLast);
+  virtual ~CServerCommandLineInfo() = default;
+  // Feeds every argument after the program name to ParseParam.
+  void ParseCommandLine(int argc, char** argv);
+  bool IsMinimized() const { return m_minimized; }
+
+ private:
+  std::string m_lastFlag;
+  bool m_minimized = false;
+};
+
+class CServerApp : public CLanguageSupport {
+ public:
+  // Exit codes of Run.
+  static constexpr int kExitStopped = 0;    // told to stop
+  static constexpr int kExitStartFailed = 1;  // second instance, or the server could not start
+
+  CServerApp();
+  ~CServerApp() override;
+
+  // The whole program: InitInstance, the event loop, ExitInstance. Needs a
+  // QCoreApplication. Returns the exit code.
+  int Run(int argc, char** argv);
+
+  // Start-up up to the end of the main dialog; false when the program ends
+  // without having served (the exit code is then kExitStartFailed unless the
+  // dialog said otherwise).
+  virtual bool InitInstance(int argc, char** argv);
+  // Releases the single-instance lock.
+  virtual int ExitInstance();
+
+  // The folder of the program file, with a trailing "/", case kept.
+  virtual std::string GetProgramFolder() const { return m_programFolder; }
+  // Writes one error event "title - text" to the event log.
+  virtual void ReportServerEvent(const std::string& text, const std::string& title);
+
+  // The language part of a "German|English|French" text; the string texts.
+  using CLanguageSupport::LoadString;
+  using CLanguageSupport::SelectText;
+
+ private:
+  std::string m_programFolder;
+  std::unique_ptr<platform::SingleInstanceLock> m_instanceLock;
+  int m_exitCode = kExitStartFailed;
+};

@@ -1,0 +1,266 @@
+// DictHost as a process on the fixture dictionaries, driven over loopback by
+// test clients: the main paths of clients and administrators, restart and the
+// single instance.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+#include "foundation/HexCodec.h"
+#include "foundation/RegValue.h"
+#include "platform/instance/SingleInstance.h"
+#include "server/tests/server_support.h"
+
+namespace {
+
+using namespace server_test;
+using std::chrono::milliseconds;
+
+constexpr const char* kBase = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
+const std::string kSysLogin = "<xml><command type=\"syslogin\"></command></xml>";
+
+class DictHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = std::make_unique<TempFolder>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    IsolateEnvironment(m_folder->Path());
+    std::filesystem::create_directories(m_folder->Path() / "program");
+    m_host = std::make_unique<DictHostProcess>(m_folder->Path() / "program", FreePort());
+    ASSERT_TRUE(m_host->Start());
+    ASSERT_TRUE(m_host->WaitListening()) << m_host->ErrorOutput();
+  }
+
+  void TearDown() override {
+    if (m_host) m_host->Stop();
+  }
+
+  // A connected client that logged in with `session`; the login reply in `reply`.
+  std::unique_ptr<TestClient> LoggedIn(const std::string& session, std::string* reply = nullptr) {
+    auto client = std::make_unique<TestClient>();
+    EXPECT_TRUE(client->Connect(m_host->Port()));
+    EXPECT_TRUE(client->Send(LoginRequest(session)));
+    const auto answer = client->ReceiveContaining("type=\"login\"");
+    EXPECT_TRUE(answer.has_value());
+    if (reply && answer) *reply = *answer;
+    return client;
+  }
+
+  std::unique_ptr<TestClient> Admin() {
+    auto admin = std::make_unique<TestClient>();
+    EXPECT_TRUE(admin->Connect(m_host->Port()));
+    EXPECT_TRUE(admin->Send(kSysLogin));
+    EXPECT_TRUE(admin->ReceiveContaining("type=\"syslogin\"").has_value());
+    return admin;
+  }
+
+  std::unique_ptr<TempFolder> m_folder;
+  std::unique_ptr<DictHostProcess> m_host;
+};
+
+TEST_F(DictHostTest, LoginSearchAndMultiWordSearch) {
+  std::string reply;
+  auto client = LoggedIn("0123456789ABCDEF0123456789ABCDEF", &reply);
+  EXPECT_NE(reply.find("<appname>KELMORAD Test Server V. 2012</appname>"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("<system type=\"userdict\" enabled=\"1\">"), std::string::npos);
+
+  ASSERT_TRUE(client->Send(SearchRequest("DE", "Haus")));
+  const auto found = client->Receive();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->rfind("<xml><search>", 0), 0u) << *found;
+  EXPECT_NE(found->find("<language>DE</language>"), std::string::npos) << *found;
+  EXPECT_NE(found->find("<result>"), std::string::npos) << *found;
+
+  ASSERT_TRUE(client->Send(SearchRequest("EN", "house")));
+  const auto english = client->Receive();
+  ASSERT_TRUE(english);
+  EXPECT_NE(english->find("<result>"), std::string::npos) << *english;
+
+  ASSERT_TRUE(client->Send(SearchMWRequest("DE", "Haus Baum")));
+  const auto words = client->Receive();
+  ASSERT_TRUE(words);
+  EXPECT_EQ(words->rfind("<xml><search>", 0), 0u) << *words;
+
+  // No engine for FR: no answer; the connection still serves.
+  ASSERT_TRUE(client->Send(SearchRequest("FR", "maison")));
+  EXPECT_FALSE(client->Receive(milliseconds(300)));
+  ASSERT_TRUE(client->Send(SearchRequest("DE", "Baum")));
+  EXPECT_TRUE(client->Receive());
+}
+
+TEST_F(DictHostTest, UserWordsChangedAreReadBackAfterARestartOfTheProgram) {
+  {
+    auto client = LoggedIn("S1");
+    ASSERT_TRUE(client->Send(ChangeUserWordsRequest(InsertItem("Zauberstab", "m", "magic wand", ""))));
+    const auto changed = client->Receive();
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(*changed, "<xml><system type=\"userchanges\"></system></xml>");
+    ASSERT_TRUE(client->Send(GetUserWordsRequest()));
+    const auto words = client->Receive();
+    ASSERT_TRUE(words);
+    EXPECT_NE(words->find(HexEncode("Zauberstab")), std::string::npos) << *words;
+  }
+  ASSERT_EQ(m_host->Stop(), 0);
+  ASSERT_TRUE(m_host->Start());
+  ASSERT_TRUE(m_host->WaitListening());
+  auto client = LoggedIn("S2");
+  ASSERT_TRUE(client->Send(GetUserWordsRequest()));
+  const auto words = client->Receive();
+  ASSERT_TRUE(words);
+  EXPECT_NE(words->find(HexEncode("Zauberstab")), std::string::npos) << *words;
+  EXPECT_NE(words->find(HexEncode("magic wand")), std::string::npos) << *words;
+}
+
+TEST_F(DictHostTest, SystemTasksReachEveryConnectedPeer) {
+  const std::filesystem::path root = m_folder->Path() / "root";
+  CRegValue rootDir(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
+  rootDir.WriteString(root.string() + "/", "", "RootDir");
+
+  std::vector<std::unique_ptr<TestClient>> clients;
+  for (int i = 0; i < 3; ++i) clients.push_back(LoggedIn("S" + std::to_string(i)));
+  auto admin = Admin();
+
+  struct Case {
+    const char* task;
+    const char* enable;
+    const char* push;
+  };
+  const Case cases[] = {
+      {"userdic", "0", "<xml><system type=\"userdict\" enabled=\"0\"></system></xml>"},
+      {"macros", "0", "<xml><system type=\"macros\" enabled=\"0\"></system></xml>"},
+      {"book", "5", "<xml><system type=\"book\" enabled=\"1\"></system></xml>"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(admin->Send(SystemRequest(c.task, std::string("enable=\"") + c.enable + "\"")));
+    for (auto& client : clients) EXPECT_EQ(client->Receive(), std::optional<std::string>(c.push)) << c.task;
+    EXPECT_EQ(admin->Receive(), std::optional<std::string>(c.push));
+  }
+  // The user dictionary is off now.
+  ASSERT_TRUE(clients[0]->Send(GetUserWordsRequest()));
+  const auto off = clients[0]->Receive();
+  ASSERT_TRUE(off);
+  EXPECT_NE(off->find("errorno=\"-3\""), std::string::npos);
+
+  ASSERT_TRUE(admin->Send(SystemRequest("buildwebofficesetup", "server=\"" + HexEncode("srv.example/Kelmorad2012") + "\"", "41")));
+  EXPECT_EQ(admin->Receive(), std::optional<std::string>("<xml><confirmation></confirmation><session>41</session></xml>"));
+  EXPECT_TRUE(std::filesystem::exists(root / "Web/downloads/ClientDeploy.exe"));
+
+  // The import works while the user dictionary is off for clients.
+  ASSERT_TRUE(admin->Send(SystemRequest("importuserwords", "", "42", InsertItem("Kobold", "m", "goblin", ""))));
+  EXPECT_EQ(admin->Receive(), std::optional<std::string>("<xml><confirmation></confirmation><session>42</session></xml>"));
+  ASSERT_TRUE(admin->Send(SystemRequest("userdic", "enable=\"1\"")));
+  for (auto& client : clients) ASSERT_TRUE(client->ReceiveContaining("type=\"userdict\" enabled=\"1\""));
+  ASSERT_TRUE(admin->ReceiveContaining("type=\"userdict\" enabled=\"1\""));
+  ASSERT_TRUE(clients[1]->Send(GetUserWordsRequest()));
+  const auto words = clients[1]->Receive();
+  ASSERT_TRUE(words);
+  EXPECT_NE(words->find(HexEncode("Kobold")), std::string::npos) << *words;
+
+  // A client that never did syslogin cannot run tasks.
+  ASSERT_TRUE(clients[2]->Send(SystemRequest("userdic", "enable=\"0\"")));
+  ASSERT_TRUE(clients[2]->Send(SystemRequest("restartserver")));
+  EXPECT_FALSE(clients[0]->Receive(milliseconds(300)));
+  EXPECT_FALSE(admin->Receive(milliseconds(10)));
+  std::string reply;
+  auto late = LoggedIn("late", &reply);
+  EXPECT_NE(reply.find("<system type=\"userdict\" enabled=\"1\">"), std::string::npos);
+}
+
+TEST_F(DictHostTest, RestartClosesEveryConnectionAndListensOnTheNewPort) {
+  std::vector<std::unique_ptr<TestClient>> clients;
+  for (int i = 0; i < 5; ++i) clients.push_back(LoggedIn("S" + std::to_string(i)));
+  auto admin = Admin();
+  const int oldPort = m_host->Port();
+  m_host->WriteConfig(FreePort());  // the console rewrites the port before asking
+
+  ASSERT_TRUE(admin->Send(SystemRequest("restartserver")));
+  for (auto& client : clients) {
+    EXPECT_EQ(client->Receive(), std::optional<std::string>("<xml><system type=\"servershutdown\"></system></xml>"));
+    EXPECT_TRUE(client->WaitClosed());
+  }
+  EXPECT_EQ(admin->Receive(), std::optional<std::string>("<xml><system type=\"servershutdown\"></system></xml>"));
+  EXPECT_TRUE(admin->WaitClosed());
+
+  ASSERT_TRUE(m_host->WaitListening());
+  auto client = LoggedIn("after");
+  ASSERT_TRUE(client->Send(SearchRequest("DE", "Haus")));
+  EXPECT_TRUE(client->ReceiveContaining("<result>"));
+  TestClient old;
+  EXPECT_FALSE(old.Connect(oldPort, milliseconds(200)));
+  EXPECT_TRUE(m_host->Running());
+}
+
+TEST_F(DictHostTest, ASecondInstanceIsRefusedWhileTheFirstRuns) {
+  EXPECT_TRUE(platform::SingleInstanceLock::IsHeld("KelmoradNWEPServer2012"));
+  std::filesystem::create_directories(m_folder->Path() / "second");
+  DictHostProcess second(m_folder->Path() / "second", FreePort(), false);
+  ASSERT_TRUE(second.Start());
+  const auto code = second.WaitExit();
+  ASSERT_TRUE(code.has_value());
+  EXPECT_NE(*code, 0);
+  EXPECT_EQ(second.ErrorOutput(), "Kelmorad: Fehler beim Starten! - Der Server kann nur einmal gestartet werden!\n");
+
+  auto client = LoggedIn("still");  // the first keeps serving
+  EXPECT_EQ(m_host->Stop(), 0);
+  EXPECT_FALSE(platform::SingleInstanceLock::IsHeld("KelmoradNWEPServer2012"));
+}
+
+TEST(DictHostStartTest, AMissingConfigurationEndsTheProgramWithItsReason) {
+  TempFolder folder("missing-config");
+  IsolateEnvironment(folder.Path());
+  DictHostProcess host(folder.Path(), FreePort(), false);
+  std::filesystem::remove(folder.Path() / "DictHost.xml");
+  ASSERT_TRUE(host.Start());
+  const auto code = host.WaitExit();
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 1);
+  EXPECT_EQ(host.ErrorOutput(),
+            "Kelmorad: Fehler beim Starten! - Der Serverproze\xC3\x9F konnte nicht korrekt initialisiert werden! /  / "
+            "Die Konfigurationsdatei des Servers ist defekt! Bitte stellen Sie den urspr\xC3\xBCnglichen Zustand "
+            "wieder her oder installieren Sie das Programm erneut!\n");
+  EXPECT_FALSE(platform::SingleInstanceLock::IsHeld("KelmoradNWEPServer2012"));
+}
+
+TEST(DictHostStartTest, EnglishUserInterfaceReportsInEnglish) {
+  TempFolder folder("english");
+  IsolateEnvironment(folder.Path());
+  CRegValue language(HKEY_CURRENT_USER, kBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", "language");
+  language.WriteString("EN", "Settings\\", "language");
+  DictHostProcess host(folder.Path(), FreePort(), false);
+  std::filesystem::remove(folder.Path() / "DictHost.xml");
+  ASSERT_TRUE(host.Start());
+  EXPECT_EQ(host.WaitExit(), std::optional<int>(1));
+  EXPECT_EQ(host.ErrorOutput(),
+            "Kelmorad: Error starting server! - Server process could not be started! /  / Server configuration "
+            "file is corrupt. Please restore original state or reinstall the whole program!\n");
+}
+
+TEST(DictHostStartTest, IntranetEditionWritesAMissingInstallerAtStart) {
+  TempFolder folder("intranet");
+  IsolateEnvironment(folder.Path());
+  const std::filesystem::path root = folder.Path() / "root";
+  CRegValue base(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
+  base.WriteString(root.string() + "/", "", "RootDir");
+  base.WriteDWord(3, "", "AppVersion");
+  DictHostProcess host(folder.Path(), FreePort(), false);
+  {  // no dictionaries needed: a configuration without languages
+    std::ofstream out(folder.Path() / "DictHost.xml", std::ios::binary | std::ios::trunc);
+    out << "<xml><connection><type port=\"" << host.Port()
+        << "\" server=\"intranet.example\">socket</type></connection><userdic file=\"u.udc\">DEEN</userdic></xml>";
+  }
+  ASSERT_TRUE(host.Start());
+  ASSERT_TRUE(host.WaitListening());
+  const std::filesystem::path installer = root / "Web/downloads/ClientDeploy.exe";
+  for (int i = 0; i < 500 && !std::filesystem::exists(installer); ++i) std::this_thread::sleep_for(milliseconds(10));
+  ASSERT_TRUE(std::filesystem::exists(installer)) << host.ErrorOutput();
+  std::ifstream in(installer, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string slot = "intranet.example/Kelmorad2012";
+  EXPECT_NE(bytes.find(slot + std::string(102 - slot.size(), ' ')), std::string::npos);
+  EXPECT_EQ(host.Stop(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,469 @@
+// The server object in process: fake connections and fake engines, the real
+// registry stand-in, store and transport.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <QTcpServer>
+
+#include "foundation/HexCodec.h"
+#include "foundation/RegValue.h"
+#include "foundation/SocketManager.h"
+#include "server/DictServer.h"
+#include "server/tests/server_support.h"
+
+namespace {
+
+using namespace server_test;
+
+constexpr const char* kBase = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
+
+class DictServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApp();
+    m_folder = std::make_unique<TempFolder>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    IsolateEnvironment(m_folder->Path());
+  }
+
+  // A configuration with the given <language> elements and a store in the test folder.
+  std::string Config(const std::string& languages, const std::string& server = "10.1.1.77") const {
+    return "<xml><connection><type port=\"0\" server=\"" + server +
+           "\" maxretry=\"5\">socket</type></connection><server><fullappname>Full &amp; Name V. 2012</fullappname>"
+           "<appname>Short</appname></server>" +
+           languages + "<userdic fullpath=\"" + (m_folder->Path() / "user.udc").string() +
+           "\">DEEN</userdic></xml>";
+  }
+
+  // A server with fake engines (kept in m_engines) configured with `config`.
+  std::unique_ptr<CDictServer> MakeServer(const std::string& config, bool* ok = nullptr) {
+    auto server = std::make_unique<CDictServer>();
+    server->SetEngineFactory([this](const std::string& id) {
+      auto engine = std::make_unique<FakeEngine>(id);
+      m_engines.push_back(engine.get());
+      return engine;
+    });
+    const bool result = server->Configure(config);
+    if (ok) *ok = result;
+    return server;
+  }
+
+  std::unique_ptr<CDictServer> StandardServer() {
+    return MakeServer(Config("<language id=\"DE\" file=\"de\">DE</language><language id=\"EN\" file=\"en\">EN</language>"));
+  }
+
+  FakeEngine* Engine(const std::string& id) {
+    for (FakeEngine* e : m_engines)
+      if (e->m_id == id) return e;
+    return nullptr;
+  }
+
+  static void WriteSwitch(const char* name, std::uint32_t value) {
+    CRegValue v(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", name);
+    v.WriteBinaryDWord(value, "Settings\\", name);
+  }
+
+  std::unique_ptr<TempFolder> m_folder;
+  std::vector<FakeEngine*> m_engines;  // owned by the server
+};
+
+TEST_F(DictServerTest, LoginReplyCarriesNamesContactAndSwitchesAsZeroOrOne) {
+  CRegValue info(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "UserInfo\\", "saname");
+  info.WriteString("J\xF6", "UserInfo\\", "saname");
+  info.WriteString("a@b.c", "UserInfo\\", "saemail");
+  WriteSwitch("enablebook", 2);
+  WriteSwitch("enablemacros", 0);
+  auto server = StandardServer();
+
+  FakeConnection c;
+  server->OnMessage(&c, LoginRequest("S1"));
+  ASSERT_EQ(c.m_sent.size(), 1u);
+  EXPECT_EQ(c.m_sent[0],
+            "<xml><system type=\"login\"><appname>Full &amp; Name V. 2012</appname><dicname>Name DE|Name EN</dicname>"
+            "<sa name=\"4AF6\" email=\"6140622E63\" phone=\"\"></sa></system>"
+            "<system type=\"userdict\" enabled=\"1\"></system><system type=\"macros\" enabled=\"0\"></system>"
+            "<system type=\"book\" enabled=\"1\"></system></xml>");
+  EXPECT_EQ(c.GetName(), "S1");
+  EXPECT_EQ(server->IsBookEnabled(), 2u);  // kept as stored
+}
+
+TEST_F(DictServerTest, SysLoginReplyFromLoopbackOnly) {
+  auto server = StandardServer();
+  FakeConnection local;
+  server->OnMessage(&local, "<xml><command type=\"syslogin\"></command></xml>");
+  ASSERT_EQ(local.m_sent.size(), 1u);
+  EXPECT_EQ(local.m_sent[0],
+            "<xml><system type=\"syslogin\"><fullappname>Full &amp; Name V. 2012</fullappname><appname>Short"
+            "</appname><dicname>Name DE|Name EN</dicname><sa name=\"\" email=\"\" phone=\"\"></sa></system>"
+            "<system type=\"userdict\" enabled=\"1\"></system><system type=\"macros\" enabled=\"1\"></system>"
+            "<system type=\"book\" enabled=\"1\"></system></xml>");
+  EXPECT_EQ(server->GetAdminConnections().size(), 1u);
+  EXPECT_EQ(local.m_maxMessage, CSocketManager::kAdminMaxMessageSize);
+
+  FakeConnection remote(false);
+  server->OnMessage(&remote, "<xml><command type=\"syslogin\"></command></xml>");
+  server->OnMessage(&remote, SystemRequest("userdic", "enable=\"0\""));
+  EXPECT_TRUE(remote.m_sent.empty());
+  EXPECT_EQ(server->GetAdminConnections().size(), 1u);
+  EXPECT_EQ(server->IsUserDicEnabled(), 1u);
+}
+
+TEST_F(DictServerTest, DictionaryNamesDependOnConfiguredLanguages) {
+  struct Case {
+    const char* languages;
+    const char* names;
+  };
+  const Case cases[] = {
+      {"<language id=\"DE\" file=\"de\"></language>", "Name DE|"},
+      {"<language id=\"EN\" file=\"en\"></language>", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    m_engines.clear();
+    auto server = MakeServer(Config(c.languages));
+    EXPECT_EQ(server->GetDicNames(), c.names) << c.languages;
+  }
+}
+
+TEST_F(DictServerTest, EngineCommandsNeedALoginAndGoToTheirLanguage) {
+  auto server = StandardServer();
+  FakeConnection c;
+  const std::string search = "<xml><command type=\"search\"><searchword>HAUS</searchword></command></xml>";
+  server->OnMessage(&c, search);
+  EXPECT_TRUE(c.m_sent.empty());  // not logged in
+  EXPECT_TRUE(Engine("DE")->m_requests.empty());
+
+  server->OnMessage(&c, LoginRequest("S"));
+  c.m_sent.clear();
+  server->OnMessage(&c, search);  // no language: DE
+  server->OnMessage(&c, SearchMWRequest("EN", "big house"));
+  server->OnMessage(&c, SearchRequest("FR", "maison"));  // no engine: no answer
+  server->OnMessage(&c, "<xml><command type=\"lookup\"></command></xml>");
+  server->OnMessage(&c, "not xml at all");
+  ASSERT_EQ(c.m_sent.size(), 2u);
+  EXPECT_EQ(c.m_sent[0], "<xml><search><language>DE</language></search></xml>");
+  EXPECT_EQ(c.m_sent[1], "<xml><search><language>EN</language><mw/></search></xml>");
+  ASSERT_EQ(Engine("DE")->m_requests.size(), 1u);
+  EXPECT_EQ(Engine("DE")->m_requests[0], search);  // passed on unchanged
+  EXPECT_EQ(Engine("DE")->m_lastMerge, 1);
+}
+
+TEST_F(DictServerTest, UserDictionarySwitchedOffRefusesReadsAndChanges) {
+  WriteSwitch("enableuserdic", 0);
+  auto server = StandardServer();
+  FakeConnection c;
+  server->OnMessage(&c, LoginRequest("S"));
+  c.m_sent.clear();
+  server->OnMessage(&c, GetUserWordsRequest("FR"));
+  server->OnMessage(&c, ChangeUserWordsRequest(InsertItem("a", "b", "c", "d")));
+  ASSERT_EQ(c.m_sent.size(), 2u);
+  EXPECT_EQ(c.m_sent[0],
+            "<xml><system type=\"error\" error=\"Benutzerw\xF6rterbuch nicht aktiviert|user dict disabled\" "
+            "errorno=\"-3\"></system></xml>");
+  EXPECT_EQ(c.m_sent[1],
+            "<xml><system type=\"userchanges\" error=\"Benutzerw\xF6rterbuch nicht aktiviert|user dict disabled\" "
+            "errorno=\"-3\"></system></xml>");
+  EXPECT_TRUE(Engine("DE")->m_requests.empty());
+}
+
+TEST_F(DictServerTest, FailedChangeSendsTheEnginesErrorReply) {
+  auto server = StandardServer();
+  FakeConnection c;
+  server->OnMessage(&c, LoginRequest("S"));
+  c.m_sent.clear();
+  server->OnMessage(&c, ChangeUserWordsRequest(InsertItem("FAIL", "", "", "")));
+  ASSERT_EQ(c.m_sent.size(), 1u);
+  EXPECT_NE(c.m_sent[0].find("errorno=\"-4\""), std::string::npos);
+}
+
+TEST_F(DictServerTest, SessionsAreCountedAndRepeatedLoginsLeaveNoStaleEntry) {
+  auto server = StandardServer();
+  auto a = std::make_unique<FakeConnection>();
+  auto b = std::make_unique<FakeConnection>();
+  server->OnMessage(a.get(), LoginRequest("S"));
+  server->OnMessage(b.get(), LoginRequest("S"));
+  EXPECT_EQ(server->GetSessionConnections("S"), 2);
+  EXPECT_EQ(server->GetSessionCount(), 1);
+
+  // A repeated login moves the connection to its new session, listed once.
+  server->OnMessage(a.get(), LoginRequest("T"));
+  server->OnMessage(a.get(), LoginRequest("T"));
+  EXPECT_EQ(server->GetSessionConnections("S"), 1);
+  EXPECT_EQ(server->GetSessionConnections("T"), 1);
+  EXPECT_EQ(server->GetClientConnections().size(), 2u);
+  server->OnMessage(a.get(), "<xml><command type=\"syslogin\"></command></xml>");
+  server->OnMessage(a.get(), "<xml><command type=\"syslogin\"></command></xml>");
+  EXPECT_EQ(server->GetAdminConnections().size(), 1u);
+
+  server->OnClose(a.get());
+  a.reset();
+  EXPECT_EQ(server->GetSessionConnections("T"), 0);
+  EXPECT_EQ(server->GetClientConnections().size(), 1u);
+  EXPECT_TRUE(server->GetAdminConnections().empty());
+  server->SetMacrosEnabled(0);  // a push must reach only the connection still open
+  EXPECT_EQ(b->m_sent.back(), "<xml><system type=\"macros\" enabled=\"0\"></system></xml>");
+  server->OnClose(b.get());
+  EXPECT_EQ(server->GetSessionCount(), 0);
+
+  FakeConnection empty;
+  server->OnMessage(&empty, "<xml><command type=\"login\"></command></xml>");
+  EXPECT_EQ(server->GetSessionConnections(""), 1);
+}
+
+TEST_F(DictServerTest, SwitchTasksStoreTheNumberAndPushZeroOrOneToEveryone) {
+  struct Case {
+    const char* task;
+    const char* attributes;
+    const char* valueName;
+    const char* pushType;
+    std::uint32_t stored;
+  };
+  const Case cases[] = {
+      {"userdic", "enable=\"0\"", "enableuserdic", "userdict", 0},
+      {"book", "enable=\"7\"", "enablebook", "book", 7},
+      {"macros", "enable=\"x\"", "enablemacros", "macros", 0},
+      {"macros", "", "enablemacros", "macros", 0},
+      {"macros", "enable=\"1\"", "enablemacros", "macros", 1},
+  };
+  auto server = StandardServer();
+  FakeConnection client, admin, stranger;
+  server->OnMessage(&client, LoginRequest("S"));
+  server->OnMessage(&admin, "<xml><command type=\"syslogin\"></command></xml>");
+  for (const Case& c : cases) {
+    client.m_sent.clear();
+    admin.m_sent.clear();
+    server->OnMessage(&admin, SystemRequest(c.task, c.attributes));
+    const std::string push = std::string("<xml><system type=\"") + c.pushType + "\" enabled=\"" +
+                             (c.stored ? "1" : "0") + "\"></system></xml>";
+    ASSERT_EQ(client.m_sent.size(), 1u) << c.task;
+    EXPECT_EQ(client.m_sent[0], push);
+    ASSERT_EQ(admin.m_sent.size(), 1u);
+    EXPECT_EQ(admin.m_sent[0], push);
+
+    platform::RegistryKey key;
+    ASSERT_EQ(platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, std::string(kBase) + "Settings", key),
+              platform::RegResult::Ok);
+    platform::RegValueData value;
+    ASSERT_EQ(key.QueryValue(c.valueName, value), platform::RegResult::Ok);
+    EXPECT_EQ(value.type, platform::REG_BINARY);
+    ASSERT_EQ(value.data.size(), 4u);
+    EXPECT_EQ(static_cast<unsigned char>(value.data[0]), c.stored);
+  }
+  // The next login reports the kept numbers as 0 or 1.
+  FakeConnection late;
+  server->OnMessage(&late, LoginRequest("L"));
+  EXPECT_NE(late.m_sent[0].find("<system type=\"book\" enabled=\"1\">"), std::string::npos);
+  EXPECT_EQ(server->IsBookEnabled(), 7u);
+
+  // Tasks on a connection without syslogin do nothing.
+  server->OnMessage(&stranger, SystemRequest("userdic", "enable=\"1\""));
+  server->OnMessage(&client, SystemRequest("userdic", "enable=\"1\""));
+  EXPECT_EQ(server->IsUserDicEnabled(), 0u);
+  EXPECT_TRUE(stranger.m_sent.empty());
+}
+
+TEST_F(DictServerTest, ErrorsGoToAdministratorsHexCodedAndShutdownToEveryone) {
+  auto server = StandardServer();
+  FakeConnection client, admin;
+  server->OnMessage(&client, LoginRequest("S"));
+  server->OnMessage(&admin, "<xml><command type=\"syslogin\"></command></xml>");
+  client.m_sent.clear();
+  admin.m_sent.clear();
+  server->BroadcastError("Fehler <x>");
+  EXPECT_TRUE(client.m_sent.empty());
+  ASSERT_EQ(admin.m_sent.size(), 1u);
+  EXPECT_EQ(admin.m_sent[0], "<xml><system type=\"error\">4665686C6572203C783E</system></xml>");
+  server->BroadcastShutdown();
+  EXPECT_EQ(client.m_sent.back(), "<xml><system type=\"servershutdown\"></system></xml>");
+  EXPECT_EQ(admin.m_sent.back(), "<xml><system type=\"servershutdown\"></system></xml>");
+}
+
+TEST_F(DictServerTest, RestartTaskAsksTheOwnerOnlyForAdministrators) {
+  auto server = StandardServer();
+  int requests = 0;
+  server->SetRestartRequest([&] { ++requests; });
+  FakeConnection client, admin;
+  server->OnMessage(&client, LoginRequest("S"));
+  server->OnMessage(&client, SystemRequest("restartserver"));
+  EXPECT_EQ(requests, 0);
+  server->OnMessage(&admin, "<xml><command type=\"syslogin\"></command></xml>");
+  server->OnMessage(&admin, SystemRequest("restartserver"));
+  server->OnMessage(&admin, SystemRequest("unknowntask"));
+  EXPECT_EQ(requests, 1);
+}
+
+TEST_F(DictServerTest, ImportPassesTheItemsToTheGermanEngineAndConfirms) {
+  struct Case {
+    std::string request;
+    bool answered;
+    std::string confirmation;
+    std::string engineGot;
+  };
+  const std::string items = InsertItem("Haus", "n", "house", "");
+  const Case cases[] = {
+      {SystemRequest("importuserwords", "", "17", items), true,
+       "<xml><confirmation></confirmation><session>17</session></xml>",
+       "<xml><command type=\"changeuserwords\">" + items + "</command></xml>"},
+      {SystemRequest("importuserwords", "", "", ""), true,
+       "<xml><confirmation></confirmation><session></session></xml>",
+       "<xml><command type=\"changeuserwords\"></command></xml>"},
+      {SystemRequest("importuserwords", "", "18", InsertItem("FAIL", "", "", "")), true,
+       "<xml><confirmation error=\"\" errorno=\"-1\"></confirmation><session>18</session></xml>", ""},
+      {SystemRequest("importuserwords", "", "<b>1</b>", ""), true,
+       "<xml><confirmation></confirmation><session>&lt;b&gt;1&lt;/b&gt;</session></xml>", ""},
+      {"<xml><command task=\"importuserwords\" type=\"system\"></command></xml>", false, "", ""},
+  };
+  auto server = StandardServer();
+  FakeConnection admin;
+  server->OnMessage(&admin, "<xml><command type=\"syslogin\"></command></xml>");
+  for (const Case& c : cases) {
+    admin.m_sent.clear();
+    Engine("DE")->m_requests.clear();
+    server->OnMessage(&admin, c.request);
+    if (!c.answered) {
+      EXPECT_TRUE(admin.m_sent.empty()) << c.request;
+      continue;
+    }
+    ASSERT_EQ(admin.m_sent.size(), 1u) << c.request;
+    EXPECT_EQ(admin.m_sent[0], c.confirmation);
+    if (!c.engineGot.empty()) {
+      ASSERT_EQ(Engine("DE")->m_requests.size(), 1u);
+      EXPECT_EQ(Engine("DE")->m_requests[0], c.engineGot);
+    }
+  }
+  EXPECT_TRUE(Engine("EN")->m_requests.empty());
+}
+
+TEST_F(DictServerTest, ImportWithoutGermanEngineIsAFailure) {
+  auto server = MakeServer(Config("<language id=\"EN\" file=\"en\"></language>"));
+  FakeConnection admin;
+  server->OnMessage(&admin, "<xml><command type=\"syslogin\"></command></xml>");
+  admin.m_sent.clear();
+  server->OnMessage(&admin, SystemRequest("importuserwords", "", "3", InsertItem("a", "", "b", "")));
+  ASSERT_EQ(admin.m_sent.size(), 1u);
+  EXPECT_EQ(admin.m_sent[0], "<xml><confirmation error=\"\" errorno=\"-1\"></confirmation><session>3</session></xml>");
+}
+
+// Runs the written installer stand-in and returns what it found in its slot.
+std::string RunInstaller(const std::filesystem::path& program) {
+  std::string output;
+  FILE* pipe = ::popen(("'" + program.string() + "'").c_str(), "r");
+  if (!pipe) return output;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  ::pclose(pipe);
+  return output;
+}
+
+TEST_F(DictServerTest, WebSetupIsWrittenWithTheServerInItsSlot) {
+  const std::filesystem::path root = m_folder->Path() / "root";
+  CRegValue rootDir(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
+  rootDir.WriteString(root.string() + "/", "", "RootDir");
+  const std::filesystem::path target = root / "Web/downloads/ClientDeploy.exe";
+
+  auto server = StandardServer();
+  FakeConnection admin;
+  server->OnMessage(&admin, "<xml><command type=\"syslogin\"></command></xml>");
+
+  struct Case {
+    std::string server;  // decoded text of the request
+    bool ok;
+    std::string slot;    // what the installer then holds
+  };
+  const Case cases[] = {
+      {"web.example.org/Kelmorad2012", true, "web.example.org/Kelmorad2012"},
+      {"", true, "10.1.1.77/Kelmorad2012"},  // the configured server
+      {std::string(102, 'a'), true, std::string(102, 'a')},
+      {std::string(120, 'b'), false, std::string(102, 'a')},  // too long: the old file stays
+      {"evil\r\nhost", false, std::string(102, 'a')},
+      {"with blank", false, std::string(102, 'a')},
+  };
+  int session = 0;
+  for (const Case& c : cases) {
+    admin.m_sent.clear();
+    const std::string number = std::to_string(++session);
+    server->OnMessage(&admin, SystemRequest("buildwebofficesetup", "server=\"" + HexEncode(c.server) + "\"", number));
+    ASSERT_EQ(admin.m_sent.size(), 1u);
+    EXPECT_EQ(admin.m_sent[0], c.ok ? "<xml><confirmation></confirmation><session>" + number + "</session></xml>"
+                                    : "<xml><confirmation error=\"\" errorno=\"-1\"></confirmation><session>" +
+                                          number + "</session></xml>")
+        << c.server;
+    EXPECT_EQ(RunInstaller(target), c.slot + "\n") << c.server;
+  }
+  EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::owner_exec,
+            std::filesystem::perms::owner_exec);
+}
+
+TEST_F(DictServerTest, WebSetupFailsWithoutRootDirOrServer) {
+  auto server = StandardServer();
+  EXPECT_FALSE(server->BuildWebOfficeSetup("host/Kelmorad2012"));  // no RootDir
+  CRegValue rootDir(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
+  rootDir.WriteString((m_folder->Path() / "root").string(), "", "RootDir");
+  EXPECT_TRUE(server->BuildWebOfficeSetup("host/Kelmorad2012"));
+  m_engines.clear();
+  auto noServer = MakeServer(Config("", ""));
+  EXPECT_FALSE(noServer->BuildWebOfficeSetup(""));  // nothing to put in the slot
+}
+
+TEST_F(DictServerTest, ConfigurationFaultsAreReported) {
+  {
+    bool ok = true;
+    auto server = MakeServer("<notxml/>", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(server->GetFirstErrorCode(), CDictServer::kErrorConfigCorrupt);
+    EXPECT_EQ(server->GetListenPort(), 0);  // nothing else happened
+  }
+  {
+    m_engines.clear();
+    bool ok = true;
+    auto server = MakeServer(Config("<language id=\"DE\" file=\"de\"></language><language id=\"DE\" file=\"d2\">"
+                                    "</language><language id=\"EN\" file=\"en\"></language>"),
+                             &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(server->GetFirstErrorCode(), CDictServer::kErrorLanguageTwice);
+    EXPECT_NE(server->GetFirstError().find("Die Sprache DE wurde doppelt"), std::string::npos);
+    EXPECT_EQ(server->GetDicNames(), "Name DE|");  // EN was not read
+    EXPECT_NE(server->GetListenPort(), 0);         // it still listens
+  }
+  {
+    m_engines.clear();
+    bool ok = true;
+    auto server = MakeServer(Config("<language id=\"EN\" file=\"missing\"></language>"), &ok);
+    EXPECT_FALSE(ok);
+    std::vector<std::pair<std::uint32_t, std::string>> errors;
+    while (server->HasErrors()) {
+      errors.emplace_back(server->GetFirstErrorCode(), server->GetFirstError());
+      server->RemoveFirstError();
+    }
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0].first, CDictServer::kErrorLanguageInit);
+    EXPECT_NE(errors[0].second.find("Sprache EN ist"), std::string::npos);
+    EXPECT_NE(errors[0].second.find("Init of language EN failed"), std::string::npos);
+    EXPECT_EQ(errors[1].second, "first engine error");
+    EXPECT_EQ(errors[2].second, "second engine error");
+  }
+}
+
+TEST_F(DictServerTest, EngineSetUpDocumentIsEscaped) {
+  auto server = MakeServer(Config("<language id=\"DE\" file=\"a&amp;b\">x &amp; y</language>"));
+  ASSERT_NE(Engine("DE"), nullptr);
+  EXPECT_EQ(Engine("DE")->m_setup,
+            "<xml><language id=\"DE\" file=\"a&amp;b\" userdic=\"\" nostaticdicts=\"1\">x &amp; y</language></xml>");
+}
+
+TEST_F(DictServerTest, APortInUseIsAnError) {
+  QTcpServer occupier;
+  ASSERT_TRUE(occupier.listen(QHostAddress::Any, 0));
+  const std::string config = "<xml><connection><type port=\"" + std::to_string(occupier.serverPort()) +
+                             "\" server=\"x\">socket</type></connection><userdic fullpath=\"" +
+                             (m_folder->Path() / "u.udc").string() + "\">DEEN</userdic></xml>";
+  bool ok = true;
+  auto server = MakeServer(config, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(server->GetFirstErrorCode(), CDictServer::kErrorListen);
+}
+
+}  // namespace

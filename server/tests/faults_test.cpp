@@ -1,0 +1,237 @@
+// DictHost under faulty and heavy use: malformed and oversized messages,
+// messages split or joined on the wire, clients that stop reading or vanish,
+// and many connections at once. After each the server still answers and the
+// stored user words are all there.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "foundation/HexCodec.h"
+#include "server/DictServer.h"
+#include "server/tests/server_support.h"
+
+namespace {
+
+using namespace server_test;
+using std::chrono::milliseconds;
+
+class DictHostFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = std::make_unique<TempFolder>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    IsolateEnvironment(m_folder->Path());
+    std::filesystem::create_directories(m_folder->Path() / "program");
+    m_host = std::make_unique<DictHostProcess>(m_folder->Path() / "program", FreePort());
+    ASSERT_TRUE(m_host->Start());
+    ASSERT_TRUE(m_host->WaitListening()) << m_host->ErrorOutput();
+    // One stored user word that no fault may lose.
+    auto client = LoggedIn("keeper");
+    ASSERT_TRUE(client->Send(ChangeUserWordsRequest(InsertItem("Wichtel", "m", "imp", ""))));
+    ASSERT_TRUE(client->Receive());
+  }
+
+  void TearDown() override {
+    if (m_host) m_host->Stop();
+  }
+
+  std::unique_ptr<TestClient> LoggedIn(const std::string& session) {
+    auto client = std::make_unique<TestClient>();
+    EXPECT_TRUE(client->Connect(m_host->Port()));
+    EXPECT_TRUE(client->Send(LoginRequest(session)));
+    EXPECT_TRUE(client->ReceiveContaining("type=\"login\""));
+    return client;
+  }
+
+  // A new client is served (login, search) and the stored word is there.
+  void ExpectHealthy() {
+    ASSERT_TRUE(m_host->Running()) << m_host->ErrorOutput();
+    auto client = LoggedIn("check");
+    ASSERT_TRUE(client->Send(SearchRequest("DE", "Haus")));
+    const auto found = client->Receive();
+    ASSERT_TRUE(found);
+    EXPECT_NE(found->find("<result>"), std::string::npos) << *found;
+    ASSERT_TRUE(client->Send(GetUserWordsRequest()));
+    const auto words = client->Receive();
+    ASSERT_TRUE(words);
+    EXPECT_NE(words->find(HexEncode("Wichtel")), std::string::npos) << *words;
+  }
+
+  std::unique_ptr<TempFolder> m_folder;
+  std::unique_ptr<DictHostProcess> m_host;
+};
+
+TEST_F(DictHostFaultTest, MalformedMessagesGetNoAnswerAndTheConnectionServesOn) {
+  static constexpr char kEmbeddedNul[] = "<xml><comm\0and type=\"login\"></command></xml>";
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  const std::string cases[] = {
+      "not xml at all</xml>",
+      "<xml></xml>",
+      "<xml><command type=\"lookup\"></command></xml>",
+      "<xml><command type=\"search\"><language>DE</language></command>",  // never ends: no message
+      "<xml>" + deep + "</xml>",
+      "<xml><command type=\"search\"><searchword>HAUS</search",
+      std::string(kEmbeddedNul, sizeof kEmbeddedNul - 1),
+      "\xFF\xFE<xml><command type=\"\xE4\xF6\xFC\"></command></xml>",
+  };
+  auto client = LoggedIn("s");
+  for (const std::string& bad : cases) {
+    ASSERT_TRUE(client->Send(bad));
+    EXPECT_FALSE(client->Receive(milliseconds(200))) << bad.substr(0, 60);
+  }
+  ASSERT_TRUE(client->Send(SearchRequest("DE", "Baum")));
+  const auto found = client->Receive();
+  ASSERT_TRUE(found);
+  EXPECT_NE(found->find("<result>"), std::string::npos);
+  ExpectHealthy();
+}
+
+TEST_F(DictHostFaultTest, AMessageOverTheLimitClosesOnlyItsConnection) {
+  auto bystander = LoggedIn("bystander");
+
+  TestClient stranger;  // not logged in: small messages only
+  ASSERT_TRUE(stranger.Connect(m_host->Port()));
+  ASSERT_TRUE(stranger.SendRaw("<xml>" + std::string(CDictServer::kMaxMessageBeforeLogin, 'x')));
+  EXPECT_TRUE(stranger.WaitClosed(milliseconds(10000)));
+
+  auto client = LoggedIn("big");  // logged in: the transport's limit
+  std::string huge = "<xml><command type=\"changeuserwords\">";
+  huge.append(std::size_t{64} << 20, 'y');
+  ASSERT_TRUE(client->SendRaw(huge));
+  EXPECT_TRUE(client->WaitClosed(milliseconds(20000)));
+
+  ASSERT_TRUE(bystander->Send(SearchRequest("DE", "Haus")));
+  EXPECT_TRUE(bystander->ReceiveContaining("<result>"));
+  ExpectHealthy();
+}
+
+TEST_F(DictHostFaultTest, MessagesSplitOrJoinedOnTheWireAreEachAnsweredOnce) {
+  TestClient pieces;
+  ASSERT_TRUE(pieces.Connect(m_host->Port()));
+  std::string wire = LoginRequest("pieces");
+  wire.push_back('\0');
+  ASSERT_TRUE(pieces.SendInPieces(wire, 1));
+  EXPECT_TRUE(pieces.ReceiveContaining("type=\"login\""));
+  wire = SearchRequest("DE", "Haus");
+  wire.push_back('\0');
+  ASSERT_TRUE(pieces.SendInPieces(wire, 7));
+  EXPECT_TRUE(pieces.ReceiveContaining("<result>"));
+  EXPECT_FALSE(pieces.Receive(milliseconds(200)));  // once
+
+  TestClient joined;
+  ASSERT_TRUE(joined.Connect(m_host->Port()));
+  std::string two = LoginRequest("joined");
+  two.push_back('\0');
+  two += SearchRequest("DE", "Baum");
+  two.push_back('\0');
+  two += SearchMWRequest("DE", "Haus Baum");
+  two.push_back('\0');
+  ASSERT_TRUE(joined.SendRaw(two));
+  const auto first = joined.Receive();
+  const auto second = joined.Receive();
+  const auto third = joined.Receive();
+  ASSERT_TRUE(first && second && third);
+  EXPECT_NE(first->find("type=\"login\""), std::string::npos);
+  EXPECT_EQ(second->rfind("<xml><search>", 0), 0u);
+  EXPECT_EQ(third->rfind("<xml><search>", 0), 0u);
+  ExpectHealthy();
+}
+
+TEST_F(DictHostFaultTest, AClientThatStopsReadingHoldsNobodyUp) {
+  TestClient stalled;
+  stalled.SetSmallReceiveBuffer();
+  ASSERT_TRUE(stalled.Connect(m_host->Port()));
+  ASSERT_TRUE(stalled.Send(LoginRequest("stalled")));
+  std::string flood;
+  const std::string search = SearchRequest("DE", "Haus");
+  for (int i = 0; i < 2000; ++i) flood += search + '\0';
+  ASSERT_TRUE(stalled.SendRaw(flood));  // and never reads
+
+  auto other = LoggedIn("other");
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(other->Send(SearchRequest("DE", "Baum")));
+    ASSERT_TRUE(other->ReceiveContaining("<result>", milliseconds(5000))) << i;
+  }
+  auto admin = std::make_unique<TestClient>();
+  ASSERT_TRUE(admin->Connect(m_host->Port()));
+  ASSERT_TRUE(admin->Send("<xml><command type=\"syslogin\"></command></xml>"));
+  ASSERT_TRUE(admin->ReceiveContaining("type=\"syslogin\""));
+  ASSERT_TRUE(admin->Send(SystemRequest("macros", "enable=\"0\"")));
+  EXPECT_TRUE(other->ReceiveContaining("type=\"macros\" enabled=\"0\""));
+  EXPECT_TRUE(admin->ReceiveContaining("type=\"macros\" enabled=\"0\""));
+  ExpectHealthy();
+}
+
+TEST_F(DictHostFaultTest, ClientsVanishingMidMessageLeaveNothingBehind) {
+  ExpectHealthy();
+  // The server closes the checking client's socket a moment after it went.
+  int baseline = m_host->OpenDescriptors();
+  for (int i = 0, same = 0; i < 100 && same < 5; ++i) {
+    std::this_thread::sleep_for(milliseconds(20));
+    const int now = m_host->OpenDescriptors();
+    same = now == baseline ? same + 1 : 0;
+    baseline = now;
+  }
+  ASSERT_GT(baseline, 0);
+  const std::string login = LoginRequest("vanishing");
+  for (int i = 0; i < 100; ++i) {
+    TestClient client;
+    ASSERT_TRUE(client.Connect(m_host->Port()));
+    if (i % 3 == 0) {  // logged in, then half a search
+      ASSERT_TRUE(client.Send(login));
+      ASSERT_TRUE(client.ReceiveContaining("type=\"login\""));
+      ASSERT_TRUE(client.SendRaw(SearchRequest("DE", "Haus").substr(0, 40)));
+    } else {
+      ASSERT_TRUE(client.SendRaw(login.substr(0, login.size() / 2)));
+    }
+    client.Close(i % 2 == 0);  // half of them with a reset
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (m_host->OpenDescriptors() > baseline && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  EXPECT_LE(m_host->OpenDescriptors(), baseline);
+  ExpectHealthy();
+}
+
+TEST_F(DictHostFaultTest, TwoHundredConnectionsAreEachAnsweredWithTheirOwnReply) {
+  const std::vector<std::string> words = {"Haus", "Baum", "Apfel", "Berg", "Buch", "Abend", "Dach", "Bett"};
+  // What one client alone gets for each word.
+  std::map<std::string, std::string> expected;
+  {
+    auto reference = LoggedIn("reference");
+    for (const std::string& word : words) {
+      ASSERT_TRUE(reference->Send(SearchRequest("DE", word)));
+      const auto reply = reference->Receive();
+      ASSERT_TRUE(reply);
+      expected[word] = *reply;
+    }
+  }
+  constexpr int kClients = 200;
+  std::vector<std::unique_ptr<TestClient>> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.push_back(std::make_unique<TestClient>());
+    ASSERT_TRUE(clients.back()->Connect(m_host->Port())) << i;
+  }
+  for (int i = 0; i < kClients; ++i) {
+    std::string wire = LoginRequest("c" + std::to_string(i));
+    wire.push_back('\0');
+    wire += SearchRequest("DE", words[static_cast<std::size_t>(i) % words.size()]);
+    wire.push_back('\0');
+    ASSERT_TRUE(clients[static_cast<std::size_t>(i)]->SendRaw(wire));
+  }
+  for (int i = 0; i < kClients; ++i) {
+    auto& client = clients[static_cast<std::size_t>(i)];
+    const auto login = client->Receive(milliseconds(20000));
+    ASSERT_TRUE(login) << i;
+    EXPECT_NE(login->find("type=\"login\""), std::string::npos);
+    const auto reply = client->Receive(milliseconds(20000));
+    ASSERT_TRUE(reply) << i;
+    EXPECT_EQ(*reply, expected[words[static_cast<std::size_t>(i) % words.size()]]) << i;
+  }
+  clients.clear();
+  ExpectHealthy();
+}
+
+}  // namespace
