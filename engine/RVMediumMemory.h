@@ -225,8 +225,9 @@ class CRVMediumMemory : public CDictionaryBase {
   // way the search walks (the window reaches ahead that way). The first read
   // of a search compares the held file with the one at the path.
   std::string ReadEntryText(int position, CTransWindow& window, int direction);
-  // Packs the letter masks and finds out whether the index ascends by search
-  // word (then the walks may skip by binary search). Runs once.
+  // Packs the letter masks and the letter-pair masks of the index and finds
+  // out whether it ascends by search word (then the walks may skip by binary
+  // search). Runs once.
   void PrepareSearchTables();
   // Where a new search for `key` starts: the first-two-letters table.
   std::int64_t StartPosition(std::string_view key) const;
@@ -242,6 +243,7 @@ class CRVMediumMemory : public CDictionaryBase {
   std::once_flag m_searchTablesOnce;    // built on first search:
   bool m_indexSorted = false;           //   the index ascends by search word
   std::vector<std::uint32_t> m_letterMasks;  // letter masks of the index, packed
+  std::vector<std::uint64_t> m_pairMasks;    // and its letter-pair masks (BytePairMask)
   // ---- end of searches ----------------------------------------------------
 
  public:
