@@ -3,6 +3,10 @@
 // them on.
 #include "engine/CompTexts.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 
 #include "engine/EntryCoder.h"
@@ -11,6 +15,7 @@
 #include "foundation/RegValue.h"
 #include "foundation/XmlDoc.h"
 #include "platform/ini/IniReader.h"
+#include "platform/registry/Registry.h"
 
 namespace {
 
@@ -199,4 +204,60 @@ bool CRVMediumMemory::ApplyCharReplacersToUserEntries(std::vector<CSearchResultR
     ApplyCharReplacers(record.translation);
   }
   return true;
+}
+
+CReplaceCompSwitch::~CReplaceCompSwitch() {
+  for (HeldHive* held : {&m_heldUser, &m_heldMachine})
+    if (held->fd >= 0) ::close(held->fd);
+}
+
+CReplaceCompSwitch::HiveState CReplaceCompSwitch::ReadState(HeldHive& held, bool user) {
+  HiveState state;
+  state.path = platform::RegistryHiveFile(user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE).string();
+  struct stat st {};
+  if (::stat(state.path.c_str(), &st) != 0) return state;
+  state.exists = true;
+  state.device = st.st_dev;
+  state.inode = st.st_ino;
+  state.size = static_cast<std::int64_t>(st.st_size);
+  state.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  if (held.fd < 0 || held.path != state.path || held.device != st.st_dev || held.inode != st.st_ino) {
+    if (held.fd >= 0) ::close(held.fd);
+    held = HeldHive{};
+    const int fd = ::open(state.path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat opened {};
+    if (fd < 0) return state;
+    if (::fstat(fd, &opened) != 0) {
+      ::close(fd);
+      return state;
+    }
+    held = HeldHive{fd, state.path, opened.st_dev, opened.st_ino};
+  }
+  // The database header's file change counter, big-endian at offset 24.
+  unsigned char counter[4] = {};
+  if (::pread(held.fd, counter, sizeof counter, 24) == static_cast<ssize_t>(sizeof counter))
+    state.counter = static_cast<std::uint32_t>(counter[0]) << 24 | static_cast<std::uint32_t>(counter[1]) << 16 |
+                    static_cast<std::uint32_t>(counter[2]) << 8 | counter[3];
+  return state;
+}
+
+bool CReplaceCompSwitch::StatesChanged(HiveState& user, HiveState& machine) {
+  user = ReadState(m_heldUser, true);
+  machine = ReadState(m_heldMachine, false);
+  return !m_known || !(user == m_user) || !(machine == m_machine);
+}
+
+bool CReplaceCompSwitch::IsOn() {
+  std::lock_guard lock(m_mutex);
+  // The states are taken before the value is read, so a write that comes in
+  // between is seen by the next call. Reading may create the key, which
+  // changes the hive once more: then the value is read again.
+  HiveState user, machine;
+  for (int round = 0; round < 3 && StatesChanged(user, machine); ++round) {
+    m_on = CRVMediumMemory::IsReplaceCompTextsOn();
+    m_user = std::move(user);
+    m_machine = std::move(machine);
+    m_known = true;
+  }
+  return m_on;
 }

@@ -10,7 +10,11 @@
 //     other from-text, and every to-text, is taken literally;
 //   - pairs keep file order; a from-text may occur more than once.
 // At most 16392 bytes of the section are read.
+#include <sys/types.h>
+
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -24,3 +28,46 @@ bool ParseCompLine(std::string_view line, std::string& from, std::string& to);
 // Replaces every occurrence of `from` in `text` by `to`, left to right,
 // without looking at the inserted text again. An empty `from` changes nothing.
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
+
+// The per-user switch "ReplaceCompTexts" (Settings under the product key; the
+// machine's value counts when the user has none), as a search asks for it on
+// every request. Reading it costs two registry transactions, so the answer is
+// kept and read again only when one of the two registry hive files changed:
+// another inode, size or modification time, or another change counter (the
+// database header counts every committed write). Thread-safe.
+class CReplaceCompSwitch {
+ public:
+  CReplaceCompSwitch() = default;
+  ~CReplaceCompSwitch();
+  CReplaceCompSwitch(const CReplaceCompSwitch&) = delete;
+  CReplaceCompSwitch& operator=(const CReplaceCompSwitch&) = delete;
+
+  bool IsOn();
+
+ private:
+  struct HiveState {
+    std::string path;
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t mtimeNs = 0;
+    std::uint32_t counter = 0;
+    bool operator==(const HiveState&) const = default;
+  };
+  // A hive file held open for reading its change counter.
+  struct HeldHive {
+    int fd = -1;
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  HiveState ReadState(HeldHive& held, bool user);
+  bool StatesChanged(HiveState& user, HiveState& machine);
+
+  std::mutex m_mutex;
+  bool m_known = false;
+  bool m_on = false;
+  HiveState m_user, m_machine;
+  HeldHive m_heldUser, m_heldMachine;
+};

@@ -26,10 +26,10 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/CodeTable.h"
+#include "engine/CompTexts.h"
 #include "engine/DictionaryBase.h"
 #include "engine/DictionaryKeys.h"
 #include "engine/SearchResult.h"
@@ -262,17 +262,25 @@ class CRVMediumMemory : public CDictionaryBase {
   // The same for decoded records: headword, category text and translation.
   bool ApplyCharReplacersToUserEntries(std::vector<CSearchResultRecord>& records) const;
   // Whether the user (or, when the user has no value, the machine) setting
-  // "ReplaceCompTexts" is switched on.
+  // "ReplaceCompTexts" is switched on; read from the registry at each call
+  // (the searches ask through a cache that notices every change).
   static bool IsReplaceCompTextsOn();
   const std::vector<std::string>& GetCompFromTexts() const { return m_compFrom; }
   const std::vector<std::string>& GetCompToTexts() const { return m_compTo; }
 
  private:
+  // A stretch of the .TRN read in one go during one search, so that the
+  // neighbouring entries of a page cost one read together.
+  struct CTransWindow {
+    bool checked = false;    // the held file was compared with the path
+    std::int64_t start = 0;  // file offset of bytes[0]
+    std::vector<unsigned char> bytes;
+  };
   // The stored text of the entry at `position` (what ReadWord gives), read
-  // through the held .TRN descriptor. `checked` says whether the file was
-  // already compared with the one at the path during this search; the first
-  // read of a search compares it and sets the flag.
-  std::string ReadEntryText(int position, bool& checked);
+  // through the held .TRN descriptor and `window`; `direction` says which
+  // way the search walks (the window reaches ahead that way). The first read
+  // of a search compares the held file with the one at the path.
+  std::string ReadEntryText(int position, CTransWindow& window, int direction);
   // Packs the letter masks and finds out whether the index ascends by search
   // word (then the walks may skip by binary search). Runs once.
   void PrepareSearchTables();
@@ -286,6 +294,7 @@ class CRVMediumMemory : public CDictionaryBase {
   std::vector<std::string> m_compFrom;  // replacement pairs, in file order
   std::vector<std::string> m_compTo;
   CTransFile m_transFile;               // the .TRN, held open between reads
+  CReplaceCompSwitch m_replaceSwitch;   // the switch, read again when it changed
   std::once_flag m_searchTablesOnce;    // built on first search:
   bool m_indexSorted = false;           //   the index ascends by search word
   std::vector<std::uint32_t> m_letterMasks;  // letter masks of the index, packed
@@ -329,7 +338,13 @@ class CRVMediumMemory : public CDictionaryBase {
   CCodeTable m_codeTableA;
   CCodeTable m_codeTableB;
   int m_staticTables = 1;
-  std::unordered_map<std::string_view, CBaseFormRecord> m_baseForms;
+  // Base forms ascending by sort word (the compiler writes them so; others
+  // are sorted at load), looked up by binary search.
+  struct BaseFormEntry {
+    std::string_view sortWord;
+    CBaseFormRecord record;
+  };
+  std::vector<BaseFormEntry> m_baseForms;
   CLogFile m_traceLog;
   std::string m_dicGuid;
   int m_trace = 0;

@@ -11,7 +11,6 @@
 #include "engine/FileSetFormat.h"
 #include "engine/RVMediumMemory.h"
 #include "engine/SortKeyBuilder.h"
-#include "foundation/Base64Coder.h"
 #include "foundation/XmlDoc.h"
 
 namespace {
@@ -19,6 +18,8 @@ namespace {
 constexpr const char* kSearchFailedReply =
     "<xml><system type=\"error\" error=\"Der Server konnte die Suchabfrage nicht behandeln|server error. "
     "Search failed.\" errorno=\"-5\"></system></xml>";
+// How much of the .TRN one read takes ahead (records average some 60 bytes).
+constexpr std::int64_t kTransWindowSize = 8192;
 // Start ids are index positions: at most this many digits.
 constexpr std::size_t kMaxIdDigits = 10;
 
@@ -91,6 +92,31 @@ int ComparePrefix(const char* word, std::string_view key) {
   return 0;
 }
 
+// Base64 with "=" padding, as the stored texts are written.
+void AppendBase64(std::string& out, const unsigned char* bytes, std::size_t count) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const std::size_t start = out.size();
+  out.resize(start + (count + 2) / 3 * 4);
+  char* p = out.data() + start;
+  std::size_t i = 0;
+  for (; i + 3 <= count; i += 3, p += 4) {
+    const std::uint32_t v = static_cast<std::uint32_t>(bytes[i]) << 16 | static_cast<std::uint32_t>(bytes[i + 1]) << 8 |
+                            bytes[i + 2];
+    p[0] = kAlphabet[v >> 18];
+    p[1] = kAlphabet[(v >> 12) & 63];
+    p[2] = kAlphabet[(v >> 6) & 63];
+    p[3] = kAlphabet[v & 63];
+  }
+  if (i < count) {
+    const std::uint32_t v = static_cast<std::uint32_t>(bytes[i]) << 16 |
+                            (i + 1 < count ? static_cast<std::uint32_t>(bytes[i + 1]) << 8 : 0);
+    p[0] = kAlphabet[v >> 18];
+    p[1] = kAlphabet[(v >> 12) & 63];
+    p[2] = i + 1 < count ? kAlphabet[(v >> 6) & 63] : '=';
+    p[3] = '=';
+  }
+}
+
 void AppendResultLine(std::string& out, std::int64_t id, std::string_view searchWord, std::string_view relation,
                       std::string_view storedText) {
   char number[24];
@@ -102,7 +128,7 @@ void AppendResultLine(std::string& out, std::int64_t id, std::string_view search
   out += "</searchword><relation>";
   AppendEscaped(out, relation);
   out += "</relation><translation>";
-  AppendEscaped(out, storedText);
+  out += storedText;  // base64: nothing to escape
   out += "</translation></result>";
 }
 
@@ -154,7 +180,7 @@ std::int64_t CRVMediumMemory::StartPosition(std::string_view key) const {
   return GetFirstTwoLetters(static_cast<char>(first), static_cast<char>(IsUpperLetter(second) ? second : 'A'));
 }
 
-std::string CRVMediumMemory::ReadEntryText(int position, bool& checked) {
+std::string CRVMediumMemory::ReadEntryText(int position, CTransWindow& window, int direction) {
   Trace("CRVMediumMemory::ReadWord reached");
   if (m_trace) Trace("id: " + std::to_string(position));
   std::string result;
@@ -163,18 +189,39 @@ std::string CRVMediumMemory::ReadEntryText(int position, bool& checked) {
     std::unique_lock lock(m_engineMutex, std::chrono::milliseconds(kLockTimeoutMs));
     if (lock.owns_lock()) {
       Trace("lock ok");
-      if (!checked) checked = m_transFile.Refresh(m_transPath);
-      unsigned char buffer[fileset::kMaxRecordLength];
-      const std::size_t length = std::min<std::size_t>(record.length, sizeof buffer);
-      if (checked) {
+      if (!window.checked) {
+        window.checked = m_transFile.Refresh(m_transPath);
+        window.bytes.clear();
+      }
+      const std::int64_t begin = static_cast<std::int64_t>(m_transHeaderSize) + record.offset;
+      const std::int64_t length = std::min<std::int64_t>(record.length, static_cast<std::int64_t>(fileset::kMaxRecordLength));
+      if (window.checked && length > 0) {
         if (m_trace) Trace("openfile " + m_transPath + " ok");
-        if (length > 0 &&
-            m_transFile.ReadAt(static_cast<std::int64_t>(m_transHeaderSize) + record.offset, buffer, length)) {
+        const std::int64_t windowEnd = window.start + static_cast<std::int64_t>(window.bytes.size());
+        bool have = begin >= window.start && begin + length <= windowEnd;
+        if (!have) {
+          // Read ahead in the walk's direction, within the data of the file.
+          const std::int64_t dataEnd =
+              static_cast<std::int64_t>(m_transHeaderSize) + m_index[static_cast<std::size_t>(m_indexCount)].offset;
+          const std::int64_t size = std::max<std::int64_t>(kTransWindowSize, length);
+          std::int64_t start = direction > 0 ? begin : std::max<std::int64_t>(m_transHeaderSize, begin + length - size);
+          std::int64_t end = std::max(std::min(start + size, dataEnd), begin + length);
+          window.bytes.resize(static_cast<std::size_t>(end - start));
+          have = m_transFile.ReadAt(start, window.bytes.data(), window.bytes.size());
+          if (!have && (start != begin || end != begin + length)) {
+            // The file may have changed size: the record alone decides.
+            start = begin;
+            end = begin + length;
+            window.bytes.resize(static_cast<std::size_t>(length));
+            have = m_transFile.ReadAt(start, window.bytes.data(), window.bytes.size());
+          }
+          window.start = start;
+          if (!have) window.bytes.clear();
+        }
+        if (have) {
           Trace("seek ok");
           Trace("read ok");
-          CBase64Coder coder;
-          coder.Encode(buffer, length);
-          result = coder.GetTextString();
+          AppendBase64(result, window.bytes.data() + (begin - window.start), static_cast<std::size_t>(length));
         }
       }
     }
@@ -207,6 +254,34 @@ std::int64_t LastNotHigher(const CRVMediumMemory& engine, std::int64_t from, std
     else low = mid + 1;
   }
   return low - 1;
+}
+
+// How many of the `count` masks hold every bit of `mask` (a loop the
+// compiler turns into vector code).
+int CountMaskMatches(const std::uint32_t* masks, std::size_t count, std::uint32_t mask) {
+  int matches = 0;
+  for (std::size_t i = 0; i < count; ++i) matches += (masks[i] & mask) == mask;
+  return matches;
+}
+
+// The first position from `p` in direction `d` whose mask holds every bit of
+// `mask`; -1 or `total` when there is none. Aligned blocks without a match
+// are passed in one step.
+std::int64_t NextMaskMatch(const std::uint32_t* masks, std::int64_t p, std::int64_t total, std::uint32_t mask,
+                           int d) {
+  constexpr std::int64_t kBlock = 64;
+  while (p >= 0 && p < total) {
+    if ((masks[p] & mask) == mask) return p;
+    if (d > 0 && p % kBlock == 0 && p + kBlock <= total &&
+        CountMaskMatches(masks + p, kBlock, mask) == 0) {
+      p += kBlock;
+    } else if (d < 0 && (p + 1) % kBlock == 0 && CountMaskMatches(masks + p + 1 - kBlock, kBlock, mask) == 0) {
+      p -= kBlock;
+    } else {
+      p += d;
+    }
+  }
+  return p;
 }
 
 }  // namespace
@@ -254,18 +329,22 @@ bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector
   if (m_trace) trace = [this](const std::string& text) { Trace(text); };
   const CEntryCoder coder(GetEntryCodeTable(), m_contentCipher, trace);
   bool result = true;
-  bool checked = false;
+  CTransWindow window;
   std::string line;
+  const std::uint32_t* masks = m_letterMasks.data();
   while (n > 0 && p >= 0 && p < total) {
+    if (mask != 0 && (masks[p] & mask) != mask) {
+      // Records without the pattern's letters go by in blocks.
+      p = NextMaskMatch(masks, p, total, mask, d);
+      continue;
+    }
     const CIndexRecord& record = m_index[static_cast<std::size_t>(p)];
     const int compared = key.empty() ? 0 : ComparePrefix(record.searchWord, key);
     bool skip = d > 0 ? compared < 0 : compared > 0;
-    if (!skip && mask != 0)
-      skip = (m_letterMasks[static_cast<std::size_t>(p)] & mask) != mask ||
-             std::strstr(record.searchWord, likePattern.c_str()) == nullptr;
+    if (!skip && mask != 0) skip = std::strstr(record.searchWord, likePattern.c_str()) == nullptr;
     if (!skip) {
       keys.emplace_back(record.searchWord);
-      std::string stored = ReadEntryText(static_cast<int>(p), checked);
+      std::string stored = ReadEntryText(static_cast<int>(p), window, d);
       if (stored.empty()) {
         result = false;
         break;
@@ -293,10 +372,10 @@ bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector
 
   // The like-match count covers the whole index, whatever the page.
   if (result && !likePattern.empty()) {
-    for (std::int64_t i = 0; i < total && likeCount <= kMaxLikeCount; ++i)
-      if ((m_letterMasks[static_cast<std::size_t>(i)] & mask) == mask &&
-          std::strstr(m_index[static_cast<std::size_t>(i)].searchWord, likePattern.c_str()) != nullptr)
-        ++likeCount;
+    for (std::int64_t i = NextMaskMatch(masks, 0, total, mask, 1); i < total && likeCount <= kMaxLikeCount;
+         i = NextMaskMatch(masks, i + 1, total, mask, 1)) {
+      if (std::strstr(m_index[static_cast<std::size_t>(i)].searchWord, likePattern.c_str()) != nullptr) ++likeCount;
+    }
   }
   Trace("CRVMediumMemory::SearchPrivMain exit");
   return result;
@@ -368,7 +447,7 @@ bool CRVMediumMemory::Search(const std::string& request, std::string& reply, int
   if (mergeUserEntries != 0 && (usedDics & 2))
     AddUserEntries(keys, lines, searchKey, typedSearchWord, likePattern, typedLikePattern, direction, userStartId,
                    count, likeCount, found, nullptr, userDocument);
-  if (IsReplaceCompTextsOn()) ReplaceCompTexts(lines);
+  if (m_replaceSwitch.IsOn()) ReplaceCompTexts(lines);
 
   std::string out;
   std::size_t size = 64;
@@ -424,7 +503,7 @@ bool CRVMediumMemory::SearchParams(const std::string& word, const std::string& l
     if (mergeUserEntries != 0 && (usedDics & 2))
       AddUserEntries(keys, lines, searchKey, word, likeKey, likePattern, d, userStartId, count, counter, found,
                      &records, userDocument);
-    if (IsReplaceCompTextsOn()) ApplyCharReplacersToUserEntries(records);
+    if (m_replaceSwitch.IsOn()) ApplyCharReplacersToUserEntries(records);
     if (found == 0) {
       const CBaseFormRecord* base = FindBaseForm(searchKey);
       if (base != nullptr && SearchWord(base->baseWord) >= 0) {

@@ -87,21 +87,31 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(registry);
     ::setenv("KELMORAD_REGISTRY_DIR", registry.c_str(), 1);
   }
+  // Compiling runs in a child as well, so the loads start from a small process.
   if (compile || !std::filesystem::exists(data + "/Kelmorad2012EN.TRN")) {
-    for (const std::string language : {"DE", "EN"}) {
-      dictc::CompileOptions options;
-      options.source = source;
-      options.languages = {language};
-      options.outFolder = data;
-      const auto start = std::chrono::steady_clock::now();
-      const auto result = dictc::Compile(options);
-      if (!result.ok) {
-        std::fprintf(stderr, "compile failed: %s\n", result.error.c_str());
-        return 1;
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (const std::string language : {"DE", "EN"}) {
+        dictc::CompileOptions options;
+        options.source = source;
+        options.languages = {language};
+        options.outFolder = data;
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = dictc::Compile(options);
+        if (!result.ok) {
+          std::fprintf(stderr, "compile failed: %s\n", result.error.c_str());
+          ::_exit(1);
+        }
+        std::printf("%s: compiled %zu entries in %.1f s\n", language.c_str(), result.sets[0].second.written,
+                    Ms(std::chrono::steady_clock::now() - start) / 1000.0);
       }
-      std::printf("%s: compiled %zu entries in %.1f s\n", language.c_str(), result.sets[0].second.written,
-                  Ms(std::chrono::steady_clock::now() - start) / 1000.0);
+      std::fflush(stdout);
+      ::_exit(0);
     }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
   }
   std::fflush(stdout);
   int failures = 0;

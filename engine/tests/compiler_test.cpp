@@ -82,14 +82,18 @@ TEST(EntryBuilderTest, BothDirections) {
   const dictc::SourceList list = dictc::ReadSourceList(in, true);
 
   const dictc::EntrySet german = dictc::BuildEntries(list, "DE");
-  ASSERT_EQ(german.entries.size(), 3u);
+  ASSERT_EQ(german.entries.size(), 5u);
   EXPECT_EQ(german.entries[0].key, "HAUS");
   EXPECT_EQ(german.entries[0].headword, "Haus {gn}g");
   EXPECT_EQ(german.entries[0].translation, "house");
   EXPECT_EQ(german.entries[0].category, "Substantiv - noun");
-  EXPECT_EQ(german.entries[1].headword, "Reihenhaus {gn}g");
-  EXPECT_EQ(german.entries[1].translation, "terraced house {bGB}b");
-  EXPECT_EQ(german.entries[2].translation, "to go");
+  EXPECT_EQ(german.entries[1].headword, "H\xE4user {gnpl}g");  // plural of a neuter noun
+  EXPECT_EQ(german.entries[1].translation, "houses");
+  EXPECT_EQ(german.entries[2].headword, "Reihenhaus {gn}g");
+  EXPECT_EQ(german.entries[2].translation, "terraced house {bGB}b");
+  EXPECT_EQ(german.entries[3].translation, "to go");
+  EXPECT_EQ(german.entries[3].category, "Verb - verb");
+  EXPECT_EQ(german.entries[4].headword, "gehend {gpart}g");
   ASSERT_EQ(german.baseForms.size(), 3u);
   EXPECT_EQ(german.baseForms[0].sortWord, "HAUSER");
   EXPECT_EQ(german.baseForms[0].baseWord, "Haus");
@@ -97,14 +101,18 @@ TEST(EntryBuilderTest, BothDirections) {
   EXPECT_EQ(german.baseForms[2].word, "gegangen");
 
   const dictc::EntrySet english = dictc::BuildEntries(list, "EN");
-  ASSERT_EQ(english.entries.size(), 3u);
+  ASSERT_EQ(english.entries.size(), 5u);
   EXPECT_EQ(english.entries[0].headword, "house");
   EXPECT_EQ(english.entries[0].translation, "Haus [n]");
   EXPECT_EQ(english.entries[0].category, "noun - Substantiv");
-  EXPECT_EQ(english.entries[1].headword, "terraced house {bGB}b");
-  EXPECT_EQ(english.entries[1].key, "TERRACEDHOUSE");
-  EXPECT_EQ(english.entries[2].headword, "go");
-  EXPECT_EQ(english.entries[2].key, "GO");
+  EXPECT_EQ(english.entries[1].headword, "houses");
+  EXPECT_EQ(english.entries[1].translation, "H\xE4user [npl]");
+  EXPECT_EQ(english.entries[2].headword, "terraced house {bGB}b");
+  EXPECT_EQ(english.entries[2].key, "TERRACEDHOUSE");
+  EXPECT_EQ(english.entries[3].headword, "go");
+  EXPECT_EQ(english.entries[3].key, "GO");
+  EXPECT_EQ(english.entries[4].headword, "going");
+  EXPECT_EQ(english.entries[4].translation, "gehend");
   ASSERT_EQ(english.baseForms.size(), 3u);
   EXPECT_EQ(english.baseForms[2].word, "gone");
   EXPECT_EQ(english.baseForms[2].baseWord, "go");
@@ -202,6 +210,11 @@ TEST(CompilerTest, StaticTablesSkipUncodableTexts) {
 TEST(CompilerTest, FullDebianListBothDirections) {
   const std::filesystem::path list = "/usr/share/trans/de-en";
   if (!std::filesystem::exists(list)) GTEST_SKIP() << list << " is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+  // Over two minutes under the sanitizers; the damaged-set tests are what
+  // the sanitizer build is for, and the optimised builds run this one.
+  GTEST_SKIP() << "the full list is compiled in the optimised builds only";
+#endif
   TempFolder folder("trans-de-en");
   dictc::CompileOptions options;
   options.source = list;
@@ -213,6 +226,20 @@ TEST(CompilerTest, FullDebianListBothDirections) {
     SCOPED_TRACE(language);
     EXPECT_GT(report.written, 200000u);
     EXPECT_GT(report.baseForms, 50000u);
+  }
+  // Real data reaches every complete marker the engine knows, and the
+  // abbreviation category.
+  {
+    std::ifstream in(list, std::ios::binary);
+    const dictc::SourceList source = dictc::ReadSourceList(in, true);
+    std::string all;
+    for (const std::string language : {"DE", "EN"})
+      for (const auto& entry : dictc::BuildEntries(source, language).entries)
+        all += entry.headword + "|" + entry.translation + "|" + entry.category + "\n";
+    for (const std::string_view marker : kCompleteMarkers)
+      EXPECT_NE(all.find(marker), std::string::npos) << marker;
+    EXPECT_NE(all.find("Abk\xFCrzung - abbreviation"), std::string::npos);
+    EXPECT_NE(all.find("abbreviation - Abk\xFCrzung"), std::string::npos);
   }
   struct Probe {
     const char* language;

@@ -11,6 +11,7 @@
 #include "platform/fs/WinPath.h"
 #include "platform/text/Cp1252.h"
 #include "platform/zip/ZipReader.h"
+#include "tools/dictc/ArchiveWriter.h"
 
 using namespace fileset_test;
 
@@ -70,7 +71,11 @@ INSTANTIATE_TEST_SUITE_P(Forms, FixtureSetTest,
                                            SetForm{fileset::TrnYear::k2009, false},
                                            SetForm{fileset::TrnYear::k2012, false},
                                            SetForm{fileset::TrnYear::k2012, true},
-                                           SetForm{fileset::TrnYear::k2009, true}));
+                                           SetForm{fileset::TrnYear::k2009, true}),
+                         [](const ::testing::TestParamInfo<SetForm>& info) {
+                           return "Year" + std::to_string(static_cast<int>(info.param.year)) +
+                                  (info.param.staticTables ? "StaticTables" : "Plain");
+                         });
 
 class FixtureTest : public ::testing::Test {
  protected:
@@ -262,6 +267,12 @@ TEST_F(FixtureTest, TransFromOtherFolder) {
   std::string headword, translation;
   ASSERT_TRUE(DecodeStored(*engine, engine->ReadWord(FindSearchWord(*engine, "HAUS")), headword, translation));
   EXPECT_EQ(translation, "house");
+
+  // A .TRN that goes away after set-up gives empty texts, and the engine
+  // mutex is free again after each failed read.
+  std::filesystem::remove(other.Path() / "Kelmorad2012DE.TRN");
+  EXPECT_EQ(engine->ReadWord(0), "");
+  EXPECT_EQ(engine->ReadWord(0), "");
 }
 
 // A set whose .TRN with a 2009 or 2012 header is shorter than the 511 bytes
@@ -394,6 +405,62 @@ TEST(TraceLogTest, OnLogsStepsButNoKeys) {
   ASSERT_TRUE(keys.Load(folder.Path() / CDictionaryKeys::kKeyFileName));
   EXPECT_EQ(text.find(keys.ArchivePassword()), std::string::npos);
   EXPECT_EQ(text.find(keys.ContentKey()), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A .BSF from another writer: records out of order, a repeated sort word
+// (the later record wins) and description numbers missing from the lists
+// (the word stands in for them).
+TEST(BaseFormFileTest, UnsortedRepeatedAndUnlisted) {
+  TempFolder folder("bsf-foreign");
+  ASSERT_TRUE(CompileFixture(folder.Path()).ok);
+  CDictionaryKeys keys;
+  ASSERT_TRUE(keys.Load(folder.Path() / CDictionaryKeys::kKeyFileName));
+  std::string content;
+  auto texts = [&](std::initializer_list<std::string> parts) {
+    for (const std::string& part : parts) content += part + '\0';
+  };
+  auto numbers = [&](char german, char english) { content += std::string{german, english}; };
+  texts({"Plural von", ""});
+  texts({"plural of", ""});
+  texts({"MAUSE", "M\xE4use", "Maus"});
+  numbers(0, 0);
+  texts({"HAUSER", "old", "Haus"});
+  numbers(0, 0);
+  texts({"ABENDE", "Abende", "Abend"});
+  numbers(5, 0);
+  texts({"HAUSER", "H\xE4user", "Haus"});
+  numbers(0, 0);
+  texts({"<eof>"});
+  ASSERT_EQ(dictc::WriteArchive(folder.Path() / "Kelmorad2012DE.BSF", "x", content, keys.ArchivePassword()), "");
+  bool ok = false;
+  auto engine = LoadSet(folder.Path(), "DE", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(engine->GetBaseFormCount(), 3u);
+  const CBaseFormRecord* houses = engine->FindBaseForm("HAUSER");
+  ASSERT_NE(houses, nullptr);
+  EXPECT_STREQ(houses->word, "H\xE4user");
+  const CBaseFormRecord* evenings = engine->FindBaseForm("ABENDE");
+  ASSERT_NE(evenings, nullptr);
+  EXPECT_STREQ(evenings->descriptionGerman, "Abende");
+  EXPECT_STREQ(evenings->descriptionEnglish, "plural of");
+  ASSERT_NE(engine->FindBaseForm("MAUSE"), nullptr);
+  EXPECT_EQ(engine->FindBaseForm("MAUS"), nullptr);
+  EXPECT_EQ(engine->FindBaseForm("ZZZ"), nullptr);
+}
+
+// Without a .BSF the set loads, with no base forms.
+TEST(BaseFormFileTest, MissingFileIsNoError) {
+  TempFolder folder("bsf-missing");
+  ASSERT_TRUE(CompileFixture(folder.Path()).ok);
+  std::filesystem::remove(folder.Path() / "Kelmorad2012DE.BSF");
+  bool ok = false;
+  auto engine = LoadSet(folder.Path(), "DE", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(engine->GetBaseFormCount(), 0u);
 }
 
 }  // namespace

@@ -140,8 +140,14 @@ WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
       list.push_back(text);
       return static_cast<int>(list.size() - 1);
     };
+    // Ascending by sort word, so the engine needs no sorting at load.
+    std::vector<const BaseForm*> forms;
+    for (const BaseForm& form : set.baseForms) forms.push_back(&form);
+    std::stable_sort(forms.begin(), forms.end(),
+                     [](const BaseForm* a, const BaseForm* b) { return a->sortWord < b->sortWord; });
     std::string records;
-    for (const BaseForm& form : set.baseForms) {
+    for (const BaseForm* formPointer : forms) {
+      const BaseForm& form = *formPointer;
       const int g = number(germanList, form.descriptionGerman);
       const int e = number(englishList, form.descriptionEnglish);
       if (g < 0 || e < 0 || form.descriptionGerman.empty() || form.descriptionEnglish.empty())

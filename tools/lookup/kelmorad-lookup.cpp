@@ -30,6 +30,30 @@ void Usage(const char* program) {
 
 std::string Utf8(const std::string& text) { return platform::Cp1252ToUtf8(text); }
 
+// The entry markup in the notation of the word lists: grammar "{gm}g" as
+// "{m}", labels "{bGB}b" as "[GB]", like-pattern matches "{x...}x" as
+// "*...*"; other span delimiters are dropped.
+std::string Readable(const std::string& text) {
+  std::string out;
+  std::string closers;  // the open spans' letters, innermost last
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool letter = i + 1 < text.size() && text[i + 1] >= 'a' && text[i + 1] <= 'z';
+    if (c == '{' && letter && text.find(std::string("}") + text[i + 1], i + 2) != std::string::npos) {
+      const char kind = text[++i];
+      closers += kind;
+      out += kind == 'g' ? "{" : kind == 'b' ? "[" : kind == 'x' ? "*" : "";
+    } else if (c == '}' && letter && !closers.empty() && closers.back() == text[i + 1]) {
+      const char kind = text[++i];
+      closers.pop_back();
+      out += kind == 'g' ? "}" : kind == 'b' ? "]" : kind == 'x' ? "*" : "";
+    } else {
+      out += c;
+    }
+  }
+  return Utf8(out);
+}
+
 std::string Child(CXmlDoc& doc, const char* name) {
   doc.ResetChildPos();
   return doc.FindChildElem(name) ? doc.GetChildData() : std::string();
@@ -81,13 +105,13 @@ int PrintReply(const CRVMediumMemory& engine, const std::string& reply) {
     if (firstId.empty()) firstId = id;
     lastId = id;
     ++shown;
-    std::printf("%6s  %s%s%s\n", id.c_str(), Utf8(headword).c_str(), relation.empty() ? "" : "  [",
+    std::printf("%6s  %s%s%s\n", id.c_str(), Readable(headword).c_str(), relation.empty() ? "" : "  [",
                 relation.empty() ? "" : (Utf8(relation) + "]").c_str());
     std::size_t start = 0;
     while (start <= translation.size()) {
       const std::size_t bar = translation.find('|', start);
       const std::string line = translation.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-      if (!line.empty()) std::printf("          %s\n", Utf8(line).c_str());
+      if (!line.empty()) std::printf("          %s\n", Readable(line).c_str());
       if (bar == std::string::npos) break;
       start = bar + 1;
     }
