@@ -128,8 +128,9 @@ std::int32_t CRVMediumMemory::GetFirstTwoLetters(char first, char second) const 
 }
 
 const CBaseFormRecord* CRVMediumMemory::FindBaseForm(std::string_view sortWord) const {
-  const auto found = m_baseForms.find(sortWord);
-  return found == m_baseForms.end() ? nullptr : &found->second;
+  const auto found = std::lower_bound(m_baseForms.begin(), m_baseForms.end(), sortWord,
+                                      [](const BaseFormEntry& e, std::string_view w) { return e.sortWord < w; });
+  return found != m_baseForms.end() && found->sortWord == sortWord ? &found->record : nullptr;
 }
 
 // The path of a set file: the set-up document's Windows-style name mapped
@@ -278,7 +279,7 @@ bool CRVMediumMemory::ReadSWORD(const std::string& path) {
   Trace(Format("allocating: %d bytes", static_cast<long long>(size * 3 / 2)));
   m_searchWords.clear();
   if (!m_staticTables) {
-    m_searchWords.assign(entry, 0, size);
+    m_searchWords = std::move(entry);  // already ends with its NUL
   } else {
     m_searchWords.reserve(size * 3 / 2);
     unsigned char expanded[kSearchWordCapacity + 1];
@@ -295,8 +296,8 @@ bool CRVMediumMemory::ReadSWORD(const std::string& path) {
       m_searchWords.append(reinterpret_cast<const char*>(expanded), length);
       start = end + 1;
     }
+    m_searchWords += '\0';
   }
-  m_searchWords += '\0';
   return true;
 }
 
@@ -327,8 +328,11 @@ bool CRVMediumMemory::SelectRecords(const unsigned char* bitmap, std::size_t bit
           std::string_view(reinterpret_cast<const char*>(head), static_cast<std::size_t>(got))));
   }
   const std::int64_t dataLength = m_transFileLength - static_cast<std::int64_t>(header);
-  const std::size_t swaSize = m_searchWords.size() - 1;   // without the closing NUL
-  const std::size_t katSize = m_categories.size() - 1;
+  // Sizes without the closing NUL (the buffers are empty when their reader
+  // did not run).
+  const std::size_t swaSize = m_searchWords.empty() ? 0 : m_searchWords.size() - 1;
+  const std::size_t katSize = m_categories.empty() ? 0 : m_categories.size() - 1;
+
 
   m_index.assign(n + 1, CIndexRecord{});
   for (auto& row : m_firstTwoLetters) row.fill(-1);
@@ -452,6 +456,7 @@ bool CRVMediumMemory::ReadBaseForms(const std::string& path) {
     return true;
   }
   Trace("try to open file " + file);
+  m_baseForms.clear();  // its keys point into the buffer read next
   if (!ReadArchive(file, m_baseFormBuffer)) return false;
   // The buffer ends with our own NUL; every text must end before it.
   const char* const begin = m_baseFormBuffer.data();
@@ -463,26 +468,37 @@ bool CRVMediumMemory::ReadBaseForms(const std::string& path) {
     p += std::char_traits<char>::length(p) + 1;
     return p <= end;
   };
-  // About one record per 40 bytes; sizing the map once saves the rehashes.
+  // About one record per 40 bytes; sizing the table once saves the copies.
   m_baseForms.reserve(m_baseFormBuffer.size() / 40);
   std::vector<const char*> lists[2];
   for (auto& list : lists) {
     const char* text = nullptr;
     while (list.size() < fileset::kMaxDescriptions && nextText(text) && *text) list.push_back(text);
   }
+  bool sorted = true;
   for (;;) {
     const char *sortWord = nullptr, *word = nullptr, *baseWord = nullptr;
     if (!nextText(sortWord) || std::string_view(sortWord) == fileset::kBaseFormsEnd) break;
     if (!nextText(word) || !nextText(baseWord) || end - p < 2) break;
     const auto g = static_cast<unsigned char>(p[0]), e = static_cast<unsigned char>(p[1]);
     p += 2;
-    CBaseFormRecord record{word, baseWord, g < lists[0].size() ? lists[0][g] : word,
-                           e < lists[1].size() ? lists[1][e] : word};
-    auto [it, added] = m_baseForms.try_emplace(sortWord, record);
-    if (!added) {
-      Trace("found double base form for sortword " + std::string(sortWord));
-      it->second = record;
+    if (!m_baseForms.empty() && std::string_view(sortWord) <= m_baseForms.back().sortWord) sorted = false;
+    m_baseForms.push_back({sortWord, {word, baseWord, g < lists[0].size() ? lists[0][g] : word,
+                                      e < lists[1].size() ? lists[1][e] : word}});
+  }
+  if (!sorted) {
+    // A repeated sort word keeps its later record.
+    std::stable_sort(m_baseForms.begin(), m_baseForms.end(),
+                     [](const BaseFormEntry& a, const BaseFormEntry& b) { return a.sortWord < b.sortWord; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_baseForms.size(); ++i) {
+      if (i + 1 < m_baseForms.size() && m_baseForms[i + 1].sortWord == m_baseForms[i].sortWord) {
+        Trace("found double base form for sortword " + std::string(m_baseForms[i].sortWord));
+        continue;
+      }
+      m_baseForms[kept++] = m_baseForms[i];
     }
+    m_baseForms.resize(kept);
   }
   return true;
 }

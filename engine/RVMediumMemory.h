@@ -25,7 +25,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/CodeTable.h"
@@ -318,7 +317,13 @@ class CRVMediumMemory : public CDictionaryBase {
   CCodeTable m_codeTableA;
   CCodeTable m_codeTableB;
   int m_staticTables = 1;
-  std::unordered_map<std::string_view, CBaseFormRecord> m_baseForms;
+  // Base forms ascending by sort word (the compiler writes them so; others
+  // are sorted at load), looked up by binary search.
+  struct BaseFormEntry {
+    std::string_view sortWord;
+    CBaseFormRecord record;
+  };
+  std::vector<BaseFormEntry> m_baseForms;
   CLogFile m_traceLog;
   std::string m_dicGuid;
   int m_trace = 0;

@@ -134,7 +134,8 @@ TEST_F(CorruptionTest, FlippedBytesNeverCrash) {
       // The .DIC is covered by its check value except in the bytes nobody
       // reads. Archive contents are covered by their CRC, but not every byte
       // of an archive is content, and a flipped .TRN byte only garbles a text.
-      if (ext == ".DIC" && (at >= fileset::kDicNameOffset || (at >= 5 && at <= 8))) {
+      // (The last byte of the selection map may hold unused bits.)
+      if (ext == ".DIC" && at + 1 < original.size() && (at >= fileset::kDicNameOffset || (at >= 5 && at <= 8))) {
         EXPECT_FALSE(ok);
       }
     }
@@ -167,7 +168,7 @@ TEST_F(CorruptionTest, DamagedContents) {
       {"empty index", ".IDS", [](std::string& b) { b.clear(); }, false},
       {"tiny search words", ".SWA", [](std::string& b) { b = std::string("A\0", 2); }, false},
       {"tiny search words, static", ".SWA", [](std::string& b) { b = std::string("\x01\0", 2); }, true},
-      {"one byte of search words", ".SWA", [](std::string& b) { b = "A"; }, false},
+      {"one byte of search words", ".SWA", [](std::string& b) { b.assign(1, 'A'); }, false},
       {"search words without their end", ".SWA", [](std::string& b) { b.pop_back(); }, false},
       {"search words without their end, static", ".SWA", [](std::string& b) { b.pop_back(); }, true},
       {"empty search word", ".SWA", [](std::string& b) { b.insert(0, 1, '\0'); }, false},

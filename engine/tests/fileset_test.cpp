@@ -5,11 +5,13 @@
 #include <fstream>
 
 #include "engine/FileSetFormat.h"
+#include "foundation/RegValue.h"
 #include "engine/tests/fileset_support.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/WinPath.h"
 #include "platform/text/Cp1252.h"
 #include "platform/zip/ZipReader.h"
+#include "tools/dictc/ArchiveWriter.h"
 
 using namespace fileset_test;
 
@@ -69,7 +71,11 @@ INSTANTIATE_TEST_SUITE_P(Forms, FixtureSetTest,
                                            SetForm{fileset::TrnYear::k2009, false},
                                            SetForm{fileset::TrnYear::k2012, false},
                                            SetForm{fileset::TrnYear::k2012, true},
-                                           SetForm{fileset::TrnYear::k2009, true}));
+                                           SetForm{fileset::TrnYear::k2009, true}),
+                         [](const ::testing::TestParamInfo<SetForm>& info) {
+                           return "Year" + std::to_string(static_cast<int>(info.param.year)) +
+                                  (info.param.staticTables ? "StaticTables" : "Plain");
+                         });
 
 class FixtureTest : public ::testing::Test {
  protected:
@@ -261,6 +267,12 @@ TEST_F(FixtureTest, TransFromOtherFolder) {
   std::string headword, translation;
   ASSERT_TRUE(DecodeStored(*engine, engine->ReadWord(FindSearchWord(*engine, "HAUS")), headword, translation));
   EXPECT_EQ(translation, "house");
+
+  // A .TRN that goes away after set-up gives empty texts, and the engine
+  // mutex is free again after each failed read.
+  std::filesystem::remove(other.Path() / "Kelmorad2012DE.TRN");
+  EXPECT_EQ(engine->ReadWord(0), "");
+  EXPECT_EQ(engine->ReadWord(0), "");
 }
 
 // A set whose .TRN with a 2009 or 2012 header is shorter than the 511 bytes
@@ -341,6 +353,114 @@ TEST(GoldenSetTest, CompilerReproducesIt) {
       EXPECT_EQ(expected, actual) << base << ext;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+const char* const kServerKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
+
+// With UseErrorLog missing the engine writes the defaults back and no log.
+TEST(TraceLogTest, OffByDefaultWritesDefaults) {
+  IsolateRegistry();
+  CRegValue value(HKEY_CURRENT_USER, kServerKey, CRegValue::KEY_ALL_ACCESS, "", "");
+  value.DeleteValue("", "UseErrorLog");
+  value.DeleteValue("", "ErrorLogFile");
+  CRVMediumMemory engine;
+  EXPECT_FALSE(engine.IsTraceOn());
+  EXPECT_EQ(value.ReadDWord(7, "", "UseErrorLog"), 0u);
+  EXPECT_EQ(value.ReadString("", "", "ErrorLogFile"), "C:\\Kelmorad2012.log");
+  EXPECT_FALSE(engine.Init("<xml></xml>"));
+  EXPECT_FALSE(std::filesystem::exists(platform::MapWindowsPath("C:\\Kelmorad2012.log")));
+}
+
+// With UseErrorLog 1 each step is logged; the set's keys never are.
+TEST(TraceLogTest, OnLogsStepsButNoKeys) {
+  IsolateRegistry();
+  TempFolder folder("trace");
+  ASSERT_TRUE(CompileFixture(folder.Path()).ok);
+  const std::string log = platform::NativeTo1252(folder.Path() / "logs" / "trace.log");
+  CRegValue value(HKEY_CURRENT_USER, kServerKey, CRegValue::KEY_ALL_ACCESS, "", "");
+  ASSERT_TRUE(value.WriteBinaryDWord(1, "", "UseErrorLog"));
+  ASSERT_TRUE(value.WriteString(log, "", "ErrorLogFile"));
+  {
+    CRVMediumMemory engine;
+    engine.SetProgramFolder(folder.Path());
+    EXPECT_TRUE(engine.IsTraceOn());
+    EXPECT_FALSE(engine.Init("<xml><other/></xml>"));
+    EXPECT_TRUE(engine.Init(SetupDocument("DE", "Kelmorad2012DE")));
+    EXPECT_FALSE(engine.ReadWord(0).empty());
+  }
+  value.WriteBinaryDWord(0, "", "UseErrorLog");  // the other tests run untraced
+
+  std::string text;
+  ASSERT_TRUE(platform::ReadWholeFile(platform::MapWindowsPath(log), text));
+  for (const char* line : {"CRVMediumMemory::Init reached", "no language found", "xml found",
+                           "found language: DE file: Kelmorad2012DE transplain: test",
+                           "CRVMediumMemory::RecalcIndices exit", "check3: ", "lock ok",
+                           "CRVMediumMemory::ReadWord exit", "CRVMediumMemory::Init exit\r\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  CDictionaryKeys keys;
+  ASSERT_TRUE(keys.Load(folder.Path() / CDictionaryKeys::kKeyFileName));
+  EXPECT_EQ(text.find(keys.ArchivePassword()), std::string::npos);
+  EXPECT_EQ(text.find(keys.ContentKey()), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A .BSF from another writer: records out of order, a repeated sort word
+// (the later record wins) and description numbers missing from the lists
+// (the word stands in for them).
+TEST(BaseFormFileTest, UnsortedRepeatedAndUnlisted) {
+  TempFolder folder("bsf-foreign");
+  ASSERT_TRUE(CompileFixture(folder.Path()).ok);
+  CDictionaryKeys keys;
+  ASSERT_TRUE(keys.Load(folder.Path() / CDictionaryKeys::kKeyFileName));
+  std::string content;
+  auto texts = [&](std::initializer_list<std::string> parts) {
+    for (const std::string& part : parts) content += part + '\0';
+  };
+  auto numbers = [&](char german, char english) { content += std::string{german, english}; };
+  texts({"Plural von", ""});
+  texts({"plural of", ""});
+  texts({"MAUSE", "M\xE4use", "Maus"});
+  numbers(0, 0);
+  texts({"HAUSER", "old", "Haus"});
+  numbers(0, 0);
+  texts({"ABENDE", "Abende", "Abend"});
+  numbers(5, 0);
+  texts({"HAUSER", "H\xE4user", "Haus"});
+  numbers(0, 0);
+  texts({"<eof>"});
+  ASSERT_EQ(dictc::WriteArchive(folder.Path() / "Kelmorad2012DE.BSF", "x", content, keys.ArchivePassword()), "");
+  bool ok = false;
+  auto engine = LoadSet(folder.Path(), "DE", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(engine->GetBaseFormCount(), 3u);
+  const CBaseFormRecord* houses = engine->FindBaseForm("HAUSER");
+  ASSERT_NE(houses, nullptr);
+  EXPECT_STREQ(houses->word, "H\xE4user");
+  const CBaseFormRecord* evenings = engine->FindBaseForm("ABENDE");
+  ASSERT_NE(evenings, nullptr);
+  EXPECT_STREQ(evenings->descriptionGerman, "Abende");
+  EXPECT_STREQ(evenings->descriptionEnglish, "plural of");
+  ASSERT_NE(engine->FindBaseForm("MAUSE"), nullptr);
+  EXPECT_EQ(engine->FindBaseForm("MAUS"), nullptr);
+  EXPECT_EQ(engine->FindBaseForm("ZZZ"), nullptr);
+}
+
+// Without a .BSF the set loads, with no base forms.
+TEST(BaseFormFileTest, MissingFileIsNoError) {
+  TempFolder folder("bsf-missing");
+  ASSERT_TRUE(CompileFixture(folder.Path()).ok);
+  std::filesystem::remove(folder.Path() / "Kelmorad2012DE.BSF");
+  bool ok = false;
+  auto engine = LoadSet(folder.Path(), "DE", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(engine->GetBaseFormCount(), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/dictc/Compiler.h"
 
 #include <fstream>
+#include <future>
 
 namespace dictc {
 
@@ -39,24 +40,27 @@ CompileResult Compile(const CompileOptions& options) {
     return result;
   }
 
+  // The directions are independent: compile them side by side.
+  std::vector<std::future<WriteReport>> builds;
   for (const std::string& language : options.languages) {
-    const EntrySet set = BuildEntries(source, language);
-    WriterOptions writer;
-    writer.name = options.dictionaryName.empty() ? "Kelmorad 2012 " + language : options.dictionaryName;
-    writer.year = options.year;
-    writer.staticTables = options.staticTables;
-    writer.writeBaseForms = options.writeBaseForms;
-    WriteReport report =
-        WriteFileSet(set, keys, writer, options.outFolder, options.baseNamePrefix + language);
-    report.skipped += set.skippedTerms;
-    const bool ok = report.ok;
-    const std::string error = report.error;
-    result.sets.emplace_back(language, std::move(report));
-    if (!ok) {
-      result.error = error;
-      return result;
-    }
+    builds.push_back(std::async(std::launch::async, [&options, &source, &keys, language] {
+      const EntrySet set = BuildEntries(source, language);
+      WriterOptions writer;
+      writer.name = options.dictionaryName.empty() ? "Kelmorad 2012 " + language : options.dictionaryName;
+      writer.year = options.year;
+      writer.staticTables = options.staticTables;
+      writer.writeBaseForms = options.writeBaseForms;
+      WriteReport report = WriteFileSet(set, keys, writer, options.outFolder, options.baseNamePrefix + language);
+      report.skipped += set.skippedTerms;
+      return report;
+    }));
   }
+  for (std::size_t i = 0; i < builds.size(); ++i) {
+    WriteReport report = builds[i].get();
+    if (!report.ok && result.error.empty()) result.error = report.error;
+    result.sets.emplace_back(options.languages[i], std::move(report));
+  }
+  if (!result.error.empty()) return result;
   result.ok = true;
   return result;
 }

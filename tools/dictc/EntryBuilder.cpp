@@ -82,17 +82,19 @@ std::string LabelMarkers(const SourceTerm& term) {
   return out;
 }
 
-std::string GermanHeadword(const SourceTerm& term) {
-  const std::string gender = GenderOf(term);
+// `grammar` overrides the term's own gender marker: "mpl" for the plural of a
+// masculine noun, "part" for a participle.
+std::string GermanHeadword(const SourceTerm& term, const std::string& grammar) {
+  const std::string gender = grammar.empty() ? GenderOf(term) : grammar;
   std::string out = term.display;
   if (!gender.empty()) out += " {g" + gender + "}g";
   return out + LabelMarkers(term);
 }
 
-std::string GermanTranslationLine(const SourceTerm& term) {
-  const std::string gender = GenderOf(term);
+std::string GermanTranslationLine(const SourceTerm& term, const std::string& grammar) {
+  const std::string gender = grammar.empty() ? GenderOf(term) : grammar;
   std::string out = term.display;
-  if (!gender.empty()) out += " [" + gender + "]";
+  if (!gender.empty() && gender != "part") out += " [" + gender + "]";
   return out + LabelMarkers(term);
 }
 
@@ -111,6 +113,15 @@ bool IsSingularNoun(const SourceSubEntry& sub) {
     if (!g.empty() && g != "pl") return true;
   }
   return false;
+}
+
+// The gender letter of the first singular noun of a sub-entry ("" if none).
+std::string MainGender(const SourceSubEntry& sub) {
+  for (const auto& t : sub.terms) {
+    const std::string g = GenderOf(t);
+    if (!g.empty() && g != "pl") return g;
+  }
+  return {};
 }
 
 bool IsPlural(const SourceSubEntry& sub) {
@@ -136,8 +147,22 @@ class Builder {
     const bool parallel = source.size() == target.size();
     const WordClass mainClass = ClassOfSub(line.german[0]);
     for (std::size_t s = 0; s < source.size(); ++s) {
-      if (s > 0 && !(parallel && IsSingularNoun(line.german[s]))) continue;
-      AddSubEntry(line.german[s], source[s], target[s], line.deselected);
+      // Besides the main entry: nouns of their own, plurals (marked with the
+      // gender of the main noun) and the present participle of a verb. The
+      // other inflected forms only feed the base forms.
+      std::string grammar;
+      if (s > 0) {
+        if (!parallel) continue;
+        if (IsSingularNoun(line.german[s])) {
+        } else if (mainClass == WordClass::kNoun && IsPlural(line.german[s])) {
+          grammar = MainGender(line.german[0]) + "pl";
+        } else if (mainClass == WordClass::kVerb && s == 1 && HasNoGrammar(line.german[s])) {
+          grammar = "part";
+        } else {
+          continue;
+        }
+      }
+      AddSubEntry(line.german[s], source[s], target[s], line.deselected, grammar);
     }
     if (parallel) AddBaseForms(line, mainClass);
   }
@@ -149,13 +174,13 @@ class Builder {
 
  private:
   void AddSubEntry(const SourceSubEntry& germanSub, const SourceSubEntry& sourceSub,
-                   const SourceSubEntry& targetSub, bool deselected) {
+                   const SourceSubEntry& targetSub, bool deselected, const std::string& grammar) {
     const WordClass subClass = ClassOfSub(germanSub);
     std::string translation;
     for (const auto& t : targetSub.terms) {
       if (t.display.empty()) continue;
       if (!translation.empty()) translation += "|";
-      translation += m_german ? t.display + LabelMarkers(t) : GermanTranslationLine(t);
+      translation += m_german ? t.display + LabelMarkers(t) : GermanTranslationLine(t, grammar);
     }
     if (translation.empty()) return;
     for (const auto& term : sourceSub.terms) {
@@ -163,7 +188,7 @@ class Builder {
                                                                                  : subClass;
       if (!term.display.empty()) {
         const std::string headword =
-            m_german ? GermanHeadword(term) : EnglishHeadword(term, termClass);
+            m_german ? GermanHeadword(term, grammar) : EnglishHeadword(term, termClass);
         const std::string keyText = StripTo(term.keySource, m_german ? WordClass::kNone : termClass);
         Add(KeyOfHeadword(m_set.language, keyText), headword, translation,
             CategoryOf(termClass, m_german), !deselected);

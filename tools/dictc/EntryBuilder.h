@@ -11,9 +11,12 @@
 //   synonyms                 each source-side synonym is an entry; the
 //                            target side's synonyms are its translation
 //                            lines, joined by "|"
-//   sub-entries              the main one and those with a gender of their
-//                            own become entries; plural forms, participles
-//                            and comparisons feed the base forms
+//   sub-entries              the main one, those with a gender of their own,
+//                            plurals (" {gnpl}g" with the main noun's gender;
+//                            " [npl]" in German translation lines) and present
+//                            participles (" {gpart}g") become entries;
+//                            plurals, participles and comparisons also feed
+//                            the base forms
 //   /AG/                     an entry "AG" of the abbreviation category
 //   word class               the category text: "Substantiv - noun" in the
 //                            "DE" set, "noun - Substantiv" in the "EN" set

@@ -1,6 +1,8 @@
 #include "tools/dictc/FileSetWriter.h"
 
 #include <algorithm>
+#include <functional>
+#include <future>
 #include <map>
 #include <numeric>
 
@@ -138,8 +140,14 @@ WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
       list.push_back(text);
       return static_cast<int>(list.size() - 1);
     };
+    // Ascending by sort word, so the engine needs no sorting at load.
+    std::vector<const BaseForm*> forms;
+    for (const BaseForm& form : set.baseForms) forms.push_back(&form);
+    std::stable_sort(forms.begin(), forms.end(),
+                     [](const BaseForm* a, const BaseForm* b) { return a->sortWord < b->sortWord; });
     std::string records;
-    for (const BaseForm& form : set.baseForms) {
+    for (const BaseForm* formPointer : forms) {
+      const BaseForm& form = *formPointer;
       const int g = number(germanList, form.descriptionGerman);
       const int e = number(englishList, form.descriptionEnglish);
       if (g < 0 || e < 0 || form.descriptionGerman.empty() || form.descriptionEnglish.empty())
@@ -172,16 +180,22 @@ WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
   const std::pair<const char*, const std::string*> archiveFiles[] = {
       {fileset::kExtIndex, &ids}, {fileset::kExtSearchWords, &swa},
       {fileset::kExtCategories, &kat}, {fileset::kExtBaseForms, &bsf}};
+  // Deflating is most of the writing time; the archives are independent.
+  std::vector<std::future<std::string>> writes;
   for (const auto& [ext, bytes] : archiveFiles) {
     if (ext == fileset::kExtBaseForms && !options.writeBaseForms) {
       std::filesystem::remove(withExt(ext), ec);
       continue;
     }
     // The entry is named after the file; readers take entry 0 whatever its name.
-    const std::string entryName = baseName + ext;
-    report.error = WriteArchive(withExt(ext), entryName, *bytes, keys.ArchivePassword());
-    if (!report.error.empty()) return report;
+    writes.push_back(std::async(std::launch::async, WriteArchive, withExt(ext), baseName + ext,
+                                std::cref(*bytes), std::cref(keys.ArchivePassword())));
   }
+  for (auto& write : writes) {
+    const std::string error = write.get();
+    if (report.error.empty()) report.error = error;
+  }
+  if (!report.error.empty()) return report;
   report.error = WriteFile(withExt(fileset::kExtDic), dic);
   if (report.error.empty()) report.error = WriteFile(withExt(fileset::kExtTrans), trn);
   report.trnBytes = trn.size();

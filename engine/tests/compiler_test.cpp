@@ -1,0 +1,274 @@
+// The dictionary compiler: reading the source notation, mapping it onto the
+// entry markup, the key file, archives the standard tools read, and the full
+// Debian German-English list in both directions.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/EntryCoder.h"
+#include "engine/tests/fileset_support.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/zip/ZipReader.h"
+#include "tools/dictc/SourceReader.h"
+
+using namespace fileset_test;
+
+namespace {
+
+TEST(SourceReaderTest, Terms) {
+  struct Case {
+    const char* text;
+    const char* display;
+    const char* keySource;
+    std::vector<std::string> grammar, labels, abbreviations;
+  };
+  const Case cases[] = {
+      {"Haus {n}", "Haus", "Haus", {"n"}, {}, {}},
+      {"Herzindex {m} /HI/ [med.]", "Herzindex", "Herzindex", {"m"}, {"med."}, {"HI"}},
+      {"Abholung {f} (von jdm./etw.)", "Abholung (von jdm./etw.)", "Abholung", {"f"}, {}, {}},
+      {"heart attack [coll.] <cardiac infarct>", "heart attack", "heart attack", {}, {"coll."}, {}},
+      {"mit {prp; +Dat.}", "mit", "mit", {"prp; +Dat."}, {}, {}},
+      {"Kilometer pro Stunde {u}u/km/h", "Kilometer pro Stunde {u}u/km/h", "Kilometer pro Stunde {u}u/km/h", {}, {}, {}},
+      {"Haus/der Wirt", "Haus/der Wirt", "Haus/der Wirt", {}, {}, {}},
+      {"  lift   [Br.] ", "lift", "lift", {}, {"Br."}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const dictc::SourceTerm term = dictc::ParseTerm(c.text);
+    EXPECT_EQ(term.display, c.display);
+    EXPECT_EQ(term.keySource, c.keySource);
+    EXPECT_EQ(term.grammar, c.grammar);
+    EXPECT_EQ(term.labels, c.labels);
+    EXPECT_EQ(term.abbreviations, c.abbreviations);
+  }
+}
+
+TEST(SourceReaderTest, LinesSidesAndSynonyms) {
+  std::istringstream in(
+      "# comment\n"
+      "\n"
+      "Abholung {f}; Abholen {n} (von jdm./etw.) | zur Abholung bereit :: collection; pick-up | ready\r\n"
+      "!mit {prp; +Dat.} :: with\n"
+      "no separator here\n"
+      "@DE M\xC3\xA4use | Maus | Plural von | plural of\n"
+      "Gr\xC3\xB6\xC3\x9F" "e {f} :: size\n"
+      "Unmappable \xE2\x82\xBD :: rouble\n");
+  const dictc::SourceList list = dictc::ReadSourceList(in, true);
+  ASSERT_EQ(list.lines.size(), 3u);
+  EXPECT_EQ(list.skippedLines, 2u);  // no "::", and a character 1252 lacks
+  const auto& first = list.lines[0];
+  ASSERT_EQ(first.german.size(), 2u);
+  ASSERT_EQ(first.german[0].terms.size(), 2u);  // ";" inside braces does not split
+  EXPECT_EQ(first.german[0].terms[1].display, "Abholen (von jdm./etw.)");
+  EXPECT_EQ(first.english[0].terms[1].display, "pick-up");
+  EXPECT_FALSE(first.deselected);
+  EXPECT_TRUE(list.lines[1].deselected);
+  EXPECT_EQ(list.lines[1].german[0].terms[0].grammar, std::vector<std::string>{"prp; +Dat."});
+  EXPECT_EQ(list.lines[2].german[0].terms[0].display, "Gr\xF6\xDF" "e");
+  ASSERT_EQ(list.baseForms.size(), 1u);
+  EXPECT_EQ(list.baseForms[0].language, "DE");
+  EXPECT_EQ(list.baseForms[0].word, "M\xE4use");
+  EXPECT_EQ(list.baseForms[0].descriptionEnglish, "plural of");
+}
+
+TEST(EntryBuilderTest, BothDirections) {
+  std::istringstream in(
+      "Haus {n} | H\xC3\xA4user {pl} | Reihenhaus {n} :: house | houses | terraced house [Br.]\n"
+      "gehen {vi} | gehend | gegangen :: to go | going | gone\n");
+  const dictc::SourceList list = dictc::ReadSourceList(in, true);
+
+  const dictc::EntrySet german = dictc::BuildEntries(list, "DE");
+  ASSERT_EQ(german.entries.size(), 5u);
+  EXPECT_EQ(german.entries[0].key, "HAUS");
+  EXPECT_EQ(german.entries[0].headword, "Haus {gn}g");
+  EXPECT_EQ(german.entries[0].translation, "house");
+  EXPECT_EQ(german.entries[0].category, "Substantiv - noun");
+  EXPECT_EQ(german.entries[1].headword, "H\xE4user {gnpl}g");  // plural of a neuter noun
+  EXPECT_EQ(german.entries[1].translation, "houses");
+  EXPECT_EQ(german.entries[2].headword, "Reihenhaus {gn}g");
+  EXPECT_EQ(german.entries[2].translation, "terraced house {bGB}b");
+  EXPECT_EQ(german.entries[3].translation, "to go");
+  EXPECT_EQ(german.entries[3].category, "Verb - verb");
+  EXPECT_EQ(german.entries[4].headword, "gehend {gpart}g");
+  ASSERT_EQ(german.baseForms.size(), 3u);
+  EXPECT_EQ(german.baseForms[0].sortWord, "HAUSER");
+  EXPECT_EQ(german.baseForms[0].baseWord, "Haus");
+  EXPECT_EQ(german.baseForms[1].descriptionEnglish, "present participle of");
+  EXPECT_EQ(german.baseForms[2].word, "gegangen");
+
+  const dictc::EntrySet english = dictc::BuildEntries(list, "EN");
+  ASSERT_EQ(english.entries.size(), 5u);
+  EXPECT_EQ(english.entries[0].headword, "house");
+  EXPECT_EQ(english.entries[0].translation, "Haus [n]");
+  EXPECT_EQ(english.entries[0].category, "noun - Substantiv");
+  EXPECT_EQ(english.entries[1].headword, "houses");
+  EXPECT_EQ(english.entries[1].translation, "H\xE4user [npl]");
+  EXPECT_EQ(english.entries[2].headword, "terraced house {bGB}b");
+  EXPECT_EQ(english.entries[2].key, "TERRACEDHOUSE");
+  EXPECT_EQ(english.entries[3].headword, "go");
+  EXPECT_EQ(english.entries[3].key, "GO");
+  EXPECT_EQ(english.entries[4].headword, "going");
+  EXPECT_EQ(english.entries[4].translation, "gehend");
+  ASSERT_EQ(english.baseForms.size(), 3u);
+  EXPECT_EQ(english.baseForms[2].word, "gone");
+  EXPECT_EQ(english.baseForms[2].baseWord, "go");
+}
+
+TEST(EntryBuilderTest, KeysLeaveMarkupOut) {
+  EXPECT_EQ(dictc::KeyOfHeadword("DE", "Haus {gn}g"), "HAUS");
+  EXPECT_EQ(dictc::KeyOfHeadword("EN", "flat {bGB}b"), "FLAT");
+  EXPECT_EQ(dictc::KeyOfHeadword("DE", "Stra\xDF" "e {gf}g"), "STRASSE");
+  EXPECT_EQ(dictc::KeyOfHeadword("DE", "Kilometer pro Stunde {u}u/km/h"), "KILOMETERPROSTUNDE");
+}
+
+TEST(DictionaryKeysTest, TextRoundTripAndValidation) {
+  std::mt19937_64 random(1);
+  const CDictionaryKeys keys = CDictionaryKeys::Generate(random);
+  std::mt19937_64 again(1);
+  EXPECT_EQ(CDictionaryKeys::Generate(again).ToText(), keys.ToText());  // fixed seed, fixed keys
+  CDictionaryKeys parsed;
+  ASSERT_TRUE(parsed.Parse(keys.ToText()));
+  EXPECT_EQ(parsed.ArchivePassword(), keys.ArchivePassword());
+  EXPECT_EQ(parsed.ContentKey(), keys.ContentKey());
+  EXPECT_EQ(parsed.CheckConstant(), keys.CheckConstant());
+
+  const char* const bad[] = {
+      "",
+      "ArchivePassword=abc\nContentKey=def\n",                        // no check constant
+      "ArchivePassword=abc\nContentKey=def\nCheckConstant=12345\n",    // not 8 digits
+      "ArchivePassword=a b\nContentKey=def\nCheckConstant=0000000A\n", // blank in a key
+      "ContentKey=def\nCheckConstant=0000000A\n",
+  };
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    std::string error;
+    CDictionaryKeys k;
+    EXPECT_FALSE(k.Parse(text, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find("abc"), std::string::npos);  // reasons never quote a key
+  }
+  EXPECT_TRUE(parsed.Parse("# c\n\n ArchivePassword = abc \r\nContentKey=def\r\nCheckConstant=0000000a\r\n"));
+  EXPECT_EQ(parsed.CheckConstant(), 10u);
+}
+
+// The archives are standard: the system's unzip lists and extracts them with
+// the password, and the key file is private to its owner.
+TEST(CompilerTest, ArchivesOpenWithUnzip) {
+  if (std::system("command -v unzip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no unzip";
+  TempFolder folder("unzip");
+  ASSERT_TRUE(CompileFixture(folder.Path()).ok);
+  CDictionaryKeys keys;
+  ASSERT_TRUE(keys.Load(folder.Path() / CDictionaryKeys::kKeyFileName));
+  struct stat info{};
+  ASSERT_EQ(::stat((folder.Path() / CDictionaryKeys::kKeyFileName).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  for (const std::string ext : {".IDS", ".SWA", ".KAT", ".BSF"}) {
+    SCOPED_TRACE(ext);
+    const auto archive = folder.Path() / ("Kelmorad2012DE" + ext);
+    const auto out = folder.Path() / ("extracted" + ext);
+    // The password is generated from letters and digits only.
+    const std::string command = "unzip -qq -P " + keys.ArchivePassword() + " -p '" + archive.string() +
+                                "' > '" + out.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_NE(std::system(("unzip -qq -P wrong -t '" + archive.string() + "' >/dev/null 2>&1").c_str()), 0);
+    std::string extracted, read;
+    ASSERT_TRUE(platform::ReadWholeFile(out, extracted));
+    platform::ZipReader zip;
+    ASSERT_EQ(zip.OpenFile(archive), "");
+    ASSERT_EQ(zip.ReadEntry(0, read, keys.ArchivePassword()), "");
+    EXPECT_EQ(extracted, read);
+  }
+}
+
+// A set the engine cannot read never comes out: entries the code table cannot
+// carry are skipped and counted.
+TEST(CompilerTest, StaticTablesSkipUncodableTexts) {
+  TempFolder folder("uncodable");
+  {
+    std::ofstream list(folder.Path() / "list.txt", std::ios::binary);
+    list << "Haus {n} :: house\nRaute {f} :: hash sign #\n";  // "#" is a code of the German list
+  }
+  dictc::CompileOptions options;
+  options.source = folder.Path() / "list.txt";
+  options.outFolder = folder.Path();
+  options.staticTables = true;
+  const auto result = dictc::Compile(options);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.sets[0].second.written, 1u);
+  EXPECT_EQ(result.sets[0].second.skipped, 1u);
+  bool ok = false;
+  auto engine = LoadSet(folder.Path(), "DE", &ok, true);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(engine->GetIndexCount(), 1);
+}
+
+// The full Debian list in both directions, loaded and read back.
+TEST(CompilerTest, FullDebianListBothDirections) {
+  const std::filesystem::path list = "/usr/share/trans/de-en";
+  if (!std::filesystem::exists(list)) GTEST_SKIP() << list << " is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+  // Over two minutes under the sanitizers; the damaged-set tests are what
+  // the sanitizer build is for, and the optimised builds run this one.
+  GTEST_SKIP() << "the full list is compiled in the optimised builds only";
+#endif
+  TempFolder folder("trans-de-en");
+  dictc::CompileOptions options;
+  options.source = list;
+  options.languages = {"DE", "EN"};
+  options.outFolder = folder.Path();
+  const auto result = dictc::Compile(options);
+  ASSERT_TRUE(result.ok) << result.error;
+  for (const auto& [language, report] : result.sets) {
+    SCOPED_TRACE(language);
+    EXPECT_GT(report.written, 200000u);
+    EXPECT_GT(report.baseForms, 50000u);
+  }
+  // Real data reaches every complete marker the engine knows, and the
+  // abbreviation category.
+  {
+    std::ifstream in(list, std::ios::binary);
+    const dictc::SourceList source = dictc::ReadSourceList(in, true);
+    std::string all;
+    for (const std::string language : {"DE", "EN"})
+      for (const auto& entry : dictc::BuildEntries(source, language).entries)
+        all += entry.headword + "|" + entry.translation + "|" + entry.category + "\n";
+    for (const std::string_view marker : kCompleteMarkers)
+      EXPECT_NE(all.find(marker), std::string::npos) << marker;
+    EXPECT_NE(all.find("Abk\xFCrzung - abbreviation"), std::string::npos);
+    EXPECT_NE(all.find("abbreviation - Abk\xFCrzung"), std::string::npos);
+  }
+  struct Probe {
+    const char* language;
+    const char* searchWord;
+    const char* headwordPrefix;
+    const char* inTranslation;
+  };
+  const Probe probes[] = {
+      {"DE", "HAUS", "Haus {gn}g", "house"},
+      {"EN", "HOUSE", "house", "Haus [n]"},
+  };
+  for (const Probe& probe : probes) {
+    SCOPED_TRACE(probe.searchWord);
+    bool ok = false;
+    auto engine = LoadSet(folder.Path(), probe.language, &ok);
+    ASSERT_TRUE(ok) << engine->GetFirstError();
+    const CEntryCoder coder(engine->GetEntryCodeTable(), engine->GetContentCipher());
+    bool found = false;
+    for (int i = FindSearchWord(*engine, probe.searchWord);
+         i >= 0 && i < engine->GetIndexCount() && engine->GetIndexRecord(i).searchWord == std::string(probe.searchWord);
+         ++i) {
+      std::string headword, translation;
+      ASSERT_TRUE(coder.DecodeWordTrans(probe.searchWord, engine->ReadWord(i), headword, translation));
+      if (headword == probe.headwordPrefix && translation.find(probe.inTranslation) != std::string::npos)
+        found = true;
+    }
+    EXPECT_TRUE(found);
+    EXPECT_NE(engine->FindBaseForm(std::string(probe.language) == "DE" ? "HAUSER" : "HOUSES"), nullptr);
+  }
+}
+
+}  // namespace
