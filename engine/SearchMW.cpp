@@ -264,8 +264,8 @@ int CRVMediumMemory::SearchWords(const std::string& text, std::vector<std::strin
     if (std::strcmp(GetIndexRecord(position).searchWord, key.c_str()) != 0) break;
     Trace("Found word");
     if (firstHeadword != nullptr && firstHeadword->empty()) {
-      bool checked = false;
-      const std::string stored = ReadEntryText(position, checked);
+      CTransWindow window;
+      const std::string stored = ReadEntryText(position, window, 1);
       std::string headword, translation;
       const CEntryCoder coder(GetEntryCodeTable(), GetContentCipher());
       if (!stored.empty() && coder.DecodeWordTrans(key, stored, headword, translation))
@@ -317,8 +317,8 @@ int CRVMediumMemory::SearchUserWords(const std::string& text, std::vector<std::s
 bool CRVMediumMemory::AppendResultById(int position, std::vector<std::string>& keys,
                                        std::vector<std::string>& lines) {
   // Through the held entry text file: one read instead of open, read, close.
-  bool checked = false;
-  const std::string stored = ReadEntryText(position, checked);
+  CTransWindow window;
+  const std::string stored = ReadEntryText(position, window, 1);
   if (stored.empty()) return false;
   const CIndexRecord& record = GetIndexRecord(position);
   keys.emplace_back(record.searchWord);
