@@ -1,5 +1,7 @@
 #include "accessor/tests/accessor_support.h"
 
+#include <stdlib.h>
+
 #include <fstream>
 
 #include "accessor/COMConnection.h"
@@ -11,9 +13,16 @@ namespace accessor_test {
 Environment::Environment(const std::string& name) : m_folder("accessor-" + name) {
   server_test::IsolateEnvironment(Path());
   std::filesystem::create_directories(DataFolder());
-  ::setenv("XDG_RUNTIME_DIR", (Path() / "run").c_str(), 1);
+  char pattern[] = "/tmp/kacc-XXXXXX";
+  if (::mkdtemp(pattern) != nullptr) m_socketFolder = pattern;
+  ::setenv("XDG_RUNTIME_DIR", m_socketFolder.c_str(), 1);
   std::lock_guard<std::mutex> guard(CSessionMap::Lock());
   CCOMConnection::ClearSessions();
+}
+
+Environment::~Environment() {
+  std::error_code ec;
+  if (!m_socketFolder.empty()) std::filesystem::remove_all(m_socketFolder, ec);
 }
 
 std::string WorkstationConfig() {

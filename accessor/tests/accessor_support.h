@@ -35,11 +35,16 @@ class FakeBackend : public CBackend {
 class Environment {
  public:
   explicit Environment(const std::string& name);
+  // Removes the socket folder.
+  ~Environment();
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
   const std::filesystem::path& Path() const { return m_folder.Path(); }
   std::filesystem::path DataFolder() const { return Path() / "drives"; }
 
  private:
   server_test::TempFolder m_folder;
+  std::filesystem::path m_socketFolder;  // short: socket paths have a small limit
 };
 
 // KelmoradAccessor.xml of the workstation edition (the fixture sets in the
