@@ -38,27 +38,6 @@ void Register(const std::filesystem::path& folder) {
   ASSERT_EQ(accessor_test::RunProgram((folder / "KelmoradAccessor").string(), {"-RegServer"}), 0);
 }
 
-// A DictHost on the fixture set and an accessor folder of the network edition.
-struct NetworkSetup {
-  explicit NetworkSetup(const std::string& name)
-      : env(name), host(MakeFolder(env.Path() / "host"), server_test::FreePort()) {}
-  static std::filesystem::path MakeFolder(const std::filesystem::path& folder) {
-    std::filesystem::create_directories(folder);
-    return folder;
-  }
-  bool Start() {
-    if (!host.Start() || !host.WaitListening()) return false;
-    accessor_test::InstallAccessor(Program());
-    accessor_test::WriteConfig(Program(), accessor_test::NetworkConfig(host.Port()));
-    std::filesystem::copy_file(env.Path() / "host" / "Kelmorad.key", Program() / "Kelmorad.key",
-                               std::filesystem::copy_options::overwrite_existing);
-    return true;
-  }
-  std::filesystem::path Program() const { return env.Path() / "prog"; }
-  Environment env;
-  server_test::DictHostProcess host;
-};
-
 // Searches "Haus" and checks every result format.
 void SearchAndReadEveryFormat(COleDispatchDriver& object) {
   EXPECT_EQ(CallText(object, "Search", {"DE", "Haus", "", "up", "", "", "10"}), "");
@@ -91,13 +70,15 @@ void ChangeAndListUserWords(COleDispatchDriver& object) {
 }
 
 TEST(AccessorProcess, NetworkEditionAgainstDictHost) {
-  NetworkSetup setup("net");
+  accessor_test::NetworkSetup setup("net");
   ASSERT_TRUE(setup.Start()) << setup.host.ErrorOutput();
   Register(setup.Program());
   COleDispatchDriver object;
+  accessor_test::ServerReaper reaper(object);
   platform::HRESULT hr = 0;
   ASSERT_TRUE(object.CreateDispatch(kProgId, &hr)) << platform::HResultText(hr);
   const pid_t server = object.ServerProcessId();
+  reaper.Watch(server);
   EXPECT_GT(server, 0);
   EXPECT_EQ(CallText(object, "AppType"), "NW");
   EXPECT_EQ(CallText(object, "Login", {"BOOK"}), "");
@@ -128,6 +109,7 @@ TEST(AccessorProcess, NetworkLoginWithoutServerReturnsTheTransportError) {
   accessor_test::WriteConfig(env.Path() / "prog", accessor_test::NetworkConfig(server_test::FreePort()));
   Register(env.Path() / "prog");
   COleDispatchDriver object;
+  accessor_test::ServerReaper reaper(object);
   ASSERT_TRUE(object.CreateDispatch(kProgId));
   const std::string error = CallText(object, "Login", {"BOOK"});
   EXPECT_NE(error.find("<errorno>257</errorno>"), std::string::npos) << error;
@@ -141,6 +123,7 @@ TEST(AccessorProcess, WorkstationEditionRunsTheEngineInTheAccessor) {
   accessor_test::InstallAccessor(env.Path() / "prog");
   Register(env.Path() / "prog");
   COleDispatchDriver object;
+  accessor_test::ServerReaper reaper(object);
   ASSERT_TRUE(object.CreateDispatch(kProgId));
   EXPECT_EQ(CallText(object, "AppType"), "EP");
   EXPECT_EQ(CallText(object, "Login", {"book"}), "");
@@ -159,9 +142,11 @@ TEST(AccessorProcess, ObjectsShareOneProcessAndItsSessionsAndAKilledCallerReleas
   accessor_test::WriteConfig(env.Path() / "prog", accessor_test::NetworkConfig(1));
   Register(env.Path() / "prog");
   COleDispatchDriver first, second;
+  accessor_test::ServerReaper reaper(second);
   ASSERT_TRUE(first.CreateDispatch(kProgId));
   ASSERT_TRUE(second.CreateDispatch(kProgId));
   const pid_t server = first.ServerProcessId();
+  reaper.Watch(server);
   EXPECT_EQ(second.ServerProcessId(), server);
   const std::string id = CallText(first, "GetSession", {"bert", "d"});
   EXPECT_EQ(CallText(second, "GetSessionUser", {id}), "bert");

@@ -175,6 +175,34 @@ bool WaitProcessGone(pid_t pid, milliseconds timeout) {
   }
 }
 
+namespace {
+std::filesystem::path MakeFolder(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+}  // namespace
+
+NetworkSetup::NetworkSetup(const std::string& name)
+    : env(name), host(MakeFolder(env.Path() / "host"), server_test::FreePort()) {}
+
+bool NetworkSetup::Start() {
+  if (!host.Start() || !host.WaitListening()) return false;
+  InstallAccessor(Program());
+  WriteConfig(Program(), NetworkConfig(host.Port()));
+  std::filesystem::copy_file(env.Path() / "host" / "Kelmorad.key", Program() / "Kelmorad.key",
+                             std::filesystem::copy_options::overwrite_existing);
+  return true;
+}
+
+ServerReaper::~ServerReaper() {
+  pid_t pid = m_pid;
+  if (m_object != nullptr && m_object->IsAttached()) {
+    if (pid <= 0) pid = m_object->ServerProcessId();
+    m_object->ReleaseDispatch();
+  }
+  if (pid > 0 && !WaitProcessGone(pid, milliseconds(10000))) ::kill(pid, SIGKILL);
+}
+
 ChildWithInput::ChildWithInput(const std::string& program, const std::vector<std::string>& args) {
   int in[2];
   if (::pipe2(in, O_CLOEXEC) != 0) return;

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "accessor/tests/accessor_support.h"
 #include "platform/automation/OleDispatchDriver.h"
+#include "server/tests/server_support.h"
 
 namespace accessor_test {
 
@@ -40,6 +42,30 @@ int CallInt(COleDispatchDriver& object, const char* name, std::initializer_list<
 bool WaitFlag(COleDispatchDriver& object, const char* name, milliseconds timeout = milliseconds(15000));
 // True once the process `pid` has ended (or is a zombie) within `timeout`.
 bool WaitProcessGone(pid_t pid, milliseconds timeout = milliseconds(15000));
+
+// A DictHost on the fixture set and an accessor folder of the network edition.
+struct NetworkSetup {
+  explicit NetworkSetup(const std::string& name);
+  bool Start();
+  std::filesystem::path Program() const { return env.Path() / "prog"; }
+  Environment env;
+  server_test::DictHostProcess host;
+};
+
+// Makes sure an accessor started for a test is gone when the test ends:
+// releases `object` (when given), waits a bounded time, then kills what is
+// left. Declare it after the test's Environment so it runs first.
+class ServerReaper {
+ public:
+  explicit ServerReaper(COleDispatchDriver& object) : m_object(&object) {}
+  ~ServerReaper();
+  // The server to wait for (taken from the object when it is attached).
+  void Watch(pid_t pid) { m_pid = pid; }
+
+ private:
+  COleDispatchDriver* m_object;
+  pid_t m_pid = -1;
+};
 
 // A child process kept running with a pipe on its standard input.
 class ChildWithInput {
