@@ -31,33 +31,6 @@ constexpr const char* kAppScript = R"(HKCR
 }
 )";
 
-// The class's entries.
-constexpr const char* kClassScript = R"(HKCR
-{
-	KelmoradAccessor2012.COMConnection2012.1 = s 'COMConnection Class'
-	{
-		CLSID = s '{D8DFA2CB-F450-4308-B770-6CCECF732DDE}'
-	}
-	KelmoradAccessor2012.COMConnection2012 = s 'COMConnection Class'
-	{
-		CLSID = s '{D8DFA2CB-F450-4308-B770-6CCECF732DDE}'
-		CurVer = s 'KelmoradAccessor2012.COMConnection2012.1'
-	}
-	NoRemove CLSID
-	{
-		ForceRemove {D8DFA2CB-F450-4308-B770-6CCECF732DDE} = s 'COMConnection Class'
-		{
-			val AppID = s '{59B042EE-F450-4f79-98D1-8973F3331D77}'
-			ProgID = s 'KelmoradAccessor2012.COMConnection2012.1'
-			VersionIndependentProgID = s 'KelmoradAccessor2012.COMConnection2012'
-			ForceRemove 'Programmable'
-			LocalServer32 = s '%MODULE%'
-			'TypeLib' = s '{98A9BEFB-F450-41ad-A11B-D732D28E97E3}'
-		}
-	}
-}
-)";
-
 std::string JoinArguments(int argc, char** argv) {
   std::string line;
   for (int i = 1; i < argc; ++i) {
@@ -108,8 +81,7 @@ bool CAccessorApp::UpdateRegistry(bool reg, const std::string& modulePath, std::
   std::string appError, classError;
   // Removal goes on past a failure so that as much as possible is gone.
   const bool app = platform::RunRegistrarScript(kAppScript, replacements, reg, appError) == platform::RegResult::Ok;
-  const bool cls =
-      platform::RunRegistrarScript(kClassScript, replacements, reg, classError) == platform::RegResult::Ok;
+  const bool cls = CCOMConnection::UpdateRegistry(reg, modulePath, classError);
   error = !app ? appError : classError;
   return app && cls;
 }

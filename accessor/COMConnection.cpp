@@ -20,6 +20,7 @@
 #include "engine/SortKeyBuilder.h"
 #include "foundation/RegValue.h"
 #include "foundation/XmlDoc.h"
+#include "platform/automation/Registrar.h"
 #include "platform/fs/WinPath.h"
 #include "platform/text/Cp1252.h"
 #include "server/ServerApp.h"
@@ -40,6 +41,33 @@ constexpr const char* kConfigFileName = "KelmoradAccessor.xml";
 constexpr const char* kNoConnectionText =
     "Keine Verbindung zum Datenbeschaffungsobjekt!|No connection to data retrieval object!|"
     "Aucune connexion avec l'objet de restitution des donn\xE9" "es!";
+
+// The class's registry entries (ProgIDs, class key with its local server).
+constexpr const char* kClassScript = R"(HKCR
+{
+	KelmoradAccessor2012.COMConnection2012.1 = s 'COMConnection Class'
+	{
+		CLSID = s '{D8DFA2CB-F450-4308-B770-6CCECF732DDE}'
+	}
+	KelmoradAccessor2012.COMConnection2012 = s 'COMConnection Class'
+	{
+		CLSID = s '{D8DFA2CB-F450-4308-B770-6CCECF732DDE}'
+		CurVer = s 'KelmoradAccessor2012.COMConnection2012.1'
+	}
+	NoRemove CLSID
+	{
+		ForceRemove {D8DFA2CB-F450-4308-B770-6CCECF732DDE} = s 'COMConnection Class'
+		{
+			val AppID = s '{59B042EE-F450-4f79-98D1-8973F3331D77}'
+			ProgID = s 'KelmoradAccessor2012.COMConnection2012.1'
+			VersionIndependentProgID = s 'KelmoradAccessor2012.COMConnection2012'
+			ForceRemove 'Programmable'
+			LocalServer32 = s '%MODULE%'
+			'TypeLib' = s '{98A9BEFB-F450-41ad-A11B-D732D28E97E3}'
+		}
+	}
+}
+)";
 
 std::atomic<int> g_objectCount{0};
 
@@ -69,6 +97,10 @@ std::string Number(std::int32_t value) { return std::to_string(value); }
 }  // namespace
 
 int CCOMConnection::ObjectCount() { return g_objectCount.load(); }
+
+bool CCOMConnection::UpdateRegistry(bool reg, const std::string& modulePath, std::string& error) {
+  return platform::RunRegistrarScript(kClassScript, {{"MODULE", modulePath}}, reg, error) == platform::RegResult::Ok;
+}
 
 CCOMConnection::CCOMConnection(std::filesystem::path programFolder) {
   m_programFolder = programFolder.empty() ? RunningProgramFolder() : platform::NativeTo1252(programFolder);

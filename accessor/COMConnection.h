@@ -56,6 +56,9 @@ class CCOMConnection : public platform::CDispatchObject, public CResultSink, pub
 
   // Living objects of the process.
   static int ObjectCount();
+  // Writes (`reg`) or removes the class's registry entries, with
+  // `modulePath` as its local server. False with the reason in `error`.
+  static bool UpdateRegistry(bool reg, const std::string& modulePath, std::string& error);
 
   // ---- ICOMConnection (every text is Windows-1252) ----
   std::string Login(const std::string& app);
