@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 #include <cstdio>
 #include <limits>
 
@@ -48,10 +49,8 @@ bool IsUpperLetter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 
 // The folder of the running program, with a trailing separator.
 std::string ExecutableFolder() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "./";
-  return exe.parent_path().string() + "/";
+  const std::filesystem::path folder = platform::ProgramFolder();
+  return folder.empty() ? "./" : folder.string() + "/";
 }
 
 // A decimal number as the set-up document gives it (leading digits).
@@ -218,7 +217,12 @@ void CRVMediumMemory::PrefetchArchives(const std::string& path) {
     const std::string file = path + ext;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) continue;
-    m_prefetched[file] = std::async(std::launch::async, FetchArchive, file, m_keys.ArchivePassword());
+    try {
+      m_prefetched[file] = std::async(std::launch::async | std::launch::deferred, FetchArchive, file,
+                                      m_keys.ArchivePassword());
+    } catch (const std::system_error&) {
+      // No thread to spare: the reader fetches the archive itself.
+    }
   }
 }
 

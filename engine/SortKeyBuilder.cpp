@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/RomanNumeral.h"
+#include "platform/fs/WinPath.h"
 #include "platform/text/Cp1252.h"
 
 namespace {
@@ -22,14 +23,6 @@ struct ProcessRules {
 ProcessRules& TheProcessRules() {
   static ProcessRules rules;
   return rules;
-}
-
-// The folder of the running program; empty (the working folder) when unknown.
-std::filesystem::path ProgramFolder() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  return exe.parent_path();
 }
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -63,7 +56,7 @@ std::shared_ptr<const CSortRules> CSortKeyBuilder::LoadRules() {
   if (auto rules = process.loaded.load(std::memory_order_acquire)) return rules;
   std::lock_guard<std::mutex> lock(process.loadMutex);
   if (auto rules = process.loaded.load(std::memory_order_acquire)) return rules;
-  std::shared_ptr<const CSortRules> rules = CSortRules::LoadFromFolder(ProgramFolder());
+  std::shared_ptr<const CSortRules> rules = CSortRules::LoadFromFolder(platform::ProgramFolder());
   // A set without character rules means the file is not (yet) there: keep
   // reading it until it is, as a program may be started before its rule
   // file is written.

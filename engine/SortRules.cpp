@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/WinPath.h"
 #include "platform/ini/IniReader.h"
 #include "platform/text/Cp1252.h"
 
@@ -170,21 +171,6 @@ std::shared_ptr<const CSortRules> CSortRules::Load(const std::filesystem::path& 
 
 std::shared_ptr<const CSortRules> CSortRules::LoadFromFolder(const std::filesystem::path& folder) {
   // The client and the setups write "SortWord.Ini", the engine asks for
-  // "Sortword.ini": on a case-sensitive file system the name is matched
-  // without regard to case. The exact name wins; among other matches the
-  // first in byte order, so the choice does not depend on the folder's order.
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path file = folder / kFileName;
-  if (!fs::is_regular_file(file, ec)) {
-    const std::string wanted = platform::MakeUpper1252(kFileName);
-    std::string best;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (platform::MakeUpper1252(name) == wanted && (best.empty() || name < best) && it->is_regular_file(ec))
-        best = name;
-    }
-    if (!best.empty()) file = folder / best;
-  }
-  return Load(file);
+  // "Sortword.ini": the name is matched without regard to case.
+  return Load(platform::ResolveCaseInsensitive(folder / kFileName));
 }

@@ -10,11 +10,13 @@
 #include <ctime>
 #include <system_error>
 
+#include "engine/EntryText.h"
 #include "engine/SortKeyBuilder.h"
 #include "engine/UserDicFormat.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/FileLock.h"
+#include "platform/fs/WinPath.h"
 #include "platform/text/Cp1252.h"
 
 namespace fmt = userdic_format;
@@ -25,15 +27,6 @@ namespace {
 // Every sort key of the store is made here.
 std::string MakeStoreSortKey(const std::string& language, const std::string& word) {
   return GetSortKey(language, word);
-}
-
-// Bit k set when the key holds the (k+1)-th capital letter A..Z.
-uint32_t LetterMaskOf(const std::string& sortKey) {
-  uint32_t mask = 0;
-  for (unsigned char c : sortKey) {
-    if (c >= 'A' && c <= 'Z') mask |= 1u << (c - 'A');
-  }
-  return mask;
 }
 
 // A text as the file can hold it: a line break (CR, LF or CR LF) becomes one
@@ -91,19 +84,6 @@ std::string LocalTimeText(const char* format) {
   return text;
 }
 
-// Paths in set-up documents are 1252 texts and may be written the Windows
-// way; file names on disk are UTF-8.
-fs::path PathFromSetting(std::string text) {
-  std::replace(text.begin(), text.end(), '\\', '/');
-  return fs::path(platform::Cp1252ToUtf8(text));
-}
-
-fs::path ProgramFolder() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : exe.parent_path();
-}
-
 }  // namespace
 
 CUserDicStore::CUserDicStore()
@@ -133,9 +113,9 @@ bool CUserDicStore::Init(const std::string& setupDocument) {
   const std::string fullPath = doc.GetChildAttrib("fullpath");
   fs::path file;
   if (!fullPath.empty()) {
-    file = PathFromSetting(fullPath);
+    file = platform::PathForWriting(fullPath);
   } else {
-    file = ProgramFolder() / PathFromSetting(doc.GetChildAttrib("file"));
+    file = platform::ProgramFolder() / platform::MapWindowsPath(doc.GetChildAttrib("file"));
   }
   std::string source, target;
   const std::string pair = doc.GetChildData();
@@ -419,7 +399,7 @@ void CUserDicStore::FillSide(Side& side, const std::string& language, std::strin
   side.word = FileSafeText(word, fmt::kMaxTextBytes);
   side.category = FileSafeText(category, fmt::kMaxTextBytes);
   side.sortKey = MakeStoreSortKey(language, side.word);
-  side.likeMask = LetterMaskOf(side.sortKey);
+  side.likeMask = ComputeLikePattern(side.sortKey);
 }
 
 void CUserDicStore::InsertIntoSideB(Entry* entry) {

@@ -22,12 +22,9 @@ TempFolder::~TempFolder() {
 }
 
 void IsolateRegistry() {
-  static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::path(KELMORAD_BINARY_DIR) / "test-tmp" /
-                ("registry-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
+  // One private registry per test process, removed when the process ends.
+  static const TempFolder registry("registry");
+  const std::filesystem::path& folder = registry.Path();
   ::setenv("KELMORAD_REGISTRY_DIR", folder.c_str(), 1);
   ::setenv("KELMORAD_DRIVE_ROOT", (folder / "drives").c_str(), 1);
 }

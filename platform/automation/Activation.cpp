@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +110,12 @@ HRESULT ConnectClassServer(std::string_view clsid, std::chrono::milliseconds sta
   if (HRESULT hr = LocalServerPath(normal, program1252); FAILED(hr)) return hr;
   const std::filesystem::path program = MapWindowsPath(program1252);
   if (!program.is_absolute()) return CO_E_SERVER_EXEC_FAILURE;
+  // We would run it as ourselves: a program others may change is not started.
+  struct stat st {};
+  if (::stat(program.c_str(), &st) == 0 &&
+      ((st.st_mode & S_IWOTH) != 0 || (st.st_uid != 0 && st.st_uid != ::geteuid()))) {
+    return E_ACCESSDENIED;
+  }
 
   std::filesystem::path folder;
   std::string error;

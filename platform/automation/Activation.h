@@ -8,6 +8,8 @@
 // When nothing listens on the class's socket, the program is started with
 // the single argument "-Embedding" (no shell), in a session of its own with
 // its standard streams on /dev/null, and the caller waits until it listens.
+// A program that anyone may write, or that belongs to another user (not
+// root), is not started.
 // Connecting and starting are serialised per class by a lock file, so two
 // callers at once get one server.
 #include <sys/types.h>
@@ -33,7 +35,8 @@ HRESULT LocalServerPath(std::string_view clsid, std::string& path);
 // Connects to the server of `clsid`, starting it when needed and waiting at
 // most `startTimeout` for it (REGDB_E_CLASSNOTREG, CO_E_SERVER_EXEC_FAILURE
 // when it cannot be started or ends before it listens, RPC_E_TIMEOUT,
-// E_ACCESSDENIED when the socket folder or the peer is not ours). On success
+// E_ACCESSDENIED when the socket folder, the program or the peer is not
+// ours). On success
 // `out` is the connected socket and `serverPid` the server's process.
 HRESULT ConnectClassServer(std::string_view clsid, std::chrono::milliseconds startTimeout, UniqueFd& out,
                            pid_t& serverPid);

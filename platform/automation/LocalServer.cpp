@@ -99,7 +99,7 @@ bool CLocalServer::RegisterClassObject(std::string_view clsid, Factory factory, 
 void CLocalServer::RevokeClassObjects() {
   for (auto& entry : m_classes) {
     Retire(entry->notifier);
-    // Only our own socket file is removed: a successor may have bound a new one.
+    // While we listened no one else could bind the path, so the file is ours.
     if (entry->listener.Valid()) ::unlink(entry->socketPath.c_str());
     entry->listener.Reset();
   }

@@ -53,7 +53,8 @@ class CLocalServer {
   // Needs a QCoreApplication before RegisterClassObject is called.
   CLocalServer();
   explicit CLocalServer(Options options);
-  // Revokes the class objects, closes every connection and frees every object.
+  // Revokes the class objects, closes every connection and frees every
+  // object. Destroy it before the QCoreApplication.
   ~CLocalServer();
   CLocalServer(const CLocalServer&) = delete;
   CLocalServer& operator=(const CLocalServer&) = delete;

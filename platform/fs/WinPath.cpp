@@ -69,6 +69,12 @@ fs::path ResolveLeading(const fs::path& path, fs::path& rest) {
 
 }  // namespace
 
+fs::path ProgramFolder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe.parent_path();
+}
+
 fs::path DriveRoot() {
   const std::string configured = EnvOrEmpty("KELMORAD_DRIVE_ROOT");
   if (!configured.empty()) return fs::path(configured);

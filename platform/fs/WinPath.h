@@ -18,6 +18,10 @@
 
 namespace platform {
 
+// The folder of the running program (from /proc/self/exe), its case as on
+// disk; empty when it cannot be found. Programs keep their files beside it.
+std::filesystem::path ProgramFolder();
+
 // The folder that drive letters map below (see above), without trailing slash.
 std::filesystem::path DriveRoot();
 

@@ -20,8 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QTimer>
+
 #include "platform/automation/Activation.h"
 #include "platform/automation/DispatchTable.h"
+#include "platform/automation/LocalServer.h"
 #include "platform/automation/LocalSocket.h"
 #include "platform/automation/OleDispatchDriver.h"
 #include "platform/automation/Registrar.h"
@@ -598,6 +604,11 @@ TEST_F(AutomationTest, ProgIdsResolveThroughCurVerAndClassesNeedALocalServer) {
   make("Test.NoServer\\CLSID", "{12345678-1234-1234-1234-123456789ABC}");
   make("Test.True\\CLSID", "{12345678-1234-1234-1234-123456789ABD}");
   make("CLSID\\{12345678-1234-1234-1234-123456789ABD}\\LocalServer32", "/bin/true");
+  const fs::path open = m_dir / "open-server";
+  fs::copy_file("/bin/true", open);
+  fs::permissions(open, fs::perms::all, fs::perm_options::replace);
+  make("Test.Open\\CLSID", "{12345678-1234-1234-1234-123456789ABE}");
+  make("CLSID\\{12345678-1234-1234-1234-123456789ABE}\\LocalServer32", open.string());
 
   struct Case {
     const char* name;
@@ -631,6 +642,7 @@ TEST_F(AutomationTest, ProgIdsResolveThroughCurVerAndClassesNeedALocalServer) {
       {"Test.NoServer", REGDB_E_CLASSNOTREG},
       {"Test.Direct", CO_E_SERVER_EXEC_FAILURE},  // the program is not there
       {"Test.True", CO_E_SERVER_EXEC_FAILURE},    // it ends without listening
+      {"Test.Open", E_ACCESSDENIED},              // anyone could have put something there
   };
   for (const Creation& c : creations) {
     COleDispatchDriver object;
@@ -706,6 +718,22 @@ TEST_F(AutomationTest, CallsByDispidAndByNameWithCoercionsAndErrors) {
   const pid_t server = object.ServerProcessId();
   object.ReleaseDispatch();
   EXPECT_TRUE(WaitGone(server, 10s)) << "the server ends with its last object";
+}
+
+TEST_F(AutomationTest, CallTimeOutKeepsTheObjectAndSkipsTheLateReply) {
+  RegisterCounter();
+  COleDispatchDriver object;
+  Create(object);
+  object.SetCallTimeout(100ms);
+  CVariant result;
+  EXPECT_EQ(object.InvokeHelper(10, kMethod, VT_UI4, &result, {CVariant(600u)}), RPC_E_TIMEOUT);
+  EXPECT_TRUE(object.IsAttached());
+  object.SetCallTimeout(10s);
+  EXPECT_EQ(object.InvokeHelper(2, kMethod, VT_I4, &result, {CVariant(1), CVariant(2)}), S_OK);
+  EXPECT_EQ(result, CVariant(3));
+  const pid_t server = object.ServerProcessId();
+  object.ReleaseDispatch();
+  EXPECT_TRUE(WaitGone(server, 10s));
 }
 
 TEST_F(AutomationTest, ObjectEventsRunBetweenCalls) {
@@ -906,6 +934,104 @@ TEST_F(AutomationTest, ScriptCallerKeepsOneObjectAcrossCalls) {
             "ERR 0x8002000E DISP_E_BADPARAMCOUNT\n"
             "ERR 0x80070057 E_INVALIDARG\n"
             "OK 1\n1\n");
+}
+
+// ---- a server inside the test process ---------------------------------
+
+// A member that runs a local event loop (as a blocking backend wait does)
+// must not let another caller's call run inside it; class locks hold the
+// server as objects do.
+TEST_F(AutomationTest, InProcessServerRunsOneCallAtATimeAndHonoursLocks) {
+  constexpr const char* kClsid = "{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}";
+  {
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::Create(HKEY_CLASSES_ROOT, "Test.InProcess\\CLSID", key), RegResult::Ok);
+    ASSERT_EQ(key.SetString("", kClsid), RegResult::Ok);
+    ASSERT_EQ(RegistryKey::Create(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kClsid + "\\LocalServer32", key),
+              RegResult::Ok);
+    ASSERT_EQ(key.SetString("", "/nonexistent/never-started"), RegResult::Ok);
+  }
+  int argc = 1;
+  char name[] = "platform_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  std::vector<std::string> events;  // touched on the main thread only
+  int active = 0;
+  int most = 0;
+  std::atomic<bool> slowRunning{false};
+  bool shutDown = false;
+
+  class CProbe : public CDispatchObject {
+   public:
+    CProbe(std::vector<std::string>& events, int& active, int& most, std::atomic<bool>& slowRunning) {
+      m_members.AddMethod(1, "Slow", {}, VT_EMPTY, [&](auto, CVariant&) {
+        most = std::max(most, ++active);
+        events.push_back("slow begins");
+        slowRunning = true;
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        events.push_back("slow ends");
+        --active;
+        return S_OK;
+      });
+      m_members.AddMethod(2, "Fast", {}, VT_EMPTY, [&](auto, CVariant&) {
+        most = std::max(most, ++active);
+        events.push_back("fast");
+        --active;
+        return S_OK;
+      });
+    }
+  };
+
+  CLocalServer::Options options;
+  options.startGrace = std::chrono::milliseconds(60000);
+  CLocalServer server(options);
+  server.SetShutdownHandler([&] {
+    shutDown = true;
+    app.quit();
+  });
+  std::string error;
+  ASSERT_TRUE(server.RegisterClassObject(
+      kClsid, [&] { return std::make_unique<CProbe>(events, active, most, slowRunning); }, error))
+      << error;
+  server.LockServer(true);
+  QTimer::singleShot(20000, &app, [&] { app.exit(1); });  // the bound on the whole test
+
+  std::atomic<int> failures{0};
+  std::thread callers([&] {
+    COleDispatchDriver slow;
+    COleDispatchDriver fast;
+    if (!slow.CreateDispatch("Test.InProcess") || !fast.CreateDispatch("Test.InProcess")) {
+      ++failures;
+    } else {
+      std::thread slowCall([&] {
+        if (slow.InvokeHelper(1, kMethod, VT_EMPTY, nullptr, {}) != S_OK) ++failures;
+      });
+      while (!slowRunning) std::this_thread::sleep_for(1ms);
+      if (fast.InvokeHelper(2, kMethod, VT_EMPTY, nullptr, {}) != S_OK) ++failures;
+      slowCall.join();
+    }
+    slow.ReleaseDispatch();
+    fast.ReleaseDispatch();
+    // Both objects are gone, but the lock still holds the server.
+    std::this_thread::sleep_for(100ms);
+    QMetaObject::invokeMethod(&app, [&] {
+      events.push_back(shutDown ? "ended early" : "still serving");
+      server.LockServer(false);
+    }, Qt::QueuedConnection);
+  });
+  const int code = QCoreApplication::exec();
+  callers.join();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(failures, 0);
+  EXPECT_TRUE(shutDown);
+  EXPECT_EQ(most, 1);
+  EXPECT_EQ(events, (std::vector<std::string>{"slow begins", "slow ends", "fast", "still serving"}));
+  EXPECT_TRUE(server.IsShutDown());
+  std::filesystem::path folder;
+  ASSERT_TRUE(AutomationRuntimeFolder(folder, error));
+  EXPECT_FALSE(fs::exists(ServerSocketPath(folder, kClsid))) << "the socket goes with the server";
 }
 
 // ---- the peer check ------------------------------------------------------

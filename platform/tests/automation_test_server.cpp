@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -103,6 +104,12 @@ class CCounter : public CDispatchObject {
     });
     m_members.AddMethod(8, "Text", {VT_UI4}, VT_BSTR, [](auto args, CVariant& result) {
       result = CVariant(std::string(args[0].UI4(), 'x'));
+      return S_OK;
+    });
+    // Holds the whole server, as a member that blocks would.
+    m_members.AddMethod(10, "Pause", {VT_UI4}, VT_UI4, [](auto args, CVariant& result) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(args[0].UI4()));
+      result = args[0];
       return S_OK;
     });
     m_members.AddMethod(9, "Twice", {VT_UI4}, VT_UI4, [](auto args, CVariant& result) {

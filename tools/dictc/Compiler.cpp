@@ -43,7 +43,8 @@ CompileResult Compile(const CompileOptions& options) {
   // The directions are independent: compile them side by side.
   std::vector<std::future<WriteReport>> builds;
   for (const std::string& language : options.languages) {
-    builds.push_back(std::async(std::launch::async, [&options, &source, &keys, language] {
+    const auto policy = std::launch::async | std::launch::deferred;
+    builds.push_back(std::async(policy, [&options, &source, &keys, language] {
       const EntrySet set = BuildEntries(source, language);
       WriterOptions writer;
       writer.name = options.dictionaryName.empty() ? "Kelmorad 2012 " + language : options.dictionaryName;

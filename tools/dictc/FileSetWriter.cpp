@@ -50,7 +50,8 @@ bool EncodeEntry(const CEntryCoder& coder, const DictEntry& entry, std::string& 
   CBase64Coder base64;
   base64.Decode(stored);
   // Decoding pads to whole groups of three; the record is the exact bytes.
-  const std::size_t padding = static_cast<std::size_t>(std::count(stored.end() - std::min<std::size_t>(2, stored.size()), stored.end(), '='));
+  const auto tail = stored.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, stored.size()));
+  const auto padding = static_cast<std::size_t>(std::count(tail, stored.end(), '='));
   out = base64.GetDataString();
   out.resize(stored.size() / 4 * 3 - padding);
   return !out.empty() && static_cast<unsigned char>(out[0]) <= fileset::kMaxPaddedHeadword &&
@@ -188,8 +189,8 @@ WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
       continue;
     }
     // The entry is named after the file; readers take entry 0 whatever its name.
-    writes.push_back(std::async(std::launch::async, WriteArchive, withExt(ext), baseName + ext,
-                                std::cref(*bytes), std::cref(keys.ArchivePassword())));
+    writes.push_back(std::async(std::launch::async | std::launch::deferred, WriteArchive, withExt(ext),
+                                baseName + ext, std::cref(*bytes), std::cref(keys.ArchivePassword())));
   }
   for (auto& write : writes) {
     const std::string error = write.get();
