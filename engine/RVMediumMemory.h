@@ -126,51 +126,6 @@ class CRVMediumMemory : public CDictionaryBase {
   const CCodeTable& GetEntryCodeTable() const { return m_languageId == "DE" ? m_codeTableA : m_codeTableB; }
   bool IsTraceOn() const { return m_trace != 0; }
 
-  // --- Multi-word search (engine/SearchMW.cpp) ---------------------------
-  // Note ids: the note on the whole phrase, then one more per further note.
-  // Readers take only ids up to kLastNoteId for notes, so no more are made.
-  static constexpr std::int32_t kFirstNoteId = 9990000;
-  static constexpr std::int32_t kLastNoteId = 9990099;
-  // What one request may cost: a longer phrase is cut to kMaxPhraseLength
-  // bytes, words after the first kMaxPhraseTokens are not looked up, and the
-  // search stops after kMaxPhraseLookups lookups of texts.
-  static constexpr std::size_t kMaxPhraseLength = 1024;
-  static constexpr int kMaxPhraseTokens = 20;
-  static constexpr int kMaxPhraseLookups = 400;
-
-  // Answers a "searchmw" command document: looks up the phrase, each of its
-  // words and their shorter forms, with notes on what was found, and writes
-  // the page the command asks for into `reply`. `mergeUserEntries` not 0
-  // lets the user dictionary add its entries. A document that is not such a
-  // command leaves `reply` as it was. Always true.
-  bool SearchMW(const std::string& request, std::string& reply, int mergeUserEntries) override;
-  // Appends the dictionary entries whose search word is the sort key of
-  // `text` to the three lists (sort key, result line, position as id text)
-  // and returns how many. `firstHeadword` (may be null), when empty, receives
-  // the headword of the first entry found.
-  int SearchWords(const std::string& text, std::vector<std::string>& keys, std::vector<std::string>& lines,
-                  std::vector<std::string>& ids, std::string* firstHeadword);
-  // The same for the user entries of the store serving `userDocument`;
-  // `firstWord` receives the word of the first one. No store, no store for
-  // the user or no lock within 5000 ms: nothing appended.
-  int SearchUserWords(const std::string& text, std::vector<std::string>& keys, std::vector<std::string>& lines,
-                      std::vector<std::string>& ids, std::string* firstWord, const std::string& userDocument);
-  // Appends the search word and the result line of the entry at `position`;
-  // false (nothing appended) when its text cannot be read.
-  bool AppendResultById(int position, std::vector<std::string>& keys, std::vector<std::string>& lines);
-  // The dictionary result line of `id` with the stored text encoding
-  // `headword` and `translation`; empty when they cannot be stored (a
-  // headword part longer than 248 bytes, a byte the code table keeps for
-  // itself, no key).
-  std::string FormatResult(std::int32_t id, const std::string& headword, const std::string& searchWord,
-                           const std::string& relation, const std::string& translation);
-  // The user result line: id and sort key (followed by ".") as they are
-  // (XML-escaped), the status as an unsigned 16-bit number, the relation,
-  // word and word2 hex-encoded.
-  std::string FormatUserResult(const std::string& id, std::int32_t status, const std::string& sortKey,
-                               const std::string& relation, const std::string& word, const std::string& word2);
-  // --- end of the multi-word search ---------------------------------------
-
 
   // ---- Searches, result writers and replacement texts --------------------
   // (engine/Search.cpp, engine/ResultWriters.cpp, engine/CompTexts.cpp)
@@ -281,8 +236,9 @@ class CRVMediumMemory : public CDictionaryBase {
   // way the search walks (the window reaches ahead that way). The first read
   // of a search compares the held file with the one at the path.
   std::string ReadEntryText(int position, CTransWindow& window, int direction);
-  // Packs the letter masks and finds out whether the index ascends by search
-  // word (then the walks may skip by binary search). Runs once.
+  // Packs the letter masks and the letter-pair masks of the index and finds
+  // out whether it ascends by search word (then the walks may skip by binary
+  // search). Runs once.
   void PrepareSearchTables();
   // Where a new search for `key` starts: the first-two-letters table.
   std::int64_t StartPosition(std::string_view key) const;
@@ -298,7 +254,60 @@ class CRVMediumMemory : public CDictionaryBase {
   std::once_flag m_searchTablesOnce;    // built on first search:
   bool m_indexSorted = false;           //   the index ascends by search word
   std::vector<std::uint32_t> m_letterMasks;  // letter masks of the index, packed
+  std::vector<std::uint64_t> m_pairMasks;    // and its letter-pair masks (BytePairMask)
   // ---- end of searches ----------------------------------------------------
+
+ public:
+  // --- Multi-word search (engine/SearchMW.cpp) ---------------------------
+  // Note ids: the note on the whole phrase, then one more per further note.
+  // Readers take only ids up to kLastNoteId for notes, so no more are made.
+  static constexpr std::int32_t kFirstNoteId = 9990000;
+  static constexpr std::int32_t kLastNoteId = 9990099;
+  // What one request may cost: a longer phrase is cut to kMaxPhraseLength
+  // bytes, words after the first kMaxPhraseTokens are not looked up, and the
+  // search stops after kMaxPhraseLookups lookups of texts.
+  static constexpr std::size_t kMaxPhraseLength = 1024;
+  static constexpr int kMaxPhraseTokens = 20;
+  static constexpr int kMaxPhraseLookups = 400;
+
+  // Answers a "searchmw" command document: looks up the phrase, each of its
+  // words and their shorter forms, with notes on what was found, and writes
+  // the page the command asks for into `reply`. `mergeUserEntries` not 0
+  // lets the user dictionary add its entries. A document that is not such a
+  // command leaves `reply` as it was. Always true.
+  bool SearchMW(const std::string& request, std::string& reply, int mergeUserEntries) override;
+  // Appends the dictionary entries whose search word is the sort key of
+  // `text` to the three lists (sort key, result line, position as id text)
+  // and returns how many. `firstHeadword` (may be null), when empty, receives
+  // the headword of the first entry found.
+  int SearchWords(const std::string& text, std::vector<std::string>& keys, std::vector<std::string>& lines,
+                  std::vector<std::string>& ids, std::string* firstHeadword);
+  // The same for the user entries of the store serving `userDocument`;
+  // `firstWord` receives the word of the first one. No store, no store for
+  // the user or no lock within 5000 ms: nothing appended.
+  int SearchUserWords(const std::string& text, std::vector<std::string>& keys, std::vector<std::string>& lines,
+                      std::vector<std::string>& ids, std::string* firstWord, const std::string& userDocument);
+  // Appends the search word and the result line of the entry at `position`;
+  // false (nothing appended) when its text cannot be read.
+  bool AppendResultById(int position, std::vector<std::string>& keys, std::vector<std::string>& lines);
+  // The dictionary result line of `id` with the stored text encoding
+  // `headword` and `translation`; empty when they cannot be stored (a
+  // headword part longer than 248 bytes, a byte the code table keeps for
+  // itself, no key).
+  std::string FormatResult(std::int32_t id, const std::string& headword, const std::string& searchWord,
+                           const std::string& relation, const std::string& translation);
+  // The user result line: id and sort key (followed by ".") as they are
+  // (XML-escaped), the status as an unsigned 16-bit number, the relation,
+  // word and word2 hex-encoded.
+  std::string FormatUserResult(const std::string& id, std::int32_t status, const std::string& sortKey,
+                               const std::string& relation, const std::string& word, const std::string& word2);
+
+ private:
+  // AppendResultById reading through `window`, so that the entries of one
+  // lookup, which stand together in the file, cost one read.
+  bool AppendResultById(int position, std::vector<std::string>& keys, std::vector<std::string>& lines,
+                        CTransWindow& window);
+  // --- end of the multi-word search ---------------------------------------
 
  protected:
   // Writes one trace line when tracing is on.

@@ -8,7 +8,7 @@
 //   '  -> &#39;     \  -> &#92;     "  -> &quot;
 //   <  -> &lt;      >  -> &gt;
 //   CR -> \r        LF -> \n        (JavaScript escapes)
-//   other control characters are dropped.
+//   other control characters but the tab are dropped.
 // Ordinary texts (letters, digits, blanks, markup braces) pass unchanged.
 #include <string>
 #include <string_view>

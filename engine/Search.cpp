@@ -81,6 +81,18 @@ void AppendEscaped(std::string& out, std::string_view text) {
   out.append(text, from);
 }
 
+// One bit (of 64) for each pair of neighbouring bytes of `text`. A text holds
+// every pair of each text it contains, so containment implies the bit subset.
+std::uint64_t BytePairMask(std::string_view text) {
+  std::uint64_t mask = 0;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    const std::uint32_t pair = static_cast<std::uint32_t>(static_cast<unsigned char>(text[i - 1])) << 8 |
+                               static_cast<unsigned char>(text[i]);
+    mask |= std::uint64_t{1} << ((pair * 0x9E3779B1u) >> 26);
+  }
+  return mask;
+}
+
 // Compares a search word with `key` over the key's length, bytes unsigned;
 // a word that ends first compares lower.
 int ComparePrefix(const char* word, std::string_view key) {
@@ -160,10 +172,12 @@ std::string CRVMediumMemory::ReadUserDocument(CXmlDoc& request) {
 void CRVMediumMemory::PrepareSearchTables() {
   std::call_once(m_searchTablesOnce, [this] {
     m_letterMasks.resize(static_cast<std::size_t>(m_indexCount));
+    m_pairMasks.resize(static_cast<std::size_t>(m_indexCount));
     bool sorted = true;
     for (int i = 0; i < m_indexCount; ++i) {
       const CIndexRecord& record = m_index[static_cast<std::size_t>(i)];
       m_letterMasks[static_cast<std::size_t>(i)] = record.letterMask;
+      m_pairMasks[static_cast<std::size_t>(i)] = BytePairMask(record.searchWord);
       if (i > 0 && std::strcmp(m_index[static_cast<std::size_t>(i - 1)].searchWord, record.searchWord) > 0)
         sorted = false;
     }
@@ -256,26 +270,40 @@ std::int64_t LastNotHigher(const CRVMediumMemory& engine, std::int64_t from, std
   return low - 1;
 }
 
-// How many of the `count` masks hold every bit of `mask` (a loop the
-// compiler turns into vector code).
-int CountMaskMatches(const std::uint32_t* masks, std::size_t count, std::uint32_t mask) {
-  int matches = 0;
-  for (std::size_t i = 0; i < count; ++i) matches += (masks[i] & mask) == mask;
-  return matches;
-}
+// The quick tests before the substring test: a word can contain the pattern
+// only when its letter mask holds every letter bit of the pattern and its
+// pair mask every pair bit of the pattern.
+struct PatternMasks {
+  const std::uint32_t* letters;
+  const std::uint64_t* pairs;
+  std::uint32_t letterMask;
+  std::uint64_t pairMask;
+  bool Match(std::int64_t i) const {
+    return (letters[i] & letterMask) == letterMask && (pairs[i] & pairMask) == pairMask;
+  }
+  // Whether none of the `count` records from `from` passes (loops the
+  // compiler turns into vector code; the letters, being smaller, first).
+  bool NoneFrom(std::int64_t from, std::int64_t count) const {
+    int matches = 0;
+    for (std::int64_t i = from; i < from + count; ++i) matches += (letters[i] & letterMask) == letterMask;
+    if (matches == 0) return true;
+    matches = 0;
+    for (std::int64_t i = from; i < from + count; ++i)
+      matches += ((letters[i] & letterMask) == letterMask) & ((pairs[i] & pairMask) == pairMask);
+    return matches == 0;
+  }
+};
 
-// The first position from `p` in direction `d` whose mask holds every bit of
-// `mask`; -1 or `total` when there is none. Aligned blocks without a match
-// are passed in one step.
-std::int64_t NextMaskMatch(const std::uint32_t* masks, std::int64_t p, std::int64_t total, std::uint32_t mask,
-                           int d) {
+// The first position from `p` in direction `d` that passes the quick tests;
+// -1 or `total` when there is none. Aligned blocks without one are passed in
+// one step.
+std::int64_t NextMaskMatch(const PatternMasks& masks, std::int64_t p, std::int64_t total, int d) {
   constexpr std::int64_t kBlock = 64;
   while (p >= 0 && p < total) {
-    if ((masks[p] & mask) == mask) return p;
-    if (d > 0 && p % kBlock == 0 && p + kBlock <= total &&
-        CountMaskMatches(masks + p, kBlock, mask) == 0) {
+    if (masks.Match(p)) return p;
+    if (d > 0 && p % kBlock == 0 && p + kBlock <= total && masks.NoneFrom(p, kBlock)) {
       p += kBlock;
-    } else if (d < 0 && (p + 1) % kBlock == 0 && CountMaskMatches(masks + p + 1 - kBlock, kBlock, mask) == 0) {
+    } else if (d < 0 && (p + 1) % kBlock == 0 && masks.NoneFrom(p + 1 - kBlock, kBlock)) {
       p -= kBlock;
     } else {
       p += d;
@@ -331,11 +359,13 @@ bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector
   bool result = true;
   CTransWindow window;
   std::string line;
-  const std::uint32_t* masks = m_letterMasks.data();
+  // The letter mask test (and the pair mask test, which lets far fewer
+  // words through to the substring test) as the walk's quick test.
+  const PatternMasks masks{m_letterMasks.data(), m_pairMasks.data(), mask, BytePairMask(likePattern)};
   while (n > 0 && p >= 0 && p < total) {
-    if (mask != 0 && (masks[p] & mask) != mask) {
+    if (mask != 0 && !masks.Match(p)) {
       // Records without the pattern's letters go by in blocks.
-      p = NextMaskMatch(masks, p, total, mask, d);
+      p = NextMaskMatch(masks, p, total, d);
       continue;
     }
     const CIndexRecord& record = m_index[static_cast<std::size_t>(p)];
@@ -372,8 +402,8 @@ bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector
 
   // The like-match count covers the whole index, whatever the page.
   if (result && !likePattern.empty()) {
-    for (std::int64_t i = NextMaskMatch(masks, 0, total, mask, 1); i < total && likeCount <= kMaxLikeCount;
-         i = NextMaskMatch(masks, i + 1, total, mask, 1)) {
+    for (std::int64_t i = NextMaskMatch(masks, 0, total, 1); i < total && likeCount <= kMaxLikeCount;
+         i = NextMaskMatch(masks, i + 1, total, 1)) {
       if (std::strstr(m_index[static_cast<std::size_t>(i)].searchWord, likePattern.c_str()) != nullptr) ++likeCount;
     }
   }

@@ -236,7 +236,7 @@ bool CRVMediumMemory::SearchMW(const std::string& request, std::string& reply, i
   }
 
   PageMultiWordResults(result, up, startId, userStartId, results);
-  if (IsReplaceCompTextsOn()) ReplaceCompTexts(result.lines);
+  if (m_replaceSwitch.IsOn()) ReplaceCompTexts(result.lines);
 
   std::string text;
   text.reserve(kReplyInitialSize);
@@ -259,19 +259,19 @@ int CRVMediumMemory::SearchWords(const std::string& text, std::vector<std::strin
   if (IsTraceOn()) Trace("word=" + text);
   const std::string key = GetSortKey(GetLanguageId(), text);
   int count = 0;
+  CTransWindow window;
   for (int position = SearchWord(text); position >= 0 && position < GetIndexCount(); ++position) {
     // Compared up to a NUL in the key, as the first-entry lookup compares.
     if (std::strcmp(GetIndexRecord(position).searchWord, key.c_str()) != 0) break;
     Trace("Found word");
     if (firstHeadword != nullptr && firstHeadword->empty()) {
-      CTransWindow window;
       const std::string stored = ReadEntryText(position, window, 1);
       std::string headword, translation;
       const CEntryCoder coder(GetEntryCodeTable(), GetContentCipher());
       if (!stored.empty() && coder.DecodeWordTrans(key, stored, headword, translation))
         *firstHeadword = std::move(headword);
     }
-    if (AppendResultById(position, keys, lines)) {
+    if (AppendResultById(position, keys, lines, window)) {
       ids.push_back(std::to_string(position));
       ++count;
     }
@@ -316,8 +316,12 @@ int CRVMediumMemory::SearchUserWords(const std::string& text, std::vector<std::s
 
 bool CRVMediumMemory::AppendResultById(int position, std::vector<std::string>& keys,
                                        std::vector<std::string>& lines) {
-  // Through the held entry text file: one read instead of open, read, close.
   CTransWindow window;
+  return AppendResultById(position, keys, lines, window);
+}
+
+bool CRVMediumMemory::AppendResultById(int position, std::vector<std::string>& keys, std::vector<std::string>& lines,
+                                       CTransWindow& window) {
   const std::string stored = ReadEntryText(position, window, 1);
   if (stored.empty()) return false;
   const CIndexRecord& record = GetIndexRecord(position);

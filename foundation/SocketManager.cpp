@@ -122,25 +122,58 @@ std::size_t CConnectionSocket::GetUnsentBytes() const {
 void CConnectionSocket::OnReadyRead() {
   if (m_closed) return;
   const BusyScope busy(m_busy);
-  std::vector<std::string> messages;
-  char buffer[kReadPiece];
-  bool overflow = false;
-  while (!overflow && m_socket->bytesAvailable() > 0) {
+  // While messages wait, the socket is left alone: unread bytes stay with
+  // the system, whose flow control then slows the peer down.
+  if (m_waiting.empty() && !m_overflowed) {
+    std::vector<std::string> messages;
+    char buffer[kReadPiece];
     const qint64 n = m_socket->read(buffer, kReadPiece);
-    if (n <= 0) break;
-    overflow = !m_framer.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), messages);
+    if (n > 0) m_overflowed = !m_framer.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), messages);
+    for (std::string& message : messages) m_waiting.push_back(std::move(message));
   }
-  for (const std::string& message : messages) {
+  DispatchPending();
+}
+
+void CConnectionSocket::DispatchPending() {
+  if (m_closed) return;
+  const BusyScope busy(m_busy);
+  for (std::size_t i = 0; i < kDispatchBatch && !m_waiting.empty(); ++i) {
     if (m_closed || !m_owner) return;  // closed or detached by an observer
+    const std::string message = std::move(m_waiting.front());
+    m_waiting.pop_front();
     m_owner->DispatchMessage(this, message);
   }
-  if (overflow) CloseLater();
+  if (m_closed || !m_owner) return;
+  if (!m_waiting.empty() || (!m_overflowed && m_socket->bytesAvailable() > 0)) {
+    ScheduleContinue();
+  } else if (m_overflowed) {
+    CloseLater();
+  }
+}
+
+void CConnectionSocket::ScheduleContinue() {
+  if (m_continueScheduled) return;
+  m_continueScheduled = true;
+  // Queued, so sockets and timers of the others are served in between; the
+  // call is dropped when this connection is deleted first.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_continueScheduled = false;
+        OnReadyRead();
+      },
+      Qt::QueuedConnection);
 }
 
 void CConnectionSocket::OnPeerGone() {
   if (m_closed) return;
   const BusyScope busy(m_busy);
-  OnReadyRead();  // whole messages that came before the close still count
+  // Whole messages that came before the close still count: all of them now.
+  while (!m_closed && m_owner && (!m_waiting.empty() || (!m_overflowed && m_socket->bytesAvailable() > 0))) {
+    const qint64 available = m_socket->bytesAvailable();
+    OnReadyRead();
+    if (m_waiting.empty() && m_socket->bytesAvailable() == available) break;  // nothing more to be had
+  }
   if (m_closed) return;
   m_closed = true;
   ReportClosed();

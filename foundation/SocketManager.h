@@ -11,6 +11,7 @@
 // observers hear OnClose.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,14 +68,24 @@ class CConnectionSocket : public QObject, public CConnection {
 
  private:
   void OnReadyRead();
+  // Dispatches at most kDispatchBatch waiting messages, then gives the event
+  // loop back (and comes again) so that one peer sending many requests at
+  // once cannot keep every other connection waiting.
+  void DispatchPending();
+  void ScheduleContinue();
   void OnPeerGone();
   // Drops the connection on our side; the owner hears of it from the event loop.
   void CloseLater();
   void ReportClosed();
 
+  static constexpr std::size_t kDispatchBatch = 8;
+
   CSocketManager* m_owner;
   std::unique_ptr<QTcpSocket> m_socket;
   CMessageFramer m_framer;
+  std::deque<std::string> m_waiting;  // messages read, not yet dispatched
+  bool m_overflowed = false;          // close once the waiting ones are done
+  bool m_continueScheduled = false;
   std::size_t m_maxOutputQueue;
   bool m_closed = false;
   bool m_removing = false;

@@ -81,12 +81,10 @@ CServerApp::CServerApp() { platform::RegisterStringTable(kStrings); }
 CServerApp::~CServerApp() = default;
 
 int CServerApp::Run(int argc, char** argv) {
-  if (!InitInstance(argc, argv)) {
-    ExitInstance();
-    return m_exitCode;
-  }
-  ExitInstance();
-  return m_exitCode;
+  // As in every dialog program, InitInstance runs the whole program and
+  // answers false: there is nothing left to run afterwards.
+  InitInstance(argc, argv);
+  return ExitInstance();
 }
 
 bool CServerApp::InitInstance(int argc, char** argv) {

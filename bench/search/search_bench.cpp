@@ -105,11 +105,17 @@ void BM_LikeSearch20(benchmark::State& state) {
 }
 BENCHMARK(BM_LikeSearch20)->Unit(benchmark::kMicrosecond);
 
-// A rare pattern alone: the walk and the count both run to the end.
-void BM_LikeSearchRare(benchmark::State& state) {
-  RunRequests(state, {Request("", "xylo", "20")});
+// Each pattern of the mix alone (BM_Like/<pattern>): a rare one makes the
+// walk and the count run to the end of the index.
+void RegisterSinglePatterns() {
+  for (const char* pattern : {"haus", "ung", "xylo", "quarz", "pfeif", "tisch", "zwerg", "qu"}) {
+    benchmark::RegisterBenchmark((std::string("BM_Like/") + pattern).c_str(),
+                                 [pattern](benchmark::State& state) {
+                                   RunRequests(state, {Request("", pattern, "20")});
+                                 })
+        ->Unit(benchmark::kMicrosecond);
+  }
 }
-BENCHMARK(BM_LikeSearchRare)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -124,6 +130,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, rest.data());
   if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 1;
   if (!LoadEngine()) return 1;
+  RegisterSinglePatterns();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_engine.reset();

@@ -71,18 +71,8 @@ BENCHMARK_CAPTURE(SearchPhrase, haus_und_hof, std::string("Haus und Hof"));
 BENCHMARK_CAPTURE(SearchPhrase, ein_schoenes_haus, std::string("ein sch\xF6nes Haus"));
 // Longer words: more shorter forms.
 BENCHMARK_CAPTURE(SearchPhrase, compound_words, std::string("Bahnhofstra\xDF" "e Stadtverwaltung Kraftfahrzeug"));
-// The bound of a hostile request: many long words.
+// A hostile request: a word of 1000 letters uses up the lookup budget.
 BENCHMARK_CAPTURE(SearchPhrase, hostile, std::string(1000, 'x') + " " + std::string(20, 'y'));
-
-// Part of every request: the replacement-text switch read from the registry.
-void ReplaceSwitch(benchmark::State& state) {
-  if (Engine() == nullptr) {
-    state.SkipWithError("the German-English set could not be loaded");
-    return;
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(CRVMediumMemory::IsReplaceCompTextsOn());
-}
-BENCHMARK(ReplaceSwitch);
 
 }  // namespace
 

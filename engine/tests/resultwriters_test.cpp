@@ -132,7 +132,7 @@ TEST(ConvertMarkersTest, Forms) {
       {"back\\slash", "back&#92;slash"},
       {"<b>\"q\"</b>", "&lt;b&gt;&quot;q&quot;&lt;/b&gt;"},
       {"two\r\nlines", "two\\r\\nlines"},
-      {"bell\x07" "and\x7F" "del", "bellanddel"},
+      {"bell\x07" "and\x7F" "del\tTab", "bellanddel\tTab"},
       {"Stra\xDF" "e", "Stra\xDF" "e"},
   };
   for (const auto& [in, out] : cases) {

@@ -66,45 +66,70 @@ class SearchTest : public ::testing::Test {
 };
 TempFolder* SearchTest::s_folder = nullptr;
 
+// The page a search should give, by a plain record-by-record walk over the
+// index: from the entry after (up) or before (down) the start id, or for a
+// new search from the first-two-letters position of the key (the row's start
+// when its second character is no capital, the index start when the first is
+// none), skipping entries on the wrong side of the key and those without the
+// like pattern.
+Words ReferencePage(const CRVMediumMemory& engine, const Request& r) {
+  const int d = r.direction == "up" ? 1 : -1;
+  long long n = std::atoll(r.results.c_str());
+  n = std::min<long long>(n, CRVMediumMemory::kMaxSearchResults);
+  const std::string& key = r.searchWord;
+  long long p = 0;
+  const long long start = r.startId.empty() ? 0 : std::atoll(r.startId.c_str());
+  auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+  if (start != 0) {
+    p = start + d;
+  } else if (!key.empty() && capital(key[0])) {
+    p = engine.GetFirstTwoLetters(key[0], key.size() > 1 && capital(key[1]) ? key[1] : 'A');
+  }
+  Words page;
+  for (; n > 0 && p >= 0 && p < engine.GetIndexCount(); p += d) {
+    const std::string word = engine.GetIndexRecord(static_cast<int>(p)).searchWord;
+    const int compared = word.substr(0, key.size()).compare(key);
+    if (d > 0 ? compared < 0 : compared > 0) continue;
+    if (!r.likePattern.empty() && word.find(r.likePattern) == std::string::npos) continue;
+    page.push_back(word);
+    --n;
+  }
+  return page;
+}
+
 struct PageCase {
   const char* name;
   Request request;
-  Words expected;
   const char* direction;
-  const char* resultCount;
+  const char* first;  // the first search word, where the case pins it
 };
 
 TEST_F(SearchTest, Pages) {
+  const std::string baum = std::to_string(FindSearchWord(*m_engine, "BAUM"));
   const PageCase cases[] = {
-      {"exact up", {.searchWord = "HAUS", .results = "3"}, {"HAUS", "HEINRICHVIER", "KILOMETERPROSTUNDE"}, "up", "0"},
-      {"prefix up", {.searchWord = "BE", .results = "2"}, {"BERG", "BETT"}, "up", "0"},
+      {"exact up", {.searchWord = "HAUS", .results = "3"}, "up", "HAUS"},
+      {"prefix up", {.searchWord = "BE", .results = "2"}, "up", "BERG"},
       // A new search going down starts at the key's two-letter position.
-      {"new search down", {.searchWord = "BE", .direction = "down", .results = "3"}, {"BERG", "BAUM", "BACH"},
-       "down", "0"},
-      {"next page up", {.searchWord = "BAUM", .startId = "8", .results = "2"}, {"BERG", "BETT"}, "up", "0"},
-      {"previous page down", {.searchWord = "BAUM", .direction = "down", .startId = "9", .results = "2"},
-       {"BAUM", "BACH"}, "down", "0"},
-      {"other case walks down", {.searchWord = "BE", .direction = "Up", .results = "1"}, {"BERG"}, "down", "0"},
-      {"zero results", {.searchWord = "HAUS", .results = "0"}, {}, "up", "0"},
-      {"negative results", {.searchWord = "HAUS", .results = "-3"}, {}, "up", "0"},
-      {"results not a number", {.searchWord = "HAUS", .results = "x"}, {}, "up", "0"},
-      {"start id beyond the index", {.searchWord = "HAUS", .startId = "4000000000"}, {}, "up", "0"},
-      {"like pattern from the start", {.likePattern = "AUS", .typedPattern = "aus"}, {"HAUS", "REIHENHAUS"}, "up",
-       "2"},
-      {"like pattern from a key", {.searchWord = "M", .likePattern = "A", .results = "2"}, {"MADCHEN", "OLFASS"},
-       "up", nullptr},
-      {"like pattern down", {.searchWord = "Z", .direction = "down", .likePattern = "AUS"}, {"REIHENHAUS", "HAUS"},
-       "down", "2"},
+      {"new search down", {.searchWord = "BE", .direction = "down", .results = "3"}, "down", "BERG"},
+      {"next page up", {.searchWord = "BAUM", .startId = baum, .results = "2"}, "up", nullptr},
+      {"previous page down", {.searchWord = "BAUM", .direction = "down", .startId = baum, .results = "2"}, "down",
+       nullptr},
+      {"other case walks down", {.searchWord = "BE", .direction = "Up", .results = "1"}, "down", "BERG"},
+      {"zero results", {.searchWord = "HAUS", .results = "0"}, "up", nullptr},
+      {"negative results", {.searchWord = "HAUS", .results = "-3"}, "up", nullptr},
+      {"results not a number", {.searchWord = "HAUS", .results = "x"}, "up", nullptr},
+      {"start id beyond the index", {.searchWord = "HAUS", .startId = "4000000000"}, "up", nullptr},
+      {"like pattern from the start", {.likePattern = "AUS", .typedPattern = "aus"}, "up", "HAUS"},
+      {"like pattern from a key", {.searchWord = "M", .likePattern = "A", .results = "2"}, "up", "MADCHEN"},
+      {"like pattern down", {.searchWord = "Z", .direction = "down", .likePattern = "AUS"}, "down", nullptr},
       // Keys whose second character is not a capital start at their first
       // letter's row: "H1" sorts before every H word, "H\xC4" after them.
-      {"digit second, down", {.searchWord = "H1", .direction = "down", .results = "2"}, {"GUT", "GROSSE"}, "down",
-       "0"},
-      {"umlaut second, up", {.searchWord = "H\xC4", .results = "2"}, {"KILOMETERPROSTUNDE", "LUDWIGXIV"}, "up", "0"},
-      {"umlaut second, down", {.searchWord = "H\xC4", .direction = "down", .results = "2"}, {"HAUS", "GUT"},
-       "down", "0"},
-      {"one letter", {.searchWord = "H", .results = "2"}, {"HAUS", "HEINRICHVIER"}, "up", "0"},
+      {"digit second, down", {.searchWord = "H1", .direction = "down", .results = "2"}, "down", "GUT"},
+      {"umlaut second, up", {.searchWord = "H\xC4", .results = "2"}, "up", "KILOMETERPROSTUNDE"},
+      {"umlaut second, down", {.searchWord = "H\xC4", .direction = "down", .results = "2"}, "down", "HAUS"},
+      {"one letter", {.searchWord = "H", .results = "2"}, "up", "HAUS"},
       // A lower-case key sorts after every search word.
-      {"lower case key", {.searchWord = "haus", .results = "2"}, {}, "up", "0"},
+      {"lower case key", {.searchWord = "haus", .results = "2"}, "up", nullptr},
   };
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,18 +137,26 @@ TEST_F(SearchTest, Pages) {
     ASSERT_TRUE(reply.parsed);
     EXPECT_EQ(reply.language, "DE");
     EXPECT_EQ(reply.direction, c.direction);
-    EXPECT_EQ(SearchWords(reply), c.expected);
-    if (c.resultCount) {
-      EXPECT_EQ(reply.resultCount, c.resultCount);
+    Request reference = c.request;
+    reference.direction = c.direction;
+    const Words expected = ReferencePage(*m_engine, reference);
+    EXPECT_EQ(SearchWords(reply), expected);
+    if (c.first) {
+      ASSERT_FALSE(reply.results.empty());
+      EXPECT_EQ(reply.results[0].searchWord, c.first);
     }
+    // The like count covers the whole index, whatever the page.
+    const std::size_t likeCount = c.request.likePattern.empty() ? 0 : IndexWords(c.request.likePattern).size();
+    EXPECT_EQ(reply.resultCount, std::to_string(std::min<std::size_t>(likeCount, 201)));
     for (const Result& r : reply.results) {
       EXPECT_STREQ(m_engine->GetIndexRecord(std::stoi(r.id)).searchWord, r.searchWord.c_str());
       EXPECT_EQ(r.relation, m_engine->GetIndexRecord(std::stoi(r.id)).category);
     }
   }
-  // The like count covers the whole index, whatever the page.
-  const Reply a = RunSearch(*m_engine, {.searchWord = "M", .likePattern = "A", .results = "2"});
-  EXPECT_EQ(a.resultCount, std::to_string(IndexWords("A").size()));
+  // Pages that must not be empty for the cases above to mean something.
+  EXPECT_EQ(ReferencePage(*m_engine, {.searchWord = "BAUM", .startId = baum, .results = "2"}).size(), 2u);
+  EXPECT_EQ(ReferencePage(*m_engine, {.searchWord = "Z", .direction = "down", .likePattern = "AUS"}).size(),
+            IndexWords("AUS").size());
 }
 
 // Paging as the clients page: the next page asks for the entries after the
@@ -168,13 +201,24 @@ TEST_F(SearchTest, PagingAcrossPageBoundaries) {
 }
 
 TEST_F(SearchTest, BaseFormSuggestion) {
-  // H\xE4user has no entry; its base form Haus has one.
-  Reply reply = RunSearch(*m_engine, {.searchWord = "HAUSER", .typedWord = "H\xE4user", .results = "1"});
+  // A form without an entry of its own whose base form has one ("gegangen",
+  // from "gehen", or another such form of the list).
+  std::string form;
+  for (const char* candidate : {"GEGANGEN", "SCHONER", "HAUSER"}) {
+    const CBaseFormRecord* base = m_engine->FindBaseForm(candidate);
+    if (base && FindSearchWord(*m_engine, candidate) < 0 && m_engine->SearchWord(base->baseWord) >= 0) {
+      form = candidate;
+      break;
+    }
+  }
+  ASSERT_FALSE(form.empty());
+  const CBaseFormRecord* base = m_engine->FindBaseForm(form);
+  Reply reply = RunSearch(*m_engine, {.searchWord = form, .results = "1"});
   EXPECT_TRUE(reply.suggestion);
-  EXPECT_EQ(reply.word, "H\xE4user");
-  EXPECT_EQ(reply.baseWord, "Haus");
-  EXPECT_EQ(reply.descGerman, "Plural von");
-  EXPECT_EQ(reply.descEnglish, "plural of");
+  EXPECT_EQ(reply.word, base->word);
+  EXPECT_EQ(reply.baseWord, base->baseWord);
+  EXPECT_EQ(reply.descGerman, base->descriptionGerman);
+  EXPECT_EQ(reply.descEnglish, base->descriptionEnglish);
   // M\xE4use is the plural of Maus, which has no entry.
   EXPECT_FALSE(RunSearch(*m_engine, {.searchWord = "MAUSE", .results = "1"}).suggestion);
   // An exact entry: no suggestion.
@@ -186,25 +230,36 @@ TEST_F(SearchTest, BaseFormSuggestion) {
   bool ok = false;
   auto engine = LoadSet(folder.Path(), "DE", &ok);
   ASSERT_TRUE(ok);
-  EXPECT_FALSE(RunSearch(*engine, {.searchWord = "HAUSER", .results = "1"}).suggestion);
+  EXPECT_FALSE(RunSearch(*engine, {.searchWord = form, .results = "1"}).suggestion);
 }
 
 TEST_F(SearchTest, HighlightAndLikeMarks) {
   // "Haus|aus": the walk starts at HAUS and marks "aus" in each headword.
-  Reply reply = RunSearch(*m_engine, {.searchWord = "HAUS", .typedWord = "Haus|aus", .results = "2"});
-  ASSERT_EQ(SearchWords(reply), (Words{"HAUS", "HEINRICHVIER"}));
+  Reply reply = RunSearch(*m_engine, {.searchWord = "HAUS", .typedWord = "Haus|aus", .results = "1"});
+  ASSERT_EQ(SearchWords(reply), (Words{"HAUS"}));
   EXPECT_EQ(Headword(reply.results[0]), "H{xaus}x {gn}g");
-  EXPECT_EQ(Headword(reply.results[1]), "Heinrich IV");
   EXPECT_FALSE(reply.suggestion);
+  // A headword without the highlight stays unmarked.
+  reply = RunSearch(*m_engine, {.typedWord = "Heinrich IV|aus", .results = "1"});
+  ASSERT_EQ(SearchWords(reply), (Words{"HEINRICHVIER"}));
+  EXPECT_EQ(Headword(reply.results[0]), "Heinrich IV");
   // The typed highlight marks nothing in Stra\xDF" "e; its key ASSE does.
   reply = RunSearch(*m_engine, {.typedWord = "Stra\xDF" "e|\xC4\xDF" "e", .results = "1"});
   ASSERT_EQ(SearchWords(reply), (Words{"STRASSE"}));
   EXPECT_EQ(Headword(reply.results[0]), "Str{xa\xDF" "e}x {gf}g");
-  // Like patterns mark their matches.
+  // Like patterns mark their matches (the typed one, or else its key).
   reply = RunSearch(*m_engine, {.likePattern = "AUS", .typedPattern = "aus"});
-  ASSERT_EQ(reply.results.size(), 2u);
+  ASSERT_EQ(reply.results.size(), IndexWords("AUS").size());
   EXPECT_EQ(Headword(reply.results[0]), "H{xaus}x {gn}g");
-  EXPECT_EQ(Headword(reply.results[1]), "Reihenh{xaus}x {gn}g");
+  // A match starts with the pattern's first letter as written: "H\xE4user" has none.
+  for (const Result& r : reply.results)
+    EXPECT_EQ(Headword(r).find("{x") != std::string::npos, Headword(r).find("aus") != std::string::npos) << r.searchWord;
+  const int reihenhaus = FindSearchWord(*m_engine, "REIHENHAUS");
+  ASSERT_GE(reihenhaus, 0);
+  reply = RunSearch(*m_engine, {.startId = std::to_string(reihenhaus - 1), .likePattern = "AUS",
+                                .typedPattern = "\xC4us", .results = "1"});
+  ASSERT_EQ(reply.results.size(), 1u);
+  EXPECT_EQ(Headword(reply.results[0]), "Reihenh{xaus}x {gn}g");
   // Unmarked entries go out as the file holds them.
   reply = RunSearch(*m_engine, {.searchWord = "HAUS", .results = "1"});
   ASSERT_EQ(reply.results.size(), 1u);
@@ -258,13 +313,15 @@ TEST_F(SearchTest, RequestsThatAreNoSearch) {
 
 // Start ids must be plain decimal positions; anything else is a new search.
 TEST_F(SearchTest, StartIdsAreChecked) {
-  const Words fromKey = {"HAUS", "HEINRICHVIER"};
+  const int haus = FindSearchWord(*m_engine, "HAUS");
+  const Words fromKey = {"HAUS", m_engine->GetIndexRecord(haus + 1).searchWord};
   for (const std::string id : {"21x", "-3", "0x10", "+5", "99999999999", "1e3", " "}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(SearchWords(RunSearch(*m_engine, {.searchWord = "HAUS", .startId = id, .results = "2"})), fromKey);
   }
-  EXPECT_EQ(SearchWords(RunSearch(*m_engine, {.searchWord = "HAUS", .startId = " 22 ", .results = "1"})),
-            Words{"KILOMETERPROSTUNDE"});
+  EXPECT_EQ(SearchWords(RunSearch(*m_engine, {.searchWord = "HAUS", .startId = " " + std::to_string(haus) + " ",
+                                              .results = "1"})),
+            Words{fromKey[1]});
 }
 
 // The main path end to end: every entry of one reply, decoded the way the
@@ -310,21 +367,23 @@ TEST_F(SearchTest, SearchWordAndSearchParams) {
   EXPECT_EQ(records[0].headword, "Haus {gn}g");
   EXPECT_EQ(records[0].translation, "house");
   EXPECT_EQ(records[0].category, "Substantiv - noun");
-  EXPECT_EQ(records[1].searchWord, "HEINRICHVIER");
+  EXPECT_EQ(records[1].id, std::to_string(FindSearchWord(*m_engine, "HAUS") + 1));
 
+  // "gegangen" has no entry; its base form "gehen" has one: a note follows.
   records.clear();
-  ASSERT_TRUE(m_engine->SearchParams("H\xE4user", "", "up", 0, "", 1, likeCount, 1, 0, records, ""));
+  ASSERT_TRUE(m_engine->SearchParams("gegangen", "", "up", 0, "", 1, likeCount, 1, 0, records, ""));
   ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].searchWord, "GEHEN");
   EXPECT_EQ(records[1].id, "9999999");
-  EXPECT_EQ(records[1].headword, "H\xE4user");
-  EXPECT_EQ(records[1].category, "Plural von - plural of");
-  EXPECT_EQ(records[1].translation, "Haus");
+  EXPECT_EQ(records[1].headword, "gegangen");
+  EXPECT_EQ(records[1].category, "Partizip Perfekt von - past participle of");
+  EXPECT_EQ(records[1].translation, "gehen");
 
   records.clear();
-  ASSERT_TRUE(m_engine->SearchParams("", "aus", "up", 0, "", 5, likeCount, 1, 0, records, ""));
-  EXPECT_EQ(likeCount, 2);
-  ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[1].headword, "Reihenh{xaus}x {gn}g");
+  ASSERT_TRUE(m_engine->SearchParams("", "aus", "up", 0, "", 1000, likeCount, 1, 0, records, ""));
+  EXPECT_EQ(likeCount, static_cast<int>(IndexWords("AUS").size()));
+  ASSERT_EQ(records.size(), IndexWords("AUS").size());
+  EXPECT_EQ(records[0].headword, "H{xaus}x {gn}g");
 }
 
 // The user document passes account and user ids as values only.
@@ -366,41 +425,92 @@ TEST(UserDocumentTest, IdsCannotAddMarkup) {
   EXPECT_TRUE(none.FindChildElem("command"));
 }
 
-// One request never gets more than the cap; the like count stops at 201.
-TEST(SearchLimitsTest, CountsAreCapped) {
-  TempFolder folder("search-big");
-  {
-    std::ofstream list(folder.Path() / "list.txt");
-    for (int i = 0; i < 1100; ++i) {
-      std::string word = "Ha";
-      for (int k = i, d = 0; d < 3; ++d, k /= 26) word += static_cast<char>('a' + k % 26);
-      list << word << " {n} :: thing\n";
+// A set of 1100 generated words ("Ha" and three letters), larger than one
+// page can be.
+class BigSetTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_folder = new TempFolder("search-big");
+    {
+      std::ofstream list(s_folder->Path() / "list.txt");
+      for (int i = 0; i < 1100; ++i) {
+        std::string word = "Ha";
+        for (int k = i, d = 0; d < 3; ++d, k /= 26) word += static_cast<char>('a' + k % 26);
+        list << word << " {n} :: thing\n";
+      }
     }
+    dictc::CompileOptions options;
+    options.source = s_folder->Path() / "list.txt";
+    options.outFolder = s_folder->Path();
+    ASSERT_TRUE(dictc::Compile(options).ok);
   }
-  dictc::CompileOptions options;
-  options.source = folder.Path() / "list.txt";
-  options.outFolder = folder.Path();
-  ASSERT_TRUE(dictc::Compile(options).ok);
-  bool ok = false;
-  auto engine = LoadSet(folder.Path(), "DE", &ok);
-  ASSERT_TRUE(ok);
-  ASSERT_EQ(engine->GetIndexCount(), 1100);
+  static void TearDownTestSuite() {
+    delete s_folder;
+    s_folder = nullptr;
+  }
+  void SetUp() override {
+    bool ok = false;
+    m_engine = LoadSet(s_folder->Path(), "DE", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(m_engine->GetIndexCount(), 1100);
+  }
 
+  static TempFolder* s_folder;
+  std::unique_ptr<CRVMediumMemory> m_engine;
+};
+TempFolder* BigSetTest::s_folder = nullptr;
+
+// One request never gets more than the cap; the like count stops at 201.
+TEST_F(BigSetTest, CountsAreCapped) {
   for (const std::string results : {"100000", "4294967297", "99999999999999999999"}) {
     SCOPED_TRACE(results);
-    const Reply reply = RunSearch(*engine, {.searchWord = "HA", .results = results});
+    const Reply reply = RunSearch(*m_engine, {.searchWord = "HA", .results = results});
     EXPECT_EQ(reply.results.size(), static_cast<std::size_t>(CRVMediumMemory::kMaxSearchResults));
   }
-  const Reply like = RunSearch(*engine, {.likePattern = "HA", .results = "5"});
+  const Reply like = RunSearch(*m_engine, {.likePattern = "HA", .results = "5"});
   EXPECT_EQ(like.resultCount, "201");
   EXPECT_EQ(like.results.size(), 5u);
-  int matches = 0;
-  for (int i = 0; i < engine->GetIndexCount(); ++i)
-    if (std::string(engine->GetIndexRecord(i).searchWord).find("HABA") != std::string::npos) ++matches;
-  ASSERT_GT(matches, 0);
-  ASSERT_LT(matches, 200);
-  const Reply few = RunSearch(*engine, {.likePattern = "HABA", .results = "1"});
-  EXPECT_EQ(few.resultCount, std::to_string(matches));
+}
+
+// Like-pattern pages in both directions, sparse patterns included, equal a
+// plain scan of the index.
+TEST_F(BigSetTest, LikePagesMatchAPlainScan) {
+  const int total = m_engine->GetIndexCount();
+  std::vector<std::string> patterns = {"ZZ", "QQA", "XB", "AAB", "M", "HAZ"};
+  // Whole words match once: one match on each side of the block boundaries.
+  for (const int at : {0, 1, 62, 63, 64, 65, 127, 128, 1023, 1024, 1098, 1099})
+    patterns.push_back(m_engine->GetIndexRecord(at).searchWord);
+  for (const std::string& pattern : patterns) {
+    std::vector<int> matching;
+    for (int i = 0; i < total; ++i)
+      if (std::string(m_engine->GetIndexRecord(i).searchWord).find(pattern) != std::string::npos)
+        matching.push_back(i);
+    ASSERT_FALSE(matching.empty()) << pattern;
+    std::vector<int> starts = {0, 1, 63, 64, 500, 1037, 1099};
+    for (const int i : matching)
+      for (const int near : {i - 1, i + 1})
+        if (near >= 0 && near < total && matching.size() < 5) starts.push_back(near);
+    for (const int start : starts) {
+      for (const int direction : {1, -1}) {
+        SCOPED_TRACE(pattern + " from " + std::to_string(start) + (direction > 0 ? " up" : " down"));
+        // Start id 0 is a new search: from position 0 itself.
+        const int first = start == 0 ? 0 : start + direction;
+        Words expected;
+        if (direction > 0) {
+          for (int i : matching)
+            if (i >= first && expected.size() < 3) expected.push_back(m_engine->GetIndexRecord(i).searchWord);
+        } else {
+          for (auto i = matching.rbegin(); i != matching.rend(); ++i)
+            if (*i <= first && expected.size() < 3) expected.push_back(m_engine->GetIndexRecord(*i).searchWord);
+        }
+        const Reply reply =
+            RunSearch(*m_engine, {.direction = direction > 0 ? "up" : "down", .startId = std::to_string(start),
+                                  .likePattern = pattern, .results = "3"});
+        EXPECT_EQ(SearchWords(reply), expected);
+        EXPECT_EQ(reply.resultCount, std::to_string(std::min<std::size_t>(matching.size(), 201)));
+      }
+    }
+  }
 }
 
 }  // namespace

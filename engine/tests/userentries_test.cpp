@@ -273,29 +273,27 @@ TEST_F(UserEntriesTest, SearchPagesCarryTheUserEntries) {
   auto page = SearchWithUserWords(*m_de, request, "");
   ASSERT_TRUE(page.parsed);
   EXPECT_EQ(ReplyTokens(page),
-            (std::vector<std::string>{"HAUS", "HAUS.:Haus", "HAUS.:Haus", "HEINRICHVIER"}));
+            (std::vector<std::string>{"HAUS", "HAUS.:Haus", "HAUS.:Haus", "HAUSER"}));
 
   // The next page continues after the last dictionary and the last user entry shown.
   request.startId = page.results[3].id;
   page = SearchWithUserWords(*m_de, request, page.results[2].id);
-  EXPECT_EQ(ReplyTokens(page), (std::vector<std::string>{"HAUSBOOT.:Hausboot", "KILOMETERPROSTUNDE", "LUDWIGXIV",
+  EXPECT_EQ(ReplyTokens(page), (std::vector<std::string>{"HAUSBOOT.:Hausboot", "HEINRICHVIER", "KILOMETERPROSTUNDE",
                                                          "ZUGBAHN.:Zugbahn"}));
 
   // And back: going down from the first entries of that page (keys above the
-  // search key are passed over).
+  // search key are passed over; HAUSER begins with it).
   request.direction = "down";
   request.startId = page.results[1].id;
   page = SearchWithUserWords(*m_de, request, page.results[0].id);
   EXPECT_EQ(ReplyTokens(page),
-            (std::vector<std::string>{"HAUS.:Haus", "HAUS.:Haus", "HAUS", "GUT"}));
+            (std::vector<std::string>{"HAUSER", "HAUS.:Haus", "HAUS.:Haus", "HAUS"}));
 
   // Only when the host allows the user dictionary and the command asks for it.
   request = SearchFor("HAUS", "Haus", "2");
-  EXPECT_EQ(ReplyTokens(SearchWithUserWords(*m_de, request, "", 0)),
-            (std::vector<std::string>{"HAUS", "HEINRICHVIER"}));
+  EXPECT_EQ(ReplyTokens(SearchWithUserWords(*m_de, request, "", 0)), (std::vector<std::string>{"HAUS", "HAUSER"}));
   request.usedDics = "1";
-  EXPECT_EQ(ReplyTokens(SearchWithUserWords(*m_de, request, "")),
-            (std::vector<std::string>{"HAUS", "HEINRICHVIER"}));
+  EXPECT_EQ(ReplyTokens(SearchWithUserWords(*m_de, request, "")), (std::vector<std::string>{"HAUS", "HAUSER"}));
   request.usedDics = "2";
   EXPECT_EQ(ReplyTokens(SearchWithUserWords(*m_de, request, "")),
             (std::vector<std::string>{"HAUS.:Haus", "HAUS.:Haus"}));

@@ -5,7 +5,10 @@
 
 #include <signal.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <thread>
 
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
@@ -233,6 +236,31 @@ TEST(DictHostStartTest, EnglishUserInterfaceReportsInEnglish) {
   EXPECT_EQ(host.ErrorOutput(),
             "Kelmorad: Error starting server! - Server process could not be started! /  / Server configuration "
             "file is corrupt. Please restore original state or reinstall the whole program!\n");
+}
+
+TEST(DictHostStartTest, IntranetEditionWritesAMissingInstallerAtStart) {
+  TempFolder folder("intranet");
+  IsolateEnvironment(folder.Path());
+  const std::filesystem::path root = folder.Path() / "root";
+  CRegValue base(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
+  base.WriteString(root.string() + "/", "", "RootDir");
+  base.WriteDWord(3, "", "AppVersion");
+  DictHostProcess host(folder.Path(), FreePort(), false);
+  {  // no dictionaries needed: a configuration without languages
+    std::ofstream out(folder.Path() / "DictHost.xml", std::ios::binary | std::ios::trunc);
+    out << "<xml><connection><type port=\"" << host.Port()
+        << "\" server=\"intranet.example\">socket</type></connection><userdic file=\"u.udc\">DEEN</userdic></xml>";
+  }
+  ASSERT_TRUE(host.Start());
+  ASSERT_TRUE(host.WaitListening());
+  const std::filesystem::path installer = root / "Web/downloads/ClientDeploy.exe";
+  for (int i = 0; i < 500 && !std::filesystem::exists(installer); ++i) std::this_thread::sleep_for(milliseconds(10));
+  ASSERT_TRUE(std::filesystem::exists(installer)) << host.ErrorOutput();
+  std::ifstream in(installer, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string slot = "intranet.example/Kelmorad2012";
+  EXPECT_NE(bytes.find(slot + std::string(102 - slot.size(), ' ')), std::string::npos);
+  EXPECT_EQ(host.Stop(), 0);
 }
 
 }  // namespace

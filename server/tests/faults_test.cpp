@@ -62,6 +62,7 @@ class DictHostFaultTest : public ::testing::Test {
 };
 
 TEST_F(DictHostFaultTest, MalformedMessagesGetNoAnswerAndTheConnectionServesOn) {
+  static constexpr char kEmbeddedNul[] = "<xml><comm\0and type=\"login\"></command></xml>";
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "<a>";
   const std::string cases[] = {
@@ -71,7 +72,7 @@ TEST_F(DictHostFaultTest, MalformedMessagesGetNoAnswerAndTheConnectionServesOn) 
       "<xml><command type=\"search\"><language>DE</language></command>",  // never ends: no message
       "<xml>" + deep + "</xml>",
       "<xml><command type=\"search\"><searchword>HAUS</search",
-      std::string("<xml><comm\0and type=\"login\"></command></xml>", 46),
+      std::string(kEmbeddedNul, sizeof kEmbeddedNul - 1),
       "\xFF\xFE<xml><command type=\"\xE4\xF6\xFC\"></command></xml>",
   };
   auto client = LoggedIn("s");
