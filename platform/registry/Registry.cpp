@@ -1,6 +1,8 @@
 #include "platform/registry/Registry.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -99,6 +101,7 @@ class RegistryHive {
       return nullptr;
     }
     sqlite3_busy_handler(hive->m_db.Handle(), &RegistryHive::OnBusy, hive.get());
+    hive->m_waitersFd = ::open((file.string() + ".waiters").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     int version = 0;
     {
       SqliteStatement st(hive->m_db, "PRAGMA user_version");
@@ -121,7 +124,9 @@ class RegistryHive {
   template <class Body>
   RegResult Read(Body&& body) {
     if (!m_hasSchema) return RegResult::NotFound;
-    if (int rc = m_db.Exec("BEGIN"); rc != SQLITE_OK) return FromSqlite(rc);
+    const int begun = m_db.Exec("BEGIN");
+    StopWaiting();
+    if (begun != SQLITE_OK) return FromSqlite(begun);
     const RegResult result = body();
     m_db.Exec("COMMIT");
     return result;
@@ -132,7 +137,10 @@ class RegistryHive {
   RegResult Write(Body&& body) {
     if (!m_hasSchema) return RegResult::NotWritable;
     if (m_db.IsReadOnly()) return RegResult::NotWritable;
-    if (int rc = m_db.Exec("BEGIN IMMEDIATE"); rc != SQLITE_OK) return FromSqlite(rc);
+    GiveWayToWaiters();
+    const int begun = m_db.Exec("BEGIN IMMEDIATE");
+    StopWaiting();
+    if (begun != SQLITE_OK) return FromSqlite(begun);
     RegResult result = body();
     if (result == RegResult::Ok) {
       if (int rc = m_db.Exec("COMMIT"); rc != SQLITE_OK) result = FromSqlite(rc);
@@ -213,10 +221,39 @@ class RegistryHive {
   static int OnBusy(void* self, int count) {
     auto* hive = static_cast<RegistryHive*>(self);
     const auto now = std::chrono::steady_clock::now();
-    if (count == 0) hive->m_busySince = now;
+    if (count == 0) {
+      hive->m_busySince = now;
+      hive->StartWaiting();
+    }
     if (now - hive->m_busySince >= std::chrono::milliseconds(kBusyTimeoutMs)) return 0;
     std::this_thread::sleep_for(std::chrono::microseconds(500 + (count * 7919 + ::getpid()) % 1500));
     return 1;
+  }
+
+  ~RegistryHive() {
+    if (m_waitersFd >= 0) ::close(m_waitersFd);
+  }
+
+  // Fairness between processes. A process that writes in a loop takes the
+  // lock again right after its commit, before a waiter polling every
+  // millisecond or two gets a chance, and could keep it past the waiter's
+  // time-out. So a waiter holds a shared lock on the hive's ".waiters" file
+  // while it waits, and a writer that sees one steps back briefly before
+  // taking the write lock.
+  void StartWaiting() {
+    if (m_waitersFd >= 0 && !m_waiting) m_waiting = ::flock(m_waitersFd, LOCK_SH | LOCK_NB) == 0;
+  }
+  void StopWaiting() {
+    if (m_waiting) ::flock(m_waitersFd, LOCK_UN);
+    m_waiting = false;
+  }
+  void GiveWayToWaiters() {
+    if (m_waitersFd < 0) return;
+    if (::flock(m_waitersFd, LOCK_EX | LOCK_NB) == 0) {
+      ::flock(m_waitersFd, LOCK_UN);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }
 
   const SqliteDb& Db() const { return m_db; }
@@ -226,6 +263,8 @@ class RegistryHive {
   SqliteDb m_db;
   bool m_hasSchema = false;
   std::chrono::steady_clock::time_point m_busySince;
+  int m_waitersFd = -1;
+  bool m_waiting = false;
 };
 
 std::vector<std::string> SplitRegistryPath(std::string_view path) {
