@@ -165,7 +165,14 @@ TEST_F(DictHostFaultTest, AClientThatStopsReadingHoldsNobodyUp) {
 
 TEST_F(DictHostFaultTest, ClientsVanishingMidMessageLeaveNothingBehind) {
   ExpectHealthy();
-  const int baseline = m_host->OpenDescriptors();
+  // The server closes the checking client's socket a moment after it went.
+  int baseline = m_host->OpenDescriptors();
+  for (int i = 0, same = 0; i < 100 && same < 5; ++i) {
+    std::this_thread::sleep_for(milliseconds(20));
+    const int now = m_host->OpenDescriptors();
+    same = now == baseline ? same + 1 : 0;
+    baseline = now;
+  }
   ASSERT_GT(baseline, 0);
   const std::string login = LoginRequest("vanishing");
   for (int i = 0; i < 100; ++i) {
@@ -184,7 +191,7 @@ TEST_F(DictHostFaultTest, ClientsVanishingMidMessageLeaveNothingBehind) {
   while (m_host->OpenDescriptors() > baseline && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(milliseconds(20));
   }
-  EXPECT_EQ(m_host->OpenDescriptors(), baseline);
+  EXPECT_LE(m_host->OpenDescriptors(), baseline);
   ExpectHealthy();
 }
 
