@@ -1,8 +1,8 @@
 #pragma once
 // CCOMConnection: the one creatable object of the accessor, reached by
-// programs, macros and web pages through ICOMConnection (members listed in
-// COMConnectionMembers below, called by DISPID or by name). Each caller makes
-// its own object.
+// programs, macros and web pages through ICOMConnection (the members below,
+// in slot order, reached by DISPID or by name through the member table that
+// the constructor fills). Each caller makes its own object.
 //
 // Requests are asynchronous: Login, Search, SearchMW, UserWords and
 // UserChanges hand a command document to the backend chosen at Login (the
@@ -116,7 +116,8 @@ class CCOMConnection : public platform::CDispatchObject, public CResultSink, pub
                        const std::string& direction, const std::string& startId, const std::string& userStartId,
                        std::int32_t results);
   // Waits `milliseconds` (at most kMaxSleepMs) while the event loop goes on,
-  // so replies of the network backend still come in meanwhile.
+  // so replies of the network backend still come in meanwhile; calls on
+  // other objects wait until it returns.
   void Sleep(std::uint32_t milliseconds);
   std::int32_t LastSearchResultCount() const { return m_lastResultCount; }
 
