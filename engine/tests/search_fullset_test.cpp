@@ -17,41 +17,11 @@ using namespace search_test;
 
 namespace {
 
-const std::filesystem::path kTransList = "/usr/share/trans/de-en";
-
-// The folder holding the full German set, compiled when it is missing;
-// empty when that fails.
-std::filesystem::path FullSet() {
-  const std::filesystem::path data = std::filesystem::path(KELMORAD_BINARY_DIR) / "data";
-  std::filesystem::create_directories(data);
-  // Test processes run side by side: one compiles, the others wait for it.
-  platform::FileLock lock(data / "Kelmorad2012DE", std::chrono::minutes(10));
-  if (!lock.Locked()) return {};
-  if (!std::filesystem::exists(data / "Kelmorad2012DE.TRN") ||
-      !std::filesystem::exists(data / CDictionaryKeys::kKeyFileName)) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Compiling the list takes minutes under the sanitizers: those builds
-    // search a set only when one was compiled there before.
-    return {};
-#endif
-    dictc::CompileOptions options;
-    options.source = kTransList;
-    options.languages = {"DE"};
-    options.outFolder = data;
-    if (!dictc::Compile(options).ok) return {};
-  }
-  return data;
-}
-
 class FullSetSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(kTransList)) GTEST_SKIP() << kTransList << " is not installed";
-    const auto folder = FullSet();
-#if defined(__SANITIZE_ADDRESS__)
-    if (folder.empty()) GTEST_SKIP() << "no compiled full set in this sanitizer build";
-#endif
-    ASSERT_FALSE(folder.empty());
+    const auto folder = FullDebianSet();
+    if (folder.empty()) GTEST_SKIP() << "no full set (list not installed, or a sanitizer build)";
     bool ok = false;
     m_engine = LoadSet(folder, "DE", &ok);
     ASSERT_TRUE(ok);
@@ -59,6 +29,28 @@ class FullSetSearchTest : public ::testing::Test {
 
   std::unique_ptr<CRVMediumMemory> m_engine;
 };
+
+TEST_F(FullSetSearchTest, PluralsBelongToTheSynonymAtTheirOwnPlace) {
+  // "Haus" also stands as the fourth synonym of another line ("Einrichtung
+  // {f}; Institution {f}; Anstalt {f}; Haus {n} | ...; Häuser {pl}"): its
+  // plural leads to the synonym at its own place and takes its gender.
+  const CBaseFormRecord* form = m_engine->FindBaseForm(GetSortKey("DE", "H\xE4user"));
+  ASSERT_NE(form, nullptr);
+  EXPECT_STREQ(form->baseWord, "Haus");
+  EXPECT_STREQ(form->descriptionGerman, "Plural von");
+  const Reply reply = RunSearch(*m_engine, {.searchWord = GetSortKey("DE", "H\xE4user"),
+                                            .typedWord = "H\xE4user", .results = "3"});
+  ASSERT_FALSE(reply.results.empty());
+  int plurals = 0;
+  for (const Result& r : reply.results) {
+    if (r.searchWord != GetSortKey("DE", "H\xE4user")) continue;
+    std::string headword, translation;
+    ASSERT_TRUE(DecodeStored(*m_engine, r.translation, headword, translation));
+    EXPECT_EQ(headword, "H\xE4user {gnpl}g") << translation;
+    ++plurals;
+  }
+  EXPECT_GE(plurals, 2);
+}
 
 TEST_F(FullSetSearchTest, HausGivesItsEntriesFirstInOrder) {
   const Reply reply = RunSearch(*m_engine, {.searchWord = GetSortKey("DE", "Haus"), .typedWord = "Haus",

@@ -1,5 +1,6 @@
 #include "tools/dictc/EntryBuilder.h"
 
+#include <functional>
 #include <unordered_set>
 
 #include "engine/FileSetFormat.h"
@@ -124,6 +125,19 @@ std::string MainGender(const SourceSubEntry& sub) {
   return {};
 }
 
+// The gender of the plural `plurals.terms[t]`: that of the singular at the
+// same place when both groups list as many synonyms ("Anstalt {f}; Haus {n} |
+// Anstalten {pl}; Häuser {pl}"), else that of the first singular noun.
+std::string PluralGender(const SourceSubEntry& singulars, const SourceSubEntry& plurals, std::size_t t) {
+  if (singulars.terms.size() == plurals.terms.size()) {
+    const std::string g = GenderOf(singulars.terms[t]);
+    if (!g.empty() && g != "pl") return g;
+  }
+  return MainGender(singulars);
+}
+
+using GrammarOf = std::function<std::string(std::size_t)>;
+
 bool IsPlural(const SourceSubEntry& sub) {
   for (const auto& t : sub.terms)
     if (GenderOf(t) == "pl") return true;
@@ -150,14 +164,14 @@ class Builder {
       // Besides the main entry: nouns of their own, plurals (marked with the
       // gender of the main noun) and the present participle of a verb. The
       // other inflected forms only feed the base forms.
-      std::string grammar;
+      GrammarOf grammar = [](std::size_t) { return std::string(); };
       if (s > 0) {
         if (!parallel) continue;
         if (IsSingularNoun(line.german[s])) {
         } else if (mainClass == WordClass::kNoun && IsPlural(line.german[s])) {
-          grammar = MainGender(line.german[0]) + "pl";
+          grammar = [&line, s](std::size_t t) { return PluralGender(line.german[0], line.german[s], t) + "pl"; };
         } else if (mainClass == WordClass::kVerb && s == 1 && HasNoGrammar(line.german[s])) {
-          grammar = "part";
+          grammar = [](std::size_t) { return std::string("part"); };
         } else {
           continue;
         }
@@ -173,22 +187,25 @@ class Builder {
   }
 
  private:
+  // `grammar` gives the grammar marker of the German sub-entry's t-th term.
   void AddSubEntry(const SourceSubEntry& germanSub, const SourceSubEntry& sourceSub,
-                   const SourceSubEntry& targetSub, bool deselected, const std::string& grammar) {
+                   const SourceSubEntry& targetSub, bool deselected, const GrammarOf& grammar) {
     const WordClass subClass = ClassOfSub(germanSub);
     std::string translation;
-    for (const auto& t : targetSub.terms) {
+    for (std::size_t i = 0; i < targetSub.terms.size(); ++i) {
+      const SourceTerm& t = targetSub.terms[i];
       if (t.display.empty()) continue;
       if (!translation.empty()) translation += "|";
-      translation += m_german ? t.display + LabelMarkers(t) : GermanTranslationLine(t, grammar);
+      translation += m_german ? t.display + LabelMarkers(t) : GermanTranslationLine(t, grammar(i));
     }
     if (translation.empty()) return;
-    for (const auto& term : sourceSub.terms) {
+    for (std::size_t i = 0; i < sourceSub.terms.size(); ++i) {
+      const SourceTerm& term = sourceSub.terms[i];
       const WordClass termClass = m_german && ClassOf(term) != WordClass::kNone ? ClassOf(term)
                                                                                  : subClass;
       if (!term.display.empty()) {
         const std::string headword =
-            m_german ? GermanHeadword(term, grammar) : EnglishHeadword(term, termClass);
+            m_german ? GermanHeadword(term, grammar(i)) : EnglishHeadword(term, termClass);
         const std::string keyText = StripTo(term.keySource, m_german ? WordClass::kNone : termClass);
         Add(KeyOfHeadword(m_set.language, keyText), headword, translation,
             CategoryOf(termClass, m_german), !deselected);
@@ -201,8 +218,8 @@ class Builder {
 
   void AddBaseForms(const SourceLine& line, WordClass mainClass) {
     const auto& side = m_german ? line.german : line.english;
-    if (side[0].terms.empty()) return;
-    const std::string base = StripTo(side[0].terms[0].display, mainClass);
+    const auto& baseTerms = side[0].terms;
+    if (baseTerms.empty()) return;
     for (std::size_t s = 1; s < side.size(); ++s) {
       const char* descGerman = nullptr;
       const char* descEnglish = nullptr;
@@ -219,8 +236,15 @@ class Builder {
       } else {
         continue;
       }
-      for (const auto& term : side[s].terms)
-        AddBaseForm(StripTo(term.display, mainClass), base, descGerman, descEnglish);
+      // Synonyms stand in the same order in every group ("Anstalt; Haus |
+      // Anstalten; Häuser"), so a form belongs to the base at its own place;
+      // only when the groups differ in length is that unknown.
+      const auto& forms = side[s].terms;
+      for (std::size_t t = 0; t < forms.size(); ++t) {
+        const auto& baseTerm = forms.size() == baseTerms.size() ? baseTerms[t] : baseTerms[0];
+        AddBaseForm(StripTo(forms[t].display, mainClass), StripTo(baseTerm.display, mainClass), descGerman,
+                    descEnglish);
+      }
     }
   }
 
