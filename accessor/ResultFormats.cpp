@@ -5,7 +5,6 @@
 // Every text taken from a reply is escaped for where it goes: XML-escaped in
 // the macro document, made inert for a quoted JavaScript text (and the HTML
 // it ends up in) in the web forms, with the engine writers' own helpers.
-#include <array>
 #include <cstdlib>
 #include <string_view>
 
@@ -24,51 +23,6 @@ namespace {
 
 constexpr std::size_t kMaxWord = 1023;         // the decoding buffers' sizes less the NUL
 constexpr std::size_t kMaxTranslation = 5999;
-
-constexpr std::string_view kAbbreviationDE = "Abk\xFCrzung - abbreviation";
-constexpr std::string_view kAbbreviationEN = "abbreviation - Abk\xFCrzung";
-
-struct Replacement {
-  std::string_view from;
-  std::string_view to;
-};
-
-constexpr std::array<Replacement, 10> kWebMarkers = {{
-    {"{bGB}b", "{1GB}1"},
-    {"{bUS}b", "{1US}1"},
-    {"{gm}g", "{2m}2"},
-    {"{gf}g", "{2f}2"},
-    {"{gn}g", "{2n}2"},
-    {"{gpl}g", "{2pl}2"},
-    {"{gmpl}g", "{2mpl}2"},
-    {"{gfpl}g", "{2fpl}2"},
-    {"{gnpl}g", "{2npl}2"},
-    {"{bobs.}b", "{3obs.}3"},
-}};
-constexpr std::array<Replacement, 4> kWebSpans = {{{"{f", "{4"}, {"}f", "}4"}, {"{u", "{5"}, {"}u", "}5"}}};
-
-// Dropped from the parts of a line in the macro form, in this order.
-constexpr std::array<std::string_view, 13> kMacroPartMarkers = {
-    " {bGB}b", " {bUS}b", "{b GB}b", "{b US}b", " {gm}g", " {gf}g", " {gn}g",
-    " {gpl}g", " {gmpl}g", " {gfpl}g", " {gnpl}g", " {bobs.}b", "{b obs.}b"};
-// Dropped from the whole macro document at the end.
-constexpr std::array<std::string_view, 8> kMacroDelimiters = {"{b", "}b", "{u", "}u", "{f", "}f", "{g", "}g"};
-
-std::string Child(CXmlDoc& doc, std::string_view name) {
-  doc.ResetChildPos();
-  return doc.FindChildElem(name) ? doc.GetChildData() : std::string();
-}
-
-std::string ReplyLanguage(CXmlDoc& doc) {
-  std::string language = "DE";
-  doc.ResetChildPos();
-  if (doc.FindChildElem("search") && doc.IntoElem()) {
-    doc.ResetChildPos();
-    if (doc.FindChildElem("language")) language = doc.GetChildData();
-    doc.OutOfElem();
-  }
-  return language;
-}
 
 // A status as the web forms write it: decimal, 0 when no number, cut to 16 bits.
 int Status16(const std::string& text) {
@@ -140,45 +94,21 @@ std::string CCOMConnection::SearchResultToMacro() {
   while (doc.FindChildElem("result")) {
     if (!doc.IntoElem()) break;
     DecodedResult r;
-    r.id = Child(doc, "id");
-    r.searchWord = Child(doc, "searchword");
-    r.relation = Child(doc, "relation");
-    r.translation = Child(doc, "translation");
+    r.id = ReplyChild(doc, "id");
+    r.searchWord = ReplyChild(doc, "searchword");
+    r.relation = ReplyChild(doc, "relation");
+    r.translation = ReplyChild(doc, "translation");
     doc.OutOfElem();
     if (!DecodeResult(language, r)) continue;
-    s += "<result><word>" + XmlEscape(r.word) + "</word><relation>" + XmlEscape(r.relation) + "</relation>";
-    for (const std::string& line : SplitTranslationLines(r.translation)) {
-      s += "<trans><line>" + XmlEscape(line) + "</line>";
-      std::string parts;
-      for (const std::string& part : SplitUnitParts(line)) parts += "<part>" + XmlEscape(part) + "</part>";
-      for (std::string_view marker : kMacroPartMarkers) ReplaceAll(parts, marker, "");
-      s += parts + "</trans>";
-    }
-    s += "</result>";
+    s += XmlResultElement(r.word, r.relation, r.translation);
   }
   s = "<xml>" + s + "</xml>";
-  for (std::string_view delimiter : kMacroDelimiters) ReplaceAll(s, delimiter, "");
+  DropXmlDelimiters(s);
   return s;
 }
 
-void CCOMConnection::ConvertMarkersForWeb(std::string& text) {
-  text = EscapeForJs(text);
-  for (const Replacement& r : kWebMarkers) ReplaceAll(text, r.from, r.to);
-  const std::size_t unit = text.rfind("}u");
-  const std::size_t slash = unit == std::string::npos ? unit : text.find('/', unit);
-  if (slash != std::string::npos) {
-    std::string tail = text.substr(slash + 1);
-    std::string rest;
-    std::size_t brace = tail.find('{');
-    if (brace != std::string::npos) {
-      if (brace > 0 && tail[brace - 1] == ' ') --brace;
-      rest = tail.substr(brace);
-      tail.resize(brace);
-    }
-    text = text.substr(0, slash + 1) + "{4" + tail + "}4" + rest;
-  }
-  for (const Replacement& r : kWebSpans) ReplaceAll(text, r.from, r.to);
-}
+// The web pages of the accessor style no participle marker: "{gpart}g" stays.
+void CCOMConnection::ConvertMarkersForWeb(std::string& text) { ConvertMarkersForJs(text, false); }
 
 std::string CCOMConnection::SearchResultToJs() {
   if (m_currentSession.empty()) return SessionInvalidText();
@@ -196,8 +126,8 @@ std::string CCOMConnection::SearchResultToJs() {
     if (doc.FindChildElem("search") && doc.IntoElem()) {
       doc.ResetChildPos();
       if (doc.FindChildElem("noexactmatch") && doc.IntoElem()) {
-        const std::string word = Child(doc, "word"), baseWord = Child(doc, "baseword");
-        const std::string german = Child(doc, "descger"), english = Child(doc, "desceng");
+        const std::string word = ReplyChild(doc, "word"), baseWord = ReplyChild(doc, "baseword");
+        const std::string german = ReplyChild(doc, "descger"), english = ReplyChild(doc, "desceng");
         doc.OutOfElem();
         j = "new Array('9999999',0,0,'" + EscapeForJs(word) + "','" + EscapeForJs(german + " - " + english) +
             "',1,new Array('" + EscapeForJs(baseWord) + "'))";
@@ -208,17 +138,17 @@ std::string CCOMConnection::SearchResultToJs() {
     while (doc.FindChildElem("result")) {
       if (!doc.IntoElem()) break;
       DecodedResult r;
-      r.id = Child(doc, "id");
-      const int status = Status16(Child(doc, "status"));
-      r.searchWord = Child(doc, "searchword");
-      r.relation = Child(doc, "relation");
-      r.translation = Child(doc, "translation");
+      r.id = ReplyChild(doc, "id");
+      const int status = Status16(ReplyChild(doc, "status"));
+      r.searchWord = ReplyChild(doc, "searchword");
+      r.relation = ReplyChild(doc, "relation");
+      r.translation = ReplyChild(doc, "translation");
       doc.OutOfElem();
       const bool user = r.id.size() > 10;
       if (user && m_usedDics == 3 && status != 1) continue;
       if (!DecodeResult(language, r)) continue;
       int abbreviation = 0;
-      if (r.relation == kAbbreviationDE || r.relation == kAbbreviationEN) {
+      if (IsAbbreviationRelation(r.relation)) {
         abbreviation = 1;
         r.relation.clear();
       }
@@ -251,10 +181,10 @@ std::string CCOMConnection::UserWordsToJs() {
     bool first = true;
     while (doc.FindChildElem("userword")) {
       if (!doc.IntoElem()) break;
-      const std::string id = EscapeForJs(Child(doc, "id"));
-      const int status = Status16(Child(doc, "status"));
-      std::string texts[4] = {HexDecode(Child(doc, "word")), HexDecode(Child(doc, "cat")),
-                              HexDecode(Child(doc, "word2")), HexDecode(Child(doc, "cat2"))};
+      const std::string id = EscapeForJs(ReplyChild(doc, "id"));
+      const int status = Status16(ReplyChild(doc, "status"));
+      std::string texts[4] = {HexDecode(ReplyChild(doc, "word")), HexDecode(ReplyChild(doc, "cat")),
+                              HexDecode(ReplyChild(doc, "word2")), HexDecode(ReplyChild(doc, "cat2"))};
       doc.OutOfElem();
       for (std::string& text : texts) ConvertMarkersForWeb(text);
       if (!first) rows += ',';

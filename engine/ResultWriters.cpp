@@ -23,6 +23,8 @@ struct Replacement {
   std::string_view to;
 };
 
+constexpr std::string_view kParticipleMarker = "{gpart}g";
+
 // Steps of the marker conversion, in order (after the character escapes).
 constexpr std::array<Replacement, 11> kMarkerForms = {{
     {"{bGB}b", "{1GB}1"},
@@ -34,7 +36,7 @@ constexpr std::array<Replacement, 11> kMarkerForms = {{
     {"{gmpl}g", "{2mpl}2"},
     {"{gfpl}g", "{2fpl}2"},
     {"{gnpl}g", "{2npl}2"},
-    {"{gpart}g", "{2part}2"},
+    {kParticipleMarker, "{2part}2"},
     {"{bobs.}b", "{3obs.}3"},
 }};
 constexpr std::array<Replacement, 4> kSpanForms = {{{"{f", "{4"}, {"}f", "}4"}, {"{u", "{5"}, {"}u", "}5"}}};
@@ -68,13 +70,13 @@ void AppendRowHead(std::string& out, std::string_view id, int status, int user, 
   out += ",new Array(";
 }
 
-// Reads the child `name` of the current element, looked up from its first child.
-std::string Child(CXmlDoc& doc, std::string_view name) {
+}  // namespace
+
+std::string ReplyChild(CXmlDoc& doc, std::string_view name) {
   doc.ResetChildPos();
   return doc.FindChildElem(name) ? doc.GetChildData() : std::string();
 }
 
-// The reply's language: xml/search/language, "DE" when absent.
 std::string ReplyLanguage(CXmlDoc& doc) {
   std::string language = "DE";
   doc.ResetChildPos();
@@ -86,7 +88,9 @@ std::string ReplyLanguage(CXmlDoc& doc) {
   return language;
 }
 
-}  // namespace
+bool IsAbbreviationRelation(std::string_view relation) {
+  return relation == kAbbreviationDE || relation == kAbbreviationEN;
+}
 
 std::string EscapeForJs(std::string_view text) {
   std::string out;
@@ -158,9 +162,11 @@ std::vector<std::string> SplitUnitParts(std::string_view line) {
   return parts;
 }
 
-void CRVMediumMemory::ConvertMarkersForOutput(std::string& text) {
+void ConvertMarkersForJs(std::string& text, bool withParticiple) {
   text = EscapeForJs(text);
-  for (const Replacement& r : kMarkerForms) ReplaceAll(text, r.from, r.to);
+  for (const Replacement& r : kMarkerForms) {
+    if (withParticiple || r.from != kParticipleMarker) ReplaceAll(text, r.from, r.to);
+  }
   // The unit forms after the "/" that ends the unit span, up to a following
   // marker (and the blank before it), are wrapped in "{4" and "}4".
   const std::size_t unit = text.rfind("}u");
@@ -177,6 +183,27 @@ void CRVMediumMemory::ConvertMarkersForOutput(std::string& text) {
     text = text.substr(0, slash + 1) + "{4" + tail + "}4" + rest;
   }
   for (const Replacement& r : kSpanForms) ReplaceAll(text, r.from, r.to);
+}
+
+void CRVMediumMemory::ConvertMarkersForOutput(std::string& text) { ConvertMarkersForJs(text, true); }
+
+std::string XmlResultElement(std::string_view headword, std::string_view relation, std::string_view translation) {
+  std::string out = "<result><word>" + XmlEscape(headword) + "</word><relation>" +
+                    XmlEscape(relation) + "</relation>";
+  for (const std::string& line : SplitTranslationLines(translation)) {
+    out += "<trans><line>" + XmlEscape(line) + "</line>";
+    std::string parts;
+    for (const std::string& part : SplitUnitParts(line)) parts += "<part>" + XmlEscape(part) + "</part>";
+    for (std::string_view marker : kPartMarkers) ReplaceAll(parts, marker, "");
+    out += parts;
+    out += "</trans>";
+  }
+  out += "</result>";
+  return out;
+}
+
+void DropXmlDelimiters(std::string& xml) {
+  for (std::string_view delimiter : kXmlDelimiters) ReplaceAll(xml, delimiter, "");
 }
 
 const CCodeTable& CRVMediumMemory::CodeTableFor(const std::string& language) const {
@@ -214,8 +241,8 @@ std::string CRVMediumMemory::SearchResultToJs(const std::string& reply, int mode
     if (doc.FindChildElem("search") && doc.IntoElem()) {
       doc.ResetChildPos();
       if (doc.FindChildElem("noexactmatch") && doc.IntoElem()) {
-        const std::string word = Child(doc, "word"), baseWord = Child(doc, "baseword");
-        const std::string german = Child(doc, "descger"), english = Child(doc, "desceng");
+        const std::string word = ReplyChild(doc, "word"), baseWord = ReplyChild(doc, "baseword");
+        const std::string german = ReplyChild(doc, "descger"), english = ReplyChild(doc, "desceng");
         doc.OutOfElem();
         std::string row;
         AppendRowHead(row, "9999999", 0, 0, EscapeForJs(word), EscapeForJs(german + " - " + english), 1);
@@ -228,11 +255,11 @@ std::string CRVMediumMemory::SearchResultToJs(const std::string& reply, int mode
     while (doc.FindChildElem("result")) {
       if (!doc.IntoElem()) break;
       DecodedResult r;
-      r.id = Child(doc, "id");
-      r.status = std::atoi(Child(doc, "status").c_str());
-      const std::string searchWord = Child(doc, "searchword");
-      r.relation = Child(doc, "relation");
-      const std::string translation = Child(doc, "translation");
+      r.id = ReplyChild(doc, "id");
+      r.status = std::atoi(ReplyChild(doc, "status").c_str());
+      const std::string searchWord = ReplyChild(doc, "searchword");
+      r.relation = ReplyChild(doc, "relation");
+      const std::string translation = ReplyChild(doc, "translation");
       doc.OutOfElem();
       r.user = r.id.size() > 10;
       if (mode == 3 && r.user && (r.status & 1) == 0) continue;
@@ -250,7 +277,7 @@ std::string CRVMediumMemory::SearchResultToJs(const std::string& reply, int mode
       }
       if (r.headword.empty() || r.translation.empty()) continue;
       int flag = 0;
-      if (r.relation == kAbbreviationDE || r.relation == kAbbreviationEN) {
+      if (IsAbbreviationRelation(r.relation)) {
         r.relation.clear();
         flag = 1;
       }
@@ -291,10 +318,10 @@ std::string CRVMediumMemory::UserWordsToJs(const std::string& reply) {
       bool first = true;
       while (doc.FindChildElem("userword")) {
         if (!doc.IntoElem()) break;
-        const std::string id = EscapeForJs(Child(doc, "id"));
-        const int status = std::atoi(Child(doc, "status").c_str()) & 0xFFFF;
-        std::string texts[4] = {HexDecode(Child(doc, "word")), HexDecode(Child(doc, "cat")),
-                                HexDecode(Child(doc, "word2")), HexDecode(Child(doc, "cat2"))};
+        const std::string id = EscapeForJs(ReplyChild(doc, "id"));
+        const int status = std::atoi(ReplyChild(doc, "status").c_str()) & 0xFFFF;
+        std::string texts[4] = {HexDecode(ReplyChild(doc, "word")), HexDecode(ReplyChild(doc, "cat")),
+                                HexDecode(ReplyChild(doc, "word2")), HexDecode(ReplyChild(doc, "cat2"))};
         doc.OutOfElem();
         for (std::string& text : texts) ConvertMarkersForOutput(text);
         if (!first) lines += ',';
@@ -316,10 +343,10 @@ std::string CRVMediumMemory::SearchResultToXml(const std::string& reply) {
   doc.ResetChildPos();
   while (doc.FindChildElem("result")) {
     if (!doc.IntoElem()) break;
-    const std::string id = Child(doc, "id");
-    const std::string searchWord = Child(doc, "searchword");
-    std::string relation = Child(doc, "relation");
-    const std::string translation = Child(doc, "translation");
+    const std::string id = ReplyChild(doc, "id");
+    const std::string searchWord = ReplyChild(doc, "searchword");
+    std::string relation = ReplyChild(doc, "relation");
+    const std::string translation = ReplyChild(doc, "translation");
     doc.OutOfElem();
     std::string headword, text;
     if (!id.empty() && !searchWord.empty() && !translation.empty()) {
@@ -335,18 +362,9 @@ std::string CRVMediumMemory::SearchResultToXml(const std::string& reply) {
       }
     }
     if (headword.empty() || text.empty()) continue;
-    out += "<result><word>" + XmlEscape(headword) + "</word><relation>" + XmlEscape(relation) + "</relation>";
-    for (const std::string& line : SplitTranslationLines(text)) {
-      out += "<trans><line>" + XmlEscape(line) + "</line>";
-      std::string parts;
-      for (const std::string& part : SplitUnitParts(line)) parts += "<part>" + XmlEscape(part) + "</part>";
-      for (std::string_view marker : kPartMarkers) ReplaceAll(parts, marker, "");
-      out += parts;
-      out += "</trans>";
-    }
-    out += "</result>";
+    out += XmlResultElement(headword, relation, text);
   }
   out += "</xml>";
-  for (std::string_view delimiter : kXmlDelimiters) ReplaceAll(out, delimiter, "");
+  DropXmlDelimiters(out);
   return out;
 }

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+class CXmlDoc;
+
 // The neutralised form of `text` for a single-quoted JavaScript text.
 std::string EscapeForJs(std::string_view text);
 
@@ -25,3 +27,30 @@ std::vector<std::string> SplitTranslationLines(std::string_view translation);
 // (a "/" after the last "}u") the line itself; with one, the text before that
 // "/", then the unit forms after it (see SearchResultToXml).
 std::vector<std::string> SplitUnitParts(std::string_view line);
+
+// The text of the child `name` of the current element of `doc`, looked up
+// from its first child; empty when there is none.
+std::string ReplyChild(CXmlDoc& doc, std::string_view name);
+
+// The language of a search reply positioned on its "xml" element: the text of
+// xml/search/language, "DE" when absent.
+std::string ReplyLanguage(CXmlDoc& doc);
+
+// Whether `relation` is the relation text that marks an abbreviation (in
+// either language order); the JavaScript forms flag it instead of showing it.
+bool IsAbbreviationRelation(std::string_view relation);
+
+// Escapes `text` for a single-quoted JavaScript text (EscapeForJs) and turns
+// the markup markers into the numbered forms the web pages style: grammar,
+// region and "obs." markers, the unit forms after a unit span's "/" (wrapped
+// in "{4"/"}4"), and the "{f"/"{u" spans. `withParticiple` also converts the
+// participle marker "{gpart}g"; without it that marker stays as it is.
+void ConvertMarkersForJs(std::string& text, bool withParticiple);
+
+// One "<result>" element of the plain XML form: the XML-escaped headword and
+// relation, then a "<trans>" per translation line with its unit parts, the
+// region, grammar and "obs." markers dropped from the parts.
+std::string XmlResultElement(std::string_view headword, std::string_view relation, std::string_view translation);
+
+// Drops the span delimiters ("{b", "}b", "{u", ...) from a finished XML form.
+void DropXmlDelimiters(std::string& xml);
