@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <span>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -110,16 +112,7 @@ CCOMConnection::CCOMConnection(std::filesystem::path programFolder) {
   doc.SetDoc(ReadConfigFile(platform::MapWindowsPath(m_programFolder + kConfigFileName)));
   if (doc.FindElem("xml")) {
     if (doc.FindChildElem("server") && doc.IntoElem()) {
-      doc.ResetChildPos();
-      if (doc.FindChildElem("fullappname")) {
-        m_appName = doc.GetChildData();
-        ClientValue(HKEY_CURRENT_USER, "appname").WriteString(m_appName);
-      }
-      doc.ResetChildPos();
-      if (doc.FindChildElem("dicname")) {
-        m_dicName = doc.GetChildData();
-        ClientValue(HKEY_CURRENT_USER, "dicname").WriteString(m_dicName);
-      }
+      TakeNames(doc, "fullappname");
       m_edition = "EP";
     } else {
       CRegValue version(HKEY_LOCAL_MACHINE, kClientKey, CRegValue::KEY_ALL_ACCESS, "", "AppVersion");
@@ -357,6 +350,19 @@ void CCOMConnection::OnResultAvailable() {
   while (doc.FindChildElem("system")) HandleSystem(doc.GetChildAttrib("type"), doc);
 }
 
+void CCOMConnection::TakeNames(CXmlDoc& doc, const char* appElement) {
+  doc.ResetChildPos();
+  if (doc.FindChildElem(appElement)) {
+    m_appName = doc.GetChildData();
+    ClientValue(HKEY_CURRENT_USER, "appname").WriteString(m_appName);
+  }
+  doc.ResetChildPos();
+  if (doc.FindChildElem("dicname")) {
+    m_dicName = doc.GetChildData();
+    ClientValue(HKEY_CURRENT_USER, "dicname").WriteString(m_dicName);
+  }
+}
+
 void CCOMConnection::HandleSystem(const std::string& type, CXmlDoc& doc) {
   const auto number = [&doc] {
     return static_cast<int>(std::strtol(doc.GetChildAttrib("errorno").c_str(), nullptr, 10));
@@ -370,16 +376,7 @@ void CCOMConnection::HandleSystem(const std::string& type, CXmlDoc& doc) {
       AddError(n, doc.GetChildAttrib("error"));
     }
     if (doc.IntoElem()) {
-      doc.ResetChildPos();
-      if (doc.FindChildElem("appname")) {
-        m_appName = doc.GetChildData();
-        ClientValue(HKEY_CURRENT_USER, "appname").WriteString(m_appName);
-      }
-      doc.ResetChildPos();
-      if (doc.FindChildElem("dicname")) {
-        m_dicName = doc.GetChildData();
-        ClientValue(HKEY_CURRENT_USER, "dicname").WriteString(m_dicName);
-      }
+      TakeNames(doc, "appname");
       doc.ResetChildPos();
       if (doc.FindChildElem("sa")) {
         const struct {
@@ -481,108 +478,62 @@ void CCOMConnection::PutContact(std::string& member, const char* valueName, cons
 
 // ------------------------------------------------------------ member table
 
+namespace {
+
+using Args = std::span<const CVariant>;
+
+// A property get whose value is what `get` returns.
+void AddGet(platform::CDispatchTable& t, platform::DISPID id, const char* name, platform::VARTYPE type,
+            std::function<CVariant()> get) {
+  t.AddPropertyGet(id, name, type, [get = std::move(get)](CVariant& r) {
+    r = get();
+    return S_OK;
+  });
+}
+
+// A method whose result is what `call` returns for the coerced arguments.
+void AddCall(platform::CDispatchTable& t, platform::DISPID id, const char* name, std::vector<platform::VARTYPE> params,
+             platform::VARTYPE result, std::function<CVariant(Args)> call) {
+  t.AddMethod(id, name, std::move(params), result, [call = std::move(call)](Args a, CVariant& r) {
+    r = call(a);
+    return S_OK;
+  });
+}
+
+}  // namespace
+
 void CCOMConnection::FillMembers() {
-  using Args = std::span<const CVariant>;
   auto& t = m_members;
-  const auto text = [](std::string value) { return CVariant(std::move(value)); };
-  const auto number = [](std::int32_t value) { return CVariant(value); };
-  t.AddMethod(0x01, "Login", {VT_BSTR}, VT_BSTR, [this, text](Args a, CVariant& r) {
-    r = text(Login(a[0].Text()));
-    return S_OK;
-  });
-  t.AddMethod(0x02, "Logout", {}, VT_BSTR, [this, text](Args, CVariant& r) {
-    r = text(Logout());
-    return S_OK;
-  });
-  t.AddMethod(0x03, "Action", {VT_BSTR}, VT_BSTR, [this, text](Args a, CVariant& r) {
-    r = text(Action(a[0].Text()));
-    return S_OK;
-  });
-  t.AddPropertyGet(0x04, "ResultsAvailable", VT_I4, [this, number](CVariant& r) {
-    r = number(ResultsAvailable());
-    return S_OK;
-  });
-  t.AddMethod(0x05, "GetLastResult", {}, VT_BSTR, [this, text](Args, CVariant& r) {
-    r = text(GetLastResult());
-    return S_OK;
-  });
-  t.AddMethod(0x06, "RemoveLastResult", {}, VT_BSTR, [this, text](Args, CVariant& r) {
-    r = text(RemoveLastResult());
-    return S_OK;
-  });
-  t.AddPropertyGet(0x07, "LoginFinished", VT_I4, [this, number](CVariant& r) {
-    r = number(LoginFinished());
-    return S_OK;
-  });
-  t.AddMethod(0x08, "GetLastError", {}, VT_BSTR, [this, text](Args, CVariant& r) {
-    r = text(GetLastError());
-    return S_OK;
-  });
+  AddCall(t, 0x01, "Login", {VT_BSTR}, VT_BSTR, [this](Args a) { return Login(a[0].Text()); });
+  AddCall(t, 0x02, "Logout", {}, VT_BSTR, [this](Args) { return Logout(); });
+  AddCall(t, 0x03, "Action", {VT_BSTR}, VT_BSTR, [this](Args a) { return Action(a[0].Text()); });
+  AddGet(t, 0x04, "ResultsAvailable", VT_I4, [this] { return ResultsAvailable(); });
+  AddCall(t, 0x05, "GetLastResult", {}, VT_BSTR, [this](Args) { return GetLastResult(); });
+  AddCall(t, 0x06, "RemoveLastResult", {}, VT_BSTR, [this](Args) { return RemoveLastResult(); });
+  AddGet(t, 0x07, "LoginFinished", VT_I4, [this] { return LoginFinished(); });
+  AddCall(t, 0x08, "GetLastError", {}, VT_BSTR, [this](Args) { return GetLastError(); });
   t.AddMethod(0x09, "RemoveLastError", {}, VT_EMPTY, [this](Args, CVariant&) {
     RemoveLastError();
     return S_OK;
   });
-  t.AddPropertyGet(0x0A, "HasErrors", VT_I4, [this, number](CVariant& r) {
-    r = number(HasErrors());
-    return S_OK;
-  });
+  AddGet(t, 0x0A, "HasErrors", VT_I4, [this] { return HasErrors(); });
   const std::vector<platform::VARTYPE> searchArgs = {VT_BSTR, VT_BSTR, VT_BSTR, VT_BSTR, VT_BSTR, VT_BSTR, VT_I4};
-  t.AddMethod(0x0B, "Search", searchArgs, VT_BSTR, [this, text](Args a, CVariant& r) {
-    r = text(Search(a[0].Text(), a[1].Text(), a[2].Text(), a[3].Text(), a[4].Text(), a[5].Text(), a[6].I4()));
-    return S_OK;
+  AddCall(t, 0x0B, "Search", searchArgs, VT_BSTR, [this](Args a) {
+    return Search(a[0].Text(), a[1].Text(), a[2].Text(), a[3].Text(), a[4].Text(), a[5].Text(), a[6].I4());
   });
-  t.AddPropertyGet(0x0C, "SearchFinished", VT_I4, [this, number](CVariant& r) {
-    r = number(SearchFinished());
-    return S_OK;
-  });
-  t.AddMethod(0x0D, "GetSearchResult", {VT_BSTR}, VT_BSTR, [this, text](Args a, CVariant& r) {
-    r = text(GetSearchResult(a[0].Text()));
-    return S_OK;
-  });
-  t.AddPropertyGet(0x0E, "IsConnected", VT_I4, [this, number](CVariant& r) {
-    r = number(IsConnected());
-    return S_OK;
-  });
-  t.AddPropertyGet(0x0F, "AppName", VT_BSTR, [this, text](CVariant& r) {
-    r = text(AppName());
-    return S_OK;
-  });
-  t.AddMethod(0x10, "UserWords", {VT_BSTR}, VT_BSTR, [this, text](Args a, CVariant& r) {
-    r = text(UserWords(a[0].Text()));
-    return S_OK;
-  });
-  t.AddPropertyGet(0x11, "UserWordsFinished", VT_I4, [this, number](CVariant& r) {
-    r = number(UserWordsFinished());
-    return S_OK;
-  });
-  t.AddMethod(0x12, "GetUserWords", {}, VT_BSTR, [this, text](Args, CVariant& r) {
-    r = text(GetUserWords());
-    return S_OK;
-  });
-  t.AddMethod(0x13, "UserChanges", {VT_BSTR}, VT_BSTR, [this, text](Args a, CVariant& r) {
-    r = text(UserChanges(a[0].Text()));
-    return S_OK;
-  });
-  t.AddPropertyGet(0x14, "UserChangesFinished", VT_I4, [this, number](CVariant& r) {
-    r = number(UserChangesFinished());
-    return S_OK;
-  });
-  t.AddPropertyGet(0x15, "UserDicEnabled", VT_I4, [this, number](CVariant& r) {
-    r = number(UserDicEnabled());
-    return S_OK;
-  });
-  t.AddPropertyGet(0x16, "MacrosEnabled", VT_I4, [this, number](CVariant& r) {
-    r = number(MacrosEnabled());
-    return S_OK;
-  });
-  t.AddPropertyGet(0x17, "BookEnabled", VT_I4, [this, number](CVariant& r) {
-    r = number(BookEnabled());
-    return S_OK;
-  });
-  t.AddPropertyGet(0x18, "AppType", VT_BSTR, [this, text](CVariant& r) {
-    r = text(AppType());
-    return S_OK;
-  });
+  AddGet(t, 0x0C, "SearchFinished", VT_I4, [this] { return SearchFinished(); });
+  AddCall(t, 0x0D, "GetSearchResult", {VT_BSTR}, VT_BSTR, [this](Args a) { return GetSearchResult(a[0].Text()); });
+  AddGet(t, 0x0E, "IsConnected", VT_I4, [this] { return IsConnected(); });
+  AddGet(t, 0x0F, "AppName", VT_BSTR, [this] { return AppName(); });
+  AddCall(t, 0x10, "UserWords", {VT_BSTR}, VT_BSTR, [this](Args a) { return UserWords(a[0].Text()); });
+  AddGet(t, 0x11, "UserWordsFinished", VT_I4, [this] { return UserWordsFinished(); });
+  AddCall(t, 0x12, "GetUserWords", {}, VT_BSTR, [this](Args) { return GetUserWords(); });
+  AddCall(t, 0x13, "UserChanges", {VT_BSTR}, VT_BSTR, [this](Args a) { return UserChanges(a[0].Text()); });
+  AddGet(t, 0x14, "UserChangesFinished", VT_I4, [this] { return UserChangesFinished(); });
+  AddGet(t, 0x15, "UserDicEnabled", VT_I4, [this] { return UserDicEnabled(); });
+  AddGet(t, 0x16, "MacrosEnabled", VT_I4, [this] { return MacrosEnabled(); });
+  AddGet(t, 0x17, "BookEnabled", VT_I4, [this] { return BookEnabled(); });
+  AddGet(t, 0x18, "AppType", VT_BSTR, [this] { return AppType(); });
   const struct {
     platform::DISPID id;
     const char* name;
@@ -592,31 +543,17 @@ void CCOMConnection::FillMembers() {
                   {0x1A, "SAPhone", &CCOMConnection::GetSAPhone, &CCOMConnection::PutSAPhone},
                   {0x1B, "SAEmail", &CCOMConnection::GetSAEmail, &CCOMConnection::PutSAEmail}};
   for (const auto& c : contacts) {
-    t.AddPropertyGet(c.id, c.name, VT_BSTR, [this, get = c.get](CVariant& r) {
-      r = CVariant((this->*get)());
-      return S_OK;
-    });
+    AddGet(t, c.id, c.name, VT_BSTR, [this, get = c.get] { return (this->*get)(); });
     t.AddPropertyPut(c.id, c.name, VT_BSTR, [this, put = c.put](const CVariant& v) {
       (this->*put)(v.Text());
       return S_OK;
     });
   }
-  t.AddPropertyGet(0x1C, "RootDir", VT_BSTR, [this, text](CVariant& r) {
-    r = text(RootDir());
-    return S_OK;
-  });
-  t.AddPropertyGet(0x1D, "HelpFile", VT_BSTR, [this, text](CVariant& r) {
-    r = text(HelpFile());
-    return S_OK;
-  });
-  t.AddPropertyGet(0x1E, "BookPath", VT_BSTR, [this, text](CVariant& r) {
-    r = text(BookPath());
-    return S_OK;
-  });
-  t.AddMethod(0x1F, "GetSession", {VT_BSTR, VT_BSTR}, VT_BSTR, [this, text](Args a, CVariant& r) {
-    r = text(GetSession(a[0].Text(), a[1].Text()));
-    return S_OK;
-  });
+  AddGet(t, 0x1C, "RootDir", VT_BSTR, [this] { return RootDir(); });
+  AddGet(t, 0x1D, "HelpFile", VT_BSTR, [this] { return HelpFile(); });
+  AddGet(t, 0x1E, "BookPath", VT_BSTR, [this] { return BookPath(); });
+  AddCall(t, 0x1F, "GetSession", {VT_BSTR, VT_BSTR}, VT_BSTR,
+          [this](Args a) { return GetSession(a[0].Text(), a[1].Text()); });
   const struct {
     platform::DISPID id;
     const char* name;
@@ -629,41 +566,22 @@ void CCOMConnection::FillMembers() {
                  {0x25, "GetUserSessions", &CCOMConnection::GetUserSessions},
                  {0x26, "SetSearchSession", &CCOMConnection::SetSearchSession}};
   for (const auto& m : oneText) {
-    t.AddMethod(m.id, m.name, {VT_BSTR}, VT_BSTR, [this, call = m.call](Args a, CVariant& r) {
-      r = CVariant((this->*call)(a[0].Text()));
-      return S_OK;
-    });
+    AddCall(t, m.id, m.name, {VT_BSTR}, VT_BSTR, [this, call = m.call](Args a) { return (this->*call)(a[0].Text()); });
   }
-  t.AddMethod(0x27, "GetUserSessionCount", {VT_BSTR}, VT_I4, [this, number](Args a, CVariant& r) {
-    r = number(GetUserSessionCount(a[0].Text()));
-    return S_OK;
-  });
-  t.AddMethod(0x28, "SetUsedDics", {VT_I4}, VT_BSTR, [this, text](Args a, CVariant& r) {
-    r = text(SetUsedDics(a[0].I4()));
-    return S_OK;
-  });
-  t.AddPropertyGet(0x2E, "DicName", VT_BSTR, [this, text](CVariant& r) {
-    r = text(DicName());
-    return S_OK;
-  });
-  t.AddMethod(0x2F, "SetSessionUser", {VT_BSTR, VT_BSTR}, VT_BSTR, [this, text](Args a, CVariant& r) {
-    r = text(SetSessionUser(a[0].Text(), a[1].Text()));
-    return S_OK;
-  });
-  t.AddMethod(0x30, "SetSessionData", {VT_BSTR, VT_BSTR}, VT_BSTR, [this, text](Args a, CVariant& r) {
-    r = text(SetSessionData(a[0].Text(), a[1].Text()));
-    return S_OK;
-  });
-  t.AddMethod(0x31, "SearchMW", searchArgs, VT_BSTR, [this, text](Args a, CVariant& r) {
-    r = text(SearchMW(a[0].Text(), a[1].Text(), a[2].Text(), a[3].Text(), a[4].Text(), a[5].Text(), a[6].I4()));
-    return S_OK;
+  AddCall(t, 0x27, "GetUserSessionCount", {VT_BSTR}, VT_I4,
+          [this](Args a) { return GetUserSessionCount(a[0].Text()); });
+  AddCall(t, 0x28, "SetUsedDics", {VT_I4}, VT_BSTR, [this](Args a) { return SetUsedDics(a[0].I4()); });
+  AddGet(t, 0x2E, "DicName", VT_BSTR, [this] { return DicName(); });
+  AddCall(t, 0x2F, "SetSessionUser", {VT_BSTR, VT_BSTR}, VT_BSTR,
+          [this](Args a) { return SetSessionUser(a[0].Text(), a[1].Text()); });
+  AddCall(t, 0x30, "SetSessionData", {VT_BSTR, VT_BSTR}, VT_BSTR,
+          [this](Args a) { return SetSessionData(a[0].Text(), a[1].Text()); });
+  AddCall(t, 0x31, "SearchMW", searchArgs, VT_BSTR, [this](Args a) {
+    return SearchMW(a[0].Text(), a[1].Text(), a[2].Text(), a[3].Text(), a[4].Text(), a[5].Text(), a[6].I4());
   });
   t.AddMethod(0x32, "Sleep", {VT_UI4}, VT_EMPTY, [this](Args a, CVariant&) {
     Sleep(a[0].UI4());
     return S_OK;
   });
-  t.AddPropertyGet(0x33, "LastSearchResultCount", VT_I4, [this, number](CVariant& r) {
-    r = number(LastSearchResultCount());
-    return S_OK;
-  });
+  AddGet(t, 0x33, "LastSearchResultCount", VT_I4, [this] { return LastSearchResultCount(); });
 }

@@ -163,6 +163,10 @@ class CCOMConnection : public platform::CDispatchObject, public CResultSink, pub
   std::string SessionInvalidText() const;
   std::string GetContact(std::string& member, const char* valueName);
   void PutContact(std::string& member, const char* valueName, const std::string& value);
+  // Takes the application name from the child `appElement` and the
+  // dictionary name from "dicname" of the current element, and keeps each
+  // found in the client's registry values.
+  void TakeNames(class CXmlDoc& doc, const char* appElement);
   void HandleSystem(const std::string& type, class CXmlDoc& doc);
   void OnConnectionLost();
   bool DecodeResult(const std::string& language, DecodedResult& result) const;
