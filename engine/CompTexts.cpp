@@ -48,21 +48,6 @@ bool IsCanonicalNumber(std::string_view text, int& value) {
   return true;
 }
 
-// Escapes what the XML reader decodes in element data, for rebuilt lines.
-std::string Escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 // The 4-byte number stored as `value`, or false when there is none.
 bool ReadSwitch(platform::RegRoot root, std::uint32_t& number) {
   CRegValue value(root, kProductKey, CRegValue::KEY_ALL_ACCESS, kSettingsKey, kSwitchName);
@@ -170,9 +155,9 @@ bool CRVMediumMemory::ReplaceCompTexts(std::vector<std::string>& lines) {
         translation = HexEncode(word) + "|" + HexEncode(word2);
       }
       child("status", status);
-      line = "<result><id>" + Escaped(id) + "</id><status>" + Escaped(status) + "</status><searchword>" +
-             Escaped(searchWord) + "</searchword><relation>" + Escaped(relation) + "</relation><translation>" +
-             Escaped(translation) + "</translation></result>";
+      line = "<result><id>" + MarkupEscaped(id) + "</id><status>" + MarkupEscaped(status) + "</status><searchword>" +
+             MarkupEscaped(searchWord) + "</searchword><relation>" + MarkupEscaped(relation) + "</relation><translation>" +
+             MarkupEscaped(translation) + "</translation></result>";
     } else {
       ApplyCharReplacers(relation);
       if (m_trace) Trace("got regular word " + translation);
@@ -189,8 +174,8 @@ bool CRVMediumMemory::ReplaceCompTexts(std::vector<std::string>& lines) {
         if (coder.EncodeWordTrans(headword, text, stored)) translation = stored;
         if (m_trace) Trace("w2: " + translation);
       }
-      line = "<result><id>" + Escaped(id) + "</id><searchword>" + Escaped(searchWord) + "</searchword><relation>" +
-             Escaped(relation) + "</relation><translation>" + Escaped(translation) + "</translation></result>";
+      line = "<result><id>" + MarkupEscaped(id) + "</id><searchword>" + MarkupEscaped(searchWord) + "</searchword><relation>" +
+             MarkupEscaped(relation) + "</relation><translation>" + MarkupEscaped(translation) + "</translation></result>";
     }
   }
   Trace("CRVMediumMemory::ReplaceCompTexts exit");

@@ -423,6 +423,11 @@ class CRVMediumMemory : public CDictionaryBase {
   std::uint32_t GetUserDicLockTimeout() const { return m_userDicLockTimeoutMs; }
 
  private:
+  // Parses a user-words `request` into `doc` and finds its "command" child:
+  // true with the request's user document (ReadUserDocument) and the
+  // command's type set, the command being the current child; false when the
+  // request has no root "xml" or no command.
+  bool FindUserCommand(CXmlDoc& doc, const std::string& request, std::string& userDocument, std::string& type);
   std::function<std::string()> m_idTimeSource;
   std::uint32_t m_userDicLockTimeoutMs = 5000;
   // ---- end of the user dictionary

@@ -62,25 +62,6 @@ std::int64_t ReadStartId(std::string_view text) {
   return value;
 }
 
-// Texts from the files go into the reply escaped; the readers' XML reader
-// decodes exactly these three.
-void AppendEscaped(std::string& out, std::string_view text) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char* entity = nullptr;
-    switch (text[i]) {
-      case '&': entity = "&amp;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      default: continue;
-    }
-    out.append(text, from, i - from);
-    out += entity;
-    from = i + 1;
-  }
-  out.append(text, from);
-}
-
 // One bit (of 64) for each pair of neighbouring bytes of `text`. A text holds
 // every pair of each text it contains, so containment implies the bit subset.
 std::uint64_t BytePairMask(std::string_view text) {
@@ -136,9 +117,9 @@ void AppendResultLine(std::string& out, std::int64_t id, std::string_view search
   out += "<result><id>";
   out += number;
   out += "</id><searchword>";
-  AppendEscaped(out, searchWord);
+  AppendMarkupEscaped(out, searchWord);
   out += "</searchword><relation>";
-  AppendEscaped(out, relation);
+  AppendMarkupEscaped(out, relation);
   out += "</relation><translation>";
   out += storedText;  // base64: nothing to escape
   out += "</translation></result>";
@@ -484,7 +465,7 @@ bool CRVMediumMemory::Search(const std::string& request, std::string& reply, int
   for (const std::string& l : lines) size += l.size();
   out.reserve(std::max<std::size_t>(size + 1024, 32768));
   out += "<xml><search><language>";
-  AppendEscaped(out, m_languageId);
+  AppendMarkupEscaped(out, m_languageId);
   out += "</language><direction>";
   out += direction > 0 ? "up" : "down";
   out += "</direction>";
@@ -492,13 +473,13 @@ bool CRVMediumMemory::Search(const std::string& request, std::string& reply, int
     const CBaseFormRecord* base = FindBaseForm(searchKey);
     if (base != nullptr && SearchWord(base->baseWord) >= 0) {
       out += "<noexactmatch><word>";
-      AppendEscaped(out, base->word);
+      AppendMarkupEscaped(out, base->word);
       out += "</word><baseword>";
-      AppendEscaped(out, base->baseWord);
+      AppendMarkupEscaped(out, base->baseWord);
       out += "</baseword><descger>";
-      AppendEscaped(out, base->descriptionGerman);
+      AppendMarkupEscaped(out, base->descriptionGerman);
       out += "</descger><desceng>";
-      AppendEscaped(out, base->descriptionEnglish);
+      AppendMarkupEscaped(out, base->descriptionEnglish);
       out += "</desceng></noexactmatch>";
     }
   }

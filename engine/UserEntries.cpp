@@ -27,22 +27,6 @@ constexpr std::size_t kMaxIdLength = 19;
 // The like-match count stops once it passes this.
 constexpr int kLikeCountLimit = 200;
 
-// "&", "<" and ">" as entities: what our replies carry outside the hex-coded
-// texts (ids, sort keys) can then never form markup; every reader decodes them.
-std::string EscapeMarkup(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string LocalIdTime() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -246,9 +230,9 @@ void CRVMediumMemory::AddUserEntries(std::vector<std::string>& keys, std::vector
     const std::string& cat = store->GetCat(i);
     const std::string& cat2 = store->GetCat2(i);
     const std::string relation = cat.empty() ? cat2 : cat2.empty() ? cat : cat + " - " + cat2;
-    std::string line = "<result><id>" + EscapeMarkup(store->GetId(i)) + "</id><status>" +
+    std::string line = "<result><id>" + MarkupEscaped(store->GetId(i)) + "</id><status>" +
                        std::to_string(StatusNumber(store->GetStatus(i))) + "</status><searchword>" +
-                       EscapeMarkup(entryKey) + ".</searchword><relation>" + HexEncode(relation) +
+                       MarkupEscaped(entryKey) + ".</searchword><relation>" + HexEncode(relation) +
                        "</relation><translation>" + HexEncode(word) + "|" + HexEncode(store->GetWord2(i)) +
                        "</translation></result>";
 
@@ -300,7 +284,7 @@ std::string CRVMediumMemory::GetUserWordsAsXML(const std::string& userDocument) 
       reply.reserve(120 * static_cast<std::size_t>(n) + 16392);
       for (int i = 0; i < n; ++i) {
         reply += "<userword><id>";
-        reply += EscapeMarkup(store->GetId(i));
+        reply += MarkupEscaped(store->GetId(i));
         reply += "</id><status>";
         reply += std::to_string(StatusNumber(store->GetStatus(i)));
         reply += "</status><word>";
@@ -321,18 +305,24 @@ std::string CRVMediumMemory::GetUserWordsAsXML(const std::string& userDocument) 
   return reply;
 }
 
+bool CRVMediumMemory::FindUserCommand(CXmlDoc& doc, const std::string& request, std::string& userDocument,
+                                      std::string& type) {
+  doc.SetDoc(request);
+  if (!doc.FindElem("xml")) return false;
+  Trace("xml found");
+  userDocument = ReadUserDocument(doc);
+  if (!doc.FindChildElem("command")) return false;
+  type = doc.GetChildAttrib("type");
+  Trace("command " + type + " got");
+  return true;
+}
+
 bool CRVMediumMemory::GetUserWords(const std::string& request, std::string& reply) {
   Trace("CRVMediumMemory::GetUserWords reached");
   CXmlDoc doc;
-  doc.SetDoc(request);
-  if (doc.FindElem("xml")) {
-    Trace("xml found");
-    const std::string userDocument = ReadUserDocument(doc);
-    if (doc.FindChildElem("command")) {
-      const std::string type = doc.GetChildAttrib("type");
-      Trace("command " + type + " got");
-      if (type == "getuserwords") reply = GetUserWordsAsXML(userDocument);
-    }
+  std::string userDocument, type;
+  if (FindUserCommand(doc, request, userDocument, type) && type == "getuserwords") {
+    reply = GetUserWordsAsXML(userDocument);
   }
   Trace("CRVMediumMemory::GetUserWords exit");
   return true;
@@ -343,58 +333,50 @@ bool CRVMediumMemory::ChangeUserWords(const std::string& request, std::string& r
   Trace("xml input:" + request);
   bool ok = true;
   CXmlDoc doc;
-  doc.SetDoc(request);
-  if (doc.FindElem("xml")) {
-    Trace("xml found");
-    const std::string userDocument = ReadUserDocument(doc);
-    if (doc.FindChildElem("command")) {
-      const std::string type = doc.GetChildAttrib("type");
-      Trace("command " + type + " got");
-      if (type == "changeuserwords" && doc.IntoElem()) {
-        doc.ResetChildPos();
-        if (doc.FindChildElem("userword")) {
-          UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0);
-          if (!store) {
-            // The sender must learn that its changes were not made.
-            Trace("no user dictionary or no lock");
-            ok = false;
-          } else {
-            Trace("lock ok");
-            const std::string timeText = m_idTimeSource ? m_idTimeSource() : LocalIdTime();
-            do {
-              UserWordItem item = ReadUserWordItem(doc);
-              if (item.type == "insert") {
-                const std::string id = store->MakeNewId(timeText);
-                if (!store->AddEntry(id, item.status, item.word, item.cat, item.word2, item.cat2)) {
-                  Trace("insert entry failed");
-                  ok = false;
-                }
-              } else if (item.type == "update") {
-                if (!IsAcceptableId(item.id, kMaxDictionaryIdLength + 1)) {
-                  Trace("update entry failed: unusable id");
-                  ok = false;
-                } else {
-                  store->DeleteEntry(item.id);  // an id that is gone just adds the entry
-                  if (!store->AddEntry(item.id, item.status, item.word, item.cat, item.word2, item.cat2)) {
-                    Trace("update entry failed");
-                    ok = false;
-                  }
-                }
-              } else if (item.type == "delete" && !item.id.empty()) {
-                if (!IsAcceptableId(item.id, 1)) {
-                  Trace("delete entry failed: unusable id");
-                  ok = false;
-                } else {
-                  store->DeleteEntry(item.id);  // an id that is gone is no failure
-                }
-              }
-            } while (ok && doc.FindChildElem("userword"));
-            // What was changed before a failure is kept and saved.
-            if (m_userDicEnabled == 0 && !store->Save()) {
-              Trace("save failed");
+  std::string userDocument, type;
+  if (FindUserCommand(doc, request, userDocument, type) && type == "changeuserwords" && doc.IntoElem()) {
+    doc.ResetChildPos();
+    if (doc.FindChildElem("userword")) {
+      UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0);
+      if (!store) {
+        // The sender must learn that its changes were not made.
+        Trace("no user dictionary or no lock");
+        ok = false;
+      } else {
+        Trace("lock ok");
+        const std::string timeText = m_idTimeSource ? m_idTimeSource() : LocalIdTime();
+        do {
+          UserWordItem item = ReadUserWordItem(doc);
+          if (item.type == "insert") {
+            const std::string id = store->MakeNewId(timeText);
+            if (!store->AddEntry(id, item.status, item.word, item.cat, item.word2, item.cat2)) {
+              Trace("insert entry failed");
               ok = false;
             }
+          } else if (item.type == "update") {
+            if (!IsAcceptableId(item.id, kMaxDictionaryIdLength + 1)) {
+              Trace("update entry failed: unusable id");
+              ok = false;
+            } else {
+              store->DeleteEntry(item.id);  // an id that is gone just adds the entry
+              if (!store->AddEntry(item.id, item.status, item.word, item.cat, item.word2, item.cat2)) {
+                Trace("update entry failed");
+                ok = false;
+              }
+            }
+          } else if (item.type == "delete" && !item.id.empty()) {
+            if (!IsAcceptableId(item.id, 1)) {
+              Trace("delete entry failed: unusable id");
+              ok = false;
+            } else {
+              store->DeleteEntry(item.id);  // an id that is gone is no failure
+            }
           }
+        } while (ok && doc.FindChildElem("userword"));
+        // What was changed before a failure is kept and saved.
+        if (m_userDicEnabled == 0 && !store->Save()) {
+          Trace("save failed");
+          ok = false;
         }
       }
     }

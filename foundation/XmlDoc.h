@@ -142,6 +142,14 @@ std::string GetChildValue(CXmlDoc& doc, std::string_view name, std::string_view 
 // "&gt;", "&quot;" and "&#39;" (the ampersand first), for writers.
 std::string XmlEscape(std::string_view text);
 
+// Appends `text` to `out` with only "&", "<" and ">" replaced by "&amp;",
+// "&lt;" and "&gt;": what the XML reader decodes in element data, so texts
+// outside the hex-coded fields of a reply can never form markup.
+void AppendMarkupEscaped(std::string& out, std::string_view text);
+
+// `text` as AppendMarkupEscaped writes it.
+std::string MarkupEscaped(std::string_view text);
+
 // The inverse of XmlEscape: decodes "&#39;", "&quot;", "&gt;", "&lt;" and
 // "&amp;"; anything else stays as it is.
 std::string XmlUnescape(std::string_view text);
