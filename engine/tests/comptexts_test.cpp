@@ -60,24 +60,18 @@ TEST(CompLineTest, ReplaceAllDoesNotRescan) {
   EXPECT_EQ(text, "baanaanaa");
 }
 
-class CompTextsTest : public ::testing::Test {
+class CompTextsTest : public search_test::SharedSetTest<CompTextsTest> {
  protected:
-  static void SetUpTestSuite() {
-    s_folder = new TempFolder("comptexts");
-    const auto compiled = CompileFixture(s_folder->Path());
-    ASSERT_TRUE(compiled.ok) << compiled.error;
-    std::ofstream comp(s_folder->Path() / kCompFileName, std::ios::binary);
+  friend SharedSetTest;  // reads kFolderName and BuildSet
+  static constexpr const char* kFolderName = "comptexts";
+  static void BuildSet(const std::filesystem::path& folder) {
+    ASSERT_NO_FATAL_FAILURE(SharedSetTest::BuildSet(folder));
+    std::ofstream comp(folder / kCompFileName, std::ios::binary);
     comp << "; replacement texts\r\n[Other]\r\n223=x\r\n[CharReplacers]\r\n223=ss\r\n228 = ae\r\n"
             "0228=never\r\na|b=c\r\nnoun=<n>&\r\nqq=zz\r\nzz=yy\r\n";
   }
-  static void TearDownTestSuite() {
-    delete s_folder;
-    s_folder = nullptr;
-  }
   void SetUp() override {
-    bool ok = false;
-    m_engine = LoadSet(s_folder->Path(), "DE", &ok);
-    ASSERT_TRUE(ok);
+    ASSERT_NO_FATAL_FAILURE(SharedSetTest::SetUp());
     Switch(HKEY_CURRENT_USER).DeleteValue();
     Switch(HKEY_LOCAL_MACHINE).DeleteValue();
   }
@@ -96,11 +90,7 @@ class CompTextsTest : public ::testing::Test {
     EXPECT_EQ(reply.results[0].searchWord, key);
     return {headword, reply.results[0].relation};
   }
-
-  static TempFolder* s_folder;
-  std::unique_ptr<CRVMediumMemory> m_engine;
 };
-TempFolder* CompTextsTest::s_folder = nullptr;
 
 TEST_F(CompTextsTest, FileIsRead) {
   EXPECT_EQ(m_engine->GetCompFromTexts(), (std::vector<std::string>{"\xDF", "\xE4", "0228", "noun", "qq", "zz"}));

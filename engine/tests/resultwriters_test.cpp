@@ -5,6 +5,7 @@
 #include "engine/EntryCoder.h"
 #include "engine/ResultWriters.h"
 #include "engine/tests/fileset_support.h"
+#include "engine/tests/search_support.h"
 #include "foundation/HexCodec.h"
 #include "foundation/XmlDoc.h"
 
@@ -12,22 +13,10 @@ using namespace fileset_test;
 
 namespace {
 
-class ResultWritersTest : public ::testing::Test {
+class ResultWritersTest : public search_test::SharedSetTest<ResultWritersTest> {
  protected:
-  static void SetUpTestSuite() {
-    s_folder = new TempFolder("writers");
-    const auto compiled = CompileFixture(s_folder->Path());
-    ASSERT_TRUE(compiled.ok) << compiled.error;
-  }
-  static void TearDownTestSuite() {
-    delete s_folder;
-    s_folder = nullptr;
-  }
-  void SetUp() override {
-    bool ok = false;
-    m_engine = LoadSet(s_folder->Path(), "DE", &ok);
-    ASSERT_TRUE(ok);
-  }
+  friend SharedSetTest;  // reads kFolderName and BuildSet
+  static constexpr const char* kFolderName = "writers";
 
   // A dictionary result line whose stored text holds `headword` and `translation`.
   std::string DictionaryLine(const std::string& id, const std::string& relation, const std::string& headword,
@@ -49,11 +38,7 @@ class ResultWritersTest : public ::testing::Test {
     return "<xml><search><language>DE</language><direction>up</direction>" + suggestion +
            "<resultcount>0</resultcount></search>" + lines + "</xml>";
   }
-
-  static TempFolder* s_folder;
-  std::unique_ptr<CRVMediumMemory> m_engine;
 };
-TempFolder* ResultWritersTest::s_folder = nullptr;
 
 // True when `text` is a JavaScript array expression of nested
 // "new Array(...)" with numbers and single-quoted texts only, and no quoted

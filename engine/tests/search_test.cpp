@@ -27,22 +27,10 @@ constexpr const char* kFailedReply =
     "<xml><system type=\"error\" error=\"Der Server konnte die Suchabfrage nicht behandeln|server error. "
     "Search failed.\" errorno=\"-5\"></system></xml>";
 
-class SearchTest : public ::testing::Test {
+class SearchTest : public search_test::SharedSetTest<SearchTest> {
  protected:
-  static void SetUpTestSuite() {
-    s_folder = new TempFolder("search");
-    const auto compiled = CompileFixture(s_folder->Path());
-    ASSERT_TRUE(compiled.ok) << compiled.error;
-  }
-  static void TearDownTestSuite() {
-    delete s_folder;
-    s_folder = nullptr;
-  }
-  void SetUp() override {
-    bool ok = false;
-    m_engine = LoadSet(s_folder->Path(), "DE", &ok);
-    ASSERT_TRUE(ok);
-  }
+  friend SharedSetTest;  // reads kFolderName and BuildSet
+  static constexpr const char* kFolderName = "search";
 
   // The headword of a result, decoded as the readers of replies do.
   std::string Headword(const Result& r) const {
@@ -60,11 +48,7 @@ class SearchTest : public ::testing::Test {
     }
     return words;
   }
-
-  static TempFolder* s_folder;
-  std::unique_ptr<CRVMediumMemory> m_engine;
 };
-TempFolder* SearchTest::s_folder = nullptr;
 
 // The page a search should give, by a plain record-by-record walk over the
 // index: from the entry after (up) or before (down) the start id, or for a
@@ -427,12 +411,13 @@ TEST(UserDocumentTest, IdsCannotAddMarkup) {
 
 // A set of 1100 generated words ("Ha" and three letters), larger than one
 // page can be.
-class BigSetTest : public ::testing::Test {
+class BigSetTest : public search_test::SharedSetTest<BigSetTest> {
  protected:
-  static void SetUpTestSuite() {
-    s_folder = new TempFolder("search-big");
+  friend SharedSetTest;  // reads kFolderName and BuildSet
+  static constexpr const char* kFolderName = "search-big";
+  static void BuildSet(const std::filesystem::path& folder) {
     {
-      std::ofstream list(s_folder->Path() / "list.txt");
+      std::ofstream list(folder / "list.txt");
       for (int i = 0; i < 1100; ++i) {
         std::string word = "Ha";
         for (int k = i, d = 0; d < 3; ++d, k /= 26) word += static_cast<char>('a' + k % 26);
@@ -440,25 +425,15 @@ class BigSetTest : public ::testing::Test {
       }
     }
     dictc::CompileOptions options;
-    options.source = s_folder->Path() / "list.txt";
-    options.outFolder = s_folder->Path();
+    options.source = folder / "list.txt";
+    options.outFolder = folder;
     ASSERT_TRUE(dictc::Compile(options).ok);
   }
-  static void TearDownTestSuite() {
-    delete s_folder;
-    s_folder = nullptr;
-  }
   void SetUp() override {
-    bool ok = false;
-    m_engine = LoadSet(s_folder->Path(), "DE", &ok);
-    ASSERT_TRUE(ok);
+    ASSERT_NO_FATAL_FAILURE(SharedSetTest::SetUp());
     ASSERT_EQ(m_engine->GetIndexCount(), 1100);
   }
-
-  static TempFolder* s_folder;
-  std::unique_ptr<CRVMediumMemory> m_engine;
 };
-TempFolder* BigSetTest::s_folder = nullptr;
 
 // One request never gets more than the cap; the like count stops at 201.
 TEST_F(BigSetTest, CountsAreCapped) {

@@ -13,6 +13,7 @@
 #include "engine/SortKeyBuilder.h"
 #include "engine/UserDicStore.h"
 #include "engine/tests/fileset_support.h"
+#include "engine/tests/search_support.h"
 #include "foundation/Base64Coder.h"
 
 using namespace fileset_test;
@@ -174,22 +175,10 @@ bool IsNote(const Line& line) {
   return id >= CRVMediumMemory::kFirstNoteId && id <= CRVMediumMemory::kLastNoteId;
 }
 
-class MultiWordFixtureTest : public ::testing::Test {
+class MultiWordFixtureTest : public search_test::SharedSetTest<MultiWordFixtureTest> {
  protected:
-  static void SetUpTestSuite() {
-    s_folder = new TempFolder("searchmw-fixture");
-    const auto compiled = CompileFixture(s_folder->Path());
-    ASSERT_TRUE(compiled.ok) << compiled.error;
-  }
-  static void TearDownTestSuite() {
-    delete s_folder;
-    s_folder = nullptr;
-  }
-  void SetUp() override {
-    bool ok = false;
-    m_engine = LoadSet(s_folder->Path(), "DE", &ok);
-    ASSERT_TRUE(ok) << m_engine->GetFirstError();
-  }
+  friend SharedSetTest;  // reads kFolderName and BuildSet
+  static constexpr const char* kFolderName = "searchmw-fixture";
 
   std::vector<Line> Search(const std::string& request) {
     std::string reply, head;
@@ -233,11 +222,7 @@ class MultiWordFixtureTest : public ::testing::Test {
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
   }
-
-  static TempFolder* s_folder;
-  std::unique_ptr<CRVMediumMemory> m_engine;
 };
-TempFolder* MultiWordFixtureTest::s_folder = nullptr;
 
 const std::string kFoundHaus =
     "Exakte \xDC" "bereinstimmung f\xFCr 'Haus' gefunden|Exact match of 'Haus' found|"

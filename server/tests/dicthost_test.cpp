@@ -13,6 +13,7 @@
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
 #include "platform/instance/SingleInstance.h"
+#include "server/tests/dicthost_fixture.h"
 #include "server/tests/server_support.h"
 
 namespace {
@@ -23,32 +24,8 @@ using std::chrono::milliseconds;
 constexpr const char* kBase = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
 const std::string kSysLogin = "<xml><command type=\"syslogin\"></command></xml>";
 
-class DictHostTest : public ::testing::Test {
+class DictHostTest : public DictHostFixture {
  protected:
-  void SetUp() override {
-    m_folder = std::make_unique<TempFolder>(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    IsolateEnvironment(m_folder->Path());
-    std::filesystem::create_directories(m_folder->Path() / "program");
-    m_host = std::make_unique<DictHostProcess>(m_folder->Path() / "program", FreePort());
-    ASSERT_TRUE(m_host->Start());
-    ASSERT_TRUE(m_host->WaitListening()) << m_host->ErrorOutput();
-  }
-
-  void TearDown() override {
-    if (m_host) m_host->Stop();
-  }
-
-  // A connected client that logged in with `session`; the login reply in `reply`.
-  std::unique_ptr<TestClient> LoggedIn(const std::string& session, std::string* reply = nullptr) {
-    auto client = std::make_unique<TestClient>();
-    EXPECT_TRUE(client->Connect(m_host->Port()));
-    EXPECT_TRUE(client->Send(LoginRequest(session)));
-    const auto answer = client->ReceiveContaining("type=\"login\"");
-    EXPECT_TRUE(answer.has_value());
-    if (reply && answer) *reply = *answer;
-    return client;
-  }
-
   std::unique_ptr<TestClient> Admin() {
     auto admin = std::make_unique<TestClient>();
     EXPECT_TRUE(admin->Connect(m_host->Port()));
@@ -56,9 +33,6 @@ class DictHostTest : public ::testing::Test {
     EXPECT_TRUE(admin->ReceiveContaining("type=\"syslogin\"").has_value());
     return admin;
   }
-
-  std::unique_ptr<TempFolder> m_folder;
-  std::unique_ptr<DictHostProcess> m_host;
 };
 
 TEST_F(DictHostTest, LoginSearchAndMultiWordSearch) {

@@ -9,6 +9,7 @@
 
 #include "foundation/HexCodec.h"
 #include "server/DictServer.h"
+#include "server/tests/dicthost_fixture.h"
 #include "server/tests/server_support.h"
 
 namespace {
@@ -16,31 +17,14 @@ namespace {
 using namespace server_test;
 using std::chrono::milliseconds;
 
-class DictHostFaultTest : public ::testing::Test {
+class DictHostFaultTest : public DictHostFixture {
  protected:
   void SetUp() override {
-    m_folder = std::make_unique<TempFolder>(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    IsolateEnvironment(m_folder->Path());
-    std::filesystem::create_directories(m_folder->Path() / "program");
-    m_host = std::make_unique<DictHostProcess>(m_folder->Path() / "program", FreePort());
-    ASSERT_TRUE(m_host->Start());
-    ASSERT_TRUE(m_host->WaitListening()) << m_host->ErrorOutput();
+    ASSERT_NO_FATAL_FAILURE(DictHostFixture::SetUp());
     // One stored user word that no fault may lose.
     auto client = LoggedIn("keeper");
     ASSERT_TRUE(client->Send(ChangeUserWordsRequest(InsertItem("Wichtel", "m", "imp", ""))));
     ASSERT_TRUE(client->Receive());
-  }
-
-  void TearDown() override {
-    if (m_host) m_host->Stop();
-  }
-
-  std::unique_ptr<TestClient> LoggedIn(const std::string& session) {
-    auto client = std::make_unique<TestClient>();
-    EXPECT_TRUE(client->Connect(m_host->Port()));
-    EXPECT_TRUE(client->Send(LoginRequest(session)));
-    EXPECT_TRUE(client->ReceiveContaining("type=\"login\""));
-    return client;
   }
 
   // A new client is served (login, search) and the stored word is there.
@@ -56,9 +40,6 @@ class DictHostFaultTest : public ::testing::Test {
     ASSERT_TRUE(words);
     EXPECT_NE(words->find(HexEncode("Wichtel")), std::string::npos) << *words;
   }
-
-  std::unique_ptr<TempFolder> m_folder;
-  std::unique_ptr<DictHostProcess> m_host;
 };
 
 TEST_F(DictHostFaultTest, MalformedMessagesGetNoAnswerAndTheConnectionServesOn) {
