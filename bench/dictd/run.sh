@@ -38,6 +38,9 @@ cat >"$work/dictd.conf" <<CONF
 global {
   listen_to 127.0.0.1
   port $dictd_port
+  # No cap on the queries of one connection, which the benchmark keeps open.
+  limit_queries 0
+  limit_time 3600
 }
 access {
   allow 127.0.0.1

@@ -35,6 +35,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+const int kOn = 1;
 
 const char* const kDefaultWords[] = {"Haus",  "Baum",   "Apfel", "Berg",  "Buch",   "Abend", "Dach",  "Bett",
                                      "Wasser", "Stadt", "Zeit",  "Arbeit", "Schule", "Kind",  "Auto",  "Weg",
@@ -100,8 +101,7 @@ int Connect(int port) {
     ::close(fd);
     return -1;
   }
-  const int on = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &kOn, sizeof kOn);
   return fd;
 }
 
@@ -205,6 +205,9 @@ int main(int argc, char** argv) {
         continue;
       }
       c.in.append(chunk, static_cast<std::size_t>(n));
+      // A DICT server writes its reply in pieces; acknowledging at once keeps
+      // its small writes from waiting for our delayed acknowledgement.
+      if (dict) ::setsockopt(c.fd, IPPROTO_TCP, TCP_QUICKACK, &kOn, sizeof kOn);
       for (;;) {
         bool failed = false;
         if (dict) {
