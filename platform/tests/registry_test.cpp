@@ -279,7 +279,9 @@ TEST_F(RegistryTest, HiveFilesFollowEnvironmentChangesBetweenCalls) {
     put("HOME", c.home);
     EXPECT_EQ(RegistryHiveFile(HKEY_CURRENT_USER), c.user);
     EXPECT_EQ(RegistryHiveFile(HKEY_CURRENT_USER), c.user);  // the remembered answer
-    if (!c.machine.empty()) EXPECT_EQ(RegistryHiveFile(HKEY_LOCAL_MACHINE), c.machine);
+    if (!c.machine.empty()) {
+      EXPECT_EQ(RegistryHiveFile(HKEY_LOCAL_MACHINE), c.machine);
+    }
   }
   for (const Saved& s : saved) put(s.name, s.had ? s.value.c_str() : nullptr);
   ::setenv("KELMORAD_REGISTRY_DIR", m_dir.c_str(), 1);
