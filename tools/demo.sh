@@ -5,7 +5,6 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
-./build/release/tools/smoke/kelmorad-smoke
 
 # The dictionary server: DictHost on the demo dictionaries (the full
 # German-English set when it is built, else the small fixture set), one

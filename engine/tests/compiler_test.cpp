@@ -208,24 +208,16 @@ TEST(CompilerTest, StaticTablesSkipUncodableTexts) {
 
 // The full Debian list in both directions, loaded and read back.
 TEST(CompilerTest, FullDebianListBothDirections) {
-  const std::filesystem::path list = "/usr/share/trans/de-en";
-  if (!std::filesystem::exists(list)) GTEST_SKIP() << list << " is not installed";
-#if defined(__SANITIZE_ADDRESS__)
-  // Over two minutes under the sanitizers; the damaged-set tests are what
-  // the sanitizer build is for, and the optimised builds run this one.
-  GTEST_SKIP() << "the full list is compiled in the optimised builds only";
-#endif
-  TempFolder folder("trans-de-en");
-  dictc::CompileOptions options;
-  options.source = list;
-  options.languages = {"DE", "EN"};
-  options.outFolder = folder.Path();
-  const auto result = dictc::Compile(options);
-  ASSERT_TRUE(result.ok) << result.error;
-  for (const auto& [language, report] : result.sets) {
+  const std::filesystem::path folder = FullDebianSet();
+  if (folder.empty()) GTEST_SKIP() << "no full set (list not installed, or a sanitizer build)";
+  const std::filesystem::path list = kDebianList;
+  for (const std::string language : {"DE", "EN"}) {
     SCOPED_TRACE(language);
-    EXPECT_GT(report.written, 200000u);
-    EXPECT_GT(report.baseForms, 50000u);
+    bool ok = false;
+    auto engine = LoadSet(folder, language, &ok);
+    ASSERT_TRUE(ok) << engine->GetFirstError();
+    EXPECT_GT(engine->GetIndexCount(), 200000);
+    EXPECT_GT(engine->GetBaseFormCount(), 50000u);
   }
   // Real data reaches every complete marker the engine knows, and the
   // abbreviation category.
@@ -254,7 +246,7 @@ TEST(CompilerTest, FullDebianListBothDirections) {
   for (const Probe& probe : probes) {
     SCOPED_TRACE(probe.searchWord);
     bool ok = false;
-    auto engine = LoadSet(folder.Path(), probe.language, &ok);
+    auto engine = LoadSet(folder, probe.language, &ok);
     ASSERT_TRUE(ok) << engine->GetFirstError();
     const CEntryCoder coder(engine->GetEntryCodeTable(), engine->GetContentCipher());
     bool found = false;

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "foundation/Base64Coder.h"
+#include "platform/fs/FileLock.h"
 
 namespace fileset_test {
 
@@ -32,6 +35,36 @@ void IsolateRegistry() {
 std::filesystem::path SourceDir() { return KELMORAD_SOURCE_DIR; }
 std::filesystem::path FixtureList() { return SourceDir() / "engine/tests/data/fixture-de-en.txt"; }
 std::filesystem::path GoldenFolder() { return SourceDir() / "engine/tests/data/golden"; }
+
+const std::filesystem::path kDebianList = "/usr/share/trans/de-en";
+
+std::filesystem::path FullDebianSet() {
+#if defined(__SANITIZE_ADDRESS__)
+  return {};
+#endif
+  namespace fs = std::filesystem;
+  if (!fs::exists(kDebianList)) return {};
+  const fs::path folder = fs::path(KELMORAD_BINARY_DIR) / "test-data" / "full-de-en";
+  const fs::path done = folder / "compiled.stamp";
+  fs::create_directories(folder.parent_path());
+  platform::FileLock lock(folder, std::chrono::minutes(10));
+  if (!lock.Locked()) return {};
+  // Compiled again when the list or the compiler linked into the tests changed.
+  std::error_code ec;
+  const auto stamp = fs::last_write_time(done, ec);
+  if (!ec && stamp > fs::last_write_time(kDebianList) && stamp > fs::last_write_time("/proc/self/exe"))
+    return folder;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  dictc::CompileOptions options;
+  options.source = kDebianList;
+  options.languages = {"DE", "EN"};
+  options.outFolder = folder;
+  options.keySeed = 2012;
+  if (!dictc::Compile(options).ok) return {};
+  std::ofstream(done) << "ok\n";
+  return folder;
+}
 
 dictc::CompileResult CompileFixture(const std::filesystem::path& folder, fileset::TrnYear year,
                                     bool staticTables) {

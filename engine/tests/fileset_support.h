@@ -43,6 +43,14 @@ std::unique_ptr<CRVMediumMemory> LoadSet(const std::filesystem::path& folder,
                                          const std::string& language, bool* ok,
                                          bool staticTables = false, const std::string& extra = {});
 
+// The Debian German-English list, and the set compiled from it in both
+// directions into the build's test-data folder: once per build of the tests
+// (test processes run side by side; one compiles, the others wait). Empty
+// when the list is not installed, when compiling fails, or in a sanitizer
+// build, where compiling the list takes minutes.
+extern const std::filesystem::path kDebianList;
+std::filesystem::path FullDebianSet();
+
 // Decodes a stored text the way every reader does: base64, flag byte,
 // Blowfish with the engine's content key, expansion with its entry-text table.
 // False when the text is not a plain entry.

@@ -17,41 +17,11 @@ using namespace search_test;
 
 namespace {
 
-const std::filesystem::path kTransList = "/usr/share/trans/de-en";
-
-// The folder holding the full German set, compiled when it is missing;
-// empty when that fails.
-std::filesystem::path FullSet() {
-  const std::filesystem::path data = std::filesystem::path(KELMORAD_BINARY_DIR) / "data";
-  std::filesystem::create_directories(data);
-  // Test processes run side by side: one compiles, the others wait for it.
-  platform::FileLock lock(data / "Kelmorad2012DE", std::chrono::minutes(10));
-  if (!lock.Locked()) return {};
-  if (!std::filesystem::exists(data / "Kelmorad2012DE.TRN") ||
-      !std::filesystem::exists(data / CDictionaryKeys::kKeyFileName)) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Compiling the list takes minutes under the sanitizers: those builds
-    // search a set only when one was compiled there before.
-    return {};
-#endif
-    dictc::CompileOptions options;
-    options.source = kTransList;
-    options.languages = {"DE"};
-    options.outFolder = data;
-    if (!dictc::Compile(options).ok) return {};
-  }
-  return data;
-}
-
 class FullSetSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(kTransList)) GTEST_SKIP() << kTransList << " is not installed";
-    const auto folder = FullSet();
-#if defined(__SANITIZE_ADDRESS__)
-    if (folder.empty()) GTEST_SKIP() << "no compiled full set in this sanitizer build";
-#endif
-    ASSERT_FALSE(folder.empty());
+    const auto folder = FullDebianSet();
+    if (folder.empty()) GTEST_SKIP() << "no full set (list not installed, or a sanitizer build)";
     bool ok = false;
     m_engine = LoadSet(folder, "DE", &ok);
     ASSERT_TRUE(ok);

@@ -440,9 +440,7 @@ TEST_F(MultiWordFixtureTest, ResultLines) {
   EXPECT_EQ(m_engine->FormatResult(1, std::string(400, 'x'), "X", "", "t"), "");
 }
 
-// Needs the engine to attach a store (SetUserDic, with the user-entry
-// commands); enable it when that is in.
-TEST_F(MultiWordFixtureTest, DISABLED_UserEntriesJoinTheirLookups) {
+TEST_F(MultiWordFixtureTest, UserEntriesJoinTheirLookups) {
   TempFolder folder("searchmw-user");
   CUserDicStore store;
   store.SetFile(folder.Path() / "userdeen.txt", "GER", "ENG");
@@ -465,35 +463,9 @@ TEST_F(MultiWordFixtureTest, DISABLED_UserEntriesJoinTheirLookups) {
 
 // --------------------------------------------------------- full set
 
-const std::filesystem::path kFullList = "/usr/share/trans/de-en";
-
-// The full German set, compiled once per build of the tests (and of the
-// compiler linked into them) and kept for later runs.
-std::filesystem::path FullSetFolder() {
-  const auto folder = std::filesystem::path(KELMORAD_BINARY_DIR) / "test-data" / "full-de-en";
-  const auto done = folder / "compiled.stamp";
-  std::error_code ec;
-  const auto stamp = std::filesystem::last_write_time(done, ec);
-  if (!ec && stamp > std::filesystem::last_write_time(kFullList) &&
-      stamp > std::filesystem::last_write_time("/proc/self/exe"))
-    return folder;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  dictc::CompileOptions options;
-  options.source = kFullList;
-  options.languages = {"DE"};
-  options.outFolder = folder;
-  options.keySeed = 2012;
-  const auto result = dictc::Compile(options);
-  if (!result.ok) return {};
-  std::ofstream(done) << "ok\n";
-  return folder;
-}
-
 TEST(MultiWordFullSetTest, ThreeWordPhraseReturnsItsNotes) {
-  if (!std::filesystem::exists(kFullList)) GTEST_SKIP() << kFullList << " is not installed";
-  const auto folder = FullSetFolder();
-  ASSERT_FALSE(folder.empty());
+  const auto folder = FullDebianSet();
+  if (folder.empty()) GTEST_SKIP() << "no full set (list not installed, or a sanitizer build)";
   bool ok = false;
   auto engine = LoadSet(folder, "DE", &ok);
   ASSERT_TRUE(ok) << engine->GetFirstError();

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <memory>
+#include <mutex>
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/zip/ZipReader.h"
@@ -23,6 +24,26 @@ std::string ErrorOf(zip_t* archive) { return zip_error_strerror(zip_get_error(ar
 
 std::string ErrorOf(zip_source_t* source) { return zip_error_strerror(zip_source_error(source)); }
 
+// libzip works out on its first archive opening which source commands an
+// archive needs, in two unguarded statics; a thread that sees the first set
+// and the second not yet gets "Read-only archive" for a new archive. So the
+// first opening happens once, before any writer of ours runs.
+void PrepareLibzip() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    zip_error_t error;
+    zip_error_init(&error);
+    if (zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &error)) {
+      if (zip_t* archive = zip_open_from_source(source, ZIP_TRUNCATE, &error)) {
+        zip_discard(archive);  // frees the source too
+      } else {
+        zip_source_free(source);
+      }
+    }
+    zip_error_fini(&error);
+  });
+}
+
 }  // namespace
 
 bool ZipWriter::AddEntry(const std::string& name, std::string data, const ZipEntryOptions& options) {
@@ -37,6 +58,7 @@ bool ZipWriter::AddEntry(const std::string& name, std::string data, const ZipEnt
 std::string ZipWriter::WriteToMemory(std::string& out) const {
   out.clear();
   if (m_entries.empty()) return "an archive needs at least one entry";
+  PrepareLibzip();
   zip_error_t error;
   zip_error_init(&error);
   // The buffer source receives the finished archive; keep it past zip_close.
