@@ -1,0 +1,669 @@
+// CCOMConnection: construction, login, the request documents, the replies,
+// the error queue, the properties and the member table.
+#include "accessor/COMConnection.h"
+
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "accessor/LocalBackend.h"
+#include "accessor/NetworkBackend.h"
+#include "accessor/SessionMap.h"
+#include "engine/SortKeyBuilder.h"
+#include "foundation/RegValue.h"
+#include "foundation/XmlDoc.h"
+#include "platform/automation/Registrar.h"
+#include "platform/fs/WinPath.h"
+#include "platform/text/Cp1252.h"
+#include "server/ServerApp.h"
+
+using platform::CVariant;
+using platform::S_OK;
+using platform::VT_BSTR;
+using platform::VT_EMPTY;
+using platform::VT_I4;
+using platform::VT_UI4;
+
+namespace {
+
+constexpr const char* kClientKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\Client\\";
+constexpr const char* kServerKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
+constexpr const char* kConfigFileName = "KelmoradAccessor.xml";
+
+constexpr const char* kNoConnectionText =
+    "Keine Verbindung zum Datenbeschaffungsobjekt!|No connection to data retrieval object!|"
+    "Aucune connexion avec l'objet de restitution des donn\xE9" "es!";
+
+// The class's registry entries (ProgIDs, class key with its local server).
+constexpr const char* kClassScript = R"(HKCR
+{
+	KelmoradAccessor2012.COMConnection2012.1 = s 'COMConnection Class'
+	{
+		CLSID = s '{D8DFA2CB-F450-4308-B770-6CCECF732DDE}'
+	}
+	KelmoradAccessor2012.COMConnection2012 = s 'COMConnection Class'
+	{
+		CLSID = s '{D8DFA2CB-F450-4308-B770-6CCECF732DDE}'
+		CurVer = s 'KelmoradAccessor2012.COMConnection2012.1'
+	}
+	NoRemove CLSID
+	{
+		ForceRemove {D8DFA2CB-F450-4308-B770-6CCECF732DDE} = s 'COMConnection Class'
+		{
+			val AppID = s '{59B042EE-F450-4f79-98D1-8973F3331D77}'
+			ProgID = s 'KelmoradAccessor2012.COMConnection2012.1'
+			VersionIndependentProgID = s 'KelmoradAccessor2012.COMConnection2012'
+			ForceRemove 'Programmable'
+			LocalServer32 = s '%MODULE%'
+			'TypeLib' = s '{98A9BEFB-F450-41ad-A11B-D732D28E97E3}'
+		}
+	}
+}
+)";
+
+std::atomic<int> g_objectCount{0};
+
+CRegValue ClientValue(platform::RegRoot root, const char* name) {
+  return CRegValue(root, kClientKey, CRegValue::KEY_ALL_ACCESS, "UserInfo\\", name);
+}
+
+CRegValue ServerUserInfo(const char* name) {
+  return CRegValue(HKEY_LOCAL_MACHINE, kServerKey, CRegValue::KEY_ALL_ACCESS, "UserInfo\\", name);
+}
+
+std::string RunningProgramFolder() {
+  char buffer[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return std::string();
+  std::filesystem::path program(std::string(buffer, static_cast<std::size_t>(length)));
+  return platform::NativeTo1252(program.parent_path()) + "/";
+}
+
+// The error document, formatted directly (no language doubling).
+std::string PlainErrorXml(int code, const std::string& text) {
+  return "<xml><error>" + XmlEscape(text) + "</error><errorno>" + std::to_string(code) + "</errorno></xml>";
+}
+
+std::string Number(std::int32_t value) { return std::to_string(value); }
+
+}  // namespace
+
+int CCOMConnection::ObjectCount() { return g_objectCount.load(); }
+
+bool CCOMConnection::UpdateRegistry(bool reg, const std::string& modulePath, std::string& error) {
+  return platform::RunRegistrarScript(kClassScript, {{"MODULE", modulePath}}, reg, error) == platform::RegResult::Ok;
+}
+
+CCOMConnection::CCOMConnection(std::filesystem::path programFolder) {
+  m_programFolder = programFolder.empty() ? RunningProgramFolder() : platform::NativeTo1252(programFolder);
+  if (!m_programFolder.empty() && m_programFolder.back() != '/') m_programFolder += '/';
+
+  CXmlDoc doc;
+  doc.SetDoc(ReadConfigFile(platform::MapWindowsPath(m_programFolder + kConfigFileName)));
+  if (doc.FindElem("xml")) {
+    if (doc.FindChildElem("server") && doc.IntoElem()) {
+      doc.ResetChildPos();
+      if (doc.FindChildElem("fullappname")) {
+        m_appName = doc.GetChildData();
+        ClientValue(HKEY_CURRENT_USER, "appname").WriteString(m_appName);
+      }
+      doc.ResetChildPos();
+      if (doc.FindChildElem("dicname")) {
+        m_dicName = doc.GetChildData();
+        ClientValue(HKEY_CURRENT_USER, "dicname").WriteString(m_dicName);
+      }
+      m_edition = "EP";
+    } else {
+      CRegValue version(HKEY_LOCAL_MACHINE, kClientKey, CRegValue::KEY_ALL_ACCESS, "", "AppVersion");
+      m_edition = (version.ReadDWord(0) & 0xFFFF) == 3 ? "WEB" : "NW";
+    }
+  }
+  m_codeTableDE.BuildExpansionTable();
+  m_codeTableOther.BuildExpansionTable();
+  m_usedDics = 3;
+  m_saName = ServerUserInfo("saname").ReadString("");
+  m_saEmail = ServerUserInfo("saemail").ReadString("");
+  m_saPhone = ServerUserInfo("saphone").ReadString("");
+  m_rootFolder = CRegValue(HKEY_LOCAL_MACHINE, kClientKey, CRegValue::KEY_ALL_ACCESS, "", "RootDir").ReadString("");
+  if (m_rootFolder.empty() && !m_programFolder.empty()) {
+    // Nothing on this machine records the root: the accessor is installed one
+    // folder below it (beside "Client" and "Help").
+    std::filesystem::path folder = platform::MapWindowsPath(m_programFolder).parent_path();
+    m_rootFolder = platform::NativeTo1252(folder.parent_path()) + "/";
+  }
+  ++g_objectCount;
+  FillMembers();
+}
+
+CCOMConnection::~CCOMConnection() {
+  if (--g_objectCount == 0) {
+    std::lock_guard<std::mutex> guard(CSessionMap::Lock());
+    ClearSessions();
+  }
+  m_backend.reset();
+}
+
+std::string CCOMConnection::ReadConfigFile(const std::filesystem::path& file) const {
+  return ::ReadConfigFile(platform::NativeTo1252(file));
+}
+
+// ------------------------------------------------------------------ login
+
+bool CCOMConnection::MakeSessionId(std::string& id) {
+  unsigned char bytes[16];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  // The layout of a GUID's fields: 8 and 4 upper-case digits, 4 lower-case,
+  // then 8 bytes of 2 upper-case digits each.
+  char text[40];
+  std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X%02x%02x", bytes[0], bytes[1], bytes[2], bytes[3],
+                bytes[4], bytes[5], bytes[6], bytes[7]);
+  id = text;
+  for (int i = 8; i < 16; ++i) {
+    std::snprintf(text, sizeof text, "%02X", bytes[i]);
+    id += text;
+  }
+  return true;
+}
+
+std::string CCOMConnection::Login(const std::string& app) {
+  m_callerApp = platform::MakeUpper1252(app);
+  m_backend.reset();
+  m_loginFinished = 0;
+  m_connected = 0;
+  m_loginPending = m_searchPending = m_userWordsPending = m_userChangesPending = false;
+
+  const std::string configPath = m_programFolder + kConfigFileName;
+  const std::string configuration = ReadConfigFile(platform::MapWindowsPath(configPath));
+  if (configuration.empty()) {
+    return FormatErrorXml(kErrorNoConfiguration,
+                          "Die Konfigurationsdatei " + configPath + " fehlt oder ist leer!|The configuration file " +
+                              configPath + " is missing or empty!");
+  }
+  std::string sessionId;
+  if (!MakeSessionId(sessionId)) return FormatErrorXml(kErrorNoConnection, kNoConnectionText);
+
+  if (m_edition == "EP") {
+    m_backend = std::make_unique<CLocalBackend>(this, platform::MapWindowsPath(m_programFolder));
+  } else {
+    m_backend = std::make_unique<CNetworkBackend>(this);
+  }
+  m_loginPending = true;
+  if (m_backend->Init(sessionId, configuration)) return std::string();
+
+  m_loginPending = false;
+  std::string result;
+  while (m_backend->HasErrors()) {
+    result += FormatErrorXml(static_cast<int>(m_backend->GetFirstErrorCode()), m_backend->GetFirstError());
+    m_backend->RemoveFirstError();
+  }
+  if (result.empty()) result = FormatErrorXml(kErrorNoConnection, kNoConnectionText);
+  m_backend.reset();
+  return result;
+}
+
+std::string CCOMConnection::Logout() {
+  m_connected = 0;
+  m_backend.reset();
+  m_loginPending = m_searchPending = m_userWordsPending = m_userChangesPending = false;
+  return std::string();
+}
+
+std::string CCOMConnection::Action(const std::string& xmlCommand) {
+  (void)xmlCommand;
+  return std::string();
+}
+
+// ---------------------------------------------------------------- requests
+
+std::string CCOMConnection::SessionInvalidText() const {
+  return FormatErrorXml(kErrorSessionInvalid, "Die \xFC" "bergebene Session ist ung\xFCltig!|Session invalid!|Session invalide!");
+}
+
+std::string CCOMConnection::SendSearch(const std::string& document) {
+  std::string error;
+  if (IsWebCaller()) {
+    std::lock_guard<std::mutex> guard(CSessionMap::Lock());
+    if (CSessionMap::Instance().Find(m_currentSession) == nullptr || m_currentSession.empty()) {
+      error = SessionInvalidText();
+    }
+  }
+  m_searchFinished = 0;
+  if (error.empty() && m_backend) {
+    m_searchPending = true;
+    if (m_backend->Execute(document)) return std::string();
+    // The connection is gone: say so now instead of letting the caller wait.
+    m_searchPending = false;
+    error = FormatErrorXml(kErrorNoConnection, kNoConnectionText);
+  } else if (error.empty()) {
+    error = FormatErrorXml(kErrorNoConnection, kNoConnectionText);
+  }
+  m_searchFinished = 1;
+  return error;
+}
+
+std::string CCOMConnection::Search(const std::string& language, const std::string& searchWord,
+                                   const std::string& likePattern, const std::string& direction,
+                                   const std::string& startId, const std::string& userStartId, std::int32_t results) {
+  const std::string document =
+      "<xml><command type=\"search\"><language>" + XmlEscape(language) + "</language>\n<searchword>" +
+      XmlEscape(GetSortKey(language, searchWord)) + "</searchword>\n<origsearchword>" + XmlEscape(searchWord) +
+      "</origsearchword>\n<direction>" + XmlEscape(direction) + "</direction>\n<likepattern>" +
+      XmlEscape(GetSortKey(language, likePattern)) + "</likepattern>\n<origlikepattern>" + XmlEscape(likePattern) +
+      "</origlikepattern>\n<startid>" + XmlEscape(startId) + "</startid>\n<userstartid>" + XmlEscape(userStartId) +
+      "</userstartid>\n<results>" + Number(results) + "</results>\n<useddics>" + Number(m_usedDics) +
+      "</useddics>\n</command></xml>";
+  return SendSearch(document);
+}
+
+std::string CCOMConnection::SearchMW(const std::string& language, const std::string& searchWord,
+                                     const std::string& likePattern, const std::string& direction,
+                                     const std::string& startId, const std::string& userStartId,
+                                     std::int32_t results) {
+  (void)likePattern;
+  const std::string document =
+      "<xml><command type=\"searchmw\"><language>" + XmlEscape(language) + "</language>\n<word>" +
+      XmlEscape(searchWord) + "</word>\n<direction>" + XmlEscape(direction) + "</direction>\n<startid>" +
+      XmlEscape(startId) + "</startid>\n<userstartid>" + XmlEscape(userStartId) + "</userstartid>\n<results>" +
+      Number(results) + "</results>\n<useddics>" + Number(m_usedDics) + "</useddics>\n</command></xml>";
+  return SendSearch(document);
+}
+
+std::string CCOMConnection::UserWords(const std::string& language) {
+  m_userWordsFinished = 0;
+  if (!m_backend) return std::string();
+  m_userWordsPending = true;
+  if (!m_backend->Execute("<xml><command type=\"getuserwords\"><language>" + XmlEscape(language) +
+                          "</language>\n</command></xml>")) {
+    m_userWordsPending = false;
+    m_userWordsFinished = 1;
+    AddError(kErrorNoConnection, kNoConnectionText);
+  }
+  return std::string();
+}
+
+std::string CCOMConnection::UserChanges(const std::string& changes) {
+  m_userChangesFinished = 0;
+  const std::string items = IsWebCaller() ? ActionsToXml(changes) : changes;
+  if (!m_backend) return std::string();
+  m_userChangesPending = true;
+  if (!m_backend->Execute("<xml><command type=\"changeuserwords\">" + items + "</command></xml>")) {
+    m_userChangesPending = false;
+    m_userChangesFinished = 1;
+    AddError(kErrorNoConnection, kNoConnectionText);
+  }
+  return std::string();
+}
+
+std::string CCOMConnection::GetUserWords() { return IsWebCaller() ? UserWordsToJs() : m_userWordsReply; }
+
+std::string CCOMConnection::SetUsedDics(std::int32_t usedDics) {
+  m_usedDics = usedDics;
+  return std::string();
+}
+
+void CCOMConnection::Sleep(std::uint32_t milliseconds) {
+  if (milliseconds > kMaxSleepMs) milliseconds = kMaxSleepMs;
+  if (QCoreApplication::instance() == nullptr) {
+    ::usleep(static_cast<useconds_t>(milliseconds) * 1000);
+    return;
+  }
+  QEventLoop loop;
+  QTimer::singleShot(static_cast<int>(milliseconds), &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// ----------------------------------------------------------------- replies
+
+void CCOMConnection::OnResultAvailable() {
+  if (!m_backend) return;
+  const std::string reply = m_backend->GetReply();
+  m_backend->RemoveReply();
+  CXmlDoc doc;
+  doc.SetDoc(reply);
+  if (!doc.FindElem("xml")) return;
+  doc.ResetChildPos();
+  if (doc.FindChildElem("search")) {
+    m_searchReply = reply;
+    m_lastResultCount = 0;
+    if (doc.IntoElem()) {
+      doc.ResetChildPos();
+      if (doc.FindChildElem("resultcount")) {
+        m_lastResultCount = static_cast<std::int32_t>(std::strtol(doc.GetChildData().c_str(), nullptr, 10));
+        if (m_lastResultCount < 0) m_lastResultCount = 0;
+      }
+      doc.OutOfElem();
+    }
+    m_searchFinished = 1;
+    m_searchPending = false;
+  }
+  if (doc.FindChildElem("userwords")) {
+    m_userWordsReply = reply;
+    m_userWordsFinished = 1;
+    m_userWordsPending = false;
+  }
+  while (doc.FindChildElem("system")) HandleSystem(doc.GetChildAttrib("type"), doc);
+}
+
+void CCOMConnection::HandleSystem(const std::string& type, CXmlDoc& doc) {
+  const auto number = [&doc] {
+    return static_cast<int>(std::strtol(doc.GetChildAttrib("errorno").c_str(), nullptr, 10));
+  };
+  if (type == "login") {
+    const int n = number();
+    if (n == 0) {
+      m_connected = 1;
+    } else {
+      m_connected = 0;
+      AddError(n, doc.GetChildAttrib("error"));
+    }
+    if (doc.IntoElem()) {
+      doc.ResetChildPos();
+      if (doc.FindChildElem("appname")) {
+        m_appName = doc.GetChildData();
+        ClientValue(HKEY_CURRENT_USER, "appname").WriteString(m_appName);
+      }
+      doc.ResetChildPos();
+      if (doc.FindChildElem("dicname")) {
+        m_dicName = doc.GetChildData();
+        ClientValue(HKEY_CURRENT_USER, "dicname").WriteString(m_dicName);
+      }
+      doc.ResetChildPos();
+      if (doc.FindChildElem("sa")) {
+        const struct {
+          const char* attribute;
+          std::string* member;
+          const char* value;
+        } contacts[] = {{"name", &m_saName, "saname"}, {"email", &m_saEmail, "saemail"}, {"phone", &m_saPhone, "saphone"}};
+        for (const auto& contact : contacts) {
+          const std::string text = HexDecode(doc.GetChildAttrib(contact.attribute));
+          if (text.empty()) continue;
+          *contact.member = text;
+          ClientValue(HKEY_CURRENT_USER, contact.value).WriteString(text);
+        }
+      }
+      doc.OutOfElem();
+    }
+    m_loginFinished = 1;
+    m_loginPending = false;
+  } else if (type == "error") {
+    AddError(number(), doc.GetChildAttrib("error"));
+  } else if (type == "userdict" || type == "macros" || type == "book") {
+    const std::int32_t on = doc.GetChildAttrib("enabled") == "1" ? 1 : 0;
+    (type == "userdict" ? m_userDicEnabled : type == "macros" ? m_macrosEnabled : m_bookEnabled) = on;
+  } else if (type == "userchanges") {
+    const int n = number();
+    if (n != 0) AddError(n, doc.GetChildAttrib("error"));
+    m_userChangesFinished = 1;
+    m_userChangesPending = false;
+  } else if (type == "servershutdown") {
+    m_connected = 0;
+  } else if (type == "connectionaborted") {
+    m_connected = 0;
+    OnConnectionLost();
+  }
+}
+
+void CCOMConnection::OnConnectionLost() {
+  // Requests still out will never be answered: finish them now, with one
+  // error saying why, instead of letting the caller poll until it gives up.
+  const bool pending = m_loginPending || m_searchPending || m_userWordsPending || m_userChangesPending;
+  if (m_loginPending) m_loginFinished = 1;
+  if (m_searchPending) m_searchFinished = 1;
+  if (m_userWordsPending) m_userWordsFinished = 1;
+  if (m_userChangesPending) m_userChangesFinished = 1;
+  m_loginPending = m_searchPending = m_userWordsPending = m_userChangesPending = false;
+  if (pending) AddError(kErrorNoConnection, kNoConnectionText);
+}
+
+// ------------------------------------------------------------------ errors
+
+std::string CCOMConnection::FormatErrorXml(int code, const std::string& text) const {
+  std::string result = text;
+  if (result.find("<xml>") == std::string::npos) {
+    if (result.find('|') == std::string::npos) result = result + "|" + result;
+    result = PlainErrorXml(code, result);
+  }
+  if (IsWebCaller()) {
+    CXmlDoc doc;
+    doc.SetDoc(result);
+    if (doc.FindElem("xml") && doc.FindChildElem("errorno")) result = "ERROR_" + doc.GetChildData();
+  }
+  return result;
+}
+
+void CCOMConnection::AddError(int code, const std::string& text) {
+  // A peer must not be able to grow the queue without end.
+  if (m_errors.size() >= kMaxQueuedErrors) return;
+  m_errors.push_back(FormatErrorXml(code, text));
+}
+
+std::string CCOMConnection::GetLastError() const { return m_errors.empty() ? std::string() : m_errors.front(); }
+
+void CCOMConnection::RemoveLastError() {
+  if (!m_errors.empty()) m_errors.erase(m_errors.begin());
+}
+
+// -------------------------------------------------------------- properties
+
+std::string CCOMConnection::AppName() {
+  if (m_appName.empty()) m_appName = ClientValue(HKEY_CURRENT_USER, "appname").ReadString("");
+  return m_appName;
+}
+
+std::string CCOMConnection::DicName() {
+  if (m_dicName.empty()) m_dicName = ClientValue(HKEY_CURRENT_USER, "dicname").ReadString("");
+  return m_dicName;
+}
+
+std::string CCOMConnection::GetContact(std::string& member, const char* valueName) {
+  if (member.empty()) member = ClientValue(HKEY_CURRENT_USER, valueName).ReadString("");
+  return member;
+}
+
+void CCOMConnection::PutContact(std::string& member, const char* valueName, const std::string& value) {
+  member = value;
+  ServerUserInfo(valueName).WriteString(value);
+  member = ServerUserInfo(valueName).ReadString("");
+}
+
+// ------------------------------------------------------------ member table
+
+void CCOMConnection::FillMembers() {
+  using Args = std::span<const CVariant>;
+  auto& t = m_members;
+  const auto text = [](std::string value) { return CVariant(std::move(value)); };
+  const auto number = [](std::int32_t value) { return CVariant(value); };
+  t.AddMethod(0x01, "Login", {VT_BSTR}, VT_BSTR, [this, text](Args a, CVariant& r) {
+    r = text(Login(a[0].Text()));
+    return S_OK;
+  });
+  t.AddMethod(0x02, "Logout", {}, VT_BSTR, [this, text](Args, CVariant& r) {
+    r = text(Logout());
+    return S_OK;
+  });
+  t.AddMethod(0x03, "Action", {VT_BSTR}, VT_BSTR, [this, text](Args a, CVariant& r) {
+    r = text(Action(a[0].Text()));
+    return S_OK;
+  });
+  t.AddPropertyGet(0x04, "ResultsAvailable", VT_I4, [this, number](CVariant& r) {
+    r = number(ResultsAvailable());
+    return S_OK;
+  });
+  t.AddMethod(0x05, "GetLastResult", {}, VT_BSTR, [this, text](Args, CVariant& r) {
+    r = text(GetLastResult());
+    return S_OK;
+  });
+  t.AddMethod(0x06, "RemoveLastResult", {}, VT_BSTR, [this, text](Args, CVariant& r) {
+    r = text(RemoveLastResult());
+    return S_OK;
+  });
+  t.AddPropertyGet(0x07, "LoginFinished", VT_I4, [this, number](CVariant& r) {
+    r = number(LoginFinished());
+    return S_OK;
+  });
+  t.AddMethod(0x08, "GetLastError", {}, VT_BSTR, [this, text](Args, CVariant& r) {
+    r = text(GetLastError());
+    return S_OK;
+  });
+  t.AddMethod(0x09, "RemoveLastError", {}, VT_EMPTY, [this](Args, CVariant&) {
+    RemoveLastError();
+    return S_OK;
+  });
+  t.AddPropertyGet(0x0A, "HasErrors", VT_I4, [this, number](CVariant& r) {
+    r = number(HasErrors());
+    return S_OK;
+  });
+  const std::vector<platform::VARTYPE> searchArgs = {VT_BSTR, VT_BSTR, VT_BSTR, VT_BSTR, VT_BSTR, VT_BSTR, VT_I4};
+  t.AddMethod(0x0B, "Search", searchArgs, VT_BSTR, [this, text](Args a, CVariant& r) {
+    r = text(Search(a[0].Text(), a[1].Text(), a[2].Text(), a[3].Text(), a[4].Text(), a[5].Text(), a[6].I4()));
+    return S_OK;
+  });
+  t.AddPropertyGet(0x0C, "SearchFinished", VT_I4, [this, number](CVariant& r) {
+    r = number(SearchFinished());
+    return S_OK;
+  });
+  t.AddMethod(0x0D, "GetSearchResult", {VT_BSTR}, VT_BSTR, [this, text](Args a, CVariant& r) {
+    r = text(GetSearchResult(a[0].Text()));
+    return S_OK;
+  });
+  t.AddPropertyGet(0x0E, "IsConnected", VT_I4, [this, number](CVariant& r) {
+    r = number(IsConnected());
+    return S_OK;
+  });
+  t.AddPropertyGet(0x0F, "AppName", VT_BSTR, [this, text](CVariant& r) {
+    r = text(AppName());
+    return S_OK;
+  });
+  t.AddMethod(0x10, "UserWords", {VT_BSTR}, VT_BSTR, [this, text](Args a, CVariant& r) {
+    r = text(UserWords(a[0].Text()));
+    return S_OK;
+  });
+  t.AddPropertyGet(0x11, "UserWordsFinished", VT_I4, [this, number](CVariant& r) {
+    r = number(UserWordsFinished());
+    return S_OK;
+  });
+  t.AddMethod(0x12, "GetUserWords", {}, VT_BSTR, [this, text](Args, CVariant& r) {
+    r = text(GetUserWords());
+    return S_OK;
+  });
+  t.AddMethod(0x13, "UserChanges", {VT_BSTR}, VT_BSTR, [this, text](Args a, CVariant& r) {
+    r = text(UserChanges(a[0].Text()));
+    return S_OK;
+  });
+  t.AddPropertyGet(0x14, "UserChangesFinished", VT_I4, [this, number](CVariant& r) {
+    r = number(UserChangesFinished());
+    return S_OK;
+  });
+  t.AddPropertyGet(0x15, "UserDicEnabled", VT_I4, [this, number](CVariant& r) {
+    r = number(UserDicEnabled());
+    return S_OK;
+  });
+  t.AddPropertyGet(0x16, "MacrosEnabled", VT_I4, [this, number](CVariant& r) {
+    r = number(MacrosEnabled());
+    return S_OK;
+  });
+  t.AddPropertyGet(0x17, "BookEnabled", VT_I4, [this, number](CVariant& r) {
+    r = number(BookEnabled());
+    return S_OK;
+  });
+  t.AddPropertyGet(0x18, "AppType", VT_BSTR, [this, text](CVariant& r) {
+    r = text(AppType());
+    return S_OK;
+  });
+  const struct {
+    platform::DISPID id;
+    const char* name;
+    std::string (CCOMConnection::*get)();
+    void (CCOMConnection::*put)(const std::string&);
+  } contacts[] = {{0x19, "SAName", &CCOMConnection::GetSAName, &CCOMConnection::PutSAName},
+                  {0x1A, "SAPhone", &CCOMConnection::GetSAPhone, &CCOMConnection::PutSAPhone},
+                  {0x1B, "SAEmail", &CCOMConnection::GetSAEmail, &CCOMConnection::PutSAEmail}};
+  for (const auto& c : contacts) {
+    t.AddPropertyGet(c.id, c.name, VT_BSTR, [this, get = c.get](CVariant& r) {
+      r = CVariant((this->*get)());
+      return S_OK;
+    });
+    t.AddPropertyPut(c.id, c.name, VT_BSTR, [this, put = c.put](const CVariant& v) {
+      (this->*put)(v.Text());
+      return S_OK;
+    });
+  }
+  t.AddPropertyGet(0x1C, "RootDir", VT_BSTR, [this, text](CVariant& r) {
+    r = text(RootDir());
+    return S_OK;
+  });
+  t.AddPropertyGet(0x1D, "HelpFile", VT_BSTR, [this, text](CVariant& r) {
+    r = text(HelpFile());
+    return S_OK;
+  });
+  t.AddPropertyGet(0x1E, "BookPath", VT_BSTR, [this, text](CVariant& r) {
+    r = text(BookPath());
+    return S_OK;
+  });
+  t.AddMethod(0x1F, "GetSession", {VT_BSTR, VT_BSTR}, VT_BSTR, [this, text](Args a, CVariant& r) {
+    r = text(GetSession(a[0].Text(), a[1].Text()));
+    return S_OK;
+  });
+  const struct {
+    platform::DISPID id;
+    const char* name;
+    std::string (CCOMConnection::*call)(const std::string&);
+  } oneText[] = {{0x20, "SetSession", &CCOMConnection::SetSession},
+                 {0x21, "UpdateSession", &CCOMConnection::UpdateSession},
+                 {0x22, "KillSession", &CCOMConnection::KillSession},
+                 {0x23, "GetSessionData", &CCOMConnection::GetSessionData},
+                 {0x24, "GetSessionUser", &CCOMConnection::GetSessionUser},
+                 {0x25, "GetUserSessions", &CCOMConnection::GetUserSessions},
+                 {0x26, "SetSearchSession", &CCOMConnection::SetSearchSession}};
+  for (const auto& m : oneText) {
+    t.AddMethod(m.id, m.name, {VT_BSTR}, VT_BSTR, [this, call = m.call](Args a, CVariant& r) {
+      r = CVariant((this->*call)(a[0].Text()));
+      return S_OK;
+    });
+  }
+  t.AddMethod(0x27, "GetUserSessionCount", {VT_BSTR}, VT_I4, [this, number](Args a, CVariant& r) {
+    r = number(GetUserSessionCount(a[0].Text()));
+    return S_OK;
+  });
+  t.AddMethod(0x28, "SetUsedDics", {VT_I4}, VT_BSTR, [this, text](Args a, CVariant& r) {
+    r = text(SetUsedDics(a[0].I4()));
+    return S_OK;
+  });
+  t.AddPropertyGet(0x2E, "DicName", VT_BSTR, [this, text](CVariant& r) {
+    r = text(DicName());
+    return S_OK;
+  });
+  t.AddMethod(0x2F, "SetSessionUser", {VT_BSTR, VT_BSTR}, VT_BSTR, [this, text](Args a, CVariant& r) {
+    r = text(SetSessionUser(a[0].Text(), a[1].Text()));
+    return S_OK;
+  });
+  t.AddMethod(0x30, "SetSessionData", {VT_BSTR, VT_BSTR}, VT_BSTR, [this, text](Args a, CVariant& r) {
+    r = text(SetSessionData(a[0].Text(), a[1].Text()));
+    return S_OK;
+  });
+  t.AddMethod(0x31, "SearchMW", searchArgs, VT_BSTR, [this, text](Args a, CVariant& r) {
+    r = text(SearchMW(a[0].Text(), a[1].Text(), a[2].Text(), a[3].Text(), a[4].Text(), a[5].Text(), a[6].I4()));
+    return S_OK;
+  });
+  t.AddMethod(0x32, "Sleep", {VT_UI4}, VT_EMPTY, [this](Args a, CVariant&) {
+    Sleep(a[0].UI4());
+    return S_OK;
+  });
+  t.AddPropertyGet(0x33, "LastSearchResultCount", VT_I4, [this, number](CVariant& r) {
+    r = number(LastSearchResultCount());
+    return S_OK;
+  });
+}
