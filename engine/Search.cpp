@@ -2,6 +2,7 @@
 // the index walk, the lookup of a word's first entry and the search with split
 // parameters.
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -113,9 +114,9 @@ void AppendBase64(std::string& out, const unsigned char* bytes, std::size_t coun
 void AppendResultLine(std::string& out, std::int64_t id, std::string_view searchWord, std::string_view relation,
                       std::string_view storedText) {
   char number[24];
-  std::snprintf(number, sizeof number, "%lld", static_cast<long long>(id));
+  const auto printed = std::to_chars(number, number + sizeof number, id);
   out += "<result><id>";
-  out += number;
+  out.append(number, printed.ptr);
   out += "</id><searchword>";
   AppendMarkupEscaped(out, searchWord);
   out += "</searchword><relation>";

@@ -366,13 +366,15 @@ bool CUserDicStore::Lock(uint32_t timeoutMs) {
   }
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - std::chrono::steady_clock::now());
-  auto fileLock = std::make_unique<platform::FileLock>(m_filePath, std::max(left, std::chrono::milliseconds(0)));
-  if (!fileLock->Locked()) {
+  if (!m_fileLock || m_fileLockFor != m_filePath) {
+    m_fileLock = std::make_unique<platform::HeldFileLock>(m_filePath);
+    m_fileLockFor = m_filePath;
+  }
+  if (!m_fileLock->Acquire(std::max(left, std::chrono::milliseconds(0)))) {
     m_lastProblem = "could not take the lock of " + m_filePath.string() + " in time";
     m_mutex.unlock();
     return false;
   }
-  m_fileLock = std::move(fileLock);
   ++m_lockDepth;
   // Another process may have saved the file since we last read or wrote it.
   // Changes we could not save stay in memory and win with our next save.
@@ -382,7 +384,7 @@ bool CUserDicStore::Lock(uint32_t timeoutMs) {
 
 void CUserDicStore::Unlock() {
   if (m_lockDepth <= 0) return;  // not locked through Lock
-  if (--m_lockDepth == 0) m_fileLock.reset();
+  if (--m_lockDepth == 0 && m_fileLock) m_fileLock->Release();
   m_mutex.unlock();
 }
 

@@ -25,7 +25,7 @@
 #include "engine/UserDicBase.h"
 
 namespace platform {
-class FileLock;
+class HeldFileLock;
 }
 
 class CUserDicStore : public CUserDicBase {
@@ -185,7 +185,10 @@ class CUserDicStore : public CUserDicBase {
   std::unordered_multimap<std::string, Entry*> m_byId;
   std::recursive_timed_mutex m_mutex;
   int m_lockDepth = 0;  // how often the owning thread holds m_mutex through Lock
-  std::unique_ptr<platform::FileLock> m_fileLock;
+  // The lock on the file, kept open between Lock calls (made for m_filePath
+  // at the first Lock, again when the path changed).
+  std::unique_ptr<platform::HeldFileLock> m_fileLock;
+  std::filesystem::path m_fileLockFor;
   std::filesystem::path m_filePath;
   bool m_reversed = false;
   std::string m_sourceLanguage;

@@ -199,6 +199,15 @@ void CDictServer::OnMessage(CConnection* connection, const std::string& text) {
   doc.SetDoc(text);
   if (!doc.FindElem("xml") || !doc.FindChildElem("command")) return;
   const std::string type = doc.GetChildAttrib("type");
+  m_dispatchedText = &text;
+  m_dispatchedDoc = &doc;
+  struct ForgetDispatched {
+    CDictServer& server;
+    ~ForgetDispatched() {
+      server.m_dispatchedText = nullptr;
+      server.m_dispatchedDoc = nullptr;
+    }
+  } forget{*this};
   if (type == "login") {
     HandleLogin(connection, doc.GetChildAttrib("session"));
   } else if (type == "search") {
@@ -269,8 +278,11 @@ void CDictServer::HandleEngineCommand(CConnection* connection, const std::string
   // Served only to peers that introduced themselves on this connection.
   if (!IsClient(connection) && !IsAdmin(connection)) return;
   static constexpr const char* kTypes[] = {"search", "searchmw", "getuserwords", "changeuserwords"};
-  CXmlDoc doc;
-  doc.SetDoc(text);
+  CXmlDoc parsed;
+  const bool reuse = m_dispatchedText == &text && m_dispatchedDoc != nullptr;
+  if (!reuse) parsed.SetDoc(text);
+  CXmlDoc& doc = reuse ? *m_dispatchedDoc : parsed;
+  doc.ResetPos();
   const std::lock_guard<std::mutex> lock(m_lock);
   if (!doc.FindElem("xml") || !doc.FindChildElem("command") ||
       doc.GetChildAttrib("type") != kTypes[static_cast<int>(command)] || !doc.IntoElem()) {

@@ -28,6 +28,8 @@
 #include "foundation/CommObserver.h"
 #include "server/ServerProtocol.h"
 
+class CXmlDoc;
+
 class CSocketManager;
 class CUserDicStore;
 
@@ -170,6 +172,10 @@ class CDictServer : public CCommObserver {
   CSysAdminInfo m_admin;
   CFeatureSwitches m_switches;
   std::mutex m_lock;  // serialises the engine commands
+  // The message OnMessage is dispatching and its parsed form, so that the
+  // handler it calls need not parse the same text again.
+  const std::string* m_dispatchedText = nullptr;
+  CXmlDoc* m_dispatchedDoc = nullptr;
   std::function<void()> m_restartRequest;
   EngineFactory m_engineFactory;
 };

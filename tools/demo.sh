@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+cmake --build --preset release -j "$(nproc)" --target DictHost kelmorad-netlookup kelmorad-dictc
 
 # The dictionary server: DictHost on the demo dictionaries (the full
 # German-English set when it is built, else the small fixture set), one

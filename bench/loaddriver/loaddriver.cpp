@@ -1,7 +1,7 @@
 // kelmorad-loaddriver: load on a running DictHost.
 //
 //   kelmorad-loaddriver --port PORT [--connections N] [--seconds S]
-//                       [--results R] [--warmup S] [WORD...]
+//                       [--results R] [--warmup S] [--dict DATABASE] [WORD...]
 //
 // Opens N connections to 127.0.0.1:PORT, logs each in, then lets every
 // connection search the German headwords (the words given, or a built-in
@@ -9,6 +9,11 @@
 // arrived, for S seconds after a warm-up. One thread drives all connections
 // with poll. Prints the searches per second and the median, 99th percentile
 // and largest latency of a search (request sent to reply read).
+//
+// With --dict the peer is a dictionary server of the DICT protocol (RFC 2229)
+// instead: a connection waits for the "220" greeting, then sends
+// "DEFINE DATABASE WORD" and reads the reply up to its closing status line
+// ("250" after the definitions, or "552" when there is no match).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -30,6 +35,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+const int kOn = 1;
 
 const char* const kDefaultWords[] = {"Haus",  "Baum",   "Apfel", "Berg",  "Buch",   "Abend", "Dach",  "Bett",
                                      "Wasser", "Stadt", "Zeit",  "Arbeit", "Schule", "Kind",  "Auto",  "Weg",
@@ -43,11 +49,44 @@ struct Connection {
   bool loggedIn = false;
   Clock::time_point started;
   std::size_t next = 0;  // index of the next word
+  bool inText = false;   // DICT: inside a definition's text (up to ".")
 };
+
+// DICT: consumes the complete lines in `in`; true once the reply (or, before
+// login, the greeting) is complete. A definition's text is skipped up to its
+// lone "." line, so text that looks like a status code does not end it.
+bool DictReplyDone(Connection& c, bool& failed) {
+  std::size_t eol;
+  while ((eol = c.in.find("\r\n")) != std::string::npos) {
+    const std::string line = c.in.substr(0, eol);
+    c.in.erase(0, eol + 2);
+    if (c.inText) {
+      if (line == ".") c.inText = false;
+      continue;
+    }
+    if (line.size() < 3) continue;
+    const std::string code = line.substr(0, 3);
+    if (!c.loggedIn) {
+      if (code == "220") return true;
+      failed = true;
+      return true;
+    }
+    if (code == "151") {
+      c.inText = true;
+    } else if (code == "250" || code == "552") {
+      return true;
+    } else if (code[0] == '4' || code[0] == '5') {
+      failed = true;
+      return true;
+    }
+  }
+  return false;
+}
 
 void Usage(const char* program) {
   std::fprintf(stderr,
-               "usage: %s --port PORT [--connections N] [--seconds S] [--results R] [--warmup S] [WORD...]\n",
+               "usage: %s --port PORT [--connections N] [--seconds S] [--results R] [--warmup S] [--dict DATABASE] "
+               "[WORD...]\n",
                program);
 }
 
@@ -62,8 +101,7 @@ int Connect(int port) {
     ::close(fd);
     return -1;
   }
-  const int on = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &kOn, sizeof kOn);
   return fd;
 }
 
@@ -85,6 +123,7 @@ int main(int argc, char** argv) {
   int port = 0, connections = 50;
   double seconds = 10, warmup = 1;
   std::string results = "20";
+  std::string dictDatabase;  // not empty: DICT protocol
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -97,6 +136,8 @@ int main(int argc, char** argv) {
       seconds = std::atof(argv[++i]);
     } else if (arg == "--warmup" && hasValue) {
       warmup = std::atof(argv[++i]);
+    } else if (arg == "--dict" && hasValue) {
+      dictDatabase = argv[++i];
     } else if (arg == "--results" && hasValue) {
       results = argv[++i];
     } else if (!arg.empty() && arg[0] != '-') {
@@ -112,7 +153,11 @@ int main(int argc, char** argv) {
   }
   if (words.empty()) words.assign(std::begin(kDefaultWords), std::end(kDefaultWords));
   std::vector<std::string> requests;
-  for (const std::string& word : words) requests.push_back(SearchRequest(word, results));
+  const bool dict = !dictDatabase.empty();
+  for (const std::string& word : words) {
+    requests.push_back(dict ? "DEFINE " + dictDatabase + " \"" + platform::Cp1252ToUtf8(word) + "\"\r\n"
+                            : SearchRequest(word, results));
+  }
 
   std::vector<Connection> all(static_cast<std::size_t>(connections));
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -121,7 +166,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "connection %zu failed\n", i);
       return 1;
     }
-    all[i].out = "<xml><command type=\"login\" app=\"book\" session=\"load" + std::to_string(i) +
+    if (!dict) all[i].out = "<xml><command type=\"login\" app=\"book\" session=\"load" + std::to_string(i) +
                  "\" ip=\"127.0.0.1\"></command></xml>" + std::string(1, '\0');
     all[i].next = i % requests.size();
   }
@@ -130,7 +175,7 @@ int main(int argc, char** argv) {
   const auto measureFrom = begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(warmup));
   const auto end = measureFrom + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   std::vector<double> latencies;  // milliseconds, measured searches only
-  std::size_t failures = 0;
+  std::size_t failures = 0, refused = 0;
   std::vector<pollfd> polls(all.size());
   char chunk[65536];
   while (Clock::now() < end) {
@@ -160,14 +205,24 @@ int main(int argc, char** argv) {
         continue;
       }
       c.in.append(chunk, static_cast<std::size_t>(n));
-      std::size_t nul;
-      while ((nul = c.in.find('\0')) != std::string::npos) {
-        const std::string message = c.in.substr(0, nul);
-        c.in.erase(0, nul + 1);
-        const bool isReply = c.loggedIn ? message.rfind("<xml><search>", 0) == 0
-                                        : message.find("type=\"login\"") != std::string::npos;
-        if (!isReply) continue;  // a push
+      // A DICT server writes its reply in pieces; acknowledging at once keeps
+      // its small writes from waiting for our delayed acknowledgement.
+      if (dict) ::setsockopt(c.fd, IPPROTO_TCP, TCP_QUICKACK, &kOn, sizeof kOn);
+      for (;;) {
+        bool failed = false;
+        if (dict) {
+          if (!DictReplyDone(c, failed)) break;
+        } else {
+          const std::size_t nul = c.in.find('\0');
+          if (nul == std::string::npos) break;
+          const std::string message = c.in.substr(0, nul);
+          c.in.erase(0, nul + 1);
+          const bool isReply = c.loggedIn ? message.rfind("<xml><search>", 0) == 0
+                                          : message.find("type=\"login\"") != std::string::npos;
+          if (!isReply) continue;  // a push
+        }
         const auto now = Clock::now();
+        if (failed) ++refused;
         if (c.loggedIn && c.started >= measureFrom && now <= end) {
           latencies.push_back(std::chrono::duration<double, std::milli>(now - c.started).count());
         }
@@ -191,5 +246,6 @@ int main(int argc, char** argv) {
   std::printf("latency ms: median %.3f, p99 %.3f, max %.3f\n", Percentile(latencies, 0.5),
               Percentile(latencies, 0.99), latencies.empty() ? 0.0 : latencies.back());
   if (failures) std::printf("connections lost: %zu\n", failures);
-  return failures ? 1 : 0;
+  if (refused) std::printf("error replies: %zu\n", refused);
+  return failures || refused ? 1 : 0;
 }

@@ -279,15 +279,50 @@ std::vector<std::string> SplitRegistryPath(std::string_view path) {
   return components;
 }
 
-fs::path RegistryHiveFile(RegRoot root) {
-  const bool user = root == RegRoot::CurrentUser;
-  const fs::path dir = EnvPath("KELMORAD_REGISTRY_DIR");
-  if (!dir.empty()) return dir / (user ? "user.registry" : "machine.registry");
-  if (user) return HomeFolder("XDG_CONFIG_HOME", ".config") / "kelmorad" / "user.registry";
+namespace {
+
+std::string EnvText(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string(value) : std::string();
+}
+
+// A hive path that follows from environment variables alone, remembered per
+// thread with the variables' values: settings are checked on every search,
+// and building the path costs more than looking the variables up again.
+struct HiveFileMemo {
+  bool valid = false;
+  std::string registryDir, xdg, home;
+  fs::path path;
+};
+
+fs::path MachineHiveFallback() {
   const fs::path shared = fs::path("/var/lib/kelmorad");
   std::error_code ec;
   if (fs::exists(shared / "machine.registry", ec) || CanWriteFolder(shared)) return shared / "machine.registry";
   return HomeFolder("XDG_DATA_HOME", ".local/share") / "kelmorad" / "machine.registry";
+}
+
+}  // namespace
+
+fs::path RegistryHiveFile(RegRoot root) {
+  const bool user = root == RegRoot::CurrentUser;
+  thread_local HiveFileMemo memos[2];
+  HiveFileMemo& memo = memos[user ? 0 : 1];
+  std::string registryDir = EnvText("KELMORAD_REGISTRY_DIR");
+  std::string xdg = user ? EnvText("XDG_CONFIG_HOME") : std::string();
+  std::string home = user ? EnvText("HOME") : std::string();
+  if (memo.valid && memo.registryDir == registryDir && memo.xdg == xdg && memo.home == home) return memo.path;
+  memo.valid = false;
+  fs::path path;
+  if (!registryDir.empty()) {
+    path = fs::path(registryDir) / (user ? "user.registry" : "machine.registry");
+  } else if (user) {
+    path = HomeFolder("XDG_CONFIG_HOME", ".config") / "kelmorad" / "user.registry";
+  } else {
+    return MachineHiveFallback();  // depends on the file system, looked at each time
+  }
+  memo = HiveFileMemo{true, std::move(registryDir), std::move(xdg), std::move(home), path};
+  return path;
 }
 
 bool ParseRegRoot(std::string_view text, RegRoot& root) {

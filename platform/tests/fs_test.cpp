@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -61,6 +62,56 @@ TEST_F(FsTest, SecondLockWaitsOutItsTimeout) {
   ASSERT_TRUE(first.Locked());
   FileLock second(file, std::chrono::milliseconds(20));
   EXPECT_FALSE(second.Locked());
+}
+
+// A lock taken again and again on the file kept open: it excludes others
+// while held, lets them in when released, and follows a lock file that was
+// deleted or replaced in between, so it never locks a file nobody else sees.
+TEST_F(FsTest, HeldLockExcludesOthersAndFollowsTheLockFile) {
+  const fs::path file = m_dir / "store.bin";
+  const fs::path lockFile = m_dir / "store.bin.lock";
+  enum class Between { Nothing, Deleted, Replaced };
+  for (const Between between : {Between::Nothing, Between::Deleted, Between::Replaced}) {
+    SCOPED_TRACE(static_cast<int>(between));
+    HeldFileLock held(file);
+    ASSERT_TRUE(held.Acquire(std::chrono::milliseconds(0)));
+    EXPECT_TRUE(held.Acquire(std::chrono::milliseconds(0)));  // already held: stays held
+    EXPECT_FALSE(FileLock(file, std::chrono::milliseconds(0)).Locked());
+    held.Release();
+    EXPECT_FALSE(held.Locked());
+    EXPECT_TRUE(FileLock(file, std::chrono::milliseconds(0)).Locked());
+    if (between == Between::Deleted) fs::remove(lockFile);
+    if (between == Between::Replaced) {
+      { FileLock other(m_dir / "other", std::chrono::milliseconds(0)); }
+      fs::rename(m_dir / "other.lock", lockFile);
+    }
+    ASSERT_TRUE(held.Acquire(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(FileLock(file, std::chrono::milliseconds(0)).Locked());
+    {
+      // While another holds it, the held lock waits out its time-out.
+      held.Release();
+      FileLock other(file, std::chrono::milliseconds(0));
+      ASSERT_TRUE(other.Locked());
+      EXPECT_FALSE(held.Acquire(std::chrono::milliseconds(20)));
+    }
+    EXPECT_TRUE(held.Acquire(std::chrono::milliseconds(0)));
+  }
+}
+
+// A forked child does not count its parent's lock as its own.
+TEST_F(FsTest, HeldLockOfTheParentIsNotTheChilds) {
+  const fs::path file = m_dir / "store.bin";
+  HeldFileLock held(file);
+  ASSERT_TRUE(held.Acquire(std::chrono::milliseconds(0)));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(held.Acquire(std::chrono::milliseconds(0)) ? 1 : 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The child's closing its copy left the parent's lock in place.
+  EXPECT_FALSE(FileLock(file, std::chrono::milliseconds(0)).Locked());
 }
 
 }  // namespace

@@ -237,6 +237,57 @@ TEST_F(RegistryTest, HiveFilesFollowTheEnvironment) {
   }
 }
 
+// The hive names are remembered between calls; every change of the
+// variables they come from must still be followed at once, in either order.
+TEST_F(RegistryTest, HiveFilesFollowEnvironmentChangesBetweenCalls) {
+  struct Saved {
+    const char* name;
+    bool had;
+    std::string value;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+    const char* value = std::getenv(name);
+    saved.push_back({name, value != nullptr, value != nullptr ? value : ""});
+  }
+  struct Case {
+    const char* registryDir;  // nullptr: unset
+    const char* xdg;
+    const char* home;
+    fs::path user, machine;  // machine empty: not checked (depends on the file system)
+  };
+  const Case cases[] = {
+      {"/r1", "/x", "/h", "/r1/user.registry", "/r1/machine.registry"},
+      {"/r2", "/x", "/h", "/r2/user.registry", "/r2/machine.registry"},
+      {nullptr, "/x", "/h", "/x/kelmorad/user.registry", {}},
+      {nullptr, "/y", "/h", "/y/kelmorad/user.registry", {}},
+      {nullptr, nullptr, "/h", "/h/.config/kelmorad/user.registry", {}},
+      {nullptr, nullptr, "/g", "/g/.config/kelmorad/user.registry", {}},
+      {"/r1", nullptr, "/g", "/r1/user.registry", "/r1/machine.registry"},
+  };
+  auto put = [](const char* name, const char* value) {
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user.string());
+    put("KELMORAD_REGISTRY_DIR", c.registryDir);
+    put("XDG_CONFIG_HOME", c.xdg);
+    put("HOME", c.home);
+    EXPECT_EQ(RegistryHiveFile(HKEY_CURRENT_USER), c.user);
+    EXPECT_EQ(RegistryHiveFile(HKEY_CURRENT_USER), c.user);  // the remembered answer
+    if (!c.machine.empty()) {
+      EXPECT_EQ(RegistryHiveFile(HKEY_LOCAL_MACHINE), c.machine);
+    }
+  }
+  for (const Saved& s : saved) put(s.name, s.had ? s.value.c_str() : nullptr);
+  ::setenv("KELMORAD_REGISTRY_DIR", m_dir.c_str(), 1);
+  EXPECT_EQ(RegistryHiveFile(HKEY_CURRENT_USER), m_dir / "user.registry");
+}
+
 TEST_F(RegistryTest, DamagedHiveIsReportedAndKept) {
   const std::string garbage(4096, 'x');
   {

@@ -1,0 +1,39 @@
+# Sourced by the benchmark scripts: builds the release DictHost, the load
+# driver and the demo dictionaries, and starts DictHost on them in its own
+# folder of the release build.
+#   start_dicthost PORT   sets host_pid; the caller stops it
+release=build/release
+
+build_dicthost() {
+  cmake --preset release >/dev/null
+  cmake --build --preset release -j 4 --target DictHost kelmorad-loaddriver demo-data
+}
+
+start_dicthost() {
+  local port=$1
+  local server=$release/load-server
+  rm -rf "$server"
+  mkdir -p "$server"
+  ln -f "$release/server/DictHost" "$server/DictHost" 2>/dev/null || cp "$release/server/DictHost" "$server/DictHost"
+  cp engine/data/Sortword.ini "$server/"
+  sed "s/port=\"[0-9]*\"/port=\"$port\"/" server/app/DictHost.xml >"$server/DictHost.xml"
+  local f
+  for f in "$release"/data/Kelmorad2012DE.* "$release"/data/Kelmorad2012EN.* "$release"/data/Kelmorad.key; do
+    ln -s "$(realpath "$f")" "$server/$(basename "$f")"
+  done
+  KELMORAD_REGISTRY_DIR=$PWD/$server/registry KELMORAD_RUNTIME_DIR=$PWD/$server/run \
+    "$server/DictHost" 2>"$server/events.log" &
+  host_pid=$!
+  wait_for_port "$port"
+}
+
+# Waits until something listens on 127.0.0.1:PORT (30 s at most).
+wait_for_port() {
+  local _
+  for _ in $(seq 1 300); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; then return 0; fi
+    sleep 0.1
+  done
+  echo "nothing listens on port $1" >&2
+  return 1
+}
