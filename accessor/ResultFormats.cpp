@@ -122,18 +122,7 @@ std::string CCOMConnection::SearchResultToJs() {
   doc.SetDoc(m_searchReply);
   if (doc.FindElem("xml")) {
     const std::string language = ReplyLanguage(doc);
-    doc.ResetChildPos();
-    if (doc.FindChildElem("search") && doc.IntoElem()) {
-      doc.ResetChildPos();
-      if (doc.FindChildElem("noexactmatch") && doc.IntoElem()) {
-        const std::string word = ReplyChild(doc, "word"), baseWord = ReplyChild(doc, "baseword");
-        const std::string german = ReplyChild(doc, "descger"), english = ReplyChild(doc, "desceng");
-        doc.OutOfElem();
-        j = "new Array('9999999',0,0,'" + EscapeForJs(word) + "','" + EscapeForJs(german + " - " + english) +
-            "',1,new Array('" + EscapeForJs(baseWord) + "'))";
-      }
-      doc.OutOfElem();
-    }
+    j = NoExactMatchJsRow(doc);
     doc.ResetChildPos();
     while (doc.FindChildElem("result")) {
       if (!doc.IntoElem()) break;

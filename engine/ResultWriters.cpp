@@ -231,26 +231,30 @@ struct DecodedResult {
 
 }  // namespace
 
+std::string NoExactMatchJsRow(CXmlDoc& doc) {
+  std::string row;
+  doc.ResetChildPos();
+  if (doc.FindChildElem("search") && doc.IntoElem()) {
+    doc.ResetChildPos();
+    if (doc.FindChildElem("noexactmatch") && doc.IntoElem()) {
+      const std::string word = ReplyChild(doc, "word"), baseWord = ReplyChild(doc, "baseword");
+      const std::string german = ReplyChild(doc, "descger"), english = ReplyChild(doc, "desceng");
+      doc.OutOfElem();
+      AppendRowHead(row, "9999999", 0, 0, EscapeForJs(word), EscapeForJs(german + " - " + english), 1);
+      row += "'" + EscapeForJs(baseWord) + "'))";
+    }
+    doc.OutOfElem();
+  }
+  return row;
+}
+
 std::string CRVMediumMemory::SearchResultToJs(const std::string& reply, int mode) {
   std::vector<std::string> rows;
   CXmlDoc doc;
   doc.SetDoc(reply);
   if (doc.FindElem("xml")) {
     const std::string language = ReplyLanguage(doc);
-    doc.ResetChildPos();
-    if (doc.FindChildElem("search") && doc.IntoElem()) {
-      doc.ResetChildPos();
-      if (doc.FindChildElem("noexactmatch") && doc.IntoElem()) {
-        const std::string word = ReplyChild(doc, "word"), baseWord = ReplyChild(doc, "baseword");
-        const std::string german = ReplyChild(doc, "descger"), english = ReplyChild(doc, "desceng");
-        doc.OutOfElem();
-        std::string row;
-        AppendRowHead(row, "9999999", 0, 0, EscapeForJs(word), EscapeForJs(german + " - " + english), 1);
-        row += "'" + EscapeForJs(baseWord) + "'))";
-        rows.push_back(std::move(row));
-      }
-      doc.OutOfElem();
-    }
+    if (std::string row = NoExactMatchJsRow(doc); !row.empty()) rows.push_back(std::move(row));
     doc.ResetChildPos();
     while (doc.FindChildElem("result")) {
       if (!doc.IntoElem()) break;

@@ -36,6 +36,11 @@ std::string ReplyChild(CXmlDoc& doc, std::string_view name);
 // xml/search/language, "DE" when absent.
 std::string ReplyLanguage(CXmlDoc& doc);
 
+// The JavaScript row of a search reply's base-form suggestion ("noexactmatch"
+// inside "search"), escaped; empty when the reply has none. `doc` stands on
+// the reply's "xml" element and is left there.
+std::string NoExactMatchJsRow(CXmlDoc& doc);
+
 // Whether `relation` is the relation text that marks an abbreviation (in
 // either language order); the JavaScript forms flag it instead of showing it.
 bool IsAbbreviationRelation(std::string_view relation);
