@@ -8,6 +8,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libsqlite3-dev sqlite3 zlib1g-dev libzip-dev zip unzip
   trans-de-en
+  qt6-qpa-plugins fonts-liberation
+  libcurl4-openssl-dev libssl-dev libx11-dev libxtst-dev libcpp-httplib-dev
+  xvfb xdotool xclip xdg-utils desktop-file-utils
+  dict-freedict-eng-fra dict-freedict-deu-fra
 )
 
 missing=()
