@@ -62,7 +62,7 @@ bool CIntranetBackend::DisconnectFromIE() {
   m_host.Trace("CKelmoradOfficeIntDlg::DisconnectFromIE entered");
   std::string reply, error;
   std::uint32_t status = 0;
-  CHttpHelper().Get(BuildLogoutUrl(), reply, error, &status, nullptr, kAgent, kTimeout);
+  CHttpHelper().Get(BuildLogoutUrl(), reply, error, &status, nullptr, kAgent, m_nTimeout);
   m_host.Trace("CKelmoradOfficeIntDlg::DisconnectFromIE exit");
   return true;
 }
@@ -110,7 +110,7 @@ bool CIntranetBackend::SendSearchToIE(const std::string& searchWord, const std::
     std::string replyText, error;
     std::uint32_t status = 0;
     CHttpHelper http;
-    const int code = http.Get(request, replyText, error, &status, nullptr, kAgent, kTimeout);
+    const int code = http.Get(request, replyText, error, &status, nullptr, kAgent, m_nTimeout);
     if (code != CHttpHelper::kOk || replyText.empty()) {
       ReportConnectionFailure(error, status);
       return false;

@@ -63,6 +63,8 @@ class CIntranetBackend : public CSearchBackend {
   int GetSearchId() const { return m_nSearchId; }
   // Replaces the login in use (not stored).
   void SetLogin(std::string userName, std::string password);
+  // The time-out of each phase of a request (kTimeout; tests shorten it).
+  void SetTimeout(std::uint32_t milliseconds) { m_nTimeout = milliseconds; }
 
  private:
   // The connection failure: message 10011 as a question, the address opened on Yes.
@@ -76,4 +78,5 @@ class CIntranetBackend : public CSearchBackend {
   std::string m_strPassword;
   std::string m_strSessionId;
   int m_nSearchId = 1;
+  std::uint32_t m_nTimeout = kTimeout;
 };
