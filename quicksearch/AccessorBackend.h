@@ -39,6 +39,8 @@ class CAccessorBackend : public CSearchBackend {
                   std::vector<CResultEntry>& results) override;
 
   bool IsAttached() const { return m_driver.IsAttached(); }
+  // The accessor's process while attached (-1 otherwise).
+  pid_t ServerProcessId() const { return m_driver.ServerProcessId(); }
 
  private:
   // Calls a member by name; false (shown) when the call itself fails.
