@@ -47,40 +47,32 @@ pid_t Spawn(const std::vector<std::string>& args, char* const* env, const posix_
   return pid;
 }
 
-// An Xvfb on a display it chose itself; stopped when destroyed.
-class Xvfb {
- public:
-  Xvfb() {
-    int pipe[2];
-    if (::pipe(pipe) != 0) return;
-    ::fcntl(pipe[0], F_SETFD, FD_CLOEXEC);
-    m_pid = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(pipe[1]), "-nolisten", "tcp", "-screen", "0",
-                   "1024x768x24"},
-                  environ, nullptr);
-    ::close(pipe[1]);
-    std::string number;
-    pollfd fd{pipe[0], POLLIN, 0};
-    while (m_pid > 0 && ::poll(&fd, 1, 15000) > 0) {
-      char c = 0;
-      if (::read(pipe[0], &c, 1) != 1 || c == '\n') break;
-      number.push_back(c);
-    }
-    ::close(pipe[0]);
-    if (!number.empty()) m_display = ":" + number;
-  }
-  ~Xvfb() {
-    if (m_pid <= 0) return;
-    ::kill(m_pid, SIGTERM);
-    WaitChild(m_pid, std::chrono::milliseconds(5000));
-  }
-  const std::string& Display() const { return m_display; }
-
- private:
-  pid_t m_pid = -1;
-  std::string m_display;
-};
-
 }  // namespace
+
+Xvfb::Xvfb() {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return;
+  ::fcntl(pipe[0], F_SETFD, FD_CLOEXEC);
+  m_pid = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(pipe[1]), "-nolisten", "tcp", "-screen", "0",
+                 "1024x768x24"},
+                environ, nullptr);
+  ::close(pipe[1]);
+  std::string number;
+  pollfd fd{pipe[0], POLLIN, 0};
+  while (m_pid > 0 && ::poll(&fd, 1, 15000) > 0) {
+    char c = 0;
+    if (::read(pipe[0], &c, 1) != 1 || c == '\n') break;
+    number.push_back(c);
+  }
+  ::close(pipe[0]);
+  if (!number.empty()) m_display = ":" + number;
+}
+
+Xvfb::~Xvfb() {
+  if (m_pid <= 0) return;
+  ::kill(m_pid, SIGTERM);
+  WaitChild(m_pid, std::chrono::milliseconds(5000));
+}
 
 bool InXvfbChild() { return std::getenv(kChildMark) != nullptr; }
 
