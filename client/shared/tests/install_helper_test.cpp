@@ -4,7 +4,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +17,8 @@
 
 #include "client/shared/DesktopEntry.h"
 #include "client/shared/tests/install_support.h"
+#include "foundation/RegValue.h"
+#include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "platform/resources/Resources.h"
 #include "platform/text/Cp1252.h"
@@ -460,3 +465,211 @@ TEST_F(InstallHelperTest, SpecialFoldersAreTheXdgFolders) {
 }
 
 }  // namespace
+
+// --- shortcuts
+
+namespace {
+
+// desktop-file-validate's verdict on a file: "" when it accepts it.
+std::string Validate(const fs::path& file) {
+  const std::string command = "desktop-file-validate '" + file.string() + "' 2>&1";
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    if (::pclose(pipe) != 0 && output.empty()) output = "failed";
+  }
+  return output;
+}
+
+std::vector<std::string> ExecOf(const fs::path& file) {
+  std::string text;
+  std::string exec;
+  std::vector<std::string> argv;
+  std::ifstream in(file);
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(GetDesktopEntryValue(text, "Exec", exec)) << text;
+  EXPECT_TRUE(ParseExecLine(exec, argv)) << exec;
+  return argv;
+}
+
+std::string ValueOf(const fs::path& file, const char* key) {
+  std::ifstream in(file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string value;
+  return GetDesktopEntryValue(text, key, value) ? value : "<none>";
+}
+
+}  // namespace
+
+TEST_F(InstallHelperTest, ShortcutsAreValidDesktopEntriesWhateverTheirTexts) {
+  if (std::system("desktop-file-validate --help >/dev/null 2>&1") != 0) GTEST_SKIP() << "no desktop-file-validate";
+  const struct {
+    const char* program;      // below the install folder
+    const char* arguments;    // nullptr: none
+    const char* description;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"Server/AdminDesk.exe", "-RUN MINIMIZED", "KELMORAD 2012 Netzwerk Administration", {"-RUN", "MINIMIZED"}},
+      {"With Space/100% \"sure\" $HOME `x`.exe", nullptr, "Line one\nLine two; Key=injected", {}},
+      {"Back\\slash/Tool.exe", "\"two words\" 50% $PATH a\\b", "  leading blanks \\ and tab\t",
+       {"two words", "50%", "$PATH", "a\\b"}},
+      {"Umlaut \xC4rger/Gr\xFC\xDF" "e.exe", "-x", "Beschreibung mit \xDC" "berl\xE4nge", {"-x"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::string target = Folder(m_install) + c.program;
+    const std::string link = "Case " + std::to_string(++n) + ".lnk";
+    const platform::HRESULT hr =
+        c.arguments ? m_helper.CreateAllUsersShortcut(target, link, c.description, "", HKEY_LOCAL_MACHINE,
+                                                      "Server\\Shortcuts", link, 0, c.arguments)
+                    : m_helper.CreateAllUsersShortcut(target, link, c.description, "", HKEY_LOCAL_MACHINE,
+                                                      "Server\\Shortcuts", link, 0);
+    ASSERT_EQ(hr, platform::S_OK);
+    const fs::path file = m_root / "usr/local/share/applications" / ("Case " + std::to_string(n) + ".desktop");
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(Validate(file), "") << Contents(file);
+    std::vector<std::string> expected{
+        platform::Cp1252ToUtf8((m_install.string() + "/" + platform::ProgramFileName(c.program)))};
+    for (char& ch : expected[0]) {
+      if (ch == '\\') ch = '/';
+    }
+    expected.insert(expected.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(ExecOf(file), expected) << Contents(file);
+    EXPECT_EQ(ValueOf(file, "Comment"), platform::Cp1252ToUtf8(c.description));
+    EXPECT_EQ(ValueOf(file, "Name"), "Case " + std::to_string(n));
+    EXPECT_EQ(Recorded(HKEY_LOCAL_MACHINE, kShortcutKey, link), file.string());
+  }
+  // The description's newline did not add a key.
+  EXPECT_EQ(ValueOf(m_root / "usr/local/share/applications/Case 2.desktop", "Key"), "<none>");
+}
+
+TEST_F(InstallHelperTest, DocumentsAndAddressesOpenWithTheDesktopsHandler) {
+  if (std::system("desktop-file-validate --help >/dev/null 2>&1") != 0) GTEST_SKIP() << "no desktop-file-validate";
+  Put(m_install / "Help/Server/Index.htm", "<html/>");
+  ASSERT_EQ(m_helper.CreateRecordedAllUsersShortcut(Folder(m_install) + "Help\\Server\\Index.htm",
+                                                    "KELMORAD 2012 Netzwerk\\Server\\Hilfe zur Serverapplikation.lnk",
+                                                    "Server\\Hilfe zur Serverapplikation", "", HKEY_LOCAL_MACHINE,
+                                                    "Server\\Shortcuts", "ServerHelp", 0),
+            platform::S_OK);
+  const fs::path help =
+      m_root / "usr/local/share/applications/KELMORAD 2012 Netzwerk/Server/Hilfe zur Serverapplikation.desktop";
+  EXPECT_EQ(Validate(help), "");
+  EXPECT_THAT(ExecOf(help), ElementsAre("xdg-open", (m_install / "Help/Server/Index.htm").string()));
+
+  const std::string url = "http://update.example.com/check?VERSION=502&TYPE=NW&LANGUAGE=DE&x=%41";
+  ASSERT_EQ(m_helper.CreateRecordedUrlShortcut(url, "KELMORAD 2012 Netzwerk\\Online Update.url", "", "",
+                                               HKEY_LOCAL_MACHINE, "Server\\Shortcuts", "Update"),
+            platform::S_OK);
+  const fs::path update = m_root / "usr/local/share/applications/KELMORAD 2012 Netzwerk/Online Update.desktop";
+  EXPECT_EQ(Validate(update), "");
+  EXPECT_THAT(ExecOf(update), ElementsAre("xdg-open", url));
+  EXPECT_EQ(ValueOf(update, "Comment"), "<none>");
+  EXPECT_EQ(Recorded(HKEY_LOCAL_MACHINE, kShortcutKey, "Update"), update.string());
+  EXPECT_THAT(m_log.m_lines, ::testing::Contains("Erzeuge Link auf " + url +
+                                                 " unter KELMORAD 2012 Netzwerk\\Online Update.url mit Beschreibung "));
+  EXPECT_EQ(m_log.m_lines.back(), "Erzeugen des Shortcuts ok");
+}
+
+TEST_F(InstallHelperTest, RecordedShortcutReplacesTheOldOneEvenUnderAnotherName) {
+  const std::string target = Folder(m_install) + "Server\\AdminDesk.exe";
+  ASSERT_EQ(m_helper.CreateRecordedAllUsersShortcut(target, "Group\\Old name.lnk", "d", "", HKEY_LOCAL_MACHINE,
+                                                    "Server\\Shortcuts", "AdminDesk", 0),
+            platform::S_OK);
+  ASSERT_EQ(m_helper.CreateRecordedAllUsersShortcut(target, "Other group\\New name.lnk", "d", "", HKEY_LOCAL_MACHINE,
+                                                    "Server\\Shortcuts", "AdminDesk", 0),
+            platform::S_OK);
+  const fs::path apps = m_root / "usr/local/share/applications";
+  EXPECT_THAT(FilesBelow(apps), ElementsAre("Other group/New name.desktop"));
+  EXPECT_EQ(Recorded(HKEY_LOCAL_MACHINE, kShortcutKey, "AdminDesk"), (apps / "Other group/New name.desktop").string());
+
+  // The per-user form and the client's quick-search entry in autostart.
+  ASSERT_EQ(m_helper.CreateUserShortcut(target, "Mine.lnk", "d", "", HKEY_CURRENT_USER, "", "Mine", 0),
+            platform::S_OK);
+  EXPECT_TRUE(fs::exists(m_home / ".local/share/applications/Mine.desktop"));
+  ASSERT_EQ(m_helper.CreateRecordedShortcut(Folder(m_install) + "Client\\KelmoradQuickSearch.exe",
+                                            "KELMORAD Quick Search.lnk", "KELMORAD Quick Search",
+                                            CInstallHelper::GetSpecialFolder(CInstallHelper::CSIDL_STARTUP),
+                                            HKEY_CURRENT_USER, "", "QuickSearch", 0, CInstallHelper::CSIDL_PROGRAMS),
+            platform::S_OK);
+  const fs::path autostart = m_home / ".config/autostart/KELMORAD Quick Search.desktop";
+  EXPECT_THAT(ExecOf(autostart), ElementsAre((m_install / "Client/KelmoradQuickSearch").string()));
+  EXPECT_EQ(Recorded(HKEY_CURRENT_USER, "Software\\Dravelmonsen\\Kelmorad\\2012", "QuickSearch"), autostart.string());
+}
+
+TEST_F(InstallHelperTest, RecordedPathsAreDeletedOnlyWhenTheyAreShortcutFiles) {
+  const std::string target = Folder(m_install) + "Server\\AdminDesk.exe";
+  const fs::path apps = m_root / "usr/local/share/applications";
+  fs::create_directories(m_dir / "victim.desktop");
+  Put(m_dir / "victim.desktop/inside", "kept");
+  Put(m_dir / "data.txt", "kept");
+  Put(m_dir / "pointed-at.desktop", "kept");
+  fs::create_symlink(m_dir / "pointed-at.desktop", m_dir / "link.desktop");
+  const struct {
+    fs::path recorded;
+    bool removed;
+  } cases[] = {
+      {m_dir / "victim.desktop", false},  // a folder
+      {m_dir / "data.txt", false},        // not a shortcut file
+      {m_dir / "vanished.desktop", false},
+      {m_dir / "link.desktop", true},     // the link goes, not what it points to
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recorded.string());
+    CRegValue(HKEY_LOCAL_MACHINE, "Server\\Shortcuts", "Uninstall").SetString(c.recorded.string());
+    ASSERT_EQ(m_helper.CreateRecordedAllUsersShortcut(target, "Uninstall.lnk", "d", "", HKEY_LOCAL_MACHINE,
+                                                      "Server\\Shortcuts", "Uninstall", 0),
+              platform::S_OK);
+    EXPECT_EQ(fs::symlink_status(c.recorded).type() == fs::file_type::not_found,
+              c.removed || c.recorded.filename() == "vanished.desktop");
+    EXPECT_TRUE(fs::exists(apps / "Uninstall.desktop"));
+    EXPECT_EQ(Recorded(HKEY_LOCAL_MACHINE, kShortcutKey, "Uninstall"), (apps / "Uninstall.desktop").string());
+  }
+  EXPECT_EQ(Contents(m_dir / "victim.desktop/inside"), "kept");
+  EXPECT_EQ(Contents(m_dir / "data.txt"), "kept");
+  EXPECT_EQ(Contents(m_dir / "pointed-at.desktop"), "kept");
+}
+
+TEST_F(InstallHelperTest, NoFolderIsAFailureNotASuccess) {
+  EXPECT_LT(m_helper.CreateShortcut("/bin/true", "x.lnk", "d", "", HKEY_LOCAL_MACHINE, "Server\\Shortcuts", "x", 0, 26),
+            0);
+  EXPECT_THAT(m_log.m_lines, ElementsAre("Erzeuge Link auf /bin/true unter x.lnk mit Beschreibung d",
+                                         "SHGetSpecialFolderLocation fehlgeschlagen"));
+  ::unsetenv("HOME");
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_LT(m_helper.CreateUserShortcut("/bin/true", "x.lnk", "d", "", HKEY_LOCAL_MACHINE, "Server\\Shortcuts", "x", 0),
+            0);
+  EXPECT_EQ(Recorded(HKEY_LOCAL_MACHINE, kShortcutKey, "x"), "<none>");
+  EXPECT_LT(m_helper.CreateAllUsersShortcut("", "y.lnk", "d", "", HKEY_LOCAL_MACHINE, "Server\\Shortcuts", "y", 0), 0);
+  EXPECT_EQ(Recorded(HKEY_LOCAL_MACHINE, kShortcutKey, "y"), "<none>");
+}
+
+TEST_F(InstallHelperTest, SetShortcutTargetChangesOnlyTheCommand) {
+  const std::string target = Folder(m_install) + "Server\\AdminDesk.exe";
+  ASSERT_EQ(m_helper.CreateAllUsersShortcut(target, "Admin.lnk", "desc", "", CInstallHelper::kNoRecord, "", "", 0,
+                                            "-RUN MINIMIZED"),
+            platform::S_OK);
+  const fs::path file = m_root / "usr/local/share/applications/Admin.desktop";
+  // Keys the helper does not write survive.
+  Put(file, Contents(file) + "Icon=kelmorad\nActions=Extra;\n\n[Desktop Action Extra]\nName=Extra\nExec=/bin/false\n");
+  m_log.m_lines.clear();
+  const std::string moved = Folder(m_install) + "New Place\\AdminDesk.exe";
+  ASSERT_TRUE(m_helper.SetShortcutTarget(platform::NativeTo1252(file), moved));
+  EXPECT_THAT(ExecOf(file), ElementsAre((m_install / "New Place/AdminDesk").string(), "-RUN", "MINIMIZED"));
+  EXPECT_EQ(ValueOf(file, "Icon"), "kelmorad");
+  EXPECT_EQ(ValueOf(file, "Comment"), "desc");
+  EXPECT_THAT(Contents(file), ::testing::HasSubstr("[Desktop Action Extra]\nName=Extra\nExec=/bin/false\n"));
+  EXPECT_THAT(m_log.m_lines, ElementsAre("Setze Target des Links " + platform::NativeTo1252(file) + " auf " + moved,
+                                         "\xC4" "ndern des Shortcuts ok"));
+
+  // Given arguments replace the old ones; the caller's ".lnk" name finds the file.
+  ASSERT_TRUE(m_helper.SetShortcutTarget(Folder(file.parent_path()) + "Admin.lnk", moved, "-other"));
+  EXPECT_THAT(ExecOf(file), ElementsAre((m_install / "New Place/AdminDesk").string(), "-other"));
+  if (std::system("desktop-file-validate --help >/dev/null 2>&1") == 0) EXPECT_EQ(Validate(file), "");
+
+  EXPECT_FALSE(m_helper.SetShortcutTarget(Folder(m_install) + "missing.desktop", moved));
+  Put(m_install / "not-a-link.desktop", "just text\n");
+  EXPECT_FALSE(m_helper.SetShortcutTarget(Folder(m_install) + "not-a-link.desktop", moved));
+  EXPECT_EQ(m_log.m_lines.back(), "Queryinterface(iPersistFile...) fehlgeschlagen");
+}
