@@ -184,6 +184,13 @@ void CInstallHelper::Log(std::string_view line) const {
   if (m_logSink != nullptr) m_logSink->WriteLine(line);
 }
 
+std::optional<std::string_view> CInstallHelper::LoadResource(std::string_view type, int resourceId) const {
+  const std::optional<std::string_view> resource = platform::FindResource(type, resourceId);
+  Log(FormatPrintf("Ressource mit %d Bytes %s geladen...", resource ? static_cast<int>(resource->size()) : 0,
+                   resource ? "erfolgreich" : "nicht"));
+  return resource;
+}
+
 void CInstallHelper::ReportError(const std::string& message) const {
   if (m_errorReporter) m_errorReporter(message);
 }
@@ -259,9 +266,7 @@ bool CInstallHelper::CopyMemoryToFile(std::string_view data, const std::string& 
 bool CInstallHelper::CopyResourceToFile(int resourceId, const std::string& fileName, const std::string& folder,
                                         RecordRoot root, const std::string& subKey, const std::string& valueName) {
   Log(FormatPrintf("Kopiere %s auf %s...", fileName, folder));
-  const std::optional<std::string_view> resource = platform::FindResource("Binaries", resourceId);
-  Log(FormatPrintf("Ressource mit %d Bytes %s geladen...", resource ? static_cast<int>(resource->size()) : 0,
-                   resource ? "erfolgreich" : "nicht"));
+  const std::optional<std::string_view> resource = LoadResource("Binaries", resourceId);
   if (!resource) return false;
   CreateDirectorySafe(folder);
   Log("Schreibe Datei...");
@@ -351,9 +356,7 @@ bool CInstallHelper::CopyFiles(const std::string& sourceFolder, const std::strin
 bool CInstallHelper::ExtractFile(int resourceId, const std::string& fileName, const std::string& folder,
                                  RecordRoot root, const std::string& subKey, const std::string& valueName) {
   Log(FormatPrintf("Entpacke %s auf %s...", fileName, folder));
-  const std::optional<std::string_view> resource = platform::FindResource("BinariesZipped", resourceId);
-  Log(FormatPrintf("Ressource mit %d Bytes %s geladen...", resource ? static_cast<int>(resource->size()) : 0,
-                   resource ? "erfolgreich" : "nicht"));
+  const std::optional<std::string_view> resource = LoadResource("BinariesZipped", resourceId);
   Log("\xD6" "ffne Archiv...");
   platform::ZipReader reader;
   platform::ZipEntryInfo info;
@@ -388,9 +391,7 @@ bool CInstallHelper::ExtractArchive(int resourceId, const std::string& targetFol
                                     const std::string& subKey) {
   Log(FormatPrintf("Entpacke Archiv auf %s...", targetFolder));
   CreateDirectorySafe(targetFolder);
-  const std::optional<std::string_view> resource = platform::FindResource("BinariesZipped", resourceId);
-  Log(FormatPrintf("Ressource mit %d Bytes %s geladen...", resource ? static_cast<int>(resource->size()) : 0,
-                   resource ? "erfolgreich" : "nicht"));
+  const std::optional<std::string_view> resource = LoadResource("BinariesZipped", resourceId);
   Log("\xD6" "ffne Archiv...");
   platform::ZipReader reader;
   if (!resource || !reader.OpenMemory(*resource).empty()) {

@@ -238,6 +238,8 @@ class CInstallHelper {
   void Record(RecordRoot root, const std::string& subKey, const std::string& valueName,
               const std::string& path) const;
   void ReportError(const std::string& message) const;
+  // The program's resource, after logging its size and whether it was found.
+  std::optional<std::string_view> LoadResource(std::string_view type, int resourceId) const;
 
   CLogFile* m_logSink = nullptr;
   std::string m_archivePassword;

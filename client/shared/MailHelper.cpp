@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/automation/LocalSocket.h"
 #include "platform/fs/WinPath.h"
 #include "platform/text/Cp1252.h"
 
@@ -21,26 +22,6 @@ extern char** environ;
 namespace {
 
 constexpr std::size_t kMaxOutput = 65536;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : m_fd(fd) {}
-  ~Descriptor() { Close(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return m_fd; }
-  void Reset(int fd) {
-    Close();
-    m_fd = fd;
-  }
-  void Close() {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
-  }
-
- private:
-  int m_fd;
-};
 
 struct ChildResult {
   bool started = false;
@@ -58,8 +39,8 @@ ChildResult RunChild(const std::vector<std::string>& argv, bool captureOutput, s
   ChildResult result;
   int pipeFds[2] = {-1, -1};
   if (captureOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0) return result;
-  Descriptor readEnd(pipeFds[0]);
-  Descriptor writeEnd(pipeFds[1]);
+  platform::UniqueFd readEnd(pipeFds[0]);
+  platform::UniqueFd writeEnd(pipeFds[1]);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -87,7 +68,7 @@ ChildResult RunChild(const std::vector<std::string>& argv, bool captureOutput, s
   const int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  writeEnd.Close();
+  writeEnd.Reset();
   if (rc != 0) return result;
   result.started = true;
 
@@ -103,7 +84,7 @@ ChildResult RunChild(const std::vector<std::string>& argv, bool captureOutput, s
           const std::size_t room = kMaxOutput - result.output.size();
           result.output.append(buffer, std::min(room, static_cast<std::size_t>(n)));
         } else if (n == 0 || errno != EINTR) {
-          readEnd.Close();  // end of output
+          readEnd.Reset();  // end of output
         }
       }
     } else {

@@ -8,26 +8,10 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/automation/LocalSocket.h"
 #include "platform/text/Cp1252.h"
 
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : m_fd(fd) {}
-  ~Descriptor() { Close(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return m_fd; }
-  int Close() {
-    const int rc = m_fd >= 0 ? ::close(m_fd) : 0;
-    m_fd = -1;
-    return rc;
-  }
-
- private:
-  int m_fd;
-};
 
 std::string Reason(const char* what, const std::filesystem::path& p) {
   return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
@@ -45,11 +29,11 @@ std::string Create(std::string_view fileName, std::string_view bytes, std::files
   std::string pattern = (temp / "kelmorad-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return Reason("cannot create a private folder in", temp);
   const std::filesystem::path file = std::filesystem::path(pattern) / platform::Cp1252ToUtf8(fileName);
-  Descriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  platform::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   // A failure leaves no folder behind.
   auto fail = [&](const char* what) {
     std::string reason = Reason(what, file);
-    fd.Close();
+    fd.Reset();
     ::unlink(file.c_str());
     ::rmdir(pattern.c_str());
     return reason;
@@ -62,7 +46,7 @@ std::string Create(std::string_view fileName, std::string_view bytes, std::files
     if (n <= 0) return fail("cannot write");
     done += static_cast<std::size_t>(n);
   }
-  if (fd.Close() != 0) return fail("cannot close");
+  if (::close(fd.Release()) != 0) return fail("cannot close");
   path = file;
   return {};
 }
