@@ -244,23 +244,9 @@ bool CInstallHelper::CopyMemoryToFile(std::string_view data, const std::string& 
   Log(FormatPrintf("Kopiere Speicherbereich auf %s...", Join(folder, fileName)));
   CreateDirectorySafe(folder);
   Log("Schreibe Datei...");
-  const fs::path target = ForWriting(path);
-  std::string reason;
-  if (IsReadOnly(target)) {
-    // Memory blocks never replace a file that was made read-only on purpose.
-    reason = "cannot write " + target.string() + ": " + SystemMessage(EACCES);
-  } else {
-    platform::AtomicWriteOptions options;
-    options.executable = IsProgramName(fileName) || StartsLikeProgram(data);
-    reason = platform::WriteFileAtomically(target, data, options);
-  }
-  if (!reason.empty()) {
-    Log("Fehler beim Schreiben: " + reason + " ...");
-    ReportError(reason);
-    return false;
-  }
-  Record(root, subKey, valueName, RecordText(target));
-  return true;
+  // Memory blocks never replace a file that was made read-only on purpose.
+  return WriteAndRecord(ForWriting(path), data, IsProgramName(fileName) || StartsLikeProgram(data), true, root,
+                        subKey, valueName);
 }
 
 bool CInstallHelper::CopyResourceToFile(int resourceId, const std::string& fileName, const std::string& folder,
@@ -270,10 +256,21 @@ bool CInstallHelper::CopyResourceToFile(int resourceId, const std::string& fileN
   if (!resource) return false;
   CreateDirectorySafe(folder);
   Log("Schreibe Datei...");
-  const fs::path target = ForWriting(Join(folder, platform::ProgramFileName(fileName)));
-  platform::AtomicWriteOptions options;
-  options.executable = IsProgramName(fileName) || StartsLikeProgram(*resource);
-  const std::string reason = platform::WriteFileAtomically(target, *resource, options);
+  return WriteAndRecord(ForWriting(Join(folder, platform::ProgramFileName(fileName))), *resource,
+                        IsProgramName(fileName) || StartsLikeProgram(*resource), false, root, subKey, valueName);
+}
+
+bool CInstallHelper::WriteAndRecord(const fs::path& target, std::string_view data, bool executable,
+                                    bool keepReadOnly, RecordRoot root, const std::string& subKey,
+                                    const std::string& valueName) {
+  std::string reason;
+  if (keepReadOnly && IsReadOnly(target)) {
+    reason = "cannot write " + target.string() + ": " + SystemMessage(EACCES);
+  } else {
+    platform::AtomicWriteOptions options;
+    options.executable = executable;
+    reason = platform::WriteFileAtomically(target, data, options);
+  }
   if (!reason.empty()) {
     Log("Fehler beim Schreiben: " + reason + " ...");
     ReportError(reason);

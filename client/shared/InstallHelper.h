@@ -33,6 +33,7 @@
 // log sink, one line per event, when a sink is set. The helper has no other
 // state; use an instance from one thread at a time.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -235,6 +236,11 @@ class CInstallHelper {
                                const std::string& subKey, const std::string& valueName, OptionalText arguments);
   bool CopyOneFile(const std::string& sourceFolder, const std::string& targetFolder, const std::string& fileName,
                    bool programName, RecordRoot root, const std::string& subKey, const std::string& valueName);
+  // Writes `data` to `target` (mode 0755 when `executable`), refusing an
+  // existing read-only target when `keepReadOnly`; logs and reports a
+  // failure, records the target on success.
+  bool WriteAndRecord(const std::filesystem::path& target, std::string_view data, bool executable, bool keepReadOnly,
+                      RecordRoot root, const std::string& subKey, const std::string& valueName);
   void Record(RecordRoot root, const std::string& subKey, const std::string& valueName,
               const std::string& path) const;
   void ReportError(const std::string& message) const;

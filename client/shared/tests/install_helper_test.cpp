@@ -666,7 +666,9 @@ TEST_F(InstallHelperTest, SetShortcutTargetChangesOnlyTheCommand) {
   // Given arguments replace the old ones; the caller's ".lnk" name finds the file.
   ASSERT_TRUE(m_helper.SetShortcutTarget(Folder(file.parent_path()) + "Admin.lnk", moved, "-other"));
   EXPECT_THAT(ExecOf(file), ElementsAre((m_install / "New Place/AdminDesk").string(), "-other"));
-  if (std::system("desktop-file-validate --help >/dev/null 2>&1") == 0) EXPECT_EQ(Validate(file), "");
+  if (std::system("desktop-file-validate --help >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(Validate(file), "");
+  }
 
   EXPECT_FALSE(m_helper.SetShortcutTarget(Folder(m_install) + "missing.desktop", moved));
   Put(m_install / "not-a-link.desktop", "just text\n");
