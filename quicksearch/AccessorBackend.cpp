@@ -48,10 +48,14 @@ bool CAccessorBackend::Call(const char* name, std::initializer_list<CVariant> ar
       std::span<const CVariant>(args.begin(), args.size()));
   if (platform::SUCCEEDED(hr)) return true;
   Release();
+  ReportUnreachable(hr);
+  return false;
+}
+
+void CAccessorBackend::ReportUnreachable(platform::HRESULT hr) {
   std::string message;
   FormatPrintfRuntime(m_host.LoadString(IDS_DICTIONARY_UNREACHABLE), message, platform::HResultText(hr));
   m_host.ShowMessage(message, static_cast<std::uint32_t>(hr), "");
-  return false;
 }
 
 void CAccessorBackend::WaitFlag(const char* name) {
@@ -78,9 +82,7 @@ bool CAccessorBackend::Connect() {
   if (m_driver.IsAttached()) return true;
   platform::HRESULT hr = 0;
   if (!m_driver.CreateDispatch(kProgId, &hr)) {
-    std::string message;
-    FormatPrintfRuntime(m_host.LoadString(IDS_DICTIONARY_UNREACHABLE), message, platform::HResultText(hr));
-    m_host.ShowMessage(message, static_cast<std::uint32_t>(hr), "");
+    ReportUnreachable(hr);
     return false;
   }
   CVariant error;

@@ -52,6 +52,8 @@ class CAccessorBackend : public CSearchBackend {
   bool ReportQueuedError();
   // Shows an error document or text of the accessor.
   void ReportErrorText(const std::string& text);
+  // Message 10051 with the failed call's code.
+  void ReportUnreachable(platform::HRESULT hr);
   void Release();
 
   CSearchHost& m_host;

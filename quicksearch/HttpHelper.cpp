@@ -253,11 +253,17 @@ int CHttpHelper::Perform(Transfer& transfer, const std::string& url, std::string
 
 namespace {
 
+// The opening steps of an operation: the cache buster, an empty error text;
+// false when the cancel flag is set already (nothing is sent then).
+bool Start(std::string& url, std::string& error, const CHttpHelper::CancelFlag* cancel) {
+  CHttpHelper::AddCacheBuster(url);
+  error.clear();
+  return cancel == nullptr || !cancel->load();
+}
+
 // The closing rule of every operation.
-int Finish(int code, std::string& error, const std::uint32_t* status, std::uint32_t ownStatus) {
-  if (code != 0 && error.empty()) {
-    error = "HTTP Error #" + std::to_string(status != nullptr ? *status : ownStatus);
-  }
+int Finish(int code, std::string& error, const std::uint32_t* status) {
+  if (code != 0 && error.empty()) error = "HTTP Error #" + std::to_string(*status);
   return code;
 }
 
@@ -265,26 +271,22 @@ int Finish(int code, std::string& error, const std::uint32_t* status, std::uint3
 
 int CHttpHelper::Get(std::string url, std::string& result, std::string& error, std::uint32_t* status,
                      const CancelFlag* cancel, std::string_view agent, std::uint32_t timeout) {
-  AddCacheBuster(url);
   result.clear();
-  error.clear();
   std::uint32_t ownStatus = 0;
   std::uint32_t* statusOut = status != nullptr ? status : &ownStatus;
-  if (cancel != nullptr && cancel->load()) return Finish(kCancelled, error, statusOut, 0);
+  if (!Start(url, error, cancel)) return Finish(kCancelled, error, statusOut);
   Transfer transfer;
   transfer.cancel = cancel;
   const int code = Perform(transfer, url, error, statusOut, agent, timeout);
   if (code == kOk) result = WithCrLfLines(transfer.body);
-  return Finish(code, error, statusOut, 0);
+  return Finish(code, error, statusOut);
 }
 
 int CHttpHelper::CheckXmlResponse(std::string url, CXmlDoc& doc, std::string& error, std::uint32_t* status,
                                   const CancelFlag* cancel, std::string_view agent, std::uint32_t timeout) {
-  AddCacheBuster(url);
-  error.clear();
   std::uint32_t ownStatus = 0;
   std::uint32_t* statusOut = status != nullptr ? status : &ownStatus;
-  if (cancel != nullptr && cancel->load()) return Finish(kCancelled, error, statusOut, 0);
+  if (!Start(url, error, cancel)) return Finish(kCancelled, error, statusOut);
   Transfer transfer;
   transfer.cancel = cancel;
   int code = Perform(transfer, url, error, statusOut, agent, timeout);
@@ -300,17 +302,15 @@ int CHttpHelper::CheckXmlResponse(std::string url, CXmlDoc& doc, std::string& er
       doc.ResetChildPos();
     }
   }
-  return Finish(code, error, statusOut, 0);
+  return Finish(code, error, statusOut);
 }
 
 int CHttpHelper::DownloadToTempFile(std::string url, const std::string& path, std::string& error,
                                     std::uint32_t* status, const CancelFlag* cancel, std::string_view agent,
                                     std::uint32_t timeout) {
-  AddCacheBuster(url);
-  error.clear();
   std::uint32_t ownStatus = 0;
   std::uint32_t* statusOut = status != nullptr ? status : &ownStatus;
-  if (cancel != nullptr && cancel->load()) return Finish(kCancelled, error, statusOut, 0);
+  if (!Start(url, error, cancel)) return Finish(kCancelled, error, statusOut);
   Transfer transfer;
   transfer.sink = Transfer::Sink::File;
   transfer.filePath = platform::PathForWriting(path);
@@ -329,7 +329,7 @@ int CHttpHelper::DownloadToTempFile(std::string url, const std::string& path, st
   }
   // The file is our own: a cancelled download removes what it wrote.
   if (code == kCancelled && transfer.opened) ::unlink(transfer.filePath.c_str());
-  return Finish(code, error, statusOut, 0);
+  return Finish(code, error, statusOut);
 }
 
 int CHttpHelper::DownloadZipAndUnzip(std::string url, std::string& result, std::string& error,
@@ -346,7 +346,7 @@ int CHttpHelper::DownloadZipAndUnzip(std::string url, std::string& result, std::
     code = kBadArchive;
   }
   ::unlink(platform::PathForWriting(file).c_str());
-  return Finish(code, error, statusOut, 0);
+  return Finish(code, error, statusOut);
 }
 
 int CHttpHelper::RawRequest(std::string url, std::string& result, std::string& error, std::uint32_t* status,
@@ -394,7 +394,7 @@ int CHttpHelper::RawRequest(std::string url, std::string& result, std::string& e
     error = "Error sending HTTP Request";
     code = kFailed;
   }
-  return Finish(code, error, statusOut, 0);
+  return Finish(code, error, statusOut);
 }
 
 bool UnzipEntryToMemory(const std::string& path, std::string& data, std::size_t index, std::uint64_t maxSize) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "foundation/HexCodec.h"
+#include "platform/automation/LocalSocket.h"
 #include "quicksearch/QuickSearchSettings.h"
 
 namespace fs = std::filesystem;
@@ -26,19 +27,7 @@ struct CipherDeleter {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter>;
 
-class Fd {
- public:
-  explicit Fd(int fd) : m_fd(fd) {}
-  ~Fd() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
+using platform::UniqueFd;
 
 // Binds a ciphertext to its use and to the user.
 std::string AssociatedData() {
@@ -53,7 +42,7 @@ bool IsPrivateFolder(const fs::path& folder) {
 }
 
 bool ReadKeyFile(const fs::path& file, std::string& key) {
-  const Fd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.Get() < 0) return false;
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
@@ -79,7 +68,7 @@ bool CreateKeyFile(const fs::path& file) {
   const fs::path temp = file.parent_path() / (file.filename().string() + "." + std::to_string(::getpid()) + ".new");
   ::unlink(temp.c_str());
   {
-    const Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.Get() < 0) return false;
     if (::write(fd.Get(), bytes, sizeof bytes) != static_cast<ssize_t>(sizeof bytes) || ::fsync(fd.Get()) != 0) {
       ::unlink(temp.c_str());

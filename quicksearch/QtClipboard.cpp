@@ -10,6 +10,11 @@ namespace {
 
 QClipboard* Board() { return QGuiApplication::clipboard(); }
 
+// True when the data just set is ours to serve. On X11 the server may refuse
+// the ownership (another client set the clipboard later); platforms without
+// X selections keep the data in this process, so it is ours.
+bool Owned() { return Board()->ownsClipboard() || !Board()->supportsSelection(); }
+
 // Plain text that is produced only when someone asks for it; each request is
 // reported.
 class CDelayedTextMimeData : public QMimeData {
@@ -65,7 +70,7 @@ bool CQtClipboard::SetFormats(std::vector<CClipboardFormat> formats) {
                   QByteArray(format.m_data.data(), static_cast<qsizetype>(format.m_data.size())));
   }
   Board()->setMimeData(mime, QClipboard::Clipboard);
-  return Board()->ownsClipboard() || !Board()->supportsSelection();
+  return Owned();
 }
 
 bool CQtClipboard::Clear() {
@@ -75,5 +80,5 @@ bool CQtClipboard::Clear() {
 
 bool CQtClipboard::SetDelayedText(std::string utf8, std::function<void()> onRequested) {
   Board()->setMimeData(new CDelayedTextMimeData(std::move(utf8), std::move(onRequested)), QClipboard::Clipboard);
-  return Board()->ownsClipboard() || !Board()->supportsSelection();
+  return Owned();
 }

@@ -26,39 +26,39 @@ struct XFreeDeleter {
   }
 };
 
-// A 32-bit property of `window` read as longs (empty when absent or of another format).
-std::vector<unsigned long> ReadLongs(Display* d, Window window, const char* name, Atom type) {
-  std::vector<unsigned long> values;
-  const Atom property = XInternAtom(d, name, True);
-  if (property == None) return values;
-  Atom actualType = None;
+// A property of `window` as Xlib gives it: its type (None when absent) and,
+// for 32-bit properties, its items as longs (up to 4096).
+struct Property {
+  Atom type = None;
+  std::vector<unsigned long> longs;
+};
+
+Property ReadProperty(Display* d, Window window, const char* name, Atom wantedType) {
+  Property property;
+  const Atom atom = XInternAtom(d, name, True);
+  if (atom == None) return property;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   CX11ErrorTrap trap(d);
-  if (XGetWindowProperty(d, window, property, 0, 4096, False, type, &actualType, &format, &count, &after, &data) !=
-      Success) {
-    return values;
-  }
+  const bool read = XGetWindowProperty(d, window, atom, 0, 4096, False, wantedType, &property.type, &format, &count,
+                                       &after, &data) == Success;
   std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
-  if (trap.Sync() != 0 || data == nullptr || format != 32) return values;
-  const auto* longs = reinterpret_cast<const unsigned long*>(data);
-  values.assign(longs, longs + count);
-  return values;
+  if (!read || trap.Sync() != 0) return Property();
+  if (data != nullptr && format == 32) {
+    const auto* longs = reinterpret_cast<const unsigned long*>(data);
+    property.longs.assign(longs, longs + count);
+  }
+  return property;
+}
+
+// The items of a 32-bit property (empty when absent or of another format).
+std::vector<unsigned long> ReadLongs(Display* d, Window window, const char* name, Atom type) {
+  return ReadProperty(d, window, name, type).longs;
 }
 
 bool HasProperty(Display* d, Window window, const char* name) {
-  const Atom property = XInternAtom(d, name, True);
-  if (property == None) return false;
-  Atom actualType = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  CX11ErrorTrap trap(d);
-  const bool read = XGetWindowProperty(d, window, property, 0, 1, False, AnyPropertyType, &actualType, &format,
-                                       &count, &after, &data) == Success;
-  std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
-  return read && trap.Sync() == 0 && actualType != None;
+  return ReadProperty(d, window, name, AnyPropertyType).type != None;
 }
 
 }  // namespace
