@@ -85,7 +85,8 @@ int RunCurrentTestUnderXvfb(std::chrono::seconds limit) {
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("QT_QPA_PLATFORM=", 0) == 0 ||
-        entry.rfind("WAYLAND_DISPLAY=", 0) == 0 || entry.rfind("XDG_RUNTIME_DIR=", 0) == 0) {
+        entry.rfind("WAYLAND_DISPLAY=", 0) == 0 || entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
+        entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0) {
       continue;
     }
     env.push_back(entry);
@@ -95,6 +96,8 @@ int RunCurrentTestUnderXvfb(std::chrono::seconds limit) {
   if (::mkdtemp(runtime) == nullptr) return -1;
   env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
   env.push_back("DISPLAY=" + xvfb.Display());
+  // The test's X session has no session bus (and the toolkit does not go looking for one).
+  env.push_back("DBUS_SESSION_BUS_ADDRESS=disabled:");
   env.push_back("QT_QPA_PLATFORM=xcb");
   env.push_back(std::string(kChildMark) + "=1");
   std::vector<char*> envp;
