@@ -89,8 +89,6 @@ int RunWindows(int argc, char** argv) {
   for (std::size_t i = 0; i < titles.size(); ++i) {
     windows.push_back(std::make_unique<RecordingWindow>(static_cast<int>(i), handleQuit));
     windows.back()->setWindowTitle(QString::fromStdString(titles[i]));
-    windows.back()->resize(200, 80);
-    windows.back()->show();
     const platform::WindowHandle handle = platform::CMessageBus::Instance().AttachWindow(windows.back().get());
     ready += " " + std::to_string(handle);
   }
