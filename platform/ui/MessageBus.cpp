@@ -30,15 +30,6 @@ constexpr std::uint32_t kBusMessages[] = {WM_LANGUAGE_CHANGED, WM_SHOW_CONSOLE, 
 
 std::uint32_t OwnPid() { return static_cast<std::uint32_t>(::getpid()); }
 
-bool MakeAddress(const std::filesystem::path& path, sockaddr_un& address) {
-  std::memset(&address, 0, sizeof address);
-  address.sun_family = AF_UNIX;
-  const std::string text = path.string();
-  if (text.empty() || text.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, text.data(), text.size());
-  return true;
-}
-
 // The peer of a connected socket, when it runs as our own user.
 bool PeerIsOwnUser(int fd, pid_t* pid = nullptr) {
   struct ucred cred {};
@@ -49,45 +40,31 @@ bool PeerIsOwnUser(int fd, pid_t* pid = nullptr) {
   return cred.uid == ::geteuid();
 }
 
-// Reads until the peer closes, at most `maxBytes`, until `deadline`.
-bool ReadToEnd(int fd, std::size_t maxBytes, Clock::time_point deadline, std::string& out) {
+// Waits until `fd` can be read; false on time-out or error.
+bool WaitReadable(int fd, Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return false;
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, static_cast<int>(left)) >= 0 || errno == EINTR;
+}
+
+// Reads from `fd` until the peer closes (`whole`: true) or `size` bytes are
+// there, until `deadline`; never more than `size` bytes.
+bool Receive(int fd, std::size_t size, bool whole, Clock::time_point deadline, std::string& out) {
+  out.clear();
   char buffer[4096];
   for (;;) {
     const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (got > 0) {
-      if (out.size() + static_cast<std::size_t>(got) > maxBytes) return false;
+      if (out.size() + static_cast<std::size_t>(got) > size) return false;
       out.append(buffer, static_cast<std::size_t>(got));
+      if (!whole && out.size() == size) return true;
       continue;
     }
-    if (got == 0) return true;
+    if (got == 0) return whole;
     if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+    if ((errno != EAGAIN && errno != EWOULDBLOCK) || !WaitReadable(fd, deadline)) return false;
   }
-}
-
-// Reads exactly `size` bytes until `deadline`.
-bool ReadExactly(int fd, std::size_t size, Clock::time_point deadline, std::string& out) {
-  out.clear();
-  char buffer[64];
-  while (out.size() < size) {
-    const ssize_t got = ::recv(fd, buffer, std::min(sizeof buffer, size - out.size()), MSG_DONTWAIT);
-    if (got > 0) {
-      out.append(buffer, static_cast<std::size_t>(got));
-      continue;
-    }
-    if (got == 0) return false;
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
-  }
-  return true;
 }
 
 // "<digits><suffix>" -> the number; 0 for any other name.
@@ -197,7 +174,10 @@ bool CMessageBus::StartListening() {
   m_listener = std::thread(&CMessageBus::ListenLoop, this);
   // No deliveries once the application is gone (the process-wide bus outlives it).
   if (QCoreApplication* app = QCoreApplication::instance(); app != nullptr && m_context && !m_watchingApp) {
-    QObject::connect(app, &QObject::destroyed, m_context.get(), [this] { Shutdown(); });
+    QObject::connect(app, &QObject::destroyed, m_context.get(), [this] {
+      Shutdown();
+      m_watchingApp = false;
+    });
     m_watchingApp = true;
   }
   return true;
@@ -246,7 +226,7 @@ void CMessageBus::ServeConnection(int client) {
   const Clock::time_point deadline = Clock::now() + kPeerTimeout;
   std::string bytes;
   bus::Request request;
-  if (!ReadExactly(fd.Get(), bus::kRequestSize, deadline, bytes) || !bus::DecodeRequest(bytes, request)) {
+  if (!Receive(fd.Get(), bus::kRequestSize, false, deadline, bytes) || !bus::DecodeRequest(bytes, request)) {
     ++m_refused;
     return;
   }
@@ -399,7 +379,7 @@ bool CMessageBus::Ask(const std::filesystem::path& socket, std::uint32_t pid, co
   pid_t peer = 0;
   if (!PeerIsOwnUser(fd.Get(), &peer) || static_cast<std::uint32_t>(peer) != pid) return false;
   const Clock::time_point deadline = Clock::now() + kPeerTimeout;
-  return SendAll(fd.Get(), bus::EncodeRequest(request), deadline) && ReadToEnd(fd.Get(), maxReply, deadline, reply);
+  return SendAll(fd.Get(), bus::EncodeRequest(request), deadline) && Receive(fd.Get(), maxReply, true, deadline, reply);
 }
 
 bool CMessageBus::EnumWindows(std::vector<BusWindow>& windows) {
