@@ -29,14 +29,23 @@ std::string ProgramKey(std::string_view programName) {
   return platform::MakeUpper1252(platform::ProgramFileName(programName));
 }
 
-// Whether `pid` is, right now, a process of one of `programs` (keys) that we
-// may end.
-bool Qualifies(pid_t pid, const std::vector<std::string>& programs) {
+// What process `pid` is right now, for `programs` (keys).
+enum class Identity {
+  Ours,     // a process of one of the programs that we may end
+  Other,    // another program (or another user's)
+  Unknown,  // gone, or no program file to read: a process that is ending has none any more
+};
+
+Identity Identify(pid_t pid, const std::vector<std::string>& programs) {
   ProcessEntry entry;
-  if (!ReadProcessEntry(kProc, pid, entry) || entry.exePath.empty()) return false;
-  if (::geteuid() != 0 && entry.uid != ::geteuid()) return false;
+  if (!ReadProcessEntry(kProc, pid, entry) || entry.exePath.empty()) return Identity::Unknown;
+  if (::geteuid() != 0 && entry.uid != ::geteuid()) return Identity::Other;
   const std::string key = platform::MakeUpper1252(ProgramFileOf(entry.exePath));
-  return std::find(programs.begin(), programs.end(), key) != programs.end();
+  return std::find(programs.begin(), programs.end(), key) != programs.end() ? Identity::Ours : Identity::Other;
+}
+
+bool Qualifies(pid_t pid, const std::vector<std::string>& programs) {
+  return Identify(pid, programs) == Identity::Ours;
 }
 
 bool PidfdExited(int pidfd) {
@@ -51,19 +60,21 @@ bool Exited(const Target& target) {
 }
 
 // Sends `signal` when the process is still one of `programs`. A process that
-// is no longer one of them is marked skipped.
+// became another program is marked skipped.
 void Signal(Target& target, int signal, const std::vector<std::string>& programs) {
   if (Exited(target)) return;
-  if (!Qualifies(target.pid, programs)) {
+  const Identity identity = Identify(target.pid, programs);
+  if (identity == Identity::Other) {
     // Read again after its end: the id may belong to a newcomer already.
     if (!Exited(target)) target.skipped = true;
     return;
   }
   if (target.pidfd.Valid()) {
-    // Still the process the pidfd holds, so the program file read above was its own.
+    // Still the process the pidfd holds, so what was read above was its own;
+    // one without a program file is ending, and the signal reaches only it.
     if (PidfdExited(target.pidfd.Get())) return;
     ::syscall(SYS_pidfd_send_signal, target.pidfd.Get(), signal, nullptr, 0u);
-  } else {
+  } else if (identity == Identity::Ours) {
     ::kill(target.pid, signal);
   }
 }
@@ -76,7 +87,7 @@ void WaitAll(std::vector<Target>& targets, const std::vector<std::string>& progr
     std::vector<pollfd> fds;
     for (Target& target : targets) {
       if (target.skipped || Exited(target)) continue;
-      if (!Qualifies(target.pid, programs)) {
+      if (Identify(target.pid, programs) == Identity::Other) {
         if (!Exited(target)) target.skipped = true;
         continue;
       }
