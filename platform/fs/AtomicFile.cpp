@@ -50,7 +50,10 @@ std::string WriteFileAtomically(const std::filesystem::path& target, std::string
     ::unlink(temp.c_str());
     return reason;
   };
-  const mode_t mode = options.executable ? 0755 : options.privateFile ? 0600 : 0644;
+  const mode_t mode = options.mode >= 0 ? static_cast<mode_t>(options.mode & 07777)
+                     : options.executable ? 0755
+                     : options.privateFile ? 0600
+                                           : 0644;
   if (::fchmod(fd.Get(), mode) != 0) return fail("cannot set the mode of");
   size_t done = 0;
   while (done < bytes.size()) {
