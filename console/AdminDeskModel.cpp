@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "console/AdminDialogs.h"
 #include "console/ConnectionFile.h"
 #include "console/ConsoleStrings.h"
 #include "foundation/HexCodec.h"
@@ -104,9 +105,10 @@ bool CAdminDeskModel::ConnectToServer() {
   m_view.ShowConnecting(true);
   m_view.SetConnectingTime(ConnectingTimeText({}));
   const auto start = std::chrono::steady_clock::now();
-  const bool loggedIn = WaitUntil([this] { return m_bLoggedIn; }, m_timings.loginWait, true,
-                                  [&] { m_view.SetConnectingTime(ConnectingTimeText(std::chrono::steady_clock::now() - start)); },
-                                  m_timings.loginTick);
+  const bool loggedIn =
+      WaitUntil([this] { return m_bLoggedIn; }, m_timings.loginWait, true,
+                [&] { m_view.SetConnectingTime(ConnectingTimeText(std::chrono::steady_clock::now() - start)); },
+                m_timings.loginTick);
   m_view.ShowConnecting(false);
   if (loggedIn) {
     // A reconnect scheduled before is done.
@@ -214,16 +216,11 @@ void CAdminDeskModel::End() {
 
 bool CAdminDeskModel::IsControlVisible(int controlId) const {
   switch (controlId) {
-    case IDC_USERDICTYES:
-      return m_userDicEnabled;
-    case IDC_USERDICTNO:
-      return !m_userDicEnabled;
-    case IDC_MACROSYES:
-      return m_macrosEnabled;
-    case IDC_MACROSNO:
-      return !m_macrosEnabled;
-    default:
-      return true;
+    case IDC_USERDICTYES: return m_userDicEnabled;
+    case IDC_USERDICTNO: return !m_userDicEnabled;
+    case IDC_MACROSYES: return m_macrosEnabled;
+    case IDC_MACROSNO: return !m_macrosEnabled;
+    default: return true;
   }
 }
 
@@ -233,16 +230,11 @@ void CAdminDeskModel::NotifyState() { m_view.OnStateChanged(); }
 
 bool CAdminDeskModel::OnSwitchButton(int controlId) {
   switch (controlId) {
-    case IDC_USERDICTYES:
-      return SendCommand(kUserDicOff);
-    case IDC_USERDICTNO:
-      return SendCommand(kUserDicOn);
-    case IDC_MACROSYES:
-      return SendCommand(kMacrosOff);
-    case IDC_MACROSNO:
-      return SendCommand(kMacrosOn);
-    default:
-      return false;
+    case IDC_USERDICTYES: return SendCommand(kUserDicOff);
+    case IDC_USERDICTNO: return SendCommand(kUserDicOn);
+    case IDC_MACROSYES: return SendCommand(kMacrosOff);
+    case IDC_MACROSNO: return SendCommand(kMacrosOn);
+    default: return false;
   }
 }
 
@@ -450,10 +442,11 @@ CAdminErrorInfo CAdminDeskModel::MakeErrorInfo(const std::string& text, const st
   info.templateId = m_app.GetLanguage() == "DE" ? IDD_ADMIN_ERROR_DE : IDD_ADMIN_ERROR_EN;
   info.message = text;
   info.title = title;
-  CRegValue contact(HKEY_LOCAL_MACHINE, kConsoleRegistryBase, CRegValue::KEY_ALL_ACCESS, "UserInfo\\", "");
-  info.name = contact.ReadString("", "UserInfo\\", "saname");
-  info.phone = contact.ReadString("", "UserInfo\\", "saphone");
-  info.email = contact.ReadString("", "UserInfo\\", "saemail");
+  CAdminContact contact;
+  contact.Load();
+  info.name = contact.name;
+  info.phone = contact.phone;
+  info.email = contact.email;
   info.updateUrl = m_app.GetUpdateUrl();
   return info;
 }

@@ -52,12 +52,12 @@ inline constexpr int IDC_REPLACECOMPTEXTS = 1004;
 
 // The durations of the console's waits; tests shorten them.
 struct CAdminDeskTimings {
-  std::chrono::milliseconds loginWait{15000};        // the connecting dialog gives up after this
-  std::chrono::milliseconds loginTick{100};          // its clock
-  std::chrono::milliseconds confirmationWait{15000};  // a numbered request's confirmation
-  std::chrono::milliseconds shutdownDelay{200};      // "servershutdown" push -> reconnect
-  std::chrono::milliseconds closeDelay{20};          // closed connection -> reconnect
-  std::chrono::milliseconds reconnectWait{10000};    // the server's time to come back
+  std::chrono::milliseconds loginWait{15000};           // the connecting dialog gives up after this
+  std::chrono::milliseconds loginTick{100};             // its clock
+  std::chrono::milliseconds confirmationWait{15000};    // a numbered request's confirmation
+  std::chrono::milliseconds shutdownDelay{200};         // "servershutdown" push -> reconnect
+  std::chrono::milliseconds closeDelay{20};             // closed connection -> reconnect
+  std::chrono::milliseconds reconnectWait{10000};       // the server's time to come back
   std::chrono::milliseconds minimizedStartWait{10000};  // a "-RUN MINIMIZED" start waits for the server
 };
 
@@ -67,10 +67,14 @@ class CAdminDeskModel : public CAdminSession {
 
   // The fixed commands.
   static constexpr const char* kSysLogin = "<xml><command type=\"syslogin\"></command></xml>";
-  static constexpr const char* kUserDicOff = "<xml><command type=\"system\" task=\"userdic\" enable=\"0\"></command></xml>";
-  static constexpr const char* kUserDicOn = "<xml><command type=\"system\" task=\"userdic\" enable=\"1\"></command></xml>";
-  static constexpr const char* kMacrosOff = "<xml><command type=\"system\" task=\"macros\" enable=\"0\"></command></xml>";
-  static constexpr const char* kMacrosOn = "<xml><command type=\"system\" task=\"macros\" enable=\"1\"></command></xml>";
+  static constexpr const char* kUserDicOff =
+      "<xml><command type=\"system\" task=\"userdic\" enable=\"0\"></command></xml>";
+  static constexpr const char* kUserDicOn =
+      "<xml><command type=\"system\" task=\"userdic\" enable=\"1\"></command></xml>";
+  static constexpr const char* kMacrosOff =
+      "<xml><command type=\"system\" task=\"macros\" enable=\"0\"></command></xml>";
+  static constexpr const char* kMacrosOn =
+      "<xml><command type=\"system\" task=\"macros\" enable=\"1\"></command></xml>";
   static constexpr const char* kRestartServer = "<xml><command type=\"system\" task=\"restartserver\"></command></xml>";
 
   // `app` and `view` must outlive the model. The view must not destroy the
@@ -236,8 +240,8 @@ class CAdminDeskModel : public CAdminSession {
   bool m_macrosEnabled = true;
   bool m_connecting = false;
   bool m_ended = false;
-  QTimer m_reconnectTimer;  // timer 4
-  QTimer m_reconnectWait;   // the wait before the reconnect
-  QTimer m_startWait;       // the wait of a minimised start
+  QTimer m_reconnectTimer;                           // timer 4
+  QTimer m_reconnectWait;                            // the wait before the reconnect
+  QTimer m_startWait;                                // the wait of a minimised start
   std::map<std::string, RequestKind> m_outstanding;  // abandoned requests by number
 };

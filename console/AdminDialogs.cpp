@@ -33,8 +33,7 @@ bool CAdminConnectionModel::Validate(std::string_view address, std::string_view 
   return number >= 1 && number <= 65535;
 }
 
-void CAdminConnectionModel::PrepareCheck(CSocketTest& test, const std::string& address,
-                                         const std::string& port) const {
+void CAdminConnectionModel::PrepareCheck(CSocketTest& test, const std::string& address, const std::string& port) const {
   test.SetAddress(address);
   test.SetPort(PortNumber(port));
   test.SetSkipListen(PortNumber(port) == PortNumber(m_rememberedPort) ? 1 : 0);
@@ -58,8 +57,8 @@ CAdminClientDeployModel::Outcome CAdminClientDeployModel::Build(CSlotPatcher& pa
   const std::string output = OutputName();
   Outcome outcome;
   outcome.written = patcher.Patch(folder + kTemplateName, folder + output, m_address,
-                                  CAdminConnectionModel::PortNumber(m_port), app.GetEdition(), 0, appName,
-                                  fullAppName, std::string(), app.GetLanguage(), ownPathChosen ? ownPath : "") == 1;
+                                  CAdminConnectionModel::PortNumber(m_port), app.GetEdition(), 0, appName, fullAppName,
+                                  std::string(), app.GetLanguage(), ownPathChosen ? ownPath : "") == 1;
   if (outcome.written) {
     FormatPrintfRuntime(app.Text(IDS_DEPLOY_DONE), outcome.text, output, folder);
     outcome.title = app.Text(IDS_NOTE_TITLE);

@@ -118,6 +118,9 @@ void CAdminSession::OnClose(CConnection* connection) {
 
 void CAdminSession::OnMessage(CConnection* connection, const std::string& text) {
   (void)connection;
+  // A wait looks at its condition again once this notification (and what a
+  // derived class does with the message) is over.
+  WakeWaits();
   CXmlDoc doc;
   if (!doc.SetDoc(text) || !doc.FindElem("xml") || !doc.FindChildElem("confirmation")) return;
   const std::string error = doc.GetChildAttrib("error");
@@ -131,7 +134,6 @@ void CAdminSession::OnMessage(CConnection* connection, const std::string& text) 
   const auto pending = m_pending.find(number);
   if (pending != m_pending.end()) {
     pending->second = failed ? kFailed : kConfirmed;
-    WakeWaits();
   } else if (m_abandoned.erase(number) != 0) {
     OnLateConfirmation(number, !failed);
   }
@@ -143,9 +145,7 @@ bool CAdminSession::WaitUntil(const std::function<bool()>& done, std::chrono::mi
   if (done()) return true;
   const std::uint64_t serial = m_connectionSerial;
   if (endWithConnection && m_pConnection == nullptr) return false;
-  auto connectionGone = [&] {
-    return endWithConnection && (m_pConnection == nullptr || m_connectionSerial != serial);
-  };
+  auto connectionGone = [&] { return endWithConnection && (m_pConnection == nullptr || m_connectionSerial != serial); };
 
   QEventLoop loop;
   bool timedOut = false;

@@ -108,13 +108,13 @@ class CAdminSession : public CCommObserver {
   void FlushIdleWork();
 
   std::unique_ptr<CSocketManager> m_pManager;
-  CConnection* m_pConnection = nullptr;          // owned by m_pManager
-  std::uint64_t m_connectionSerial = 0;          // counts connections made
-  std::map<std::string, int> m_pending;          // number -> 0 waiting, 1 confirmed, 2 confirmed with an error
-  std::set<std::string> m_abandoned;             // numbers whose wait timed out
+  CConnection* m_pConnection = nullptr;  // owned by m_pManager
+  std::uint64_t m_connectionSerial = 0;  // counts connections made
+  std::map<std::string, int> m_pending;  // number -> 0 waiting, 1 confirmed, 2 confirmed with an error
+  std::set<std::string> m_abandoned;     // numbers whose wait timed out
   int m_nNextSession = 0;
   std::chrono::milliseconds m_nTimeout = kDefaultTimeout;
-  std::vector<QEventLoop*> m_waitLoops;          // the waits running, innermost last
+  std::vector<QEventLoop*> m_waitLoops;           // the waits running, innermost last
   std::vector<std::function<void()>> m_idleWork;  // held back until no wait runs
   std::unique_ptr<QObject> m_context;
 };

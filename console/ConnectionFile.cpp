@@ -14,8 +14,7 @@ namespace {
 constexpr std::chrono::milliseconds kLockWait{5000};
 
 bool IsNameChar(char c) {
-  return c != '>' && c != '/' && c != '=' && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '"' &&
-         c != '\'';
+  return c != '>' && c != '/' && c != '=' && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '"' && c != '\'';
 }
 
 // Where the connection tag's start tag lies in a document text.
@@ -103,8 +102,7 @@ bool FindConnectionTag(std::string_view text, TagPlace& place) {
 CConnectionTag ReadConnectionTag(std::string_view text) {
   CConnectionTag tag;
   CXmlDoc doc;
-  if (!doc.SetDoc(std::string(text)) || !doc.FindElem("xml") || !doc.FindChildElem("connection") ||
-      !doc.IntoElem()) {
+  if (!doc.SetDoc(std::string(text)) || !doc.FindElem("xml") || !doc.FindChildElem("connection") || !doc.IntoElem()) {
     return tag;
   }
   doc.ResetChildPos();

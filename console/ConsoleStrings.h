@@ -14,8 +14,8 @@ void RegisterConsoleStrings();
 inline constexpr std::uint32_t kEnglishOffset = 10000;
 
 // Start-up.
-inline constexpr std::uint32_t IDS_ABOUT_MENU = 101;       // "Inf&o KELMORAD Server"
-inline constexpr std::uint32_t IDS_SOCKETS_FAILED = 103;   // socket start failed
+inline constexpr std::uint32_t IDS_ABOUT_MENU = 101;      // "Inf&o KELMORAD Server"
+inline constexpr std::uint32_t IDS_SOCKETS_FAILED = 103;  // socket start failed
 
 // Tips of the main window's controls.
 inline constexpr std::uint32_t IDS_TIP_CSV = 10000;

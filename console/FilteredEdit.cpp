@@ -28,7 +28,8 @@ std::string FilterChange(std::string_view text, std::string_view allowed, int ma
   for (const char c : text) {
     if (IsAllowed(c, allowed)) kept.push_back(c);
   }
-  if (kept.size() > static_cast<std::size_t>(std::max(maxChars, 0))) kept.resize(static_cast<std::size_t>(std::max(maxChars, 0)));
+  if (kept.size() > static_cast<std::size_t>(std::max(maxChars, 0)))
+    kept.resize(static_cast<std::size_t>(std::max(maxChars, 0)));
   changed = kept != text;
   return kept;
 }
@@ -50,22 +51,14 @@ void CFilteredEdit::keyPressEvent(QKeyEvent* event) {
   const CFilteredKey key = FilterKey(c, static_cast<std::size_t>(text().size()),
                                      static_cast<std::size_t>(selectedText().size()), m_allowed, m_maxChars);
   switch (key.action) {
-    case CFilteredKey::PassThrough:
-      QLineEdit::keyPressEvent(event);
-      return;
-    case CFilteredKey::InsertAndFull:
-      PostToParent(WM_FILTEREDEDIT_FULL);
-      [[fallthrough]];
+    case CFilteredKey::PassThrough: QLineEdit::keyPressEvent(event); return;
+    case CFilteredKey::InsertAndFull: PostToParent(WM_FILTEREDEDIT_FULL); [[fallthrough]];
     case CFilteredKey::Insert:
       insert(QString::fromStdString(platform::Cp1252ToUtf8(std::string(1, key.character))));
       event->accept();
       return;
-    case CFilteredKey::DropAndBeep:
-      QApplication::beep();
-      [[fallthrough]];
-    case CFilteredKey::Drop:
-      event->accept();
-      return;
+    case CFilteredKey::DropAndBeep: QApplication::beep(); [[fallthrough]];
+    case CFilteredKey::Drop: event->accept(); return;
   }
 }
 

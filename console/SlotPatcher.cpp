@@ -47,8 +47,7 @@ bool CSlotPatcher::PrepareSlotValues(const std::string& server, int port, int ve
   return set(Slot::Server, "\"" + XmlEscape(server) + "\"") && set(Slot::Port, "\"" + std::to_string(port) + "\"") &&
          set(Slot::Version, std::to_string(version)) && set(Slot::InstallOffice, std::to_string(installoffice)) &&
          set(Slot::AppName, appname) && set(Slot::FullAppName, XmlEscape(fullappname)) &&
-         set(Slot::DicName, XmlEscape(dicname)) && set(Slot::Language, language) &&
-         set(Slot::InstallPath, installpath);
+         set(Slot::DicName, XmlEscape(dicname)) && set(Slot::Language, language) && set(Slot::InstallPath, installpath);
 }
 
 int CSlotPatcher::ReplaceSlots(std::string& data, const SlotValues& values) {

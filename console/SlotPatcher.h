@@ -46,9 +46,9 @@ class CSlotPatcher {
   // Prepares the slot values from the Patch arguments. False, with the
   // reason in `reason`, when a value does not fit its slot or holds a NUL.
   static bool PrepareSlotValues(const std::string& server, int port, int version, int installoffice,
-                                const std::string& appname, const std::string& fullappname,
-                                const std::string& dicname, const std::string& language,
-                                const std::string& installpath, SlotValues& values, std::string& reason);
+                                const std::string& appname, const std::string& fullappname, const std::string& dicname,
+                                const std::string& language, const std::string& installpath, SlotValues& values,
+                                std::string& reason);
 
   // Replaces, from the front, every slot text found in `data` by its value
   // (slots tried in the order of clientdeploy::kSlots at each place where the

@@ -105,9 +105,7 @@ bool IsAcceptableHostName(std::string_view address) {
   return true;
 }
 
-std::string CSocketTest::SetAddress(std::string_view address) {
-  return std::exchange(m_address, std::string(address));
-}
+std::string CSocketTest::SetAddress(std::string_view address) { return std::exchange(m_address, std::string(address)); }
 
 int CSocketTest::SetPort(int port) { return std::exchange(m_port, port); }
 

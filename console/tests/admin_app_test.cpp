@@ -44,8 +44,9 @@ TEST(AdminDeskApp, CommandLineLanguageAndRegistryHome) {
     bool minimized;
   };
   const Case cases[] = {
-      {{"-RUN", "MINIMIZED"}, true},   {{"/run", "minimized"}, true}, {{"-Run", "Minimized"}, true},
-      {{"MINIMIZED"}, false},          {{"-X", "MINIMIZED"}, false},  {{"-RUN"}, false},
+      {{"-RUN", "MINIMIZED"}, true},   {{"/run", "minimized"}, true},
+      {{"-Run", "Minimized"}, true},   {{"MINIMIZED"}, false},
+      {{"-X", "MINIMIZED"}, false},    {{"-RUN"}, false},
       {{"-RUN", "-MINIMIZED"}, false}, {{}, false},
   };
   ConsoleEnvironment env("app");
@@ -172,7 +173,9 @@ TEST(AdminDeskModelTexts, TheErrorDialogShowsTheContactAndTheUpdatePage) {
   EXPECT_EQ(info.email, "anna@example.org");
   EXPECT_EQ(info.phone, "+49 30 1234");
   EXPECT_EQ(info.updateUrl.rfind(std::string(CAdminDeskApp::kUpdateAddress) + "update/update.asp?VERSION=502&TYPE=NW&"
-                                 "LANGUAGE=EN&MNO=", 0), 0u)
+                                                                              "LANGUAGE=EN&MNO=",
+                                 0),
+            0u)
       << info.updateUrl;
 }
 
@@ -206,7 +209,8 @@ TEST(AdminConnectionModel, DefaultsRememberedValuesAndTheCheck) {
   EXPECT_EQ(none.GetPort(), "46601");
 
   CAdminConnectionModel model;
-  model.ReadConnection("<xml><connection><type port=\"47011\" server=\"dict\" maxretry=\"3\">s</type></connection></xml>");
+  model.ReadConnection(
+      "<xml><connection><type port=\"47011\" server=\"dict\" maxretry=\"3\">s</type></connection></xml>");
   EXPECT_EQ(model.GetAddress(), "dict");
   EXPECT_EQ(model.GetPort(), "47011");
   CSocketTest test;
@@ -224,9 +228,9 @@ TEST(AdminConnectionModel, DefaultsRememberedValuesAndTheCheck) {
     const char* port;
     bool valid;
   };
-  const Case cases[] = {{"dict", "47011", true},  {"10.0.0.1", "1", true},     {"dict", "65535", true},
-                        {"dict", "65536", false}, {"dict", "0", false},        {"dict", "", false},
-                        {"dict", "12a", false},   {"dict", "123456", false},   {"di\"ct", "47011", false},
+  const Case cases[] = {{"dict", "47011", true},  {"10.0.0.1", "1", true},   {"dict", "65535", true},
+                        {"dict", "65536", false}, {"dict", "0", false},      {"dict", "", false},
+                        {"dict", "12a", false},   {"dict", "123456", false}, {"di\"ct", "47011", false},
                         {"", "47011", false},     {"a&b", "47011", false}};
   for (const Case& c : cases) {
     EXPECT_EQ(CAdminConnectionModel::Validate(c.address, c.port), c.valid) << c.address << ":" << c.port;

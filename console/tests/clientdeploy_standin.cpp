@@ -41,9 +41,9 @@ int main() {
   Print("language", language.written ? language.value : "DE");
   Print("installpath", path.written && !path.value.empty() ? path.value : "(default)");
   std::string written;
-  for (const auto& [name, reading] : {std::pair{"version", &version}, std::pair{"installoffice", &office},
-                                      std::pair{"appname", &appName}, std::pair{"language", &language},
-                                      std::pair{"installpath", &path}}) {
+  for (const auto& [name, reading] :
+       {std::pair{"version", &version}, std::pair{"installoffice", &office}, std::pair{"appname", &appName},
+        std::pair{"language", &language}, std::pair{"installpath", &path}}) {
     if (!reading->written) continue;
     if (!written.empty()) written += ',';
     written += name;

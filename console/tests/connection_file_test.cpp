@@ -30,10 +30,10 @@ TEST(ConnectionFile, OnlyTheConnectionTagChanges) {
   };
   const std::string tag = "<type port=\"47000\" server=\"10.0.0.7\">";
   const Case cases[] = {
-      {"setup file with CR LF",
-       kSetupFile,
-       "<xml>\r\n<connection>\r\n" + tag + "socket</type>\r\n</connection>\r\n<server>\r\n<appname>KELMORAD 2012 "
-       "Netzwerk</appname>\r\n</server>\r\n<userdic file=\"userdeen.txt\">\r\nDEEN\r\n</userdic>\r\n</xml>"},
+      {"setup file with CR LF", kSetupFile,
+       "<xml>\r\n<connection>\r\n" + tag +
+           "socket</type>\r\n</connection>\r\n<server>\r\n<appname>KELMORAD 2012 "
+           "Netzwerk</appname>\r\n</server>\r\n<userdic file=\"userdeen.txt\">\r\nDEEN\r\n</userdic>\r\n</xml>"},
       {"further attributes are dropped",
        "<xml><connection><type port=\"702\" server=\"a\" maxretry=\"5\">socket</type></connection></xml>\n",
        "<xml><connection>" + tag + "socket</type></connection></xml>\n"},
@@ -43,10 +43,12 @@ TEST(ConnectionFile, OnlyTheConnectionTagChanges) {
        "    <type\tport='1' server=\"a>b\">socket</type>\n  </connection>\n</xml>\n",
        "<?xml version=\"1.0\"?>\n<!-- <type port=\"1\" server=\"old\"> -->\n<xml>\n  <typeface>x</typeface>\n"
        "  <server><type>not this one</type></server>\n  <connection>\n    <!-- the port -->\n"
-       "    " + tag + "socket</type>\n  </connection>\n</xml>\n"},
+       "    " +
+           tag + "socket</type>\n  </connection>\n</xml>\n"},
       {"a self-closing tag stays one",
        "<xml><connection><type port=\"1\" server=\"x\"/></connection><language id=\"DE\">a</language></xml>",
-       "<xml><connection><type port=\"47000\" server=\"10.0.0.7\"/></connection><language id=\"DE\">a</language></xml>"},
+       "<xml><connection><type port=\"47000\" server=\"10.0.0.7\"/></connection><language "
+       "id=\"DE\">a</language></xml>"},
       {"only the first connection counts",
        "<xml><connection><x/><type port=\"1\">s</type></connection><connection><type port=\"2\">s</type>"
        "</connection></xml>",
@@ -62,15 +64,15 @@ TEST(ConnectionFile, OnlyTheConnectionTagChanges) {
 TEST(ConnectionFile, TextsWithoutAReadableTagAreRefused) {
   const char* const cases[] = {
       "",
-      "<xml><server><appname>x</appname></server></xml>",                 // no connection
-      "<xml><connection></connection></xml>",                             // no tag
-      "<xml><connection/><type port=\"1\">s</type></xml>",                 // tag outside the connection
-      "<xml><connection><a><type port=\"1\">s</type></a></connection></xml>",  // one level too deep
-      "<root><connection><type port=\"1\">s</type></connection></root>",  // not the system's root
-      "<xml><connection><type port=\"1\">s</type></connection>",          // root never ends
+      "<xml><server><appname>x</appname></server></xml>",                          // no connection
+      "<xml><connection></connection></xml>",                                      // no tag
+      "<xml><connection/><type port=\"1\">s</type></xml>",                         // tag outside the connection
+      "<xml><connection><a><type port=\"1\">s</type></a></connection></xml>",      // one level too deep
+      "<root><connection><type port=\"1\">s</type></connection></root>",           // not the system's root
+      "<xml><connection><type port=\"1\">s</type></connection>",                   // root never ends
       "<xml><connection><type port=\"1\" server=\"x>s</type></connection></xml>",  // open quote
       "<xml><!-- <connection><type port=\"1\">s</type></connection> --></xml>",    // only in a comment
-      "<xml><connection><type port=\"1\">s</typo></connection></xml>",    // mismatched end tag
+      "<xml><connection><type port=\"1\">s</typo></connection></xml>",             // mismatched end tag
   };
   for (const char* text : cases) {
     std::string out = "unchanged";

@@ -26,9 +26,10 @@ CAdminDeskTimings FastTimings() {
 
 std::string SysLoginReply(const std::string& fullAppName, const std::string& appName, bool userDic, bool macros) {
   return "<xml><system type=\"syslogin\"><fullappname>" + XmlEscape(fullAppName) + "</fullappname><appname>" +
-         XmlEscape(appName) + "</appname><dicname>Standard|Standard</dicname><sa name=\"\" email=\"\" phone=\"\">"
-         "</sa></system><system type=\"userdict\" enabled=\"" + (userDic ? "1" : "0") +
-         "\"></system><system type=\"macros\" enabled=\"" + (macros ? "1" : "0") +
+         XmlEscape(appName) +
+         "</appname><dicname>Standard|Standard</dicname><sa name=\"\" email=\"\" phone=\"\">"
+         "</sa></system><system type=\"userdict\" enabled=\"" +
+         (userDic ? "1" : "0") + "\"></system><system type=\"macros\" enabled=\"" + (macros ? "1" : "0") +
          "\"></system><system type=\"book\" enabled=\"1\"></system></xml>";
 }
 
@@ -80,7 +81,8 @@ void FakeDictHost::StopListening() { m_server.close(); }
 
 void FakeDictHost::Push(const std::string& text) {
   for (auto& socket : m_sockets) {
-    if (socket->state() == QAbstractSocket::ConnectedState) socket->write(text.c_str(), static_cast<qint64>(text.size()) + 1);
+    if (socket->state() == QAbstractSocket::ConnectedState)
+      socket->write(text.c_str(), static_cast<qint64>(text.size()) + 1);
   }
 }
 
@@ -156,8 +158,6 @@ std::string ConsoleEnvironment::ReadFile(const std::string& name) const {
   return text.str();
 }
 
-bool WaitFor(const std::function<bool()>& done, milliseconds timeout) {
-  return server_test::WaitUntil(done, timeout);
-}
+bool WaitFor(const std::function<bool()>& done, milliseconds timeout) { return server_test::WaitUntil(done, timeout); }
 
 }  // namespace console_test

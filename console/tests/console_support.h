@@ -27,9 +27,9 @@ using std::chrono::milliseconds;
 CAdminDeskTimings FastTimings();
 
 // The syslogin reply of a server with these names and switches.
-std::string SysLoginReply(const std::string& fullAppName = "KELMORAD 2012 Netzwerk V. 5.02|KELMORAD 2012 Network V. 5.02",
-                          const std::string& appName = "KELMORAD 2012 Netzwerk", bool userDic = true,
-                          bool macros = true);
+std::string SysLoginReply(
+    const std::string& fullAppName = "KELMORAD 2012 Netzwerk V. 5.02|KELMORAD 2012 Network V. 5.02",
+    const std::string& appName = "KELMORAD 2012 Netzwerk", bool userDic = true, bool macros = true);
 // The confirmation of request `session`: success, or failure with `error` and `errorNo`.
 std::string Confirmation(const std::string& session, bool success = true, const std::string& error = {},
                          int errorNo = 0);

@@ -8,10 +8,11 @@ namespace {
 
 TEST(ImportItems, EachFieldIsHexCodedByteForByte) {
   const std::vector<CImportEntry> entries = {{"\xD6l", "", "oil", "n"}, {"Kupplung", "Eisenbahn", "coupling", ""}};
-  EXPECT_EQ(BuildInsertItems(entries),
-            "<userword type=\"insert\"><word>D66C</word><cat></cat><word2>6F696C</word2><cat2>6E</cat2></userword>"
-            "<userword type=\"insert\"><word>4B7570706C756E67</word><cat>456973656E6261686E</cat><word2>636F75706C696E67"
-            "</word2><cat2></cat2></userword>");
+  EXPECT_EQ(
+      BuildInsertItems(entries),
+      "<userword type=\"insert\"><word>D66C</word><cat></cat><word2>6F696C</word2><cat2>6E</cat2></userword>"
+      "<userword type=\"insert\"><word>4B7570706C756E67</word><cat>456973656E6261686E</cat><word2>636F75706C696E67"
+      "</word2><cat2></cat2></userword>");
   EXPECT_EQ(BuildInsertItems({}), "");
   EXPECT_EQ(BuildImportRequest("ITEMS"),
             "<xml><command type=\"system\" task=\"importuserwords\">ITEMS</command></xml>");
@@ -26,7 +27,8 @@ TEST(ImportItems, CsvLines) {
   const Case cases[] = {
       {"only empty lines", "\r\n\r\n  \r\n\"\"\r\n", {}},
       {"empty fields", "Kupplung;;hitch;;\r\n", {{"Kupplung", "", "hitch", ""}}},
-      {"all four fields, quoted", "\"Kupplung\";\"Eisenbahn\";\"coupling\";\"railroad\"\n",
+      {"all four fields, quoted",
+       "\"Kupplung\";\"Eisenbahn\";\"coupling\";\"railroad\"\n",
        {{"Kupplung", "Eisenbahn", "coupling", "railroad"}}},
       {"no fourth semicolon, blanks around fields", " Haus ; n ; house ; n", {{"Haus", "n", "house", "n"}}},
       {"three fields", "Haus;n;house", {{"Haus", "n", "house", ""}}},
@@ -72,17 +74,15 @@ TEST(ImportItems, The2003RecordCheck) {
     bool valid;
   };
   const Case cases[] = {
-      {"1205171234560001", "Haus", "house", true},
-      {"120517123456", "Haus", "house", false},      // shorter than 16
-      {"1213171234560001", "Haus", "house", false},  // month 13
-      {"1200171234560001", "Haus", "house", false},  // month 0
-      {"1205321234560001", "Haus", "house", false},  // day 32
-      {"1205172434560001", "Haus", "house", false},  // hour 24
-      {"1205171260560001", "Haus", "house", false},  // minute 60
-      {"1205171234600001", "Haus", "house", false},  // second 60
-      {"12O5171234560001", "Haus", "house", false},  // no number
-      {"1205171234560001", "", "house", false},
-      {"1205171234560001", "Haus", "", false},
+      {"1205171234560001", "Haus", "house", true},  {"120517123456", "Haus", "house", false},  // shorter than 16
+      {"1213171234560001", "Haus", "house", false},                                            // month 13
+      {"1200171234560001", "Haus", "house", false},                                            // month 0
+      {"1205321234560001", "Haus", "house", false},                                            // day 32
+      {"1205172434560001", "Haus", "house", false},                                            // hour 24
+      {"1205171260560001", "Haus", "house", false},                                            // minute 60
+      {"1205171234600001", "Haus", "house", false},                                            // second 60
+      {"12O5171234560001", "Haus", "house", false},                                            // no number
+      {"1205171234560001", "", "house", false},     {"1205171234560001", "Haus", "", false},
   };
   for (const Case& c : cases) EXPECT_EQ(Is2003RecordValid(c.id, c.word, c.word2), c.valid) << c.id << c.word;
   // The first record's id alone decides the old form.

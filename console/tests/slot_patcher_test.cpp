@@ -163,14 +163,14 @@ TEST_F(SlotPatcherTest, AValueLongerThanItsSlotIsRefusedAndNothingIsWritten) {
     std::string value;
   };
   const Case cases[] = {
-      {Slot::Server, std::string(123, 's')},                           // 125 with its quotes
-      {Slot::Server, "a\"b" + std::string(118, 's')},                  // fits raw, not escaped
+      {Slot::Server, std::string(123, 's')},           // 125 with its quotes
+      {Slot::Server, "a\"b" + std::string(118, 's')},  // fits raw, not escaped
       {Slot::AppName, std::string(101, 'A')},
-      {Slot::FullAppName, std::string(120, 'F') + "&<"},               // 122 raw, 129 escaped
+      {Slot::FullAppName, std::string(120, 'F') + "&<"},  // 122 raw, 129 escaped
       {Slot::DicName, std::string(297, 'D')},
       {Slot::Language, std::string(25, 'L')},
       {Slot::InstallPath, "/opt/" + std::string(100, 'p')},
-      {Slot::AppName, std::string("KELMORAD\0 2012", 14)},             // would cut the text for its reader
+      {Slot::AppName, std::string("KELMORAD\0 2012", 14)},  // would cut the text for its reader
   };
   fs::create_directories(m_output.parent_path());
   WriteAll(m_output, "the old setup");
