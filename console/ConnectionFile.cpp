@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include "foundation/XmlDoc.h"
@@ -33,28 +34,20 @@ bool FindConnectionTag(std::string_view text, TagPlace& place) {
   std::size_t at = 0;
   while ((at = text.find('<', at)) != std::string_view::npos) {
     const std::string_view rest = text.substr(at);
-    auto skipTo = [&](std::string_view closer) {
-      const std::size_t close = text.find(closer, at);
+    // Comments, CDATA sections, processing instructions and declarations
+    // hold no elements.
+    static constexpr std::pair<std::string_view, std::string_view> kSkipped[] = {
+        {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}, {"<!", ">"}};
+    bool skipped = false;
+    for (const auto& [opener, closer] : kSkipped) {
+      if (!rest.starts_with(opener)) continue;
+      const std::size_t close = text.find(closer, at + opener.size());
       if (close == std::string_view::npos) return false;
       at = close + closer.size();
-      return true;
-    };
-    if (rest.starts_with("<!--")) {
-      if (!skipTo("-->")) return false;
-      continue;
+      skipped = true;
+      break;
     }
-    if (rest.starts_with("<![CDATA[")) {
-      if (!skipTo("]]>")) return false;
-      continue;
-    }
-    if (rest.starts_with("<?")) {
-      if (!skipTo("?>")) return false;
-      continue;
-    }
-    if (rest.starts_with("<!")) {
-      if (!skipTo(">")) return false;
-      continue;
-    }
+    if (skipped) continue;
     const bool isEnd = rest.starts_with("</");
     std::size_t p = at + (isEnd ? 2 : 1);
     const std::size_t nameBegin = p;

@@ -106,12 +106,14 @@ TEST_F(SlotPatcherTest, EverySlotOfTheStandInIsWrittenAndTheCopyReportsTheValues
   EXPECT_EQ(info.st_mode & 0777, 0755);  // the template's mode
 
   const StandInReport report = RunStandIn(m_output);
-  EXPECT_EQ(report.values.at("version"), "2");
-  EXPECT_EQ(report.values.at("installoffice"), "0");
-  EXPECT_EQ(report.values.at("appname"), "KELMORAD 2012 Netzwerk");
-  EXPECT_EQ(report.values.at("language"), "EN");
-  EXPECT_EQ(report.values.at("installpath"), "/srv/apps/Kelmorad2012");
-  EXPECT_EQ(report.values.at("written"), "version,installoffice,appname,language,installpath");
+  const std::map<std::string, std::string> expected = {
+      {"version", "2"},
+      {"installoffice", "0"},
+      {"appname", "KELMORAD 2012 Netzwerk"},
+      {"language", "EN"},
+      {"installpath", "/srv/apps/Kelmorad2012"},
+      {"written", "version,installoffice,appname,language,installpath"}};
+  EXPECT_EQ(report.values, expected);
 
   // The connection templates read as their files will be read.
   for (const int id : {clientdeploy::kClientTemplateResource, clientdeploy::kAccessorTemplateResource}) {
@@ -136,12 +138,10 @@ TEST_F(SlotPatcherTest, EverySlotOfTheStandInIsWrittenAndTheCopyReportsTheValues
 
 TEST_F(SlotPatcherTest, AnUnwrittenCopyReportsItsDefaults) {
   const StandInReport report = RunStandIn(m_template);
-  EXPECT_EQ(report.values.at("version"), "0");
-  EXPECT_EQ(report.values.at("installoffice"), "unwritten");
-  EXPECT_EQ(report.values.at("appname"), "KELMORAD 2012");
-  EXPECT_EQ(report.values.at("language"), "DE");
-  EXPECT_EQ(report.values.at("installpath"), "(default)");
-  EXPECT_EQ(report.values.at("written"), "");
+  const std::map<std::string, std::string> defaults = {
+      {"version", "0"},     {"installoffice", "unwritten"}, {"appname", "KELMORAD 2012"},
+      {"language", "DE"},   {"installpath", "(default)"},   {"written", ""}};
+  EXPECT_EQ(report.values, defaults);
   EXPECT_NE(report.templates.at(clientdeploy::kAccessorTemplateResource).find(KELMORAD_SLOT_SERVER), std::string::npos);
 }
 
