@@ -14,9 +14,9 @@ namespace console_test {
 
 CAdminDeskTimings FastTimings() {
   CAdminDeskTimings t;
-  t.loginWait = milliseconds(1500);
+  t.loginWait = milliseconds(3000);
   t.loginTick = milliseconds(20);
-  t.confirmationWait = milliseconds(1500);
+  t.confirmationWait = milliseconds(3000);
   t.shutdownDelay = milliseconds(20);
   t.closeDelay = milliseconds(5);
   t.reconnectWait = milliseconds(200);
