@@ -126,7 +126,7 @@ class CAdminDeskModel : public CAdminSession {
   // Whether a switch button shows: the "YES" button while its feature is on,
   // the "NO" button while it is off; every other control shows.
   bool IsControlVisible(int controlId) const;
-  // True while a reconnect is scheduled or running.
+  // True while a reconnect waits to run (after a shutdown notice or a close).
   bool IsReconnecting() const { return m_reconnectTimer.isActive() || m_reconnectWait.isActive(); }
 
   // ------------------------------------------------------------ commands
