@@ -1,5 +1,6 @@
 #include "platform/ui/Dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimerEvent>
@@ -54,13 +55,22 @@ void CDialog::EndDialog(int result) {
   QDialog::done(result);
 }
 
-bool CDialog::OnInitDialog() { return true; }
+bool CDialog::OnInitDialog() {
+  // The members' values go into the controls before the window shows.
+  UpdateData(false);
+  return true;
+}
 
 void CDialog::OnOK() {
   if (UpdateData(true)) EndDialog(IDOK);
 }
 
 void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::OnCommand(int id) {
+  if (id == IDOK) OnOK();
+  if (id == IDCANCEL) OnCancel();
+}
 
 void CDialog::accept() { OnOK(); }
 
@@ -74,6 +84,8 @@ void CDialog::AddControlWidget(int id, QWidget* control) {
   if (control == nullptr) return;
   if (control->parentWidget() == nullptr) control->setParent(this);
   SetDlgCtrlID(control, id);
+  if (auto* button = qobject_cast<QAbstractButton*>(control))
+    connect(button, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
 }
 
 bool CDialog::SetDlgItemText(int id, std::string_view text1252) {

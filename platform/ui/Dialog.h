@@ -56,8 +56,9 @@ class CDialog : public QDialog {
   // True between the start of DoModal and its return.
   bool IsModalRunning() const { return m_modalRunning; }
 
-  // Called by DoModal before the window shows. Returns true to give the focus
-  // to the first control, false when it set the focus itself.
+  // Called by DoModal before the window shows; here UpdateData(false), so
+  // derived dialogs call it first. Returns true to give the focus to the
+  // first control, false when it set the focus itself.
   virtual bool OnInitDialog();
   // Enter: by default UpdateData(true), then EndDialog(IDOK) when it
   // succeeded.
@@ -65,6 +66,9 @@ class CDialog : public QDialog {
   // Escape and the close box: by default EndDialog(IDCANCEL) without data
   // exchange. A dialog that stays open simply does not end.
   virtual void OnCancel();
+  // A click on the button with `id` (every button added with AddControl
+  // reports here). By default IDOK runs OnOK and IDCANCEL runs OnCancel.
+  virtual void OnCommand(int id);
 
   // Data exchange between controls and members: DoDataExchange(save); the
   // result is DoDataExchange's.
@@ -74,7 +78,8 @@ class CDialog : public QDialog {
   virtual bool DoDataExchange(bool save);
 
   // Controls by id. AddControl makes `control` a child of the dialog when it
-  // has no parent yet and gives it `id`; it returns `control`.
+  // has no parent yet and gives it `id`; a button's clicks reach OnCommand(id).
+  // It returns `control`.
   template <typename Control>
   Control* AddControl(int id, Control* control) {
     AddControlWidget(id, control);

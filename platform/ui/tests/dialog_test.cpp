@@ -28,6 +28,8 @@ class TestDialog : public CDialog {
     AddControl(1002, new QLineEdit(this))->setGeometry(10, 40, 200, 24);
     AddControl(1003, new QCheckBox("Box", this))->setGeometry(10, 70, 200, 20);
     AddControl(1004, new QPushButton("Button", this))->setGeometry(10, 100, 90, 26);
+    AddControl(platform::IDOK, new QPushButton("OK", this))->setGeometry(110, 100, 60, 26);
+    AddControl(platform::IDCANCEL, new QPushButton("Cancel", this))->setGeometry(175, 100, 60, 26);
     resize(240, 140);
   }
   bool OnInitDialog() override {
@@ -35,6 +37,10 @@ class TestDialog : public CDialog {
     m_visibleInInit = isVisible();
     if (m_endInInit != 0) EndDialog(m_endInInit);
     return true;
+  }
+  void OnCommand(int id) override {
+    m_commands.push_back(id);
+    CDialog::OnCommand(id);
   }
   void OnTimer(std::uintptr_t id) override {
     m_timerIds.push_back(id);
@@ -59,6 +65,7 @@ class TestDialog : public CDialog {
   int m_shows = 0;
   bool m_visibleInInit = true;
   std::vector<std::uintptr_t> m_timerIds;
+  std::vector<int> m_commands;
   std::function<void(std::uintptr_t)> m_onTimer;
   std::vector<Message> m_messages;
 };
@@ -96,12 +103,23 @@ TEST(DialogTest, EnterEscapeAndTheCloseBoxGiveOkAndCancel) {
       {"Enter in an edit", [](CDialog& d) { QTest::keyClick(d.GetDlgItem(1002), Qt::Key_Return); }, platform::IDOK},
       {"Escape", [](CDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, platform::IDCANCEL},
       {"close box", [](CDialog& d) { d.close(); }, platform::IDCANCEL},
+      {"button IDOK", [](CDialog& d) { qobject_cast<QPushButton*>(d.GetDlgItem(platform::IDOK))->click(); },
+       platform::IDOK},
+      {"button IDCANCEL", [](CDialog& d) { qobject_cast<QPushButton*>(d.GetDlgItem(platform::IDCANCEL))->click(); },
+       platform::IDCANCEL},
   };
   for (const Case& c : cases) {
     TestDialog dialog;
     QTimer::singleShot(0, &dialog, [&] { c.act(dialog); });
     EXPECT_EQ(dialog.DoModal(), c.result) << c.what;
   }
+}
+
+TEST(DialogTest, ButtonClicksReachOnCommandById) {
+  TestDialog dialog;
+  qobject_cast<QPushButton*>(dialog.GetDlgItem(1004))->click();
+  qobject_cast<QCheckBox*>(dialog.GetDlgItem(1003))->click();  // a check box is a button too
+  EXPECT_EQ(dialog.m_commands, (std::vector<int>{1004, 1003}));
 }
 
 TEST(DialogTest, ADialogWhoseCancelDoesNotEndStaysOpen) {
