@@ -12,7 +12,8 @@
 #   inline constexpr char BGERROR_DE[] = "BGERROR_DE";
 # (names starting with a digit get "RES_": icon 128 is RES_128). Code names
 # its pictures through these constants, so a picture without a description
-# does not compile; a bad description fails the build.
+# does not compile; a bad description fails the build. (kelmorad_link_whole
+# is in Resources.cmake.)
 
 function(kelmorad_add_artwork target description)
   cmake_parse_arguments(ARG "" "NAMESPACE" "" ${ARGN})
@@ -69,10 +70,5 @@ namespace @ARG_NAMESPACE@ {
   # registration although no code refers to it.
   add_library(${_symbol} STATIC "${_out}/qrc_artwork.cpp")
   target_link_libraries(${_symbol} PRIVATE Qt6::Core)
-  get_target_property(_kind ${target} TYPE)
-  if(_kind STREQUAL "EXECUTABLE")
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_symbol}>")
-  else()
-    target_link_libraries(${target} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_symbol}>")
-  endif()
+  kelmorad_link_whole(${target} ${_symbol})
 endfunction()
