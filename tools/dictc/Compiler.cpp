@@ -54,7 +54,9 @@ CompileResult Compile(const CompileOptions& options) {
   for (const std::string& language : options.languages) {
     const auto policy = std::launch::async | std::launch::deferred;
     builds.push_back(std::async(policy, [&options, &source, &keys, language] {
-      const EntrySet set = BuildEntries(source, language);
+      const auto keyLanguage = options.keyLanguages.find(language);
+      const EntrySet set =
+          BuildEntries(source, language, keyLanguage == options.keyLanguages.end() ? language : keyLanguage->second);
       WriterOptions writer;
       writer.name = options.dictionaryName.empty() ? "Kelmorad 2012 " + language : options.dictionaryName;
       writer.year = options.year;

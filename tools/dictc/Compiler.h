@@ -4,6 +4,7 @@
 // kelmorad-dictc, the tests and the benchmark call it.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ struct CompileOptions {
   SourceFormat format = SourceFormat::kTrans;
   bool utf8 = true;                         // a word list's encoding (else Windows-1252)
   std::vector<std::string> languages{"DE"}; // "DE" and/or "EN"
+  // The language of each direction's sort keys when the side is not German
+  // ("DE") or English ("EN"): {"DE", "EN"} for an English first side, {"EN",
+  // "FR"} for a French second side. The keys must be made as the callers
+  // make the search words they send.
+  std::map<std::string, std::string> keyLanguages;
   std::filesystem::path outFolder;          // where the sets and the key file go
   std::string baseNamePrefix = "Kelmorad2012";  // base name = prefix + language
   std::string dictionaryName;               // empty: "Kelmorad 2012 " + language

@@ -12,6 +12,8 @@ void Usage() {
                "usage: kelmorad-dictc --source FILE --out FOLDER [options]\n"
                "  --dictd             FILE is the .index of a dictd dictionary (its .dict.dz beside it)\n"
                "  --lang DE|EN        direction to compile (repeatable; default DE)\n"
+               "  --key-language D=L  key the headwords of direction D in language L (DE, EN, FR),\n"
+               "                      e.g. DE=EN for an English first side (repeatable)\n"
                "  --cp1252            the source is Windows-1252 (default UTF-8)\n"
                "  --prefix TEXT       base name prefix (default Kelmorad2012)\n"
                "  --name TEXT         dictionary name stored in the .DIC\n"
@@ -48,6 +50,15 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.languages.push_back(language);
+    } else if (arg == "--key-language") {
+      const std::string pair = value();
+      const std::string direction = pair.substr(0, pair.find('='));
+      const std::string language = pair.find('=') == std::string::npos ? "" : pair.substr(pair.find('=') + 1);
+      if ((direction != "DE" && direction != "EN") || (language != "DE" && language != "EN" && language != "FR")) {
+        Usage();
+        return 2;
+      }
+      options.keyLanguages[direction] = language;
     } else if (arg == "--dictd") options.format = dictc::SourceFormat::kDictd;
     else if (arg == "--cp1252") options.utf8 = false;
     else if (arg == "--prefix") options.baseNamePrefix = value();
