@@ -86,6 +86,38 @@ std::uint32_t TailProduct(std::string_view word, std::size_t partEnd, int& brace
   return value;
 }
 
+// Scans the main part of `word` (up to `partEnd`, brace pairs passed over):
+// `lowerFirst` tells whether it starts with a lower-case letter, `dash`
+// whether its last character is "-", and `classify` gets every other
+// character with its position. Returns the tail value reduced to
+// `tailLimit` (0 when the word holds markup).
+template <typename Classify>
+std::uint32_t ScanWord(std::string_view word, std::size_t partEnd, std::uint32_t tailLimit, bool& lowerFirst,
+                       int& dash, Classify classify) {
+  int braces = 0;
+  Scan scan(word, 0, partEnd, braces);
+  scan.SkipBraces();
+  lowerFirst = !scan.AtEnd() && IsLower1252(scan.Current());
+  dash = 0;
+  while (!scan.AtEnd()) {
+    if (scan.SkipBraces() || scan.AtEnd()) break;
+    const unsigned char c = scan.Current();
+    dash = c == '-' ? 1 : 0;
+    classify(c, scan.Position());
+    scan.Advance();
+  }
+  const std::uint32_t tailValue = TailProduct(word, partEnd, braces);
+  return braces > 0 ? 0 : Reduce(tailValue, tailLimit);
+}
+
+// The case class of a word's main part: 1 no lower-case letter, 3 nothing
+// but lower-case letters (and digits), 5 starting lower-case, 7 the rest.
+std::uint32_t CaseClass(int lower, int others, bool lowerFirst) {
+  if (lower == 0) return 1;
+  if (others == 0) return 3;
+  return lowerFirst ? 5 : 7;
+}
+
 }  // namespace
 
 CSortPosition::CSortPosition() { m_builder.SetFlags(0); }
@@ -123,48 +155,32 @@ int CSortPosition::GetCharWeight(unsigned char c, int position, std::size_t keyL
 
 std::uint32_t CSortPosition::GetSortPosDE(std::string_view word, std::string_view sortKey) const {
   const std::size_t partEnd = std::min(GetWordPartLength(word), word.size());
-  const std::size_t keyLength = sortKey.size();
-  int braces = 0;
-  Scan scan(word, 0, partEnd, braces);
-  scan.SkipBraces();
-  const bool lowerFirst = !scan.AtEnd() && IsLower1252(scan.Current());
-
+  bool lowerFirst = false;
   int dash = 0, digits = 0, umlauts = 0, lower = 0, others = 0;
   std::uint32_t weights = 0;
-  while (!scan.AtEnd()) {
-    if (scan.SkipBraces()) break;
-    if (scan.AtEnd()) break;
-    const unsigned char c = scan.Current();
-    const int position = scan.Position();
-    dash = c == '-' ? 1 : 0;
-    if (IsDigit(c)) {
-      ++digits;
-    } else if (c == 0xE4 || c == 0xF6 || c == 0xFC || c == 0xC4 || c == 0xD6 || c == 0xDC || c == 0xDF) {
-      if (umlauts < 9) ++umlauts;
-      if (c == 0xC4 || c == 0xD6 || c == 0xDC) {
-        weights += static_cast<std::uint32_t>(GetCharWeight(c, position, keyLength));
-        ++others;
-      } else {
-        ++lower;
-      }
-    } else if (IsLower1252(c)) {
-      ++lower;
-    } else {
-      weights += static_cast<std::uint32_t>(GetCharWeight(c, position, keyLength));
-      ++others;
-    }
-    scan.Advance();
-  }
-  const std::uint32_t tailValue = TailProduct(word, partEnd, braces);
-  const std::uint32_t tail = braces > 0 ? 0 : Reduce(tailValue, kTailLimitDE);
+  auto other = [&](unsigned char c, int position) {
+    weights += static_cast<std::uint32_t>(GetCharWeight(c, position, sortKey.size()));
+    ++others;
+  };
+  const std::uint32_t tail =
+      ScanWord(word, partEnd, kTailLimitDE, lowerFirst, dash, [&](unsigned char c, int position) {
+        if (IsDigit(c)) {
+          ++digits;
+        } else if (c == 0xE4 || c == 0xF6 || c == 0xFC || c == 0xC4 || c == 0xD6 || c == 0xDC || c == 0xDF) {
+          if (umlauts < 9) ++umlauts;
+          if (c == 0xC4 || c == 0xD6 || c == 0xDC) other(c, position);
+          else ++lower;
+        } else if (IsLower1252(c)) {
+          ++lower;
+        } else {
+          other(c, position);
+        }
+      });
 
   const std::string upper = platform::MakeUpper1252(word);
   std::uint32_t position = (dash == 1 || (!word.empty() && word.back() == '-')) ? 200000000 : 100000000;
   if (upper.find("OBS.") != std::string::npos) position += 200000000;
-  if (lower == 0) position += 1000000;
-  else if (others == 0) position += 3000000;
-  else if (lowerFirst) position += 5000000;
-  else position += 7000000;
+  position += CaseClass(lower, others, lowerFirst) * 1000000;
   if (digits > 0) position += 1000000;
   position += static_cast<std::uint32_t>(umlauts) * 10000000;
   static constexpr std::string_view kGenders[] = {"[F]", "[M]", "[N]", "[FPL]", "[MPL]", "[NPL]", "[PL]"};
@@ -183,39 +199,24 @@ std::uint32_t CSortPosition::GetSortPosDE(std::string_view word, std::string_vie
 
 std::uint32_t CSortPosition::GetSortPosEN(std::string_view word, std::string_view sortKey) const {
   const std::size_t partEnd = std::min(GetWordPartLength(word), word.size());
-  const std::size_t keyLength = sortKey.size();
-  int braces = 0;
-  Scan scan(word, 0, partEnd, braces);
-  scan.SkipBraces();
-  const bool lowerFirst = !scan.AtEnd() && IsLower1252(scan.Current());
-
+  bool lowerFirst = false;
   int dash = 0, digits = 0, lower = 0, others = 0;
   std::uint32_t weights = 0, blanks = 0;
-  while (!scan.AtEnd()) {
-    if (scan.SkipBraces()) break;
-    if (scan.AtEnd()) break;
-    const unsigned char c = scan.Current();
-    const int position = scan.Position();
-    dash = c == '-' ? 1 : 0;
-    if (c == ' ') blanks += static_cast<std::uint32_t>(GetCharWeight(c, position, keyLength));
-    if (IsDigit(c)) {
-      ++digits;
-    } else if (IsLower1252(c)) {
-      ++lower;
-    } else {
-      weights += static_cast<std::uint32_t>(GetCharWeight(c, position, keyLength));
-      ++others;
-    }
-    scan.Advance();
-  }
-  const std::uint32_t tailValue = TailProduct(word, partEnd, braces);
-  const std::uint32_t tail = braces > 0 ? 0 : Reduce(tailValue, kTailLimitEN);
+  const std::uint32_t tail =
+      ScanWord(word, partEnd, kTailLimitEN, lowerFirst, dash, [&](unsigned char c, int position) {
+        const auto weight = static_cast<std::uint32_t>(GetCharWeight(c, position, sortKey.size()));
+        if (c == ' ') blanks += weight;
+        if (IsDigit(c)) {
+          ++digits;
+        } else if (IsLower1252(c)) {
+          ++lower;
+        } else {
+          weights += weight;  // blanks and dashes too
+          ++others;
+        }
+      });
 
-  std::uint32_t position;
-  if (lower == 0) position = 10000000;
-  else if (others == 0) position = 30000000;
-  else if (lowerFirst) position = 50000000;
-  else position = 70000000;
+  std::uint32_t position = CaseClass(lower, others, lowerFirst) * 10000000;
   if (digits > 0) position += 10000000;
   position += 990000000 - 10000000 * Reduce(blanks, 99);
   if (dash == 1) position += 100000000;

@@ -26,8 +26,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr const char* kOk = "<xml><system type=\"userchanges\"></system></xml>";
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string Error(const std::string& id, const std::string& message) {
@@ -117,8 +115,7 @@ TEST(DataHolderProcess, RegistrationWritesAndRemovesExactlyTheKeys) {
 TEST(DataHolderProcess, ObjectsShareOneProcessAndTheLastReleaseEndsIt) {
   Environment env("dh-share");
   const fs::path folder = env.Path() / "prog";
-  ASSERT_TRUE(MakeFixtureFolder(folder));
-  InstallAndRegister(folder);
+  ASSERT_TRUE(InstallFixtureHolder(folder));
   COleDispatchDriver first, second;
   accessor_test::ServerReaper reaper(second);
   ASSERT_TRUE(first.CreateDispatch(kDataHolderProgId));
@@ -186,25 +183,23 @@ TEST(DataHolderProcess, SearchesInAllSixDirectionsOnTheCompiledDictionaries) {
 TEST(DataHolderProcess, UserWordsOutliveTheProcessAndAccountsStaySeparate) {
   Environment env("dh-users");
   const fs::path folder = env.Path() / "prog";
-  ASSERT_TRUE(MakeFixtureFolder(folder));
-  InstallAndRegister(folder);
+  ASSERT_TRUE(InstallFixtureHolder(folder));
   pid_t firstServer = -1;
   {
     COleDispatchDriver holder;
     accessor_test::ServerReaper reaper(holder);
-    ASSERT_TRUE(holder.CreateDispatch(kDataHolderProgId));
+    ASSERT_TRUE(CreateAndInit(holder));
     firstServer = holder.ServerProcessId();
-    ASSERT_EQ(CallText(holder, "Init", {""}), "<xml></xml>");
     EXPECT_EQ(CallText(holder, "ChangeUserWords",
                        {ChangeRequest("GER", "ENG", "Std", "anna", InsertItem("Zwerg", "m", "dwarf", "n") +
                                                                        InsertItem("Riese", "m", "giant", "n"))}),
-              kOk);
+              kUserChangesOk);
     const std::string annaFrench = RecordsPrefix("ENG", "FRA", "Std", "anna");
     EXPECT_EQ(CallText(holder, "ChangeUserWordsWeb", {annaFrench + "1||1|elf|n|lutin|m|1||1|fairy|n|f\xE9" "e|f|"}),
-              kOk);
+              kUserChangesOk);
     EXPECT_EQ(CallText(holder, "ChangeUserWordsWeb",
                        {RecordsPrefix("GER", "ENG", "Std", "bert") + "1||1|Kobold|m|goblin|n|"}),
-              kOk);
+              kUserChangesOk);
     // An update and a delete by id.
     const std::string listed = CallText(holder, "GetUserWords", {UserWordsRequest("GER", "ENG", "Std", "anna")});
     ASSERT_EQ(UserWordsOf(listed), (std::vector<std::string>{"Riese=giant", "Zwerg=dwarf"}));
@@ -214,17 +209,16 @@ TEST(DataHolderProcess, UserWordsOutliveTheProcessAndAccountsStaySeparate) {
     const std::string zwergId = listed.substr(zwerg, listed.find("</id>", zwerg) - zwerg);
     const std::string annaGerman = RecordsPrefix("ENG", "GER", "Std", "anna");
     EXPECT_EQ(CallText(holder, "ChangeUserWordsWeb", {annaGerman + "2|" + riesenId + "|1|giants|npl|Riesen|mpl|"}),
-              kOk);
-    EXPECT_EQ(CallText(holder, "ChangeUserWordsWeb", {annaGerman + "3|" + zwergId + "|||||"}), kOk);
+              kUserChangesOk);
+    EXPECT_EQ(CallText(holder, "ChangeUserWordsWeb", {annaGerman + "3|" + zwergId + "|||||"}), kUserChangesOk);
   }
   ASSERT_TRUE(accessor_test::WaitProcessGone(firstServer));
 
   // A new process reads what the first one saved.
   COleDispatchDriver holder;
   accessor_test::ServerReaper reaper(holder);
-  ASSERT_TRUE(holder.CreateDispatch(kDataHolderProgId));
+  ASSERT_TRUE(CreateAndInit(holder));
   EXPECT_NE(holder.ServerProcessId(), firstServer);
-  ASSERT_EQ(CallText(holder, "Init", {""}), "<xml></xml>");
   EXPECT_EQ(UserWordsOf(CallText(holder, "GetUserWords", {UserWordsRequest("GER", "ENG", "Std", "anna")})),
             std::vector<std::string>{"Riesen=giants"});
   EXPECT_EQ(UserWordsOf(CallText(holder, "GetUserWords", {UserWordsRequest("FRA", "ENG", "Std", "anna")})),
@@ -246,12 +240,10 @@ TEST(DataHolderProcess, UserWordsOutliveTheProcessAndAccountsStaySeparate) {
 TEST(DataHolderProcess, ErrorsOfBadRequestsThroughTheStandIn) {
   Environment env("dh-errors");
   const fs::path folder = env.Path() / "prog";
-  ASSERT_TRUE(MakeFixtureFolder(folder));
-  InstallAndRegister(folder);
+  ASSERT_TRUE(InstallFixtureHolder(folder));
   COleDispatchDriver holder;
   accessor_test::ServerReaper reaper(holder);
-  ASSERT_TRUE(holder.CreateDispatch(kDataHolderProgId));
-  ASSERT_EQ(CallText(holder, "Init", {""}), "<xml></xml>");
+  ASSERT_TRUE(CreateAndInit(holder));
   const std::string gerEng = Selection("GER", "ENG", "Std");
   auto command = [](const std::string& type, const std::string& body, const std::string& user = {}) {
     return "<xml>" + user + "<command type=\"" + type + "\">" + body + "</command></xml>";
@@ -324,12 +316,10 @@ TEST(DataHolderProcess, InitNamesThePairThatFailed) {
 TEST(DataHolderProcess, OneDataHolderServesAnInstallation) {
   Environment env("dh-one");
   const fs::path folder = env.Path() / "prog";
-  ASSERT_TRUE(MakeFixtureFolder(folder));
-  InstallAndRegister(folder);
+  ASSERT_TRUE(InstallFixtureHolder(folder));
   COleDispatchDriver holder;
   accessor_test::ServerReaper reaper(holder);
-  ASSERT_TRUE(holder.CreateDispatch(kDataHolderProgId));
-  ASSERT_EQ(CallText(holder, "Init", {""}), "<xml></xml>");
+  ASSERT_TRUE(CreateAndInit(holder));
   // A second process for the same installation (with a socket folder of its
   // own, so the sockets do not keep it out) does not serve.
   const fs::path otherSockets = env.Path() / "other-run";

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "accessor/tests/process_support.h"
+#include "dataholder/DataHolder.h"
 #include "engine/DictionaryKeys.h"
 #include "engine/SortKeyBuilder.h"
 #include "foundation/HexCodec.h"
@@ -90,6 +92,16 @@ bool LinkCompiledData(const fs::path& folder) {
   return true;
 }
 
+bool InstallFixtureHolder(const fs::path& folder) {
+  if (!MakeFixtureFolder(folder)) return false;
+  InstallProgram(folder);
+  return accessor_test::RunProgram((folder / "KelmoradASP2008Data").string(), {"-RegServer"}) == 0;
+}
+
+bool CreateAndInit(COleDispatchDriver& holder) {
+  return holder.CreateDispatch(kDataHolderProgId) && accessor_test::CallText(holder, "Init", {""}) == "<xml></xml>";
+}
+
 std::string Selection(const std::string& source, const std::string& target, const std::string& dictionary) {
   return "<sourcelanguage>" + XmlEscape(source) + "</sourcelanguage><targetlanguage>" + XmlEscape(target) +
          "</targetlanguage><dictionary>" + XmlEscape(dictionary) + "</dictionary>";
@@ -161,25 +173,6 @@ std::string ScriptLine(const std::string& member, const std::vector<std::string>
     line += '"';
   }
   return line + "\n";
-}
-
-std::vector<std::string> ParseAnswers(const std::string& output) {
-  std::vector<std::string> answers;
-  std::size_t at = 0;
-  while (at < output.size()) {
-    const std::size_t end = output.find('\n', at);
-    if (end == std::string::npos) break;
-    const std::string head = output.substr(at, end - at);
-    at = end + 1;
-    if (head.rfind("OK ", 0) == 0) {
-      const std::size_t length = std::strtoul(head.c_str() + 3, nullptr, 10);
-      answers.push_back(output.substr(at, length));
-      at += length + 1;
-    } else {
-      answers.push_back(head);
-    }
-  }
-  return answers;
 }
 
 std::vector<std::string> UserWordsOf(const std::string& xmlReply) {

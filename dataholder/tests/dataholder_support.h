@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+class COleDispatchDriver;
+
 namespace dataholder_test {
+
+// The reply to a change that was made and saved.
+inline constexpr const char* kUserChangesOk = "<xml><system type=\"userchanges\"></system></xml>";
 
 // Compiles the fixture lists into the pair folders of `folder` as the build
 // compiles the full lists (GER_ENG/Std from the engine's German-English list
@@ -26,6 +31,13 @@ void InstallProgram(const std::filesystem::path& folder);
 // `folder` and copies their key file; false when the build has none (the
 // sanitizer builds compile none).
 bool LinkCompiledData(const std::filesystem::path& folder);
+
+// Makes `folder` an installation on the fixture dictionaries (MakeFixtureFolder,
+// InstallProgram) and registers its program; false when a step failed.
+bool InstallFixtureHolder(const std::filesystem::path& folder);
+// Creates a DataHolder object as callers do (the program starts by its
+// registration) and calls Init; false unless that gave "<xml></xml>".
+bool CreateAndInit(COleDispatchDriver& holder);
 
 // The three selection children of a command.
 std::string Selection(const std::string& source, const std::string& target, const std::string& dictionary);
@@ -54,9 +66,6 @@ std::string RecordsPrefix(const std::string& source, const std::string& target, 
 // A line of a kelmorad-autocall script calling `member` with `args`, each
 // double-quoted with the quotes and backslashes inside escaped.
 std::string ScriptLine(const std::string& member, const std::vector<std::string>& args);
-// The answers of a kelmorad-autocall script run: one entry per call, the
-// result of an "OK" answer, the "ERR ..." line of a failed one.
-std::vector<std::string> ParseAnswers(const std::string& output);
 
 // The decoded (Windows-1252) words of a user-word list in the engine's XML
 // form.

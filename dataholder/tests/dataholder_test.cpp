@@ -258,7 +258,7 @@ TEST_F(DataHolderTest, UserWordsPerAccountInBothDirections) {
   ASSERT_TRUE(MakeFixtureFolder(Program()));
   CDataHolder holder(Program());
   ASSERT_EQ(holder.Init(""), "<xml></xml>");
-  const std::string ok = "<xml><system type=\"userchanges\"></system></xml>";
+  const std::string ok = kUserChangesOk;
   EXPECT_EQ(holder.ChangeUserWords(ChangeRequest("GER", "ENG", "Std", "anna", InsertItem("Zwerg", "m", "dwarf", "n"))),
             ok);
   // The first change wrote the account's file.
@@ -293,6 +293,25 @@ TEST_F(DataHolderTest, UserWordsPerAccountInBothDirections) {
             std::vector<std::string>{"gar\xE7on=Knabe"});
   EXPECT_EQ(holder.ChangeUserWordsWeb(prefix + "3|" + id + "|||||"), ok);
   EXPECT_TRUE(UserWordsOf(holder.GetUserWords(UserWordsRequest("FRA", "GER", "Std", "anna"))).empty());
+}
+
+TEST_F(DataHolderTest, LineBreaksAndZeroBytesInWordsNeverBreakTheFile) {
+  ASSERT_TRUE(MakeFixtureFolder(Program()));
+  {
+    CDataHolder holder(Program());
+    ASSERT_EQ(holder.Init(""), "<xml></xml>");
+    const std::string prefix = RecordsPrefix("GER", "ENG", "Std", "anna");
+    EXPECT_EQ(holder.ChangeUserWordsWeb(prefix + "1||1|erste\nZeile|n\r|first\r\nline|" + std::string("n\0x", 3) +
+                                        "|1||1|Baum|m|tree|n|"),
+              kUserChangesOk);
+  }
+  // A new load of the file finds both words whole.
+  CDataHolder holder(Program());
+  ASSERT_EQ(holder.Init(""), "<xml></xml>");
+  EXPECT_EQ(UserWordsOf(holder.GetUserWords(UserWordsRequest("GER", "ENG", "Std", "anna"))),
+            (std::vector<std::string>{"Baum=tree", "erste Zeile=first line"}));
+  const std::string js = holder.GetUserWordsWeb(UserWordsRequest("GER", "ENG", "Std", "anna"));
+  EXPECT_TRUE(Contains(js, "'erste Zeile', 'n ', 'first line', 'nx')")) << js;
 }
 
 TEST_F(DataHolderTest, DictionaryFolderNamesAreEscapedOrSkipped) {

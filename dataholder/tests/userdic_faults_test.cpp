@@ -28,8 +28,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr const char* kOk = "<xml><system type=\"userchanges\"></system></xml>";
-
 // The account's file read as the next data holder reads it: the words of
 // side A, and whether the whole file was understood.
 std::set<std::string> WordsInFile(const fs::path& file, bool& whole) {
@@ -44,9 +42,7 @@ std::set<std::string> WordsInFile(const fs::path& file, bool& whole) {
 TEST(UserDicFaults, KilledDuringChangesKeepsEveryAcknowledgedWord) {
   Environment env("dh-kill");
   const fs::path folder = env.Path() / "prog";
-  ASSERT_TRUE(MakeFixtureFolder(folder));
-  InstallProgram(folder);
-  ASSERT_EQ(accessor_test::RunProgram((folder / "KelmoradASP2008Data").string(), {"-RegServer"}), 0);
+  ASSERT_TRUE(InstallFixtureHolder(folder));
   const fs::path file = folder / "Users" / "anna" / "GER_ENG" / "Std" / "userdic.txt";
   const std::string prefix = RecordsPrefix("GER", "ENG", "Std", "anna");
 
@@ -56,13 +52,12 @@ TEST(UserDicFaults, KilledDuringChangesKeepsEveryAcknowledgedWord) {
   for (int round = 0; round < 5; ++round) {
     COleDispatchDriver holder;
     accessor_test::ServerReaper reaper(holder);
-    ASSERT_TRUE(holder.CreateDispatch(kDataHolderProgId));
-    ASSERT_EQ(CallText(holder, "Init", {""}), "<xml></xml>");
+    ASSERT_TRUE(CreateAndInit(holder));
     if (round == 0) {
       // A large file, so that each save takes a while and kills land inside saves.
       std::string items;
       for (int i = 0; i < 3000; ++i) items += InsertItem("Fuellwort" + std::to_string(i), "n", "filler", "n");
-      ASSERT_EQ(CallText(holder, "ChangeUserWords", {ChangeRequest("GER", "ENG", "Std", "anna", items)}), kOk);
+      ASSERT_EQ(CallText(holder, "ChangeUserWords", {ChangeRequest("GER", "ENG", "Std", "anna", items)}), kUserChangesOk);
       for (int i = 0; i < 3000; ++i) acknowledged.insert("Fuellwort" + std::to_string(i));
     }
     const pid_t server = holder.ServerProcessId();
@@ -81,7 +76,7 @@ TEST(UserDicFaults, KilledDuringChangesKeepsEveryAcknowledgedWord) {
           holder.InvokeByName("ChangeUserWordsWeb", platform::wire::DISPATCH_METHOD, platform::VT_BSTR, &result,
                               std::span<const platform::CVariant>(&argument, 1));
       if (platform::FAILED(hr)) break;  // the server is gone
-      ASSERT_EQ(result.Text(), kOk);
+      ASSERT_EQ(result.Text(), kUserChangesOk);
       acknowledged.insert(word);
     }
     killer.join();
@@ -101,8 +96,7 @@ TEST(UserDicFaults, KilledDuringChangesKeepsEveryAcknowledgedWord) {
   // A new data holder lists them all.
   COleDispatchDriver holder;
   accessor_test::ServerReaper reaper(holder);
-  ASSERT_TRUE(holder.CreateDispatch(kDataHolderProgId));
-  ASSERT_EQ(CallText(holder, "Init", {""}), "<xml></xml>");
+  ASSERT_TRUE(CreateAndInit(holder));
   std::set<std::string> listed;
   for (const std::string& pair : UserWordsOf(CallText(holder, "GetUserWords", {UserWordsRequest("GER", "ENG", "Std", "anna")})))
     listed.insert(pair.substr(0, pair.find('=')));
@@ -115,9 +109,7 @@ TEST(UserDicFaults, KilledDuringChangesKeepsEveryAcknowledgedWord) {
 TEST(UserDicFaults, TwoCallerProcessesChangingOneAccountLoseNothing) {
   Environment env("dh-two");
   const fs::path folder = env.Path() / "prog";
-  ASSERT_TRUE(MakeFixtureFolder(folder));
-  InstallProgram(folder);
-  ASSERT_EQ(accessor_test::RunProgram((folder / "KelmoradASP2008Data").string(), {"-RegServer"}), 0);
+  ASSERT_TRUE(InstallFixtureHolder(folder));
   constexpr int kWords = 60;
   auto script = [](const std::string& caller, const std::string& source, const std::string& target) {
     // Each caller changes the same account, one through each side.
@@ -144,16 +136,15 @@ TEST(UserDicFaults, TwoCallerProcessesChangingOneAccountLoseNothing) {
     second.join();
   }
   for (const std::string& output : outputs) {
-    const std::vector<std::string> answers = ParseAnswers(output);
+    const std::vector<std::string> answers = accessor_test::ParseAnswers(output);
     ASSERT_EQ(answers.size(), kWords + 1u) << output;
     EXPECT_EQ(answers[0], "<xml></xml>");
-    for (std::size_t i = 1; i < answers.size(); ++i) EXPECT_EQ(answers[i], kOk) << i;
+    for (std::size_t i = 1; i < answers.size(); ++i) EXPECT_EQ(answers[i], kUserChangesOk) << i;
   }
 
   COleDispatchDriver holder;
   accessor_test::ServerReaper reaper(holder);
-  ASSERT_TRUE(holder.CreateDispatch(kDataHolderProgId));
-  ASSERT_EQ(CallText(holder, "Init", {""}), "<xml></xml>");
+  ASSERT_TRUE(CreateAndInit(holder));
   const std::string listed = CallText(holder, "GetUserWords", {UserWordsRequest("GER", "ENG", "Std", "anna")});
   const std::vector<std::string> words = UserWordsOf(listed);
   const std::set<std::string> unique(words.begin(), words.end());
