@@ -1,10 +1,5 @@
 #include "quicksearch/X11Desktop.h"
 
-// Qt before Xlib: Xlib defines macros (Status, Bool) that Qt's headers use as names.
-#include <QProcess>
-#include <QString>
-#include <QStringList>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,7 +9,7 @@
 #include <algorithm>
 
 #include "foundation/TextHelpers.h"
-#include "platform/text/Cp1252.h"
+#include "platform/ui/ShellOpen.h"
 #include "quicksearch/VirtualKeys.h"
 
 namespace {
@@ -240,8 +235,8 @@ bool CX11Desktop::SendKey(std::uint8_t vk, bool down) {
 }
 
 bool CX11Desktop::OpenUrl(const std::string& url) {
+  // Web pages only: the opener would take files as well.
   const std::string lower = ToLowerUmlauts(url);
   if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) return false;
-  return QProcess::startDetached(QStringLiteral("/usr/bin/xdg-open"),
-                                 {QString::fromStdString(platform::Cp1252ToUtf8(url))});
+  return platform::ShellOpen(url);
 }

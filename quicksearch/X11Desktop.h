@@ -9,7 +9,7 @@
 //   _NET_WM_STATE_ABOVE (without a window manager: raised).
 // - Key states come from XQueryKeymap, synthetic keys from XTest (they reach
 //   the window with the input focus).
-// - Addresses open with xdg-open (started through its argument list).
+// - Web addresses open with the desktop's opener (platform::ShellOpen).
 #include <map>
 #include <memory>
 
