@@ -136,32 +136,45 @@ std::string CrLfToBlank(std::string_view text) {
 
 }  // namespace
 
-ImportReadResult ReadImportFileBytes(const std::filesystem::path& path, std::string& bytes, std::uint64_t maxBytes) {
+int ReadRegularFile(const std::filesystem::path& path, std::string& bytes, std::uint64_t maxBytes) {
   bytes.clear();
   ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) return errno;
   struct stat info {};
-  if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return Failure(ImportReadResult::kFileNotFound);
-  }
-  if (static_cast<std::uint64_t>(info.st_size) > maxBytes) return Failure(ImportReadResult::kFormatError);
+  if (::fstat(fd.Get(), &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode)) return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  if (static_cast<std::uint64_t>(info.st_size) > maxBytes) return EFBIG;
   try {
     bytes.resize(static_cast<std::size_t>(info.st_size));
   } catch (const std::bad_alloc&) {
-    return Failure(ImportReadResult::kFormatError);
+    return ENOMEM;
   }
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      const int error = errno;
       bytes.clear();
-      return Failure(ImportReadResult::kFileNotFound);
+      return error;
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
   bytes.resize(done);
-  return {};
+  return 0;
+}
+
+ImportReadResult ReadImportFileBytes(const std::filesystem::path& path, std::string& bytes, std::uint64_t maxBytes) {
+  switch (ReadRegularFile(path, bytes, maxBytes)) {
+    case 0:
+      return {};
+    case EFBIG:
+    case ENOMEM:
+      return Failure(ImportReadResult::kFormatError);
+    default:
+      return Failure(ImportReadResult::kFileNotFound);
+  }
 }
 
 bool CheckStoreImportId(std::string_view id, bool requireLength) {

@@ -45,8 +45,14 @@ struct ImportReadResult {
 // megabyte).
 inline constexpr std::uint64_t kMaxImportFileBytes = std::uint64_t{64} << 20;
 
-// Reads the regular file `path` into `bytes`. kFileNotFound when it cannot be
-// opened or read, kFormatError when it is larger than `maxBytes`.
+// Reads the regular file `path` whole into `bytes` (the file may shrink
+// meanwhile: what is there is read). 0 on success, else the errno of the
+// failure: EISDIR or EINVAL for a folder or a device, EFBIG for a file larger
+// than `maxBytes`, ENOMEM when no buffer can be had.
+int ReadRegularFile(const std::filesystem::path& path, std::string& bytes, std::uint64_t maxBytes);
+
+// ReadRegularFile as a reader's result: kFormatError for a file larger than
+// `maxBytes`, kFileNotFound for any other failure.
 ImportReadResult ReadImportFileBytes(const std::filesystem::path& path, std::string& bytes,
                                      std::uint64_t maxBytes = kMaxImportFileBytes);
 

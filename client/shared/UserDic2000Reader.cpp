@@ -1,13 +1,12 @@
 #include "client/shared/UserDic2000Reader.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 
+#include "client/shared/ImportReaders.h"
 #include "platform/text/Cp1252.h"
 
 namespace {
@@ -61,20 +60,6 @@ std::string ReplaceAll(std::string text, std::string_view placeholder, std::stri
   return text;
 }
 
-class ScopedFd {
- public:
-  explicit ScopedFd(int fd) : m_fd(fd) {}
-  ~ScopedFd() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  ScopedFd(const ScopedFd&) = delete;
-  ScopedFd& operator=(const ScopedFd&) = delete;
-  int Get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
-
 }  // namespace
 
 bool CUserDic2000Reader::SetFileName(const std::string& fileName) {
@@ -91,39 +76,19 @@ std::string CUserDic2000Reader::GetError() {
 }
 
 bool CUserDic2000Reader::ReadFile() {
-  auto openFailed = [this](int error) {
+  std::string buffer;
+  const int error = ReadRegularFile(m_fileName, buffer, kMaxFileBytes);
+  if (error == EFBIG || error == ENOMEM) {
+    m_error = kOutOfMemory;
+    return false;
+  }
+  if (error != 0) {
     // The system's reason, at most 255 characters, in both language parts.
     std::string reason = platform::Utf8To1252(std::strerror(error));
     if (reason.size() > 255) reason.resize(255);
     m_error = ReplaceAll(kOpenFailed, "%s", reason);
     return false;
-  };
-  ScopedFd fd(::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) return openFailed(errno);
-  struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0) return openFailed(errno);
-  if (!S_ISREG(info.st_mode)) return openFailed(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) {
-    m_error = kOutOfMemory;
-    return false;
   }
-  std::string buffer;
-  try {
-    buffer.resize(static_cast<std::size_t>(info.st_size));
-  } catch (const std::bad_alloc&) {
-    m_error = kOutOfMemory;
-    return false;
-  }
-  // The file may shrink while it is read: take what is there.
-  std::size_t done = 0;
-  while (done < buffer.size()) {
-    const ssize_t n = ::read(fd.Get(), buffer.data() + done, buffer.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return openFailed(errno);
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  buffer.resize(done);
   return ReadBytes(buffer);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "accessor/tests/process_support.h"
+#include "client/UserDicAddons.h"
 #include "client/UserDicServices.h"
 #include "platform/automation/OleDispatchDriver.h"
 
@@ -33,6 +34,19 @@ class AccessorUserWords : public IUserWordsAccess {
 
  private:
   COleDispatchDriver& m_object;
+};
+
+// The add-ons' system services, for the import road, which uses none of
+// them: every call fails.
+class NoAddonsPlatform : public IAddonsPlatform {
+ public:
+  bool WritePrivateTempFile(const std::string&, std::string_view, std::filesystem::path&) override { return false; }
+  bool SendMail(const std::vector<std::string>&, const std::string&, const std::string&,
+                const std::vector<std::filesystem::path>&) override {
+    return false;
+  }
+  std::string GetMailSignature() override { return {}; }
+  void OpenFile(const std::filesystem::path&) override {}
 };
 
 class ClientSystem {

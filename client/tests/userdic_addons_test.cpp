@@ -27,25 +27,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using import_fixtures::TempDir;
 using userdic_test::ErrorXml;
 using userdic_test::FakeAccess;
 using userdic_test::RecordingPrompts;
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/kaddons-XXXXXX";
-    m_path = ::mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-  }
-  const fs::path& Path() const { return m_path; }
-
- private:
-  fs::path m_path;
-};
 
 std::string ReadAll(const fs::path& file) {
   std::string bytes;

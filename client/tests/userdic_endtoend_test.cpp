@@ -29,18 +29,6 @@ using userdic_test::RecordingPrompts;
 
 constexpr const char* kSuccess = "info: Das Importieren wurde fehlerfrei durchgef\xFChrt! | Importieren beendet";
 
-// The add-ons' platform is not used on the import road.
-class NoPlatform : public IAddonsPlatform {
- public:
-  bool WritePrivateTempFile(const std::string&, std::string_view, fs::path&) override { return false; }
-  bool SendMail(const std::vector<std::string>&, const std::string&, const std::string&,
-                const std::vector<fs::path>&) override {
-    return false;
-  }
-  std::string GetMailSignature() override { return {}; }
-  void OpenFile(const fs::path&) override {}
-};
-
 // A set of "word|cat|word2|cat2" texts of the rows the server lists in German.
 std::set<std::string> ListedWords(IUserWordsAccess& access, const std::string& language = "DE") {
   RecordingPrompts prompts;
@@ -67,7 +55,7 @@ class UserDicEndToEndTest : public ::testing::Test {
       return false;
     }
     CUserWordsImportSender sender(system.Access(), prompts, "DE");
-    NoPlatform platform;
+    userdic_test::NoAddonsPlatform platform;
     CUserDicAddons addons("DE", prompts, platform, sink != nullptr ? *sink : sender);
     const bool sent = addons.OnImportItems(kind, dialog.GetItemsText());
     EXPECT_TRUE(addons.ImportSent());

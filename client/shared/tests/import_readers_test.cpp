@@ -18,6 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using import_fixtures::TempDir;
 using import_fixtures::kFitLength;
 using import_fixtures::ServerId;
 using import_fixtures::StarRecord;
@@ -25,22 +26,6 @@ using import_fixtures::StoreEntry;
 using import_fixtures::StoreEntryBytes;
 using import_fixtures::StoreHeader;
 using import_fixtures::StoreRecord;
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/kimport-XXXXXX";
-    m_path = ::mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-  }
-  const fs::path& Path() const { return m_path; }
-
- private:
-  fs::path m_path;
-};
 
 CImportEntry Entry(std::string word, std::string cat, std::string word2, std::string cat2) {
   return {std::move(word), std::move(cat), std::move(word2), std::move(cat2)};
