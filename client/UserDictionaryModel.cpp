@@ -278,6 +278,10 @@ CUserDictionaryModel::DialogEnd CUserDictionaryModel::OnCancelButton() {
   return kEndCancel;
 }
 
+void CUserDictionaryModel::AfterAddons(bool importSent) {
+  if (importSent) LoadUserWords();
+}
+
 void CUserDictionaryModel::CollectChanges() {
   m_collected.clear();
   for (const CUserWordRow& row : m_rows) m_collected += row.m_change;

@@ -137,6 +137,10 @@ class CUserDictionaryModel {
   // With changed fields or pending items, asks whether to keep them: Yes
   // applies silently and collects (OK); No or nothing pending: Cancel.
   DialogEnd OnCancelButton();
+  // After the add-ons dialog (opened with GetRows()) has closed: when it
+  // handed an import on, the user words are read again (LoadUserWords), and
+  // change items not sent yet are dropped.
+  void AfterAddons(bool importSent);
   // Concatenates every non-empty change item, in row order.
   void CollectChanges();
   const std::string& GetCollectedChanges() const { return m_collected; }

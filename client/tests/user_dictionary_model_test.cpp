@@ -327,6 +327,19 @@ TEST_F(UserDictionaryModelTest, LoadingFailuresShowTheirErrorsAndKeepTheLastRepl
   EXPECT_EQ(prompts.m_waitCursor, 0);
 }
 
+TEST_F(UserDictionaryModelTest, AnImportFromTheAddonsReadsTheWordsAgain) {
+  RecordingPrompts prompts;
+  CUserDictionaryModel model(m_access, prompts);
+  Run(model, {kNew, Type(F("Maus", "f", "mouse", "n")), kApply});
+  model.AfterAddons(false);
+  EXPECT_EQ(model.GetListItems().size(), 3u);
+  m_access.m_reply = UserWordsReply({{"7", "Import", "", "import", ""}});
+  model.AfterAddons(true);
+  EXPECT_EQ(model.GetListItems(), (std::vector<CUserDictionaryModel::ListItem>{{"Import", 0}}));
+  model.CollectChanges();
+  EXPECT_EQ(model.GetCollectedChanges(), "");
+}
+
 TEST_F(UserDictionaryModelTest, EnglishInterfaceLabelsTheEnglishSideFirst) {
   EXPECT_EQ(CUserDictionaryModel::LabelText(1055, "EN"), "English word");
   EXPECT_EQ(CUserDictionaryModel::LabelText(1058, "EN"), "German word");
