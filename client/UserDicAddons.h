@@ -74,9 +74,10 @@ class CUserDicAddons {
   // when it was cancelled: nothing happens). Exports and reports success or
   // failure in the information dialog.
   void OnExportCsv(const std::filesystem::path& chosen);
-  // Command 1051/1052: writes "Benutzerwörterbuch.csv" ("userdic.csv" in
-  // English) to the private temporary folder and opens a mail to the vendor
-  // with it attached; a failed export or mail is reported naming the file.
+  // Command 1051/1052: writes the CSV file named by string 10170 (German
+  // "Benutzerw\xF6rterbuch.csv", English "userdic.csv") to the private
+  // temporary folder and opens a mail to the vendor with it attached; a
+  // failed export or mail is reported naming the file.
   void SendByMail();
   // Command 1053/1054: the same file, opened in the spreadsheet program; a
   // failed export is reported.

@@ -43,8 +43,8 @@ bool HandOverImport(ImportKind kind, const std::string& items, IUserWordsImportS
 // accessor with the language "DE", the wait for it follows the client's
 // waiting rule, and the accessor's queued errors are drained after every
 // text (not only after the last, so an early failure is never passed over).
-// After the last text, when every text was sent, "Das Importieren wurde
-// fehlerfrei durchgeführt!" is shown.
+// After the last text, when every text was sent, the success message (string
+// 10219) is shown.
 class CUserWordsImportSender : public IUserWordsImportSink {
  public:
   // `access` and `prompts` must outlive the sender; `language` is the

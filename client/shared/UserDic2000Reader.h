@@ -50,8 +50,8 @@ class CUserDic2000Reader {
   std::string GetError();
 
   // Reads the whole file set by SetFileName into the entry map. False when
-  // the file cannot be opened (error text "Eingabedatei konnte nicht
-  // geöffnet werden!\nFehler %s!|..." with the system's reason) or is too
+  // the file cannot be opened (the error text "Eingabedatei ...
+  // Fehler %s!|Input file ... Error %s!" with the system's reason) or is too
   // large ("Zu wenig Speicher!|Out of memory"). A damaged file is not an
   // error: whatever records it holds are read.
   bool ReadFile();
