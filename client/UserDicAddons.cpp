@@ -1,8 +1,36 @@
 #include "client/UserDicAddons.h"
 
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
 #include "client/UserDicTexts.h"
+#include "client/shared/PrivateTempFile.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/WinPath.h"
 #include "platform/text/Cp1252.h"
+
+bool CUserDicAddonsPlatform::WritePrivateTempFile(const std::string& fileName, std::string_view bytes,
+                                                  std::filesystem::path& path) {
+  return ::WritePrivateTempFile(fileName, bytes, path).empty();
+}
+
+bool CUserDicAddonsPlatform::SendMail(const std::vector<std::string>& recipients, const std::string& subject,
+                                      const std::string& body,
+                                      const std::vector<std::filesystem::path>& attachments) {
+  std::vector<std::string> files;
+  for (const std::filesystem::path& attachment : attachments) files.push_back(platform::NativeTo1252(attachment));
+  return m_mail.SendMail(recipients, subject, body, files);
+}
+
+std::string CUserDicAddonsPlatform::GetMailSignature() { return m_mail.GetOutlookExpressSignature(); }
+
+void CUserDicAddonsPlatform::OpenFile(const std::filesystem::path& file) {
+  // An absolute path, so it can never be read as an option.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString((ec ? file : absolute).string())});
+}
 
 CUserDicAddons::CUserDicAddons(std::string language, IClientPrompts& prompts, IAddonsPlatform& platform,
                                IUserWordsImportSink& sink)
@@ -36,13 +64,12 @@ void CUserDicAddons::OnExportCsv(const std::filesystem::path& chosen) {
 
 bool CUserDicAddons::ExportToTempFile(std::filesystem::path& path) {
   static const std::vector<CUserWordRow> kNoRows;
-  // The file name is a Windows-1252 text; file names on the disk are UTF-8.
-  const std::string fileName = platform::Cp1252ToUtf8(Text(userdic_text::kCsvFileName));
+  const std::string fileName = Text(userdic_text::kCsvFileName);
   path.clear();
   if (m_platform.WritePrivateTempFile(fileName, MakeCsvExport(m_rows != nullptr ? *m_rows : kNoRows), path)) {
     return true;
   }
-  const std::string shown = platform::Utf8To1252(path.empty() ? fileName : path.string());
+  const std::string shown = path.empty() ? fileName : platform::NativeTo1252(path);
   m_prompts.Inform(FillPlaceholder(Text(userdic_text::kTempExportFailed), shown), Text(userdic_text::kErrorTitle));
   return false;
 }
@@ -52,7 +79,7 @@ void CUserDicAddons::SendByMail() {
   if (!ExportToTempFile(path)) return;
   const std::string body = Text(userdic_text::kMailBody) + m_platform.GetMailSignature();
   if (!m_platform.SendMail({m_mailAddress}, Text(userdic_text::kMailSubject), body, {path})) {
-    m_prompts.Inform(FillPlaceholder(Text(userdic_text::kMailFailed), platform::Utf8To1252(path.string())),
+    m_prompts.Inform(FillPlaceholder(Text(userdic_text::kMailFailed), platform::NativeTo1252(path)),
                      Text(userdic_text::kErrorTitle));
   }
 }

@@ -18,17 +18,17 @@
 #include "client/UserDicServices.h"
 #include "client/UserDictionaryModel.h"
 #include "client/UserWordsImport.h"
+#include "client/shared/MailHelper.h"
 
 // The system services the add-ons use.
 class IAddonsPlatform {
  public:
   virtual ~IAddonsPlatform() = default;
-  // Writes `bytes` as the file `fileName` (UTF-8) in the user's private
-  // temporary folder (mode 0700): the file is created exclusively with mode
-  // 0600, an older file of that name replaced, and it stays there (a mail
-  // program reads it later). `path` gets the file's full path (when the
-  // folder is known, also on failure). False on any failure, a failed close
-  // included.
+  // Writes `bytes` as the file `fileName` (Windows-1252, a plain name) in a
+  // private temporary folder (mode 0700) of the user: the file is created
+  // exclusively (never through an existing file or link) with mode 0600, and
+  // it stays there (a mail program reads it later). `path` gets the file's
+  // full path. False on any failure, a failed write or close included.
   virtual bool WritePrivateTempFile(const std::string& fileName, std::string_view bytes,
                                     std::filesystem::path& path) = 0;
   // Opens the mail program with a message to `recipients` (Windows-1252
@@ -41,6 +41,25 @@ class IAddonsPlatform {
   // Opens `file` in the program registered for its type; the outcome is not
   // reported.
   virtual void OpenFile(const std::filesystem::path& file) = 0;
+};
+
+// The services of the running client: private files through
+// WritePrivateTempFile (client/shared/PrivateTempFile.h), mail through
+// CMailHelper (xdg-email), files opened with xdg-open; programs are started
+// with argument lists, never through a shell.
+class CUserDicAddonsPlatform : public IAddonsPlatform {
+ public:
+  bool WritePrivateTempFile(const std::string& fileName, std::string_view bytes,
+                            std::filesystem::path& path) override;
+  bool SendMail(const std::vector<std::string>& recipients, const std::string& subject, const std::string& body,
+                const std::vector<std::filesystem::path>& attachments) override;
+  std::string GetMailSignature() override;
+  void OpenFile(const std::filesystem::path& file) override;
+  // The mail helper (tests shorten its wait).
+  CMailHelper& MailHelper() { return m_mail; }
+
+ private:
+  CMailHelper m_mail;
 };
 
 class CUserDicAddons {

@@ -11,6 +11,7 @@
 #include "client/shared/UserDic2000Reader.h"
 #include "engine/UserDicFormat.h"
 #include "foundation/HexCodec.h"
+#include "platform/automation/LocalSocket.h"
 #include "platform/text/Cp1252.h"
 
 namespace {
@@ -24,20 +25,6 @@ ImportReadResult Failure(ImportReadResult::Status status, std::string detail = {
   result.m_detail = std::move(detail);
   return result;
 }
-
-class ScopedFd {
- public:
-  explicit ScopedFd(int fd) : m_fd(fd) {}
-  ~ScopedFd() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  ScopedFd(const ScopedFd&) = delete;
-  ScopedFd& operator=(const ScopedFd&) = delete;
-  int Get() const { return m_fd; }
-
- private:
-  int m_fd;
-};
 
 std::uint32_t ReadU32(std::string_view bytes, std::size_t offset) {
   // Missing bytes count as 0.
@@ -138,7 +125,7 @@ std::string CrLfToBlank(std::string_view text) {
 
 int ReadRegularFile(const std::filesystem::path& path, std::string& bytes, std::uint64_t maxBytes) {
   bytes.clear();
-  ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) return errno;
   struct stat info {};
   if (::fstat(fd.Get(), &info) != 0) return errno;

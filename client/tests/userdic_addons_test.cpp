@@ -43,9 +43,10 @@ class FakePlatform : public IAddonsPlatform {
  public:
   explicit FakePlatform(fs::path folder) : m_folder(std::move(folder)) {}
   bool WritePrivateTempFile(const std::string& fileName, std::string_view bytes, fs::path& path) override {
-    path = m_folder / fileName;
     m_calls.push_back("write " + fileName);
-    return m_writes && platform::WriteFileAtomically(path, bytes, {false, true}).empty();
+    if (!m_writes) return false;
+    path = m_folder / platform::Cp1252ToUtf8(fileName);
+    return platform::WriteFileAtomically(path, bytes, {false, true}).empty();
   }
   bool SendMail(const std::vector<std::string>& recipients, const std::string& subject, const std::string& body,
                 const std::vector<fs::path>& attachments) override {
@@ -172,7 +173,7 @@ TEST_F(AddonsTest, GermanFileNameAndExportFailures) {
   addons.OpenInSpreadsheet();
   // The file name is UTF-8 on the disk.
   EXPECT_EQ(m_platform.m_calls,
-            (std::vector<std::string>{"write Benutzerw\xC3\xB6rterbuch.csv", "open Benutzerw\xC3\xB6rterbuch.csv"}));
+            (std::vector<std::string>{"write Benutzerw\xF6rterbuch.csv", "open Benutzerw\xC3\xB6rterbuch.csv"}));
   EXPECT_TRUE(fs::exists(m_platform.m_folder / "Benutzerw\xC3\xB6rterbuch.csv"));
 
   // The private file cannot be written: reported, no mail and no spreadsheet.
@@ -180,12 +181,67 @@ TEST_F(AddonsTest, GermanFileNameAndExportFailures) {
   m_platform.m_calls.clear();
   addons.SendByMail();
   addons.OpenInSpreadsheet();
-  EXPECT_EQ(m_platform.m_calls, (std::vector<std::string>{"write Benutzerw\xC3\xB6rterbuch.csv",
-                                                          "write Benutzerw\xC3\xB6rterbuch.csv"}));
-  const std::string shown = "info: Das Exportieren des Benutzerw\xF6rterbuches in die Datei " +
-                            platform::Utf8To1252((m_platform.m_folder / "Benutzerw\xC3\xB6rterbuch.csv").string()) +
-                            "' ist fehlgeschlagen! | Fehler";
+  EXPECT_EQ(m_platform.m_calls,
+            (std::vector<std::string>{"write Benutzerw\xF6rterbuch.csv", "write Benutzerw\xF6rterbuch.csv"}));
+  // The folder is unknown: the message names the file.
+  const std::string shown =
+      "info: Das Exportieren des Benutzerw\xF6rterbuches in die Datei Benutzerw\xF6rterbuch.csv' ist "
+      "fehlgeschlagen! | Fehler";
   EXPECT_EQ(m_prompts.m_shown, (std::vector<std::string>{shown, shown}));
+}
+
+// The running client's services with stand-ins for xdg-email and xdg-open
+// first on PATH, which write their arguments (one a line) to a file.
+TEST_F(AddonsTest, TheClientsServicesMailAndOpenAPrivateFile) {
+  const fs::path bin = m_dir.Path() / "bin";
+  const fs::path temp = m_dir.Path() / "tmp";
+  fs::create_directories(temp);
+  for (const char* name : {"xdg-email", "xdg-open"}) {
+    import_fixtures::WriteFile(bin / name, std::string("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"") +
+                                               (m_dir.Path() / name).string() + ".new\"\nmv \"" +
+                                               (m_dir.Path() / name).string() + ".new\" \"" +
+                                               (m_dir.Path() / name).string() + "\"\n");
+    fs::permissions(bin / name, fs::perms::owner_all);
+  }
+  const std::string oldPath = ::getenv("PATH") != nullptr ? ::getenv("PATH") : "";
+  const char* oldTemp = ::getenv("TMPDIR");
+  const std::string savedTemp = oldTemp != nullptr ? oldTemp : "";
+  ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+  ::setenv("TMPDIR", temp.c_str(), 1);
+
+  CUserDicAddonsPlatform services;
+  CUserDicAddons addons("DE", m_prompts, services, m_sink);
+  addons.SetRows(&kRows);
+  addons.SendByMail();
+  addons.OpenInSpreadsheet();
+  // xdg-open runs detached: wait (bounded) for what it wrote.
+  for (int i = 0; i < 200 && !fs::exists(m_dir.Path() / "xdg-open"); ++i) ::usleep(20000);
+
+  ::setenv("PATH", oldPath.c_str(), 1);
+  if (oldTemp != nullptr) {
+    ::setenv("TMPDIR", savedTemp.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  EXPECT_TRUE(m_prompts.m_shown.empty());
+  const std::string mail = ReadAll(m_dir.Path() / "xdg-email");
+  const std::size_t attach = mail.find("--attach\n");
+  ASSERT_NE(attach, std::string::npos) << mail;
+  const std::size_t start = attach + 9;
+  const fs::path attached = mail.substr(start, mail.find('\n', start) - start);
+  EXPECT_EQ(attached.filename(), "Benutzerw\xC3\xB6rterbuch.csv");
+  EXPECT_EQ(attached.parent_path().parent_path(), temp);
+  EXPECT_NE(mail.find("\nuserdic@kelmorad.example\n"), std::string::npos) << mail;
+  EXPECT_EQ(ReadAll(attached), CUserDicAddons::MakeCsvExport(kRows));
+  EXPECT_EQ(fs::status(attached).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(attached.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  // The spreadsheet gets a file of its own, by its absolute path.
+  const std::string opened = ReadAll(m_dir.Path() / "xdg-open");
+  ASSERT_FALSE(opened.empty());
+  const fs::path openedFile = opened.substr(0, opened.find('\n'));
+  EXPECT_TRUE(openedFile.is_absolute());
+  EXPECT_EQ(openedFile.filename(), "Benutzerw\xC3\xB6rterbuch.csv");
+  EXPECT_EQ(ReadAll(openedFile), CUserDicAddons::MakeCsvExport(kRows));
 }
 
 std::string Items(int count) {
