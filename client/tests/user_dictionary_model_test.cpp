@@ -35,7 +35,7 @@ std::string Delete(const std::string& id) { return MakeDeleteItem(id); }
 // One thing the user does.
 struct Step {
   enum Op { kSelect, kType, kNew, kCopy, kApply, kDelete, kSave, kCancel } op;
-  std::string word;         // kSelect: the listed word to click ("" = click beside the items)
+  std::string word{};       // kSelect: the listed word to click ("" = click beside the items)
   CUserWordFields fields{};  // kType: what the four edits hold afterwards
 };
 Step Select(std::string word) { return {Step::kSelect, std::move(word)}; }
