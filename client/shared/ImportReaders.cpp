@@ -228,7 +228,7 @@ bool SplitCsvLine(std::string_view line, CImportEntry& entry) {
   const std::string trimmed = TrimImportText(line);
   if (trimmed.empty()) return false;
   std::string_view rest = trimmed;
-  std::string* fields[4] = {&entry.m_word, &entry.m_cat, &entry.m_word2, &entry.m_cat2};
+  std::string* fields[4] = {&entry.word, &entry.cat, &entry.word2, &entry.cat2};
   for (std::string* field : fields) field->clear();
   // Each field is taken only when a semicolon ends it, except cat2, which may
   // also run to the end of the line.
@@ -254,7 +254,7 @@ ImportReadResult ParseCsvImport(std::string_view bytes, CImportEntryList& entrie
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     CImportEntry entry;
     if (!SplitCsvLine(line, entry)) continue;
-    if (entry.m_word.empty() || entry.m_word2.empty()) {
+    if (entry.word.empty() || entry.word2.empty()) {
       entries.clear();
       return Failure(ImportReadResult::kInvalidLine, TrimImportText(line));
     }
@@ -280,11 +280,11 @@ ImportReadResult Read2000ImportFile(const std::filesystem::path& path, CImportEn
   for (bool more = reader.GetFirstEntry(id, german, english, category); more;
        more = reader.GetNextEntry(id, german, english, category)) {
     CImportEntry entry;
-    entry.m_word = TrimImportText(CrLfToBlank(german));
-    entry.m_word2 = TrimImportText(CrLfToBlank(english));
-    if (entry.m_word.empty() || entry.m_word2.empty()) continue;
-    entry.m_cat = CrLfToBlank(category);
-    entry.m_cat2 = entry.m_cat;
+    entry.word = TrimImportText(CrLfToBlank(german));
+    entry.word2 = TrimImportText(CrLfToBlank(english));
+    if (entry.word.empty() || entry.word2.empty()) continue;
+    entry.cat = CrLfToBlank(category);
+    entry.cat2 = entry.cat;
     entries.push_back(std::move(entry));
   }
   return {};
@@ -294,18 +294,18 @@ std::string BuildInsertItems(const CImportEntryList& entries) {
   std::string items;
   std::size_t size = 0;
   for (const CImportEntry& entry : entries) {
-    size += 2 * (entry.m_word.size() + entry.m_cat.size() + entry.m_word2.size() + entry.m_cat2.size()) + 108;
+    size += 2 * (entry.word.size() + entry.cat.size() + entry.word2.size() + entry.cat2.size()) + 108;
   }
   items.reserve(size);
   for (const CImportEntry& entry : entries) {
     items += "<userword type=\"insert\"><word>";
-    items += HexEncode(entry.m_word);
+    items += HexEncode(entry.word);
     items += "</word><cat>";
-    items += HexEncode(entry.m_cat);
+    items += HexEncode(entry.cat);
     items += "</cat><word2>";
-    items += HexEncode(entry.m_word2);
+    items += HexEncode(entry.word2);
     items += "</word2><cat2>";
-    items += HexEncode(entry.m_cat2);
+    items += HexEncode(entry.cat2);
     items += "</cat2></userword>";
   }
   return items;

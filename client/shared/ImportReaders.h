@@ -19,10 +19,10 @@
 
 // One imported word pair.
 struct CImportEntry {
-  std::string m_word;   // German word
-  std::string m_cat;    // German category
-  std::string m_word2;  // English word
-  std::string m_cat2;   // English category
+  std::string word;   // German word
+  std::string cat;    // German category
+  std::string word2;  // English word
+  std::string cat2;   // English category
   bool operator==(const CImportEntry&) const = default;
 };
 using CImportEntryList = std::vector<CImportEntry>;

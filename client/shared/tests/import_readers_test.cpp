@@ -155,10 +155,10 @@ TEST(StoreImportTest, FixedFieldsWithoutZeroByteAreTakenWhole) {
   CImportEntryList entries;
   ASSERT_TRUE(ParseStoreImport(StoreRecord(full), entries).Ok());
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].m_word, std::string(300, 'w'));
-  EXPECT_EQ(entries[0].m_cat, std::string(300, 'c'));
-  EXPECT_EQ(entries[0].m_word2, std::string(300, 'v'));
-  EXPECT_EQ(entries[0].m_cat2, "");
+  EXPECT_EQ(entries[0].word, std::string(300, 'w'));
+  EXPECT_EQ(entries[0].cat, std::string(300, 'c'));
+  EXPECT_EQ(entries[0].word2, std::string(300, 'v'));
+  EXPECT_EQ(entries[0].cat2, "");
 }
 
 // Every prefix and every flipped bit of a good file reads without fault:
@@ -173,8 +173,8 @@ void DamagedCopiesReadCleanly(const std::string& good, Parse parse) {
       return;
     }
     for (const CImportEntry& entry : entries) {
-      EXPECT_FALSE(entry.m_word.empty()) << what;
-      EXPECT_FALSE(entry.m_word2.empty()) << what;
+      EXPECT_FALSE(entry.word.empty()) << what;
+      EXPECT_FALSE(entry.word2.empty()) << what;
     }
   };
   for (std::size_t length = 0; length < good.size(); ++length) check(good.substr(0, length), "prefix");
