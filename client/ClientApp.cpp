@@ -1,0 +1,91 @@
+#include "client/ClientApp.h"
+
+#include <filesystem>
+
+#include "client/ClientRegistry.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/RegValue.h"
+#include "platform/fs/Locations.h"
+#include "platform/fs/WinPath.h"
+
+namespace fs = std::filesystem;
+
+std::string CUserAutostartFolder::StartupFolder() {
+  const fs::path folder = platform::UserAutostartFolder();
+  return folder.empty() ? std::string() : platform::NativeTo1252(folder);
+}
+
+void CClientApp::SetServices(IProcessControl* processes, IShortcutInstaller* shortcuts, IAutostartFolder* autostart) {
+  m_processes = processes;
+  m_shortcuts = shortcuts;
+  m_autostart = autostart;
+}
+
+void CClientApp::InitInstance(const std::string& programPath) {
+  InitDefaultRegistryBase(client::kClientHome);
+  std::error_code ec;
+  const fs::path program = programPath.empty() ? fs::read_symlink("/proc/self/exe", ec) : fs::path(programPath);
+  m_programFolder = platform::NativeTo1252(program.parent_path()) + "/";
+  m_exeName = platform::NativeTo1252(program.filename());
+  WriteSortRules();
+}
+
+bool CClientApp::WriteSortRules() {
+  const std::string path = JoinPath(m_programFolder, kSortRulesFile, true);
+  if (FileExists(path)) return true;
+  return Extract(kSortRulesResource, path);
+}
+
+std::string CClientApp::QuickSearchProgram() const {
+  return JoinPath(m_programFolder, platform::ProgramFileName(kQuickSearchExe), true);
+}
+
+void CClientApp::EndQuickSearch() {
+  if (m_processes == nullptr) return;
+  m_processes->EndProcesses(m_processes->FindProcesses(platform::ProgramFileName(kQuickSearchExe)));
+}
+
+bool CClientApp::IsQuickSearchRunning() {
+  return m_processes != nullptr && !m_processes->FindProcesses(platform::ProgramFileName(kQuickSearchExe)).empty();
+}
+
+bool CClientApp::StartQuickSearch() {
+  CreateDirectoryChain(m_programFolder);
+  const std::string program = QuickSearchProgram();
+  if (FileExists(program)) {
+    EndQuickSearch();
+    std::error_code ec;
+    // A file that cannot be deleted stays and is used.
+    fs::remove(platform::PathForWriting(program), ec);
+  }
+  if (!FileExists(program)) Extract(kQuickSearchResource, program);
+  if (!FileExists(program)) return false;
+
+  int shortcut = -1;
+  const std::string folder = m_autostart != nullptr ? m_autostart->StartupFolder() : std::string();
+  // Without a folder the entry would land anywhere: it is a failure instead.
+  if (!folder.empty() && m_shortcuts != nullptr) {
+    shortcut = m_shortcuts->CreateRecordedShortcut(program, std::string(kQuickSearchLinkDescription) + ".lnk",
+                                                   kQuickSearchLinkDescription, folder, kQuickSearchRecord);
+  }
+  if (!IsQuickSearchRunning() && m_processes != nullptr) {
+    m_processes->StartProgram(platform::MapWindowsPath(program).string(),
+                              platform::MapWindowsPath(m_programFolder).string());
+  }
+  return shortcut >= 0;
+}
+
+bool CClientApp::StopQuickSearch() {
+  const std::string link =
+      CRegValue(HKEY_CURRENT_USER, client::kClientHome, CRegValue::KEY_ALL_ACCESS, "", kQuickSearchRecord)
+          .ReadString("");
+  if (!link.empty()) {
+    // The record names a file of ours: only a file or a link is deleted, never a folder.
+    std::error_code ec;
+    const fs::path path = platform::MapWindowsPath(link);
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (!ec && (fs::is_regular_file(status) || fs::is_symlink(status))) fs::remove(path, ec);
+  }
+  EndQuickSearch();
+  return true;
+}
