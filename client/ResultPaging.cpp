@@ -32,7 +32,10 @@ void CResultPaging::WalkPage(const CResultList& list, const CPageSettings& s, IR
       StripDisplayMarkers(m_firstHeadword);
     }
     const bool user = IsUserEntryId(r.id);
-    if (!r.id.empty()) {
+    // The base-form suggestion is no entry of the dictionary: a page that
+    // starts with it pages back from the first entry after it.
+    const bool entry = !r.id.empty() && r.id != kNoExactMatchId;
+    if (entry) {
       std::string& first = user ? m_firstUserId : m_firstDictId;
       if (first.empty()) first = r.id;
     }
@@ -41,8 +44,10 @@ void CResultPaging::WalkPage(const CResultList& list, const CPageSettings& s, IR
       firstNotShown = i;
       break;
     }
-    (user ? m_lastUserId : m_lastDictId) = r.id;
-    (user ? seenUser : seenDict) = true;
+    if (entry) {
+      (user ? m_lastUserId : m_lastDictId) = r.id;
+      (user ? seenUser : seenDict) = true;
+    }
     m_lastSearchWord = r.searchWord;
     if (m_firstSearchWord.empty()) m_firstSearchWord = r.searchWord;
   }
@@ -56,7 +61,7 @@ void CResultPaging::WalkPage(const CResultList& list, const CPageSettings& s, IR
         m_lastDictId = m_savedLastDictId;
         m_firstDictId.clear();
         for (std::size_t i = firstNotShown; i < list.Size(); ++i) {
-          if (!IsUserEntryId(list[i].id)) {
+          if (!IsUserEntryId(list[i].id) && list[i].id != kNoExactMatchId) {
             m_firstDictId = list[i].id;
             break;
           }
