@@ -1,0 +1,143 @@
+// The application object's parts that are not windows: program folder and
+// name, the sort rules next to the program, and starting and stopping the
+// quick-search tool through the process, shortcut and autostart services.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "client/ClientApp.h"
+#include "client/ClientRegistry.h"
+#include "client/tests/client_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ClientAppTest : public client_test::ClientTest {
+ protected:
+  void SetUp() override {
+    client_test::ClientTest::SetUp();
+    fs::create_directories(Program());
+    fs::create_directories(Autostart());
+    app.SetServices(&processes, &shortcuts, &autostart);
+  }
+  void TearDown() override {
+    InitDefaultRegistryBase(m_baseBefore);  // the base is the process's
+    client_test::ClientTest::TearDown();
+  }
+  fs::path Program() const { return Folder() / "Client"; }
+  fs::path Autostart() const { return Folder() / "autostart"; }
+
+  struct Processes : IProcessControl {
+    std::vector<int> FindProcesses(const std::string& exeName) override {
+      calls.push_back("find " + exeName);
+      return running;
+    }
+    void EndProcesses(const std::vector<int>& ids) override {
+      std::string line = "end";
+      for (int id : ids) line += " " + std::to_string(id);
+      calls.push_back(line);
+      running.clear();
+    }
+    bool StartProgram(const std::string& program, const std::string& folder) override {
+      calls.push_back("start " + program + " in " + folder);
+      return true;
+    }
+    std::vector<int> running;
+    std::vector<std::string> calls;
+  } processes;
+
+  struct Shortcuts : IShortcutInstaller {
+    int CreateRecordedShortcut(const std::string& target, const std::string& linkName,
+                               const std::string& description, const std::string& folder,
+                               const std::string& recordValue) override {
+      calls.push_back(target + "|" + linkName + "|" + description + "|" + folder + "|" + recordValue);
+      return result;
+    }
+    int result = 0;
+    std::vector<std::string> calls;
+  } shortcuts;
+
+  struct Autostart : IAutostartFolder {
+    std::string StartupFolder() override { return folder; }
+    std::string folder;
+  } autostart;
+
+  CClientApp app;
+  const std::string m_baseBefore = GetDefaultRegistryBase();
+};
+
+TEST_F(ClientAppTest, ProgramFolderNameAndSortRules) {
+  app.InitInstance((Program() / "Kelmorad").string());
+  EXPECT_EQ(app.GetProgramFolder(), Program().string() + "/");
+  EXPECT_EQ(app.GetExeName(), "Kelmorad");
+  EXPECT_EQ(GetDefaultRegistryBase(), client::kClientHome);
+  EXPECT_EQ(Read(Program() / "SortWord.Ini"), Read(KELMORAD_SORTWORD_INI_FILE));
+
+  // A file of any case is kept as it is, and no second one is written.
+  fs::path other = Folder() / "Other";
+  fs::create_directories(other);
+  std::ofstream(other / "Sortword.ini") << "mine";
+  app.InitInstance((other / "Kelmorad").string());
+  EXPECT_EQ(Read(other / "Sortword.ini"), "mine");
+  EXPECT_FALSE(fs::exists(other / "SortWord.Ini"));
+}
+
+TEST_F(ClientAppTest, StartingTheQuickSearchReplacesARunningCopy) {
+  app.InitInstance((Program() / "Kelmorad").string());
+  autostart.folder = Autostart().string();
+  const std::string program = (Program() / "KelmoradQuickSearch").string();
+  std::ofstream(program) << "old build";
+  processes.running = {4711};
+  EXPECT_TRUE(app.StartQuickSearch());
+  EXPECT_EQ(processes.calls, (std::vector<std::string>{"find KelmoradQuickSearch", "end 4711", "find KelmoradQuickSearch",
+                                                       "start " + program + " in " + Program().string() + "/"}));
+  EXPECT_EQ(Read(program), Read(std::string(KELMORAD_SOURCE_DIR) + "/client/tests/data/quicksearch-standin.txt"));
+  EXPECT_EQ(shortcuts.calls, (std::vector<std::string>{program +
+                                                       "|KELMORAD Quick Search.lnk|KELMORAD Quick Search|" +
+                                                       Autostart().string() + "|QuickSearch"}));
+}
+
+TEST_F(ClientAppTest, StartFailures) {
+  app.InitInstance((Program() / "Kelmorad").string());
+  // No autostart folder: the entry fails, the tool still starts.
+  EXPECT_FALSE(app.StartQuickSearch());
+  EXPECT_TRUE(shortcuts.calls.empty());
+  EXPECT_EQ(processes.calls.back().rfind("start ", 0), 0u);
+  // The shortcut helper fails: the same.
+  autostart.folder = Autostart().string();
+  shortcuts.result = -1;
+  processes.calls.clear();
+  EXPECT_FALSE(app.StartQuickSearch());
+  EXPECT_EQ(processes.calls.back().rfind("start ", 0), 0u);
+}
+
+TEST_F(ClientAppTest, StoppingDeletesTheRecordedEntryAndEndsTheTool) {
+  app.InitInstance((Program() / "Kelmorad").string());
+  const fs::path link = Autostart() / "KELMORAD Quick Search.desktop";
+  std::ofstream(link) << "[Desktop Entry]\n";
+  client::ClientValue("", "QuickSearch").WriteString(link.string());
+  processes.running = {12, 13};
+  EXPECT_TRUE(app.IsQuickSearchRunning());
+  EXPECT_TRUE(app.StopQuickSearch());
+  EXPECT_FALSE(fs::exists(link));
+  EXPECT_EQ(processes.calls.back(), "end 12 13");
+  EXPECT_FALSE(app.IsQuickSearchRunning());
+
+  // Without a record only the processes end; a record naming a folder deletes nothing.
+  client::ClientValue("", "QuickSearch").WriteString(Autostart().string());
+  processes.calls.clear();
+  EXPECT_TRUE(app.StopQuickSearch());
+  EXPECT_TRUE(fs::is_directory(Autostart()));
+  EXPECT_EQ(processes.calls, (std::vector<std::string>{"find KelmoradQuickSearch", "end"}));
+}
+
+}  // namespace
