@@ -63,6 +63,7 @@ bool CClientMainModel::InitDialog(IProgramStarter& starter) {
   SetState(STATE_OFFLINE);
   m_searchWords.Load();
   m_viewSink.OnSearchWordsChanged();
+  m_viewSink.SetReplaceUmlauts(ReplaceUmlautsSetting());
 
   const CAccessorConnector::Result created =
       CAccessorConnector::Connect(m_accessor, m_clock, starter, m_options.programFolder);
@@ -696,6 +697,21 @@ int CClientMainModel::OnUserWordsImported(const std::string& changes, bool moreF
   if (failed) return 0;
   m_viewSink.ShowInfo(Text(client::IDS_IMPORT_TITLE), Text(client::IDS_IMPORT_DONE), GermanUi());
   return 1;
+}
+
+bool CClientMainModel::ReplaceUmlautsSetting() {
+  return client::SharedValue("Settings\\", "ReplaceCompTexts").ReadDWord(0) != 0;
+}
+
+void CClientMainModel::OnSettingsClosed(bool ok, const std::string& dialogLanguage) {
+  if (ok && !dialogLanguage.empty() && dialogLanguage != m_uiLanguage) {
+    m_uiLanguage = m_language = dialogLanguage;
+    ApplyLanguageTexts();
+    m_rich.SetLanguages(m_uiLanguage, m_dictLanguage);
+    RenderResults();
+    m_viewSink.BroadcastLanguageChanged();
+  }
+  m_viewSink.SetReplaceUmlauts(ReplaceUmlautsSetting());
 }
 
 void CClientMainModel::OnHelp() {

@@ -115,6 +115,13 @@ class IClientMainView {
   virtual void OnViewChanged(int view) { (void)view; }
   // The feature switches changed (UserDictionaryEnabled, SettingsEnabled).
   virtual void OnFeaturesChanged() {}
+  // The search field's special-letter replacement is switched (see
+  // ReplaceUmlauts in SearchWordList.h).
+  virtual void SetReplaceUmlauts(bool on) { (void)on; }
+  // Tell the other windows of the system that the interface language
+  // changed (message 0x1800 to every top-level window whose title holds the
+  // product word, this window excepted).
+  virtual void BroadcastLanguageChanged() {}
   virtual void StartTimer(int id, int milliseconds) { (void)id, (void)milliseconds; }
   virtual void KillTimer(int id) { (void)id; }
   // Ends the main window with `result` (which ends the program).
@@ -228,6 +235,15 @@ class CClientMainModel : public CLanguageSupport {
   // stop), else 1; after the last batch the results are refreshed and, when
   // no batch failed, "Words have been successfully imported" is shown.
   int OnUserWordsImported(const std::string& changes, bool moreFollow);
+  // A modal command (the user-dictionary or settings dialog) runs: while it
+  // is busy the connection poll pauses and no search starts.
+  void SetBusy(bool busy) { m_searching = busy; }
+  // The settings dialog was closed: with OK and another interface language
+  // the window takes it and tells the other windows; in any case the
+  // special-letter switch is read again.
+  void OnSettingsClosed(bool ok, const std::string& dialogLanguage);
+  // The switch "ReplaceCompTexts" (below the product key, 0 when missing).
+  static bool ReplaceUmlautsSetting();
   // Help (F1, Ctrl+H, button 1061): the help file for the interface language.
   void OnHelp();
   // The logo buttons: the product's (1058) or the maker's (1056, 1063) site.

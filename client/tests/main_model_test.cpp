@@ -4,6 +4,7 @@
 
 #include "client/ClientRegistry.h"
 #include "client/ClientStrings.h"
+#include "client/MainKeys.h"
 #include "client/MainLayout.h"
 #include "client/tests/client_support.h"
 #include "platform/automation/Variant.h"
@@ -584,6 +585,62 @@ TEST_F(PlacementTest, StoredRectanglesAndTheirChecks) {
   EXPECT_EQ(LoadWindowPlacement(desktop), CRectI::FromSize(20, 30, 900, 600));
   EXPECT_FALSE(SaveWindowPlacement(CRectI::FromSize(-3, 30, 900, 600)));
   EXPECT_EQ(LoadWindowPlacement(desktop), CRectI::FromSize(20, 30, 900, 600));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainKeys, Table) {
+  const struct {
+    int key;
+    bool ctrl, listOpen;
+    MainKeyCommand command;
+  } cases[] = {
+      {Qt::Key_Return, true, false, MainKeyCommand::EXTENDED_SEARCH},
+      {Qt::Key_F, true, false, MainKeyCommand::EXTENDED_SEARCH},
+      {Qt::Key_Enter, false, false, MainKeyCommand::SEARCH},
+      {Qt::Key_S, true, false, MainKeyCommand::SEARCH},
+      {Qt::Key_Escape, false, false, MainKeyCommand::SWALLOW},
+      {Qt::Key_Escape, false, true, MainKeyCommand::NONE},
+      {Qt::Key_PageDown, false, false, MainKeyCommand::NEXT_PAGE},
+      {Qt::Key_PageUp, true, false, MainKeyCommand::PREV_PAGE},
+      {Qt::Key_M, true, false, MainKeyCommand::SETTINGS},
+      {Qt::Key_E, true, false, MainKeyCommand::SETTINGS_IF_ENABLED},
+      {Qt::Key_F1, false, false, MainKeyCommand::HELP},
+      {Qt::Key_Q, true, false, MainKeyCommand::QUIT},
+      {Qt::Key_L, true, false, MainKeyCommand::TOGGLE_LANGUAGE},
+      {Qt::Key_U, true, false, MainKeyCommand::USER_DICTIONARY_IF_ENABLED},
+      {Qt::Key_Q, false, false, MainKeyCommand::NONE},  // a letter without Ctrl is typed
+      {Qt::Key_X, true, false, MainKeyCommand::NONE},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ClassifyMainKey(c.key, c.ctrl, c.listOpen), c.command) << c.key;
+}
+
+class SettingsModelTest : public client_test::ClientTest {};
+
+TEST_F(SettingsModelTest, ALanguageChosenInTheSettingsIsTakenAndAnnounced) {
+  struct View : RecordingView {
+    void BroadcastLanguageChanged() override { ++broadcasts; }
+    void SetReplaceUmlauts(bool on) override { umlauts.push_back(on); }
+    int broadcasts = 0;
+    std::vector<bool> umlauts;
+  } view;
+  FakeAccessor accessor;
+  accessor.reply = Reply("up", 0, {});
+  FakeClock clock;
+  CClientMainModel model(view, accessor, clock, {});
+  RecordingStarter starter;
+  ASSERT_TRUE(model.InitDialog(starter));
+  client::SharedValue("Settings\\", "ReplaceCompTexts").WriteDWord(1);
+  model.OnSettingsClosed(false, "EN");
+  EXPECT_EQ(model.UiLanguage(), "DE");
+  model.OnSettingsClosed(true, "EN");
+  EXPECT_EQ(model.UiLanguage(), "EN");
+  EXPECT_EQ(view.broadcasts, 1);
+  EXPECT_EQ(view.umlauts, (std::vector<bool>{false, true, true}));
+  model.OnSettingsClosed(true, "EN");
+  EXPECT_EQ(view.broadcasts, 1);
 }
 
 }  // namespace
