@@ -34,32 +34,27 @@ std::string Reason(const char* what, const std::filesystem::path& p) {
   return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
 }
 
-}  // namespace
-
-std::string WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                                AtomicWriteOptions options) {
+// Writes what `produce` writes to a file descriptor into a temporary file
+// beside `target`, then flushes it and renames it over the target. `produce`
+// returns "" or a reason.
+template <typename Producer>
+std::string WriteThroughTemporary(const std::filesystem::path& target, AtomicWriteOptions options,
+                                  Producer produce) {
   const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
   std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
   ScopedFd fd(::mkstemp(pattern.data()));
   const std::filesystem::path temp = pattern;
   if (fd.Get() < 0) return Reason("cannot create a temporary file for", target);
 
-  auto fail = [&](const char* what) {
-    std::string reason = Reason(what, temp);
+  auto discard = [&](std::string reason) {
     fd.Close();
     ::unlink(temp.c_str());
     return reason;
   };
   const mode_t mode = options.executable ? 0755 : options.privateFile ? 0600 : 0644;
-  if (::fchmod(fd.Get(), mode) != 0) return fail("cannot set the mode of");
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("cannot write");
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd.Get()) != 0) return fail("cannot flush");
+  if (::fchmod(fd.Get(), mode) != 0) return discard(Reason("cannot set the mode of", temp));
+  if (std::string reason = produce(fd.Get(), temp); !reason.empty()) return discard(std::move(reason));
+  if (::fsync(fd.Get()) != 0) return discard(Reason("cannot flush", temp));
   if (fd.Close() != 0) {
     std::string reason = Reason("cannot close", temp);
     ::unlink(temp.c_str());
@@ -74,6 +69,50 @@ std::string WriteFileAtomically(const std::filesystem::path& target, std::string
   ScopedFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY));
   if (dirFd.Get() >= 0) ::fsync(dirFd.Get());
   return {};
+}
+
+// Writes all of `bytes` to `fd`; "" or a reason naming `file`.
+std::string WriteAll(int fd, std::string_view bytes, const std::filesystem::path& file) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Reason("cannot write", file);
+    done += static_cast<size_t>(n);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                AtomicWriteOptions options) {
+  return WriteThroughTemporary(target, options, [&](int fd, const std::filesystem::path& temp) {
+    return WriteAll(fd, bytes, temp);
+  });
+}
+
+std::string CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                               AtomicWriteOptions options) {
+  ScopedFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.Get() < 0) return Reason("cannot open", source);
+  struct stat st {};
+  if (::fstat(in.Get(), &st) != 0) return Reason("cannot read", source);
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return Reason("cannot copy", source);
+  }
+  return WriteThroughTemporary(target, options, [&](int fd, const std::filesystem::path& temp) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Reason("cannot read", source);
+      if (n == 0) return std::string();
+      if (std::string reason = WriteAll(fd, std::string_view(buffer, static_cast<size_t>(n)), temp); !reason.empty())
+        return reason;
+    }
+  });
 }
 
 bool ReadWholeFile(const std::filesystem::path& file, std::string& out) {

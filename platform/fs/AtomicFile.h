@@ -18,6 +18,13 @@ struct AtomicWriteOptions {
 std::string WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                 AtomicWriteOptions options = {});
 
+// Copies the file `source` to `target` the same way, in pieces, so a large
+// file is never held in memory: a failing read or write (a damaged source, a
+// full disk) leaves the target as it was and removes the temporary file.
+// Returns "" on success, otherwise a readable reason.
+std::string CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                               AtomicWriteOptions options = {});
+
 // Reads a whole file. Returns false (and leaves `out` empty) when it cannot be read.
 bool ReadWholeFile(const std::filesystem::path& file, std::string& out);
 

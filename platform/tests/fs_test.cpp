@@ -56,6 +56,29 @@ TEST_F(FsTest, FailedAtomicWriteKeepsTheOldFile) {
   EXPECT_FALSE(ReadWholeFile(target, back));
 }
 
+TEST_F(FsTest, AtomicCopyReplacesOnlyAfterAWholeCopy) {
+  std::string big(300000, 'b');
+  for (std::size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>(i % 251);
+  ASSERT_EQ(WriteFileAtomically(m_dir / "source.bin", big), "");
+  ASSERT_EQ(WriteFileAtomically(m_dir / "target.bin", "old"), "");
+  ::chmod((m_dir / "target.bin").c_str(), 0444);
+  ASSERT_EQ(CopyFileAtomically(m_dir / "source.bin", m_dir / "target.bin", {.executable = true}), "");
+  std::string back;
+  ASSERT_TRUE(ReadWholeFile(m_dir / "target.bin", back));
+  EXPECT_EQ(back, big);
+  struct stat st {};
+  ASSERT_EQ(::stat((m_dir / "target.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+
+  // A missing source or a folder as source leaves the target alone.
+  EXPECT_NE(CopyFileAtomically(m_dir / "missing", m_dir / "target.bin"), "");
+  fs::create_directory(m_dir / "folder");
+  EXPECT_NE(CopyFileAtomically(m_dir / "folder", m_dir / "target.bin"), "");
+  ASSERT_TRUE(ReadWholeFile(m_dir / "target.bin", back));
+  EXPECT_EQ(back, big);
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 3);
+}
+
 TEST_F(FsTest, SecondLockWaitsOutItsTimeout) {
   const fs::path file = m_dir / "store.bin";
   FileLock first(file, std::chrono::milliseconds(0));

@@ -38,7 +38,9 @@ TEST(LocationsTest, UserFoldersFollowXdgThenHome) {
   EXPECT_EQ(platform::UserAutostartFolder(), "/tmp/cfg/autostart");
   ::unsetenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  if (home && *home) EXPECT_EQ(platform::UserAutostartFolder(), std::filesystem::path(home) / ".config/autostart");
+  if (home && *home) {
+    EXPECT_EQ(platform::UserAutostartFolder(), std::filesystem::path(home) / ".config/autostart");
+  }
 }
 
 }  // namespace

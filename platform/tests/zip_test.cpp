@@ -252,5 +252,27 @@ TEST_F(ZipTest, ReadsArchivesOfTheSystemZip) {
   EXPECT_NE(reader.ReadEntry(1, out, "wrong"), "");
 }
 
+TEST_F(ZipTest, TellsSymbolicLinksFromFilesAndFolders) {
+  if (std::system("zip -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip is not installed";
+  ASSERT_EQ(WriteFileAtomically(m_dir / "file.txt", "file", {.executable = true}), "");
+  fs::create_directory(m_dir / "folder");
+  fs::create_symlink("/etc/passwd", m_dir / "link");
+  const std::string command = "cd '" + m_dir.string() + "' && zip -qq -y made.zip file.txt folder link";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  ZipReader reader;
+  ASSERT_EQ(reader.OpenFile(m_dir / "made.zip"), "");
+  ASSERT_EQ(reader.GetEntryCount(), 3u);
+  ZipEntryInfo info;
+  ASSERT_TRUE(reader.GetEntryInfo(0, info));
+  EXPECT_FALSE(info.isSymlink);
+  EXPECT_EQ(info.unixMode, 0755u);
+  ASSERT_TRUE(reader.GetEntryInfo(1, info));
+  EXPECT_TRUE(info.isDirectory);
+  EXPECT_FALSE(info.isSymlink);
+  ASSERT_TRUE(reader.GetEntryInfo(2, info));
+  EXPECT_EQ(info.name, "link");
+  EXPECT_TRUE(info.isSymlink);
+}
+
 }  // namespace
 }  // namespace platform

@@ -103,6 +103,7 @@ bool ZipReader::GetEntryInfo(std::size_t index, ZipEntryInfo& info) const {
   zip_uint32_t attributes = 0;
   if (zip_file_get_external_attributes(m_archive, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
     info.unixMode = (attributes >> 16) & 07777;
+    info.isSymlink = ((attributes >> 16) & 0170000) == 0120000;
   }
   return true;
 }

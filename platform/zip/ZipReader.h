@@ -21,6 +21,7 @@ struct ZipEntryInfo {
   bool encrypted = false;
   bool isDirectory = false;       // the name ends with "/"
   std::uint32_t unixMode = 0;     // permission bits when made on Unix, else 0
+  bool isSymlink = false;         // made on Unix as a symbolic link (the data is its target)
 };
 
 // True when `name` may be used as a path below a target folder: not empty,

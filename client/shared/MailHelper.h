@@ -1,0 +1,60 @@
+#pragma once
+// CMailHelper hands a prepared e-mail to the user's mail program: recipient,
+// subject, body and attached files go to `xdg-email`, which opens the mail
+// program's compose window with everything filled in. It also names the
+// default mail client. Programs are started with an argument list, never
+// through a shell. Texts are Windows-1252 and passed on as UTF-8.
+#include <chrono>
+#include <string>
+#include <vector>
+
+class CMailHelper {
+ public:
+  CMailHelper() = default;
+  virtual ~CMailHelper() = default;
+  CMailHelper(const CMailHelper&) = delete;
+  CMailHelper& operator=(const CMailHelper&) = delete;
+
+  // The desktop file of the default handler of "mailto:" links
+  // ("thunderbird.desktop"), as `xdg-mime query default
+  // x-scheme-handler/mailto` names it; "" when none is set or xdg-mime is
+  // missing or fails.
+  virtual std::string GetDefaultMailClient();
+
+  // Starts `xdg-email --utf8 [--subject S] [--body B] [--attach F]... ADDRESS`
+  // with the first recipient as address (the others are not used, as
+  // before), an empty subject or body left out, every attachment as an
+  // absolute path in list order. True when xdg-email ends with exit code 0
+  // (or is still running, its compose window open, after the wait limit);
+  // false when the list is empty, the address is not a plain mail address
+  // (name@host of letters, digits and ". _ % + -", not starting with "-"),
+  // xdg-email cannot be started or ends with another code. The user
+  // cancelling in the mail program cannot be seen. `parentWindow` is unused.
+  virtual bool SendMail(const std::vector<std::string>& recipients, const std::string& subject,
+                        const std::string& body, const std::vector<std::string>& attachments,
+                        const void* parentWindow = nullptr);
+
+  // The signature the mail program would put into a new message. No mail
+  // program offers it here: always "".
+  virtual std::string GetOutlookExpressSignature();
+  // The body text of a compose window found by GetOutlookExpressSignature: "".
+  virtual std::string GetComposeBodyText();
+
+  // The argument list SendMail starts (program first); false for the
+  // refusals above.
+  static bool BuildMailCommand(const std::vector<std::string>& recipients, const std::string& subject,
+                               const std::string& body, const std::vector<std::string>& attachments,
+                               std::vector<std::string>& argv);
+
+  // True for a plain mail address as SendMail accepts it.
+  static bool IsPlainMailAddress(const std::string& address);
+
+  // How long SendMail waits for xdg-email (default 20 s).
+  void SetWaitLimit(std::chrono::milliseconds limit) { m_waitLimit = limit; }
+
+ private:
+  // The subject that marked the compose window (kept for the signature
+  // lookup's interface; never set here).
+  std::string m_marker;
+  std::chrono::milliseconds m_waitLimit{20000};
+};

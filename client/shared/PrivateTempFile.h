@@ -1,0 +1,17 @@
+#pragma once
+// Temporary files that only the current user can read: files handed to other
+// programs (a mail attachment, a list opened in a spreadsheet) keep a name
+// the user recognises, so each lives in a folder of its own.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Creates the empty file `fileName` (Windows-1252; a plain name, no folder
+// part, not "." or "..") in a new folder below the temporary folder ($TMPDIR,
+// else /tmp). The folder is made with mode 0700 under a fresh random name,
+// the file exclusively (never through an existing file or link) with mode
+// 0600. Returns "" and sets `path`, or a readable reason (`path` empty).
+std::string CreatePrivateTempFile(std::string_view fileName, std::filesystem::path& path);
+
+// CreatePrivateTempFile, then writes `bytes` into the file.
+std::string WritePrivateTempFile(std::string_view fileName, std::string_view bytes, std::filesystem::path& path);
