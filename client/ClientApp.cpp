@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "client/ClientRegistry.h"
+#include "client/shared/InstallHelper.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/RegValue.h"
 #include "platform/fs/Locations.h"
@@ -11,8 +12,20 @@
 namespace fs = std::filesystem;
 
 std::string CUserAutostartFolder::StartupFolder() {
-  const fs::path folder = platform::UserAutostartFolder();
-  return folder.empty() ? std::string() : platform::NativeTo1252(folder);
+  return CInstallHelper::GetSpecialFolder(CInstallHelper::CSIDL_STARTUP);
+}
+
+int CInstallHelperShortcuts::CreateRecordedShortcut(const std::string& target, const std::string& linkName,
+                                                    const std::string& description, const std::string& folder,
+                                                    const std::string& recordValue) {
+  CInstallHelper helper;
+  // No hot key; the folder is given, so the special folder is not used.
+  return helper.CreateRecordedShortcut(target, linkName, description, folder, HKEY_CURRENT_USER, "", recordValue, 0,
+                                       CInstallHelper::CSIDL_PROGRAMS);
+}
+
+void CInstallHelperShortcuts::DeleteRecordedShortcut(const std::string& recordValue) {
+  CInstallHelper().DeleteRecordedShortcut(HKEY_CURRENT_USER, "", recordValue);
 }
 
 void CClientApp::SetServices(IProcessControl* processes, IShortcutInstaller* shortcuts, IAutostartFolder* autostart) {
@@ -76,16 +89,7 @@ bool CClientApp::StartQuickSearch() {
 }
 
 bool CClientApp::StopQuickSearch() {
-  const std::string link =
-      CRegValue(HKEY_CURRENT_USER, client::kClientHome, CRegValue::KEY_ALL_ACCESS, "", kQuickSearchRecord)
-          .ReadString("");
-  if (!link.empty()) {
-    // The record names a file of ours: only a file or a link is deleted, never a folder.
-    std::error_code ec;
-    const fs::path path = platform::MapWindowsPath(link);
-    const fs::file_status status = fs::symlink_status(path, ec);
-    if (!ec && (fs::is_regular_file(status) || fs::is_symlink(status))) fs::remove(path, ec);
-  }
+  if (m_shortcuts != nullptr) m_shortcuts->DeleteRecordedShortcut(kQuickSearchRecord);
   EndQuickSearch();
   return true;
 }

@@ -29,17 +29,28 @@ class IProcessControl {
   virtual bool StartProgram(const std::string& program, const std::string& folder) = 0;
 };
 
-// The install helper's shortcut that is recorded in the registry.
+// The install helper's shortcut that is recorded in the registry (a value
+// of the client's registry home, HKCU).
 class IShortcutInstaller {
  public:
   virtual ~IShortcutInstaller() = default;
-  // Deletes the shortcut recorded under `recordValue` (a value of the
-  // client's registry home), writes a new one to `target` named `linkName`
-  // with `description` into `folder`, and records its path. A negative
-  // result is a failure.
+  // Deletes the shortcut recorded under `recordValue`, writes a new one to
+  // `target` named `linkName` with `description` into `folder`, and records
+  // its path. A negative result is a failure.
   virtual int CreateRecordedShortcut(const std::string& target, const std::string& linkName,
                                      const std::string& description, const std::string& folder,
                                      const std::string& recordValue) = 0;
+  // Deletes the shortcut recorded under `recordValue` (the record stays).
+  virtual void DeleteRecordedShortcut(const std::string& recordValue) = 0;
+};
+
+// The shortcuts of the shared install helper (CInstallHelper): desktop
+// entries, recorded below the client's registry home.
+class CInstallHelperShortcuts : public IShortcutInstaller {
+ public:
+  int CreateRecordedShortcut(const std::string& target, const std::string& linkName, const std::string& description,
+                             const std::string& folder, const std::string& recordValue) override;
+  void DeleteRecordedShortcut(const std::string& recordValue) override;
 };
 
 // Where the user's autostart entries go.
@@ -50,7 +61,7 @@ class IAutostartFolder {
   virtual std::string StartupFolder() = 0;
 };
 
-// The user's own autostart folder ($XDG_CONFIG_HOME/autostart).
+// The user's own autostart folder (the install helper's special folder).
 class CUserAutostartFolder : public IAutostartFolder {
  public:
   std::string StartupFolder() override;
@@ -95,8 +106,9 @@ class CClientApp : public CResourceUnzipper, public IQuickSearchControl {
   // program could not be written (nothing else happens then) or the entry
   // failed (the program is still started).
   bool StartQuickSearch();
-  // Deletes the recorded autostart entry and ends the tool; always true. The
-  // program file and the record stay.
+  // Deletes the recorded autostart entry (only a desktop entry file, never a
+  // folder) and ends the tool; always true. The program file and the record
+  // stay.
   bool StopQuickSearch() override;
   bool IsQuickSearchRunning() override;
 

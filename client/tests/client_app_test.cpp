@@ -62,6 +62,7 @@ class ClientAppTest : public client_test::ClientTest {
       calls.push_back(target + "|" + linkName + "|" + description + "|" + folder + "|" + recordValue);
       return result;
     }
+    void DeleteRecordedShortcut(const std::string& recordValue) override { calls.push_back("delete " + recordValue); }
     int result = 0;
     std::vector<std::string> calls;
   } shortcuts;
@@ -122,22 +123,33 @@ TEST_F(ClientAppTest, StartFailures) {
 
 TEST_F(ClientAppTest, StoppingDeletesTheRecordedEntryAndEndsTheTool) {
   app.InitInstance((Program() / "Kelmorad").string());
-  const fs::path link = Autostart() / "KELMORAD Quick Search.desktop";
-  std::ofstream(link) << "[Desktop Entry]\n";
-  client::ClientValue("", "QuickSearch").WriteString(link.string());
   processes.running = {12, 13};
   EXPECT_TRUE(app.IsQuickSearchRunning());
   EXPECT_TRUE(app.StopQuickSearch());
-  EXPECT_FALSE(fs::exists(link));
+  EXPECT_EQ(shortcuts.calls, std::vector<std::string>{"delete QuickSearch"});
   EXPECT_EQ(processes.calls.back(), "end 12 13");
   EXPECT_FALSE(app.IsQuickSearchRunning());
+}
 
-  // Without a record only the processes end; a record naming a folder deletes nothing.
+TEST_F(ClientAppTest, TheAutostartEntryThroughTheInstallHelper) {
+  CInstallHelperShortcuts helper;
+  app.SetServices(&processes, &helper, &autostart);
+  app.InitInstance((Program() / "Kelmorad").string());
+  autostart.folder = Autostart().string();
+  EXPECT_TRUE(app.StartQuickSearch());
+  const fs::path entry = Autostart() / "KELMORAD Quick Search.desktop";
+  ASSERT_TRUE(fs::exists(entry));
+  EXPECT_NE(Read(entry).find("KelmoradQuickSearch"), std::string::npos);
+  EXPECT_EQ(client::ClientValue("", "QuickSearch").ReadString(""), entry.string());
+  // Started again, the entry is replaced, not doubled.
+  EXPECT_TRUE(app.StartQuickSearch());
+  EXPECT_EQ(std::distance(fs::directory_iterator(Autostart()), fs::directory_iterator()), 1);
+  EXPECT_TRUE(app.StopQuickSearch());
+  EXPECT_FALSE(fs::exists(entry));
+  // A record that names a folder deletes nothing.
   client::ClientValue("", "QuickSearch").WriteString(Autostart().string());
-  processes.calls.clear();
   EXPECT_TRUE(app.StopQuickSearch());
   EXPECT_TRUE(fs::is_directory(Autostart()));
-  EXPECT_EQ(processes.calls, (std::vector<std::string>{"find KelmoradQuickSearch", "end"}));
 }
 
 }  // namespace
