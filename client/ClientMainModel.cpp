@@ -508,23 +508,21 @@ bool CClientMainModel::OnPrevPage() {
 
 bool CClientMainModel::HistoryBack() {
   if (m_searching || !m_history.CanGoBack()) return false;
-  const CSearchHistory::Entry entry = *m_history.Back();
+  return RunHistoryEntry(*m_history.Back());
+}
+
+bool CClientMainModel::HistoryForward() {
+  if (m_searching || !m_history.CanGoForward()) return false;
+  return RunHistoryEntry(*m_history.Forward());
+}
+
+bool CClientMainModel::RunHistoryEntry(const CSearchHistory::Entry& entryIn) {
+  const CSearchHistory::Entry entry = entryIn;
   SetSearchMode(entry.mode);
   SetDictionaryLanguage(entry.language, false);
   m_rememberedWord = entry.request.GetSearchWord();
   m_likePattern = entry.request.GetLikePattern();
   // The entry's own word is marked again, not the word of the search left.
-  if (entry.mode == MODE_LEXICON) m_lexiconWord = entry.request.GetSearchWord();
-  return Search(entry.request);
-}
-
-bool CClientMainModel::HistoryForward() {
-  if (m_searching || !m_history.CanGoForward()) return false;
-  const CSearchHistory::Entry entry = *m_history.Forward();
-  SetSearchMode(entry.mode);
-  SetDictionaryLanguage(entry.language, false);
-  m_rememberedWord = entry.request.GetSearchWord();
-  m_likePattern = entry.request.GetLikePattern();
   if (entry.mode == MODE_LEXICON) m_lexiconWord = entry.request.GetSearchWord();
   return Search(entry.request);
 }

@@ -319,6 +319,8 @@ class CClientMainModel : public CLanguageSupport {
  private:
   void UpdatePageSize();
   void ResetSearchState();
+  // Runs a history entry with the mode, direction and words it had.
+  bool RunHistoryEntry(const CSearchHistory::Entry& entry);
   void ParseSearchReply();
   void UpdateStatusLine();
   void ApplyLanguageTexts();

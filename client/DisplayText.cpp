@@ -65,23 +65,8 @@ void ConvertMarkersForDisplay(std::string& text) {
   ReplaceAll(text, "}f", "}4");
 }
 
-std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 16);
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 void ConvertMarkersToHtml(std::string& text) {
-  text = HtmlEscape(text);
+  text = XmlEscape(text);
   ConvertMarkersForDisplay(text);
   for (const Replacement& r : kHtmlForms) ReplaceAll(text, r.from, r.to);
 }

@@ -13,14 +13,12 @@
 // unit span and "{f...}f" spans style 4 (the abbreviation style).
 void ConvertMarkersForDisplay(std::string& text);
 
-// In place: the text made safe for HTML first ("&", "<", ">" and the double
-// quote escaped, so no text from a dictionary or a user can become markup),
-// then ConvertMarkersForDisplay, then every marker replaced by its HTML form
-// ("{u" -> "<u>", "{1" -> "<span class=\"usgb\">", ...) and "|" by "<br>".
+// In place: the text made safe for HTML first (XmlEscape: "&", "<", ">" and
+// both quotes escaped, so no text from a dictionary or a user can become
+// markup), then ConvertMarkersForDisplay, then every marker replaced by its
+// HTML form ("{u" -> "<u>", "{1" -> "<span class=\"usgb\">", ...) and "|"
+// by "<br>".
 void ConvertMarkersToHtml(std::string& text);
-
-// `text` with "&", "<", ">" and the double quote escaped for HTML.
-std::string HtmlEscape(std::string_view text);
 
 // In place: removes the region, gender and "obs." markers with the blank
 // before them, then every remaining span marker ("{u", "}u", "{b", ...).

@@ -8,6 +8,7 @@
 #include "client/DisplayText.h"
 #include "engine/CompTexts.h"
 #include "foundation/PrintfFormat.h"
+#include "foundation/XmlDoc.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void CHtmlPageBuilder::Build(const CResultList& list, const CPageSettings& setti
   table += m_rows_html;
   table += "</table>\r\n";
 
-  const std::string exe = HtmlEscape(options.exeName);
+  const std::string exe = XmlEscape(options.exeName);
   const std::string links = FormatPrintf(
       "<table align=\"center\" width=\"100%%\" border=\"0\" class=\"links\" style=\"table-layout:fixed\" "
       "cellpadding=\"2\" cellspacing=\"0\">\r\n<tr>\r\n\t<td width=\"%d\" class=\"links\" align=\"left\">%s</td>\r\n\t"
@@ -101,14 +102,14 @@ bool CHtmlPageBuilder::PlaceRecord(const CResultRecord& r) {
     m_rows_html += FormatPrintf(
         "<tr class=\"description\">\r\n<td colspan=\"3\"><br><span class=\"description\">%s</span><br></td>\r\n"
         "</tr>\r\n",
-        HtmlEscape(SelectLanguagePart(r.word, m_uiLanguage)));
+        XmlEscape(SelectLanguagePart(r.word, m_uiLanguage)));
     return true;
   }
   std::string word = r.word;
   ConvertMarkersToHtml(word);
   const bool link = IsLinkRelation(r);
   const std::string relation =
-      r.relation.empty() ? std::string() : "<span class=\"relation\">" + HtmlEscape(r.relation) + "</span><br>";
+      r.relation.empty() ? std::string() : "<span class=\"relation\">" + XmlEscape(r.relation) + "</span><br>";
   std::string lines;
   std::size_t from = 0;
   while (from <= r.translation.size()) {

@@ -24,6 +24,7 @@
 #include "accessor/tests/process_support.h"
 #include "client/ClientMainModel.h"
 #include "client/ClientRegistry.h"
+#include "client/tests/session_support.h"
 #include "engine/DictionaryKeys.h"
 #include "server/tests/server_support.h"
 
@@ -84,24 +85,10 @@ void DefaultLayout(CClientMainModel& model) {
 }
 
 struct Client {
-  explicit Client(const fs::path& folder) : reaper(driver) {
-    CClientMainModel::Options options;
-    options.programFolder = folder.string() + "/";
-    model = std::make_unique<CClientMainModel>(view, driver, clock, options);
-    DefaultLayout(*model);
-  }
-  bool Start() {
-    CDetachedStarter starter;
-    if (!model->InitDialog(starter)) return false;
-    reaper.Watch(driver.ServerProcessId());
-    model->OnTimer(TIMER_LOGIN);
-    return model->GetState() == STATE_READY;
-  }
-  ICOMConnectionDriver driver;
-  accessor_test::ServerReaper reaper;
+  explicit Client(const fs::path& folder) : session(folder, view) { DefaultLayout(*session.model); }
+  bool Start() { return session.Start(); }
   IClientMainView view;
-  CThreadClock clock;
-  std::unique_ptr<CClientMainModel> model;
+  client_test::ClientSession session;
 };
 
 // An accessor that answers every search at once with one captured reply.
@@ -186,15 +173,16 @@ int main(int argc, char** argv) {
       return 1;
     }
     // The pages of "Haus" in each view's page size, for the client's share.
+    CClientMainModel& model = *client.session.model;
     const auto capture = [&](int view) {
-      client.model->SetView(view);
-      client.model->Search(CSearchRequest("DE", "Haus", "", "up", "0", "", client.model->PageSize(), REQUEST_LINK));
-      return client.model->LastReply();
+      model.SetView(view);
+      model.Search(CSearchRequest("DE", "Haus", "", "up", "0", "", model.PageSize(), REQUEST_LINK));
+      return model.LastReply();
     };
     htmlReply = capture(VIEW_HTML);
     richReply = capture(VIEW_RICHTEXT);
-    MeasureSearches(*client.model, VIEW_HTML, searches, "workstation: search -> HTML page");
-    MeasureSearches(*client.model, VIEW_RICHTEXT, searches, "workstation: search -> rich-text pages");
+    MeasureSearches(model, VIEW_HTML, searches, "workstation: search -> HTML page");
+    MeasureSearches(model, VIEW_RICHTEXT, searches, "workstation: search -> rich-text pages");
   }
 
   // Network edition.
@@ -218,8 +206,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "network client did not log in\n");
       return 1;
     }
-    MeasureSearches(*client.model, VIEW_HTML, searches, "network: search -> HTML page");
-    MeasureSearches(*client.model, VIEW_RICHTEXT, searches, "network: search -> rich-text pages");
+    MeasureSearches(*client.session.model, VIEW_HTML, searches, "network: search -> HTML page");
+    MeasureSearches(*client.session.model, VIEW_RICHTEXT, searches, "network: search -> rich-text pages");
   }
 
   MeasureClientShare(env.Path() / "ws" / "Client", htmlReply, richReply, searches);

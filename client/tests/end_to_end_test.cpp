@@ -15,6 +15,7 @@
 #include "client/DisplayText.h"
 #include "client/SearchReply.h"
 #include "client/tests/client_support.h"
+#include "client/tests/session_support.h"
 #include "engine/DictionaryKeys.h"
 #include "foundation/HexCodec.h"
 
@@ -36,31 +37,19 @@ struct Installation {
   accessor_test::Environment env;
 };
 
-// The model with the real accessor driver; the accessor is stopped at the end.
+// The model on the real accessor, with a window that records.
 struct Session {
-  explicit Session(const Installation& installation) : reaper(driver) {
-    CClientMainModel::Options options;
-    options.programFolder = installation.Client().string() + "/";
-    model = std::make_unique<CClientMainModel>(view, driver, clock, options);
-  }
-  bool Start() {
-    CDetachedStarter starter;
-    if (!model->InitDialog(starter)) return false;
-    reaper.Watch(driver.ServerProcessId());
-    model->OnTimer(TIMER_LOGIN);
-    return model->GetState() == STATE_READY;
-  }
+  explicit Session(const Installation& installation) : client(installation.Client(), view), model(client.model) {}
+  bool Start() { return client.Start(); }
   std::string Shown() const {
     std::string out;
     for (const auto& e : view.errors) out += e.message + "\n";
     return out;
   }
 
-  ICOMConnectionDriver driver;
-  accessor_test::ServerReaper reaper;
   RecordingView view;
-  CThreadClock clock;
-  std::unique_ptr<CClientMainModel> model;
+  client_test::ClientSession client;
+  std::unique_ptr<CClientMainModel>& model;
 };
 
 std::string InsertItem(const std::string& word, const std::string& word2) {
