@@ -271,6 +271,25 @@ void CClientMainModel::ConnectionLost() {
   ShowError(Text(client::IDS_CONNECTION_LOST), 0, false);
 }
 
+bool CClientMainModel::RequestSent(const std::string& error) {
+  if (m_accessor.LastCallFailed()) {
+    ConnectionLost();
+    return false;
+  }
+  if (!error.empty()) {
+    SetState(STATE_OFFLINE);
+    ShowError(SelectLanguagePart(error, m_uiLanguage), 0, false);
+    return false;
+  }
+  return true;
+}
+
+WaitOutcome CClientMainModel::WaitForAnswer(const std::function<std::int32_t()>& finished) {
+  // Error replies set no completion, so queued errors end the wait as well.
+  return WaitForRequest(m_clock, finished, [this] { return m_accessor.GetHasErrors(); },
+                        [this] { return m_accessor.LastCallFailed(); });
+}
+
 bool CClientMainModel::RequestFailed(WaitOutcome outcome) {
   if (outcome == WaitOutcome::CALL_FAILED) {
     ConnectionLost();
@@ -373,19 +392,8 @@ bool CClientMainModel::Search(const CSearchRequest& requestIn) {
     error = m_accessor.Search(request.GetLanguage(), word, request.GetLikePattern(), request.GetDirection(),
                               request.GetStartId(), request.GetUserStartId(), request.GetResultCount());
   }
-  if (m_accessor.LastCallFailed()) {
-    ConnectionLost();
-    return false;
-  }
-  if (!error.empty()) {
-    SetState(STATE_OFFLINE);
-    ShowError(SelectLanguagePart(error, m_uiLanguage), 0, false);
-    return false;
-  }
-  // Error replies set no completion, so queued errors end the wait as well.
-  const WaitOutcome outcome = WaitForRequest(
-      m_clock, [this] { return m_accessor.GetSearchFinished(); }, [this] { return m_accessor.GetHasErrors(); },
-      [this] { return m_accessor.LastCallFailed(); });
+  if (!RequestSent(error)) return false;
+  const WaitOutcome outcome = WaitForAnswer([this] { return m_accessor.GetSearchFinished(); });
   if (outcome != WaitOutcome::FINISHED) return RequestFailed(outcome);
   if (m_accessor.GetHasErrors() != 0 || m_accessor.LastCallFailed()) return RequestFailed(WaitOutcome::ERRORS_QUEUED);
   m_lastReply = m_accessor.GetSearchResult("book");
@@ -641,19 +649,9 @@ bool CClientMainModel::SendUserChanges(const std::string& changes, const std::st
   if (m_searching) return false;
   m_searching = true;
   const std::string error = m_accessor.UserChanges("<language>" + language + "</language>" + changes);
-  if (m_accessor.LastCallFailed()) {
-    ConnectionLost();
-    return false;
-  }
-  if (!error.empty()) {
-    SetState(STATE_OFFLINE);
-    ShowError(SelectLanguagePart(error, m_uiLanguage), 0, false);
-    return false;
-  }
+  if (!RequestSent(error)) return false;
   m_viewSink.SetWaitCursor(true);
-  const WaitOutcome outcome = WaitForRequest(
-      m_clock, [this] { return m_accessor.GetUserChangesFinished(); }, [this] { return m_accessor.GetHasErrors(); },
-      [this] { return m_accessor.LastCallFailed(); });
+  const WaitOutcome outcome = WaitForAnswer([this] { return m_accessor.GetUserChangesFinished(); });
   m_viewSink.SetWaitCursor(false);
   // Changes that were not confirmed are not reported as saved.
   if (outcome != WaitOutcome::FINISHED) return RequestFailed(outcome);

@@ -21,6 +21,7 @@
 // HKCU) "Software\Dravelmonsen\Kelmorad\2012\Settings\language"; the client's
 // own values live below "...\2012\Client\" (see ClientRegistry.h).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -330,6 +331,11 @@ class CClientMainModel : public CLanguageSupport {
   // The accessor failed below the object, or says the connection is gone:
   // STATE_OFFLINE and "Connection to server lost!".
   void ConnectionLost();
+  // After a request method: true when the request went out; otherwise the
+  // failure is shown (STATE_OFFLINE) and the result is false.
+  bool RequestSent(const std::string& error);
+  // Waits for a search or change request by the wait rule.
+  WaitOutcome WaitForAnswer(const std::function<std::int32_t()>& finished);
   // Finishes a wait that did not end with the request finished: STATE_OFFLINE
   // and the reason shown. Returns false.
   bool RequestFailed(WaitOutcome outcome);
