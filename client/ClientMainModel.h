@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "client/AccessorConnector.h"
+#include "client/DisplayText.h"
 #include "client/ClientClock.h"
 #include "client/ComConnectionDriver.h"
 #include "client/HtmlResultView.h"
@@ -264,6 +265,11 @@ class CClientMainModel : public CLanguageSupport {
   int PageSize() const { return m_pageSize; }
   const std::string& Title() const { return m_title; }
   std::string StatusLine() const { return m_statusLine; }
+  // The main window's rule for the language part of a text (see
+  // SelectLanguagePart in DisplayText.h), in the interface language.
+  std::string SelectText(std::string_view text) const override {
+    return SelectLanguagePart(std::string(text), m_uiLanguage);
+  }
   // The string-table text of `id` in the interface language.
   std::string Text(std::uint32_t id) const { return LoadStringForLanguage(id, m_uiLanguage); }
   // Whether the search controls (1030, 1022, 1023, 1062, 1060, 1071, 1072,

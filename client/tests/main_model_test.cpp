@@ -522,6 +522,7 @@ TEST_F(FrenchModelTest, AFrenchInterfaceShowsTheEnglishTexts) {
   EXPECT_EQ(model->Text(client::IDS_CONNECTION_LOST), "Connection to server lost!");
   EXPECT_EQ(model->Text(client::IDS_TIP_SEARCHFIELD), "Search field");
   EXPECT_EQ(model->UserDictionaryLanguage(), "EN");
+  EXPECT_EQ(model->SelectText("Ja|Yes|Oui"), "Yes");  // the window's rule: the English part
   model->SetView(VIEW_HTML);
   EXPECT_NE(model->HtmlBody().find(">German</td>"), std::string::npos);
   accessor.connected = 0;
