@@ -173,7 +173,7 @@ void CClientMainModel::Logout() {
 }
 
 void CClientMainModel::PollConnection() {
-  if (m_searching) return;
+  if (IsBusy()) return;
   if (m_state != STATE_READY) {
     if (!m_autoLogin) return;
     // An accessor that ended is started again through its registration.
@@ -209,7 +209,7 @@ void CClientMainModel::PollConnection() {
 }
 
 void CClientMainModel::NewVersionNote() {
-  if (m_searching) {
+  if (IsBusy()) {
     // Not in the middle of a request: ask a little later.
     m_viewSink.StartTimer(TIMER_NEWVERSION, 1000);
     return;

@@ -213,7 +213,7 @@ class CClientMainModel : public CLanguageSupport {
   bool FollowRichLink(const CSearchRequest& request);
   void SetSearchMode(int mode);
   int GetSearchMode() const { return m_searchMode; }
-  bool IsBusy() const { return m_searching; }
+  bool IsBusy() const { return m_searching || m_modalBusy; }
 
   // ---- commands
   // The direction tabs: "DE" or "EN"; with `newSearch` the field is emptied
@@ -238,8 +238,9 @@ class CClientMainModel : public CLanguageSupport {
   // no batch failed, "Words have been successfully imported" is shown.
   int OnUserWordsImported(const std::string& changes, bool moreFollow);
   // A modal command (the user-dictionary or settings dialog) runs: while it
-  // is busy the connection poll pauses and no search starts.
-  void SetBusy(bool busy) { m_searching = busy; }
+  // does, the connection poll and the new-version note wait (the command's
+  // own requests, such as SendUserDictionaryChanges, still run).
+  void SetBusy(bool busy) { m_modalBusy = busy; }
   // The settings dialog was closed: with OK and another interface language
   // the window takes it and tells the other windows; in any case the
   // special-letter switch is read again.
@@ -362,7 +363,8 @@ class CClientMainModel : public CLanguageSupport {
   int m_searchMode = MODE_LEXICON;
   int m_pageSize = 100;
   bool m_initialised = false;
-  bool m_searching = false;
+  bool m_searching = false;   // a request is under way
+  bool m_modalBusy = false;   // a modal command runs
   bool m_autoLogin = true;  // offline, the poll logs in again (until a logout)
   bool m_userDicEnabled = true;
   bool m_importFailed = false;

@@ -340,8 +340,16 @@ TEST_F(ModelTest, PagingInTheRichTextView) {
 
 TEST_F(ModelTest, ConnectionPoll) {
   Started();
+  // Nothing while a modal command runs.
+  model->SetBusy(true);
+  accessor.connected = 0;
+  const std::size_t idle = accessor.calls.size();
+  model->PollConnection();
+  EXPECT_EQ(accessor.calls.size(), idle);
+  EXPECT_TRUE(model->SendUserDictionaryChanges("<userword/>"));  // the command's own request runs
+  model->SetBusy(false);
+  accessor.connected = 1;
   const std::size_t before = accessor.calls.size();
-  // Nothing while a request is under way is tested by the busy flag; ready:
   accessor.userDicEnabled = 0;
   model->PollConnection();
   EXPECT_FALSE(model->UserDictionaryEnabled());
