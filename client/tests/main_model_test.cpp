@@ -346,9 +346,9 @@ TEST_F(ModelTest, ConnectionPoll) {
   const std::size_t idle = accessor.calls.size();
   model->PollConnection();
   EXPECT_EQ(accessor.calls.size(), idle);
+  accessor.connected = 1;
   EXPECT_TRUE(model->SendUserDictionaryChanges("<userword/>"));  // the command's own request runs
   model->SetBusy(false);
-  accessor.connected = 1;
   const std::size_t before = accessor.calls.size();
   accessor.userDicEnabled = 0;
   model->PollConnection();
