@@ -61,7 +61,7 @@ void CHtmlPageBuilder::Build(const CResultList& list, const CPageSettings& setti
   paging.StartPage();
   m_links.clear();
   m_rows = 0;
-  m_rows_html.clear();
+  m_rowsHtml.clear();
   m_firstRowStyle = true;
   m_dictLanguage = settings.dictLanguage;
   m_resultCount = settings.resultCount;
@@ -79,9 +79,9 @@ void CHtmlPageBuilder::Build(const CResultList& list, const CPageSettings& setti
       "width=\"20\">&nbsp;</td>\r\n\t<th width=\"%d\" align=\"center\">%s</td>\r\n</tr>\r\n",
       width, SourceLanguageName(settings.dictLanguage, options.uiLanguage), width,
       TargetLanguageName(settings.dictLanguage, options.uiLanguage));
-  m_rows_html.reserve(32768);
+  m_rowsHtml.reserve(32768);
   paging.WalkPage(list, settings, *this);
-  table += m_rows_html;
+  table += m_rowsHtml;
   table += "</table>\r\n";
 
   const std::string exe = XmlEscape(options.exeName);
@@ -99,7 +99,7 @@ bool CHtmlPageBuilder::PlaceRecord(const CResultRecord& r) {
   if (m_rows >= m_limit) return false;
   ++m_rows;
   if (IsDescriptionId(r.id)) {
-    m_rows_html += FormatPrintf(
+    m_rowsHtml += FormatPrintf(
         "<tr class=\"description\">\r\n<td colspan=\"3\"><br><span class=\"description\">%s</span><br></td>\r\n"
         "</tr>\r\n",
         XmlEscape(SelectLanguagePart(r.word, m_uiLanguage)));
@@ -131,7 +131,7 @@ bool CHtmlPageBuilder::PlaceRecord(const CResultRecord& r) {
     from = bar + 1;
   }
   const bool user = IsUserEntryId(r.id);
-  m_rows_html += FormatPrintf(
+  m_rowsHtml += FormatPrintf(
       "<tr class=\"%s\">\r\n<td>%s%s%s</td>\r\n<td>&nbsp;</td>\r\n<td>%s%s</td>\r\n</tr>\r\n",
       m_firstRowStyle ? "firstRow" : "secondRow", user ? "<span class=\"userword\">" : "", word,
       user ? "</span>" : "", relation, lines);

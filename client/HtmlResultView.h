@@ -47,7 +47,7 @@ class CHtmlPageBuilder : public IRecordPlacer {
 
  private:
   std::string m_body;
-  std::string m_rows_html;
+  std::string m_rowsHtml;
   std::vector<CSearchRequest> m_links;
   int m_rows = 0;
   int m_limit = 0;

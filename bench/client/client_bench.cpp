@@ -36,15 +36,16 @@ using Clock = std::chrono::steady_clock;
 const std::vector<std::string> kWords = {"Haus", "Baum", "Abend", "gehen", "Zug", "Buch", "Apfel", "Berg",
                                          "Dach", "Fuß", "Bett", "Arm", "Straße", "gut", "Weib", "mit"};
 
-void Report(const char* name, std::vector<double>& ms) {
+void Report(const char* name, std::vector<double>& ms, double records) {
   if (ms.empty()) {
-    std::printf("%-58s no samples\n", name);
+    std::printf("%-50s no samples\n", name);
     return;
   }
   std::sort(ms.begin(), ms.end());
   const double median = ms[ms.size() / 2];
   const double p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-  std::printf("%-58s n=%zu median=%.2f ms p99=%.2f ms\n", name, ms.size(), median, p99);
+  std::printf("%-50s n=%zu median=%.2f ms p99=%.2f ms (%.0f records a reply)\n", name, ms.size(), median, p99,
+              records);
 }
 
 // Puts the dictionary sets into `folder`: the fixture, or the sets of `data`.
@@ -65,6 +66,7 @@ bool PutSets(const fs::path& folder, const std::string& data) {
 void MeasureSearches(CClientMainModel& model, int view, int searches, const char* name) {
   model.SetView(view);
   std::vector<double> ms;
+  double records = 0;
   for (int i = 0; i < searches; ++i) {
     const CSearchRequest request(model.DictLanguage(), kWords[static_cast<std::size_t>(i) % kWords.size()], "", "up",
                                  "0", "", model.PageSize(), REQUEST_LINK);
@@ -74,8 +76,9 @@ void MeasureSearches(CClientMainModel& model, int view, int searches, const char
       return;
     }
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    records += static_cast<double>(model.Results().Size());
   }
-  Report(name, ms);
+  Report(name, ms, searches > 0 ? records / searches : 0);
 }
 
 // The text rectangle of each rich-text page of a window of the default size.

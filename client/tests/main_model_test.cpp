@@ -4,6 +4,8 @@
 
 #include "client/ClientRegistry.h"
 #include "client/ClientStrings.h"
+#include <QTimer>
+
 #include "client/MainKeys.h"
 #include "client/MainLayout.h"
 #include "client/tests/client_support.h"
@@ -650,6 +652,18 @@ TEST_F(SettingsModelTest, ALanguageChosenInTheSettingsIsTakenAndAnnounced) {
   EXPECT_EQ(view.umlauts, (std::vector<bool>{false, true, true}));
   model.OnSettingsClosed(true, "EN");
   EXPECT_EQ(view.broadcasts, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EventLoopClock, TimersAndPostedWorkRunWhileItWaits) {
+  CEventLoopClock clock;
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  clock.Sleep(20);
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace
