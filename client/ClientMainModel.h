@@ -186,6 +186,9 @@ class CClientMainModel : public CLanguageSupport {
   void NewVersionNote();
   void SetState(int state);
   int GetState() const { return m_state; }
+  // Set at the end of InitDialog: from then on moves and resizes store the
+  // window's rectangle (SaveWindowPlacement in MainLayout.h).
+  bool IsInitialised() const { return m_initialised; }
 
   // ---- searching
   // Enter or a search button with the search field's text: the word is saved
