@@ -1,15 +1,34 @@
 #include "client/ClientApp.h"
 
+#include <QProcess>
 #include <filesystem>
 
 #include "client/ClientRegistry.h"
+#include "client/shared/EndPrograms.h"
 #include "client/shared/InstallHelper.h"
+#include "client/shared/ProcessFinder.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/RegValue.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 
 namespace fs = std::filesystem;
+
+std::vector<int> CSystemProcesses::FindProcesses(const std::string& exeName) {
+  m_exeName = exeName;
+  std::vector<pid_t> found;
+  CProcessFinder().FindProcesses(found, exeName);
+  return std::vector<int>(found.begin(), found.end());
+}
+
+void CSystemProcesses::EndProcesses(const std::vector<int>& ids) {
+  // Each is awaited, so a restart does not find the old copy still running.
+  for (const int id : ids) EndProcess(static_cast<pid_t>(id), m_exeName);
+}
+
+bool CSystemProcesses::StartProgram(const std::string& program, const std::string& folder) {
+  return QProcess::startDetached(QString::fromStdString(program), {}, QString::fromStdString(folder));
+}
 
 std::string CUserAutostartFolder::StartupFolder() {
   return CInstallHelper::GetSpecialFolder(CInstallHelper::CSIDL_STARTUP);

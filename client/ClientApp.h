@@ -29,6 +29,21 @@ class IProcessControl {
   virtual bool StartProgram(const std::string& program, const std::string& folder) = 0;
 };
 
+// The system's processes through the shared finder and ender
+// (client/shared/ProcessFinder.h, EndPrograms.h): a quick-search process is
+// found by its name as a part of the program file's name, but only one whose
+// program file is the quick-search program itself is ended; a program is
+// started with QProcess in its folder.
+class CSystemProcesses : public IProcessControl {
+ public:
+  std::vector<int> FindProcesses(const std::string& exeName) override;
+  void EndProcesses(const std::vector<int>& ids) override;
+  bool StartProgram(const std::string& program, const std::string& folder) override;
+
+ private:
+  std::string m_exeName;  // of the last search, the program ended
+};
+
 // The install helper's shortcut that is recorded in the registry (a value
 // of the client's registry home, HKCU).
 class IShortcutInstaller {

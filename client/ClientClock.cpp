@@ -1,15 +1,15 @@
 #include "client/ClientClock.h"
 
-#include <QEventLoop>
-#include <QTimer>
 #include <thread>
+
+#include "platform/ui/ModalWait.h"
 
 void CThreadClock::Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 void CEventLoopClock::Sleep(int milliseconds) {
-  QEventLoop loop;
-  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  // One period of the window layer's modal wait, so the rest of the program
+  // sees that a wait runs (platform::IsInModalWait).
+  platform::ModalWait([] { return false; }, std::chrono::milliseconds(milliseconds), 1);
 }
 
 WaitOutcome WaitForRequest(IClientClock& clock, const std::function<std::int32_t()>& finished,

@@ -25,9 +25,9 @@ class CThreadClock : public IClientClock {
   std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
 };
 
-// Waits in a local event loop that takes no user input: the window keeps
-// painting and its timers and posted events still run, but no key or click
-// reaches it until the wait is over (the window's clock).
+// Waits in the window layer's modal wait (platform/ui/ModalWait.h): the
+// window keeps painting and its timers and posted events still run, but no
+// key or click reaches it (the window's clock).
 class CEventLoopClock : public IClientClock {
  public:
   void Sleep(int milliseconds) override;

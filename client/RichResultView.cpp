@@ -10,7 +10,7 @@
 #include "client/DisplayText.h"
 #include "engine/CompTexts.h"
 #include "foundation/LanguageSupport.h"
-#include "platform/text/Cp1252.h"
+#include "platform/ui/UiText.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ QString ToQString(std::string_view text) {
   for (const char c : text) {
     if (c != '\r') clean += c;
   }
-  return QString::fromUtf8(platform::Cp1252ToUtf8(clean));
+  return platform::ToQString(clean);
 }
 
 // The format in force while a line is written, with what the brace codes
@@ -238,7 +238,7 @@ const CSearchRequest* CRichTextPage::LinkAt(int position) const {
 }
 
 std::string CRichTextPage::PlainText() const {
-  return platform::Utf8To1252(m_document.toPlainText().toStdString());
+  return platform::FromQString(m_document.toPlainText());
 }
 
 CRichTextPage::Mark CRichTextPage::GetMark() const {

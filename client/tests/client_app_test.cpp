@@ -3,7 +3,11 @@
 // quick-search tool through the process, shortcut and autostart services.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 #include "client/ClientApp.h"
@@ -150,6 +154,47 @@ TEST_F(ClientAppTest, TheAutostartEntryThroughTheInstallHelper) {
   client::ClientValue("", "QuickSearch").WriteString(Autostart().string());
   EXPECT_TRUE(app.StopQuickSearch());
   EXPECT_TRUE(fs::is_directory(Autostart()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientAppTest, SystemProcessesFindStartAndEndAProgram) {
+  CSystemProcesses processes;
+  // Started in its folder without arguments.
+  const fs::path script = Program() / "starter.sh";
+  std::ofstream(script) << "#!/bin/sh\necho started > marker\n";
+  fs::permissions(script, fs::perms::owner_all);
+  ASSERT_TRUE(processes.StartProgram(script.string(), Program().string()));
+  for (int i = 0; i < 250 && !fs::exists(Program() / "marker"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(fs::exists(Program() / "marker"));
+
+  // Found by its name and ended: a copy of sleep under a name no other
+  // program of this user has.
+  const std::string name = "KcQuickTest" + std::to_string(::getpid());
+  const fs::path program = Program() / name;
+  fs::copy_file("/bin/sleep", program);
+  EXPECT_TRUE(processes.FindProcesses(name).empty());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execl(program.c_str(), name.c_str(), "30", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(child, 0);
+  std::vector<int> found;
+  for (int i = 0; i < 250 && found.empty(); ++i) {
+    found = processes.FindProcesses(name);
+    if (found.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(found, std::vector<int>{child});
+  processes.EndProcesses(found);
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(processes.FindProcesses(name).empty());
 }
 
 }  // namespace
