@@ -16,25 +16,25 @@ std::map<int, CRectI> LayoutCommon(const CRectI& client, const CControlSizes& ow
   const CSizeI tab1 = SizeOf(own, 1031);
   if (tab1.width == 0 && tab1.height == 0) return out;
   const CSizeI tab2 = SizeOf(own, 1032);
-  out[1031] = out[1033] = CRectI::FromSize(8, 5, tab1.width, tab1.height);
-  out[1032] = out[1034] = CRectI::FromSize(8 + tab1.width + 2, 5, tab2.width, tab2.height);
+  out[1031] = out[1033] = RectFromSize(8, 5, tab1.width, tab1.height);
+  out[1032] = out[1034] = RectFromSize(8 + tab1.width + 2, 5, tab2.width, tab2.height);
   const CSizeI back = SizeOf(own, 1071);
-  out[1071] = CRectI::FromSize(14, 38, back.width, back.height);
-  out[1072] = CRectI::FromSize(243, 38, back.width, back.height);
-  out[1030] = CRectI::FromSize(34, 35, 205, SizeOf(own, 1030).height);
+  out[1071] = RectFromSize(14, 38, back.width, back.height);
+  out[1072] = RectFromSize(243, 38, back.width, back.height);
+  out[1030] = RectFromSize(34, 35, 205, SizeOf(own, 1030).height);
   const CSizeI search = SizeOf(own, 1073);
-  out[1073] = out[1074] = CRectI::FromSize(262, 35, search.width, search.height);
+  out[1073] = out[1074] = RectFromSize(262, 35, search.width, search.height);
   const int modeLeft[] = {34, 127, 221};
   for (int i = 0; i < 3; ++i) {
     const CSizeI mode = SizeOf(own, 1037 + i);
-    out[1037 + i] = CRectI::FromSize(modeLeft[i], 63, mode.width, mode.height);
+    out[1037 + i] = RectFromSize(modeLeft[i], 63, mode.width, mode.height);
   }
   const CSizeI tool = SizeOf(own, 1061);
   const int toolLeft[] = {399, 459, 519, 579};
   const int toolId[] = {1059, 1060, 1061, 1062};
-  for (int i = 0; i < 4; ++i) out[toolId[i]] = CRectI::FromSize(toolLeft[i], 27, tool.width, tool.height);
+  for (int i = 0; i < 4; ++i) out[toolId[i]] = RectFromSize(toolLeft[i], 27, tool.width, tool.height);
   const CSizeI product = SizeOf(own, 1058);
-  out[1058] = CRectI::FromSize(659, 12, product.width, product.height);
+  out[1058] = RectFromSize(659, 12, product.width, product.height);
   const CSizeI maker = SizeOf(own, 1063);
   out[1063] = CRectI{client.right - maker.width, client.bottom - maker.height, client.right, client.bottom};
   out[1021] = CRectI{client.left, client.bottom - 18, out[1063].left, client.bottom};
@@ -61,14 +61,14 @@ CRichViewLayout LayoutRichViews(const CRectI& client, CSizeI prevButton, CSizeI 
   l.secondPage = CRectI{l.rightColumn.left, l.rightHeader.bottom, l.rightColumn.right, bottom};
   l.firstText = CRectI{10, 5, l.firstPage.Width() - 10, l.firstPage.Height() - 5};
   l.secondText = CRectI{10, 5, l.secondPage.Width() - 10, l.secondPage.Height() - 5};
-  l.prevButton = CRectI::FromSize(l.leftHeader.left + 10, l.leftHeader.top + 2, prevButton.width, prevButton.height);
-  l.nextButton = CRectI::FromSize(l.rightHeader.right - 10 - nextButton.width, l.rightHeader.top + 2,
+  l.prevButton = RectFromSize(l.leftHeader.left + 10, l.leftHeader.top + 2, prevButton.width, prevButton.height);
+  l.nextButton = RectFromSize(l.rightHeader.right - 10 - nextButton.width, l.rightHeader.top + 2,
                                   nextButton.width, nextButton.height);
   return l;
 }
 
 CRectI ChooseWindowPlacement(const CRectI& stored, const std::optional<CRectI>& desktop) {
-  const CRectI fallback = CRectI::FromSize(10, 10, kMainWindowMinWidth, kMainWindowMinHeight);
+  const CRectI fallback = RectFromSize(10, 10, kMainWindowMinWidth, kMainWindowMinHeight);
   if (stored.left < 0 || stored.top < 0 || stored.Width() < kMainWindowMinWidth ||
       stored.Height() < kMainWindowMinHeight) {
     return fallback;

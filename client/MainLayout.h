@@ -12,17 +12,14 @@
 #include <map>
 #include <optional>
 
-struct CRectI {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool IsEmpty() const { return right <= left || bottom <= top; }
-  static CRectI FromSize(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
-  bool operator==(const CRectI&) const = default;
-};
+#include "platform/ui/Rect.h"
+
+using CRectI = platform::CRect;
+
+// The rectangle of `width` x `height` at (`left`, `top`).
+inline CRectI RectFromSize(int left, int top, int width, int height) {
+  return CRectI{left, top, left + width, top + height};
+}
 
 struct CSizeI {
   int width = 0;

@@ -552,10 +552,10 @@ TEST(MainLayout, FixedControlsAndAreas) {
   for (const auto& [w, h] : {std::pair{790, 550}, std::pair{1200, 800}}) {
     const CRectI client{0, 0, w, h};
     const auto rects = LayoutCommon(client, own);
-    EXPECT_EQ(rects.at(1032), CRectI::FromSize(70, 5, 60, 25));
+    EXPECT_EQ(rects.at(1032), RectFromSize(70, 5, 60, 25));
     EXPECT_EQ(rects.at(1030), (CRectI{34, 35, 239, 57}));
-    EXPECT_EQ(rects.at(1072), CRectI::FromSize(243, 38, 18, 18));
-    EXPECT_EQ(rects.at(1062), CRectI::FromSize(579, 27, 50, 50));
+    EXPECT_EQ(rects.at(1072), RectFromSize(243, 38, 18, 18));
+    EXPECT_EQ(rects.at(1062), RectFromSize(579, 27, 50, 50));
     EXPECT_EQ(rects.at(1063), (CRectI{w - 100, h - 30, w, h}));
     EXPECT_EQ(rects.at(1021), (CRectI{0, h - 18, w - 100, h}));
     EXPECT_EQ(HtmlViewRect(client), (CRectI{0, 100, w, h - 20}));
@@ -578,24 +578,24 @@ TEST(MainLayout, FixedControlsAndAreas) {
 class PlacementTest : public client_test::ClientTest {};
 
 TEST_F(PlacementTest, StoredRectanglesAndTheirChecks) {
-  const CRectI fallback = CRectI::FromSize(10, 10, 790, 550);
+  const CRectI fallback = RectFromSize(10, 10, 790, 550);
   EXPECT_EQ(LoadWindowPlacement(), fallback);  // nothing stored
   const struct {
     CRectI stored;
     bool used;
   } cases[] = {
-      {CRectI::FromSize(20, 30, 900, 600), true},  {CRectI::FromSize(20, 30, 800, 549), false},
-      {CRectI::FromSize(-5, 30, 900, 600), false}, {CRectI::FromSize(0, 0, 790, 550), true},
-      {CRectI::FromSize(5000, 30, 900, 600), false},  // off the desktop below
+      {RectFromSize(20, 30, 900, 600), true},  {RectFromSize(20, 30, 800, 549), false},
+      {RectFromSize(-5, 30, 900, 600), false}, {RectFromSize(0, 0, 790, 550), true},
+      {RectFromSize(5000, 30, 900, 600), false},  // off the desktop below
   };
   const CRectI desktop{0, 0, 1920, 1080};
   for (const auto& c : cases) {
     EXPECT_EQ(ChooseWindowPlacement(c.stored, desktop), c.used ? c.stored : fallback);
   }
-  EXPECT_TRUE(SaveWindowPlacement(CRectI::FromSize(20, 30, 900, 600)));
-  EXPECT_EQ(LoadWindowPlacement(desktop), CRectI::FromSize(20, 30, 900, 600));
-  EXPECT_FALSE(SaveWindowPlacement(CRectI::FromSize(-3, 30, 900, 600)));
-  EXPECT_EQ(LoadWindowPlacement(desktop), CRectI::FromSize(20, 30, 900, 600));
+  EXPECT_TRUE(SaveWindowPlacement(RectFromSize(20, 30, 900, 600)));
+  EXPECT_EQ(LoadWindowPlacement(desktop), RectFromSize(20, 30, 900, 600));
+  EXPECT_FALSE(SaveWindowPlacement(RectFromSize(-3, 30, 900, 600)));
+  EXPECT_EQ(LoadWindowPlacement(desktop), RectFromSize(20, 30, 900, 600));
 }
 
 }  // namespace
