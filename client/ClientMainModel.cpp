@@ -327,12 +327,17 @@ void CClientMainModel::StartSearch(const std::string& fieldText) {
   else SearchLexicon(fieldText);
 }
 
-void CClientMainModel::SearchLexicon(const std::string& text) {
+void CClientMainModel::PrepareNewSearch(bool fromScratch) {
   m_viewSink.ClearSearchField();
   m_paging.SetPrevPageFlag(false);
+  if (!fromScratch) return;
   m_paging.InvalidatePrevRequest();
   m_results.Clear();
   ResetSearchState();
+}
+
+void CClientMainModel::SearchLexicon(const std::string& text) {
+  PrepareNewSearch(true);
   m_rememberedWord = text;
   m_lexiconWord = text;
   Search(CSearchRequest(m_dictLanguage, text, "", "up", "0", "", m_pageSize, REQUEST_NEW));
@@ -340,8 +345,7 @@ void CClientMainModel::SearchLexicon(const std::string& text) {
 
 void CClientMainModel::SearchExtended(const std::string& text) {
   if (text.empty()) return;
-  m_viewSink.ClearSearchField();
-  m_paging.SetPrevPageFlag(false);
+  PrepareNewSearch(false);
   m_rememberedWord.clear();
   m_likePattern = text;
   Search(CSearchRequest(m_dictLanguage, "", text, "up", "0", "", m_pageSize, REQUEST_NEW));
@@ -349,11 +353,7 @@ void CClientMainModel::SearchExtended(const std::string& text) {
 
 void CClientMainModel::SearchMultiWord(const std::string& text) {
   if (text.empty()) return;
-  m_viewSink.ClearSearchField();
-  m_paging.SetPrevPageFlag(false);
-  m_paging.InvalidatePrevRequest();
-  m_results.Clear();
-  ResetSearchState();
+  PrepareNewSearch(true);
   m_rememberedWord = text;
   Search(CSearchRequest(m_dictLanguage, text, "", "up", "0", "", m_pageSize, REQUEST_NEW));
 }

@@ -330,6 +330,10 @@ class CClientMainModel : public CLanguageSupport {
  private:
   void UpdatePageSize();
   void ResetSearchState();
+  // What every new search does first: the field emptied, no previous page;
+  // `fromScratch` (lexicon and multi-word) also drops the results, the
+  // previous-page request and the page's ids.
+  void PrepareNewSearch(bool fromScratch);
   // Runs a history entry with the mode, direction and words it had.
   bool RunHistoryEntry(const CSearchHistory::Entry& entry);
   void ParseSearchReply();
