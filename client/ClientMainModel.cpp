@@ -668,7 +668,7 @@ bool CClientMainModel::SendUserDictionaryChanges(const std::string& changes) {
   return SendUserChanges(changes, UserDictionaryLanguage(), true);
 }
 
-int CClientMainModel::OnUserWordsImported(const std::string& changes, bool moreFollow) {
+bool CClientMainModel::OnUserWordsImported(const std::string& changes, bool moreFollow) {
   bool ok;
   if (!changes.empty()) {
     ok = SendUserChanges(changes, "DE", !moreFollow);
@@ -687,12 +687,12 @@ int CClientMainModel::OnUserWordsImported(const std::string& changes, bool moreF
     }
   }
   if (!ok) m_importFailed = true;
-  if (moreFollow) return ok ? 1 : 0;
+  if (moreFollow) return ok;
   const bool failed = m_importFailed;
   m_importFailed = false;
-  if (failed) return 0;
+  if (failed) return false;
   m_viewSink.ShowInfo(Text(client::IDS_IMPORT_TITLE), Text(client::IDS_IMPORT_DONE), GermanUi());
-  return 1;
+  return true;
 }
 
 bool CClientMainModel::ReplaceUmlautsSetting() {

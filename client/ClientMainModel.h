@@ -39,6 +39,7 @@
 #include "client/SearchReply.h"
 #include "client/SearchRequest.h"
 #include "client/SearchWordList.h"
+#include "client/UserWordsImport.h"
 #include "foundation/LanguageSupport.h"
 
 // Dialog states.
@@ -140,7 +141,7 @@ class IQuickSearchControl {
   virtual bool StopQuickSearch() = 0;
 };
 
-class CClientMainModel : public CLanguageSupport {
+class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
  public:
   struct Options {
     // The client's program folder (Kelmorad.xml, the accessor at
@@ -235,11 +236,13 @@ class CClientMainModel : public CLanguageSupport {
   bool SendUserChanges(const std::string& changes, const std::string& language, bool refresh);
   // The user-dictionary dialog's changes, with UserDictionaryLanguage().
   bool SendUserDictionaryChanges(const std::string& changes);
-  // Message 0x1600 from an import: one batch of changes, `moreFollow` set
-  // for all but the last. Returns 0 when the batch failed (the import should
-  // stop), else 1; after the last batch the results are refreshed and, when
-  // no batch failed, "Words have been successfully imported" is shown.
-  int OnUserWordsImported(const std::string& changes, bool moreFollow);
+  // Message 0x1600 from an import (the add-ons dialog hands its texts here,
+  // see UserWordsImport.h): one batch of changes with the language "DE",
+  // `moreFollow` set for all but the last. False when the batch failed (the
+  // error is shown; the import stops); after the last batch the results are
+  // refreshed and, when no batch failed, "Words have been successfully
+  // imported" is shown.
+  bool OnUserWordsImported(const std::string& changes, bool moreFollow) override;
   // A modal command (the user-dictionary or settings dialog) runs: while it
   // does, the connection poll and the new-version note wait (the command's
   // own requests, such as SendUserDictionaryChanges, still run).

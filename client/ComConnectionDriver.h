@@ -15,9 +15,13 @@
 #include <cstdint>
 #include <string>
 
+#include "client/UserDicServices.h"
 #include "platform/automation/OleDispatchDriver.h"
 
-class ICOMConnectionDriver : public COleDispatchDriver {
+// It is also the user-dictionary logic's view of the accessor
+// (IUserWordsAccess), so the user dictionary and import dialogs work on the
+// main window's object.
+class ICOMConnectionDriver : public COleDispatchDriver, public IUserWordsAccess {
  public:
   static constexpr const char* kProgId = "KelmoradAccessor2012.COMConnection2012";
 
@@ -64,33 +68,33 @@ class ICOMConnectionDriver : public COleDispatchDriver {
   virtual std::string Logout();
   virtual std::int32_t GetLoginFinished();
   // The oldest queued error text ("" when none).
-  virtual std::string GetLastError();
-  virtual void RemoveLastError();
+  std::string GetLastError() override;
+  void RemoveLastError() override;
   // The number of queued errors.
-  virtual std::int32_t GetHasErrors();
+  std::int32_t GetHasErrors() override;
   virtual std::string Search(const std::string& language, const std::string& searchWord,
                              const std::string& likePattern, const std::string& direction, const std::string& startId,
                              const std::string& userStartId, std::int32_t resultCount);
   virtual std::int32_t GetSearchFinished();
   // The reply of the last search in `format` ("book": the engine's document).
   virtual std::string GetSearchResult(const std::string& format);
-  virtual std::int32_t GetIsConnected();
+  std::int32_t GetIsConnected() override;
   virtual std::string GetAppName();
-  virtual std::string UserWords(const std::string& language);
-  virtual std::int32_t GetUserWordsFinished();
-  virtual std::string GetUserWords();
-  virtual std::string UserChanges(const std::string& changes);
-  virtual std::int32_t GetUserChangesFinished();
+  std::string UserWords(const std::string& language) override;
+  std::int32_t GetUserWordsFinished() override;
+  std::string GetUserWords() override;
+  std::string UserChanges(const std::string& changes) override;
+  std::int32_t GetUserChangesFinished() override;
   virtual std::int32_t GetUserDicEnabled();
   virtual std::int32_t GetMacrosEnabled();
   virtual std::int32_t GetBookEnabled();
   // The edition: "EP" (workstation), "NW" (network) or "WEB".
   virtual std::string GetAppType();
-  virtual std::string GetSAName();
+  std::string GetSAName() override;
   virtual void SetSAName(const std::string& value);
-  virtual std::string GetSAPhone();
+  std::string GetSAPhone() override;
   virtual void SetSAPhone(const std::string& value);
-  virtual std::string GetSAEmail();
+  std::string GetSAEmail() override;
   virtual void SetSAEmail(const std::string& value);
   // The dictionary names ("|"-separated parts).
   virtual std::string GetDicName();

@@ -415,11 +415,11 @@ TEST_F(ModelTest, SendingChanges) {
 
 TEST_F(ModelTest, ImportBatches) {
   Started();
-  EXPECT_EQ(model->OnUserWordsImported("<userword n=\"1\"/>", true), 1);
-  EXPECT_EQ(model->OnUserWordsImported("<userword n=\"2\"/>", true), 1);
+  EXPECT_TRUE(model->OnUserWordsImported("<userword n=\"1\"/>", true));
+  EXPECT_TRUE(model->OnUserWordsImported("<userword n=\"2\"/>", true));
   EXPECT_TRUE(view.infos.empty());
   const std::size_t searches = Searches().size();
-  EXPECT_EQ(model->OnUserWordsImported("<userword n=\"3\"/>", false), 1);
+  EXPECT_TRUE(model->OnUserWordsImported("<userword n=\"3\"/>", false));
   const auto changes = accessor.CallsOf("UserChanges(");
   ASSERT_EQ(changes.size(), 3u);
   for (const std::string& c : changes) EXPECT_EQ(c.rfind("UserChanges(<language>DE</language><userword", 0), 0u);
@@ -429,18 +429,31 @@ TEST_F(ModelTest, ImportBatches) {
 
   // A failing batch: the import hears it, and no success is shown.
   accessor.errorsAfterChanges = {"<xml><error>nicht gespeichert|not saved</error><errorno>-4</errorno></xml>"};
-  EXPECT_EQ(model->OnUserWordsImported("<userword n=\"4\"/>", true), 0);
+  EXPECT_FALSE(model->OnUserWordsImported("<userword n=\"4\"/>", true));
   accessor.errorsAfterChanges.clear();
   model->SetState(STATE_READY);
-  EXPECT_EQ(model->OnUserWordsImported("<userword n=\"5\"/>", false), 0);
+  EXPECT_FALSE(model->OnUserWordsImported("<userword n=\"5\"/>", false));
   EXPECT_EQ(view.infos.size(), 1u);
 
   // A last batch that is empty still refreshes.
   const std::size_t before = Searches().size();
-  EXPECT_EQ(model->OnUserWordsImported("<userword n=\"6\"/>", true), 1);
-  EXPECT_EQ(model->OnUserWordsImported("", false), 1);
+  EXPECT_TRUE(model->OnUserWordsImported("<userword n=\"6\"/>", true));
+  EXPECT_TRUE(model->OnUserWordsImported("", false));
   EXPECT_EQ(Searches().size(), before + 1);
   EXPECT_EQ(view.infos.size(), 2u);
+}
+
+TEST_F(ModelTest, ACsvImportHandedOverInBatches) {
+  Started();
+  std::string items = "<xml>";
+  for (int i = 0; i < 1001; ++i) items += "<userword type=\"insert\"></userword>";
+  items += "</xml>";
+  bool handedOver = false;
+  EXPECT_TRUE(HandOverImport(ImportKind::kCsv, items, *model, handedOver));
+  EXPECT_TRUE(handedOver);
+  // 1001 items: one batch and an empty last text, which still refreshes.
+  EXPECT_EQ(accessor.CallsOf("UserChanges(").size(), 1u);
+  EXPECT_EQ(view.infos.size(), 1u);
 }
 
 TEST(MainModelRules, Title) {
