@@ -1,7 +1,7 @@
 #include "console/AdminDeskDlg.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -237,11 +237,14 @@ std::intptr_t CAdminDeskDlg::OnMessage(std::uint32_t message, std::uintptr_t wPa
 bool CAdminDeskDlg::event(QEvent* event) {
   if (event->type() == platform::CWindowMessageEvent::Type() &&
       static_cast<platform::CWindowMessageEvent*>(event)->Message() == platform::WM_QUIT_REQUEST) {
-    // The console ends as when its server is lost: the run returns, also
-    // from inside dialogs still open (every loop ends).
+    // The console ends as when its server is lost; dialogs still open over
+    // the window end first, so the window's run can return.
     event->accept();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* dialog = dynamic_cast<platform::CDialog*>(window);
+      if (dialog != nullptr && dialog != this && dialog->IsModalRunning()) dialog->EndDialog(platform::IDCANCEL);
+    }
     EndDialog(platform::IDCANCEL);
-    QCoreApplication::exit(0);
     return true;
   }
   return CTrayDialog::event(event);
