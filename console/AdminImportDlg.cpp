@@ -25,21 +25,56 @@ std::string PartFor(const std::string& text, const std::string& language) {
   return language == "DE" ? text.substr(0, bar) : text.substr(bar + 1);
 }
 
-CImportReadResult NotAvailable(const std::string& /*pathText*/) {
-  CImportReadResult result;
-  result.message =
-      "Dieses Format kann noch nicht gelesen werden.|This format cannot be read yet.";
-  result.title = "Fehler|Error";
-  return result;
+// The console's form of a shared reader's outcome: the warning it shows
+// ("German|English") or the entries.
+CImportReadResult ToConsoleResult(const ImportReadResult& read, CImportEntryList entries,
+                                  const std::string& pathText) {
+  switch (read.m_status) {
+    case ImportReadResult::kOk: {
+      CImportReadResult result;
+      result.ok = true;
+      result.entries = std::move(entries);
+      return result;
+    }
+    case ImportReadResult::kFileNotFound: return ImportFileNotFound(pathText);
+    case ImportReadResult::kFormatError: return ImportFormatError();
+    case ImportReadResult::kInvalidLine: {
+      CImportReadResult result;
+      result.message = "Ung\xFCltiges Format in der Zeile \n\n" + read.m_detail + "|Invalid format in line \n\n" +
+                       read.m_detail;
+      result.title = "Formatfehler|Invalid Format";
+      return result;
+    }
+    case ImportReadResult::kReaderError: {
+      CImportReadResult result;
+      result.message = read.m_detail;
+      result.title = "Fehler|Error";
+      return result;
+    }
+  }
+  return ImportFormatError();
 }
 
 }  // namespace
 
 CAdminImportReaders& AdminImportReaders() {
   static CAdminImportReaders readers{
-      [](const std::filesystem::path&, const std::string& pathText) { return NotAvailable(pathText); },
-      [](const std::filesystem::path& file, const std::string& pathText) { return ReadCsvImportFile(file, pathText); },
-      [](const std::filesystem::path&, const std::string& pathText) { return NotAvailable(pathText); },
+      [](const std::filesystem::path& file, const std::string& pathText) {
+        // The console checks the id of every record of the earlier form.
+        CImportEntryList entries;
+        const ImportReadResult read = ReadStoreImportFile(file, entries, StoreIdLengthRule::kEveryRecord);
+        return ToConsoleResult(read, std::move(entries), pathText);
+      },
+      [](const std::filesystem::path& file, const std::string& pathText) {
+        CImportEntryList entries;
+        const ImportReadResult read = ReadCsvImportFile(file, entries);
+        return ToConsoleResult(read, std::move(entries), pathText);
+      },
+      [](const std::filesystem::path& file, const std::string& pathText) {
+        CImportEntryList entries;
+        const ImportReadResult read = Read2000ImportFile(file, entries);
+        return ToConsoleResult(read, std::move(entries), pathText);
+      },
   };
   return readers;
 }

@@ -10,9 +10,9 @@
 // nothing: a file that cannot be read whole is refused with a warning and the
 // dialog stays open for another file.
 //
-// The file readers are a seam (CAdminImportReaders): the shared readers of
-// older user dictionaries plug in there; until they do, the console's own
-// CSV reader serves and the 2003-2012 and 97/2000 forms are refused.
+// The files are read by the readers of older user dictionaries that the
+// client's imports use as well (client/shared/ImportReaders.h), behind
+// CAdminImportReaders.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -30,7 +30,9 @@ struct CAdminImportReaders {
   Reader readCsv;   // CSV lines
   Reader read2000;  // 97/2000 star format
 };
-// The readers the import dialogs use (the program's; tests may replace them).
+// The readers the import dialogs use: the shared ones (the 2003-2012 reader
+// with the console's check of every record's id; CSV files written as UTF-8
+// are converted).
 CAdminImportReaders& AdminImportReaders();
 
 class CAdminImportDlg : public platform::CDialog {
