@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "console/ConsoleStrings.h"
+#include "console/DialogLayout.h"
 #include "console/FilteredEdit.h"
 #include "console/shared/IPCheckDlg.h"
 #include "platform/ui/MessageBox.h"
@@ -21,8 +22,7 @@ CAdminConnectionDlg::CAdminConnectionDlg(std::string language, std::string_view 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(18, 16, 18, 14);
   layout->setSpacing(12);
-  auto* intro = AddControl(IDC_INTRO, new QLabel(this));
-  intro->setWordWrap(true);
+  auto* intro = AddControl(IDC_INTRO, WrappingLabel(this));
   intro->setMinimumWidth(400);
   layout->addWidget(intro);
   auto* grid = new QGridLayout;
@@ -33,13 +33,7 @@ CAdminConnectionDlg::CAdminConnectionDlg(std::string language, std::string_view 
   m_portEdit->setMaximumWidth(90);
   grid->addWidget(m_portEdit, 3, 0, Qt::AlignLeft);
   layout->addLayout(grid);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = AddControl(platform::IDOK, new QPushButton(this));
-  ok->setDefault(true);
-  buttons->addWidget(ok);
-  buttons->addWidget(AddControl(platform::IDCANCEL, new QPushButton(this)));
-  layout->addLayout(buttons);
+  layout->addLayout(OkCancelRow(*this));
 }
 
 bool CAdminConnectionDlg::OnInitDialog() {

@@ -16,6 +16,7 @@
 #include "console/AdminSetupDlgs.h"
 #include "console/ConnectingDlg.h"
 #include "console/ConsoleStrings.h"
+#include "console/DialogLayout.h"
 #include "platform/ui/Bitmaps.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBus.h"
@@ -35,13 +36,6 @@ constexpr int kTippedControls[] = {IDC_USERDICTYES,  IDC_USERDICTNO,        IDC_
                                    IDC_IMPORT2003,   IDC_IMPORTCSV,         IDC_IMPORTSTAR, IDC_CLIENTDEPLOY,
                                    IDC_CLIENTDEPLOY_TEXT, IDC_IPCONFIG,     IDC_USERDATA,  IDC_SWITCHLANGUAGE,
                                    IDC_UPDATE,       IDC_KELMORAD};
-
-QFrame* Separator(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Sunken);
-  return line;
-}
 
 unsigned MessageBoxType(MessageIcon icon, MessageButtons buttons) {
   unsigned type = buttons == MessageButtons::YesNo ? platform::MB_YESNO : platform::MB_OK;

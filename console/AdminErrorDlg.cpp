@@ -12,21 +12,13 @@
 
 #include "console/AdminDialogs.h"
 #include "console/ConsoleStrings.h"
+#include "console/DialogLayout.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ShellOpen.h"
 #include "platform/ui/UiText.h"
 
 using namespace console;
 
-namespace {
-
-QLabel* WrappingLabel(QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setWordWrap(true);
-  return label;
-}
-
-}  // namespace
 
 // ------------------------------------------------------------ CAdminErrorDlg
 
@@ -45,10 +37,7 @@ CAdminErrorDlg::CAdminErrorDlg(const CAdminErrorInfo& info, QWidget* parent)
   message->setMinimumWidth(400);
   layout->addWidget(message);
 
-  auto* line = new QFrame(this);
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Sunken);
-  layout->addWidget(line);
+  layout->addWidget(Separator(this));
 
   auto* contact = AddControl(IDC_CONTACT_TEXT, WrappingLabel(this));
   contact->setText(platform::ToQString(ConsoleText(IDS_ERRDLG_CONTACT, language)));
@@ -125,13 +114,7 @@ CAdminContactDlg::CAdminContactDlg(std::string language, QWidget* parent)
   }
   grid->setColumnStretch(1, 1);
   layout->addLayout(grid);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = AddControl(platform::IDOK, new QPushButton(this));
-  ok->setDefault(true);
-  buttons->addWidget(ok);
-  buttons->addWidget(AddControl(platform::IDCANCEL, new QPushButton(this)));
-  layout->addLayout(buttons);
+  layout->addLayout(OkCancelRow(*this));
 }
 
 bool CAdminContactDlg::OnInitDialog() {

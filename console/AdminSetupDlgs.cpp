@@ -13,30 +13,12 @@
 #include <QVBoxLayout>
 
 #include "console/ConsoleStrings.h"
+#include "console/DialogLayout.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiText.h"
 
 using namespace console;
 
-namespace {
-
-QLabel* WrappingLabel(QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setWordWrap(true);
-  return label;
-}
-
-QHBoxLayout* OkCancelRow(platform::CDialog& dialog) {
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  auto* ok = dialog.AddControl(platform::IDOK, new QPushButton(&dialog));
-  ok->setDefault(true);
-  buttons->addWidget(ok);
-  buttons->addWidget(dialog.AddControl(platform::IDCANCEL, new QPushButton(&dialog)));
-  return buttons;
-}
-
-}  // namespace
 
 // ----------------------------------------------------- CAdminClientDeployDlg
 

@@ -12,6 +12,7 @@
 #include "console/AdminImportDlg.h"
 #include "console/AdminSetupDlgs.h"
 #include "console/ConnectingDlg.h"
+#include "console/ConsoleStrings.h"
 #include "console/shared/IPCheckDlg.h"
 #include "console/tests/console_support.h"
 #include "foundation/RegValue.h"
@@ -123,6 +124,7 @@ TEST(AdminDialogs, EveryDialogInGermanAndEnglish) {
 }
 
 TEST(AdminDialogs, TheErrorDialogWithoutUpdateAddressShowsNoUpdateAndKeepsItsTitle) {
+  console::RegisterConsoleStrings();  // the program's application object does this
   CAdminErrorInfo info;
   info.templateId = 311;
   info.message = "Connection to server couldn't be established!";
