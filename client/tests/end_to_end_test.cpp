@@ -24,18 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using client_test::RecordingView;
 
-// A client program folder beside an accessor folder, as the client setup
-// installs them: <env>/Client and <env>/Server.
-struct Installation {
-  explicit Installation(const std::string& name) : env(name) {
-    fs::create_directories(Client());
-    client::SharedValue("Settings\\", "language").WriteString("DE");
-    client::ClientValue("Settings\\", "dictsourcelanguage").WriteString("DE");
-  }
-  fs::path Client() const { return env.Path() / "Client"; }
-  fs::path Server() const { return env.Path() / "Server"; }
-  accessor_test::Environment env;
-};
+using client_test::Installation;
 
 // The model on the real accessor, with a window that records.
 struct Session {

@@ -1,6 +1,14 @@
 #include "client/tests/session_support.h"
 
+#include "client/ClientRegistry.h"
+
 namespace client_test {
+
+Installation::Installation(const std::string& name) : env(name) {
+  std::filesystem::create_directories(Client());
+  client::SharedValue("Settings\\", "language").WriteString("DE");
+  client::ClientValue("Settings\\", "dictsourcelanguage").WriteString("DE");
+}
 
 ClientSession::ClientSession(const std::filesystem::path& clientFolder, IClientMainView& view) : reaper(driver) {
   CClientMainModel::Options options;

@@ -5,10 +5,22 @@
 #include <filesystem>
 #include <memory>
 
+#include "accessor/tests/accessor_support.h"
 #include "accessor/tests/process_support.h"
 #include "client/ClientMainModel.h"
 
 namespace client_test {
+
+// A client program folder beside an accessor folder, as the client setup
+// installs them: <env>/Client and <env>/Server, in an environment of their
+// own (registry, data and socket folders), with the German interface and the
+// German-English direction stored.
+struct Installation {
+  explicit Installation(const std::string& name);
+  std::filesystem::path Client() const { return env.Path() / "Client"; }
+  std::filesystem::path Server() const { return env.Path() / "Server"; }
+  accessor_test::Environment env;
+};
 
 class ClientSession {
  public:
