@@ -397,13 +397,14 @@ void CClientMainDialog::RunPending() {
   }
   const unsigned pending = m_pending;
   m_pending = 0;
+  // The language first: it is the other programs' news and costs no wait.
+  if (pending & PENDING_LANGUAGE) m_model->OnLanguageChanged();
   if (pending & (PENDING_QUIT | PENDING_CLOSE)) {
     // The window ends: a link clicked before is not followed any more.
     if (pending & PENDING_QUIT) platform::CDialog::EndDialog(platform::IDCANCEL);
     else close();
     return;
   }
-  if (pending & PENDING_LANGUAGE) m_model->OnLanguageChanged();
   if (pending & PENDING_RENDER) m_model->RenderResults();
   if (pending & PENDING_LINK) {
     if (!m_pendingLink.empty()) FollowHtmlLink(m_pendingLink);

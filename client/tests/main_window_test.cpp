@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, KeysGoAheadOfTheFocusedControl) {
   w.SearchField()->SetText("alt");
   w.RichPage(0)->setFocus();
   ASSERT_EQ(QApplication::focusWidget(), w.RichPage(0));
-  QTest::keyClick(w.RichPage(0), Qt::Key_B, Qt::ShiftModifier);
+  QTest::keyClick(w.RichPage(0), 'B', Qt::ShiftModifier);
   QTest::keyClicks(QApplication::focusWidget(), "m");
   EXPECT_EQ(w.SearchField()->Text(), "Bm");
   EXPECT_EQ(w.GetFocusId(), CClientMainDialog::IDC_SEARCHFIELD);
