@@ -125,7 +125,9 @@ int main(int argc, char** argv) {
   options.exeName = app.GetExeName();
   CClientMainDialog dialog(options);
   dialog.SetQuickSearchControl(&app);
-  // The settings and user dictionary dialogs: none connected yet.
+  // CLIENT DIALOGS: the settings and user dictionary dialogs are connected
+  // here (an IClientDialogs implementation); until then those commands do
+  // nothing.
   IClientDialogs* dialogs = nullptr;
   dialog.SetDialogs(dialogs);
 
