@@ -151,7 +151,9 @@ void MeasureStart(const fs::path& client, const fs::path& server, int starts) {
   const fs::path accessor = server / "KelmoradAccessor";
   for (int i = 0; i < starts; ++i) {
     // Every start finds no accessor running, as after a logon.
-    QTest::qWaitFor([&] { return ProcessesOf(accessor).empty(); }, 15000);
+    if (!QTest::qWaitFor([&] { return ProcessesOf(accessor).empty(); }, 15000)) {
+      std::fprintf(stderr, "start %d: the accessor of the last start still runs\n", i);
+    }
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
