@@ -368,7 +368,7 @@ TEST_F(MainWindowTest, TheWindowRectangleIsStoredAndRestored) {
   // A stored rectangle below the smallest height is not used.
   store(20, 30, 820, 579);
   Make();
-  w.OnInitDialog();
+  dialog->OnInitDialog();
   EXPECT_EQ(dialog->geometry(), QRect(10, 10, kMainWindowMinWidth, kMainWindowMinHeight));
 }
 
