@@ -79,8 +79,9 @@ CUserDictionaryDialog::CUserDictionaryDialog(IUserWordsAccess& access, std::stri
     commands->addLayout(cell, pair.row, pair.column);
   }
   grid->addLayout(commands, grid->rowCount(), 0, 1, 2, Qt::AlignRight);
-  details->addWidget(group);
-  details->addStretch(1);
+  // The group reaches down as far as the list; the room is below the commands.
+  grid->setRowStretch(grid->rowCount(), 1);
+  details->addWidget(group, 1);
   columns->addLayout(details, 3);
   Body()->addLayout(columns, 1);
 
