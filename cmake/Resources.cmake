@@ -29,6 +29,8 @@ function(kelmorad_add_resource target)
     endif()
     get_filename_component(_input "${ARG_FOLDER}" ABSOLUTE)
     file(GLOB_RECURSE _depends CONFIGURE_DEPENDS "${_input}/*")
+    file(GLOB_RECURSE _entries CONFIGURE_DEPENDS RELATIVE "${_input}" "${_input}/*")
+    list(SORT _entries)
   elseif(ARG_PROGRAM)
     set(_input "$<TARGET_FILE:${ARG_PROGRAM}>")
     set(_depends ${ARG_PROGRAM})
@@ -49,11 +51,12 @@ function(kelmorad_add_resource target)
   set(_payload "${_dir}/payload.bin")
 
   if(ARG_FOLDER)
-    # No extra fields (times, owners) and no folder entries.
+    # The entries in name order, no extra fields (times, owners) and no
+    # folder entries, so the archive does not depend on the file system.
     add_custom_command(OUTPUT "${_payload}"
       COMMAND ${CMAKE_COMMAND} -E make_directory "${_dir}"
       COMMAND ${CMAKE_COMMAND} -E rm -f "${_payload}"
-      COMMAND ${KELMORAD_ZIP_EXECUTABLE} -q -X -D -r "${_payload}" .
+      COMMAND ${KELMORAD_ZIP_EXECUTABLE} -q -X -D "${_payload}" ${_entries}
       WORKING_DIRECTORY "${_input}"
       DEPENDS ${_depends}
       COMMENT "Zipping resource ${ARG_TYPE} ${ARG_ID} for ${target}"
