@@ -78,7 +78,7 @@ int CServerInstaller::InstallFiles() {
     CreateDirectoryChain(dataFolder);
     RegisterPath(m_installFolder);
     DeleteFolderContents(dataFolder, nullptr);
-    const std::string target = dataFolder + name + "12\\";
+    const std::string target = installer_paths::Join(dataFolder, name + "12\\");
     CreateDirectoryChain(target);
 
     const std::string source = InMediaFolder("intranet\\dicts\\" + name + "\\");

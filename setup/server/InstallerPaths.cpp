@@ -20,6 +20,13 @@ std::string WithSeparator(std::string_view folder) {
   return text;
 }
 
+std::string Join(std::string_view folder, std::string_view relative) {
+  std::string text(folder);
+  const bool linux = text.find('/') != std::string::npos && text.find('\\') == std::string::npos;
+  for (char c : relative) text += linux && c == '\\' ? '/' : c;
+  return text;
+}
+
 std::string RecordText(std::string_view pathText) {
   std::error_code ec;
   const fs::path mapped = platform::PathForWriting(pathText);

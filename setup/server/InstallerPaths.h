@@ -15,6 +15,11 @@ inline constexpr const char* kShortcuts = "Server\\Shortcuts";
 // way, else "\"); an empty text stays empty.
 std::string WithSeparator(std::string_view folder);
 
+// folder + relative: a folder written the Linux way gets the relative part
+// the Linux way too ("Server\DictHost.xml" -> "Server/DictHost.xml"), so
+// paths in logs and messages read as the machine's own.
+std::string Join(std::string_view folder, std::string_view relative);
+
 // The text an install record holds for the path `pathText` (Windows-1252,
 // "\" or "/"): absolute, normalised, the Linux form.
 std::string RecordText(std::string_view pathText);

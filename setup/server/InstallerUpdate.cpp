@@ -60,7 +60,7 @@ std::string CServerInstaller::DetectPrevious2009() {
 }
 
 int CServerInstaller::CarryOverUserDictionary() {
-  const std::string oldFile = m_previousRootDir + "Server\\userdeen.txt";
+  const std::string oldFile = installer_paths::Join(m_previousRootDir, "Server\\userdeen.txt");
   if (!::FileExists(oldFile)) return 1;
   const std::string newFile = InInstallFolder("Server\\userdeen.txt");
   CreateDirectoryChain(InInstallFolder("Server\\"));

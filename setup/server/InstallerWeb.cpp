@@ -225,24 +225,24 @@ int CServerInstaller::SetPermissions() {
 
   auto map = [](const std::string& text) { return platform::PathForWriting(text); };
   for (const char* data : {"Intranet\\Data\\logs", "Intranet\\Data\\Users", "Intranet\\Data\\Webtmp"}) {
-    const std::string target = folder + data;
+    const std::string target = installer_paths::Join(folder, data);
     CreateDirectoryChain(target);
     WriteLine("Berechtigung " + target + ": Gruppe " + groupName + " lesen und schreiben");
     SetTree(map(target), group, 02770, 0660);
   }
-  const std::string globals = folder + "Intranet\\Data\\globals.xml";
+  const std::string globals = installer_paths::Join(folder, "Intranet\\Data\\globals.xml");
   WriteLine("Berechtigung " + globals + ": Gruppe " + groupName + " lesen und schreiben");
   SetGroupAndMode(map(globals), group, 0660);
-  const std::string key = folder + "Intranet\\Data\\Kelmorad.key";
+  const std::string key = installer_paths::Join(folder, "Intranet\\Data\\Kelmorad.key");
   WriteLine("Berechtigung " + key + ": Gruppe " + groupName + " lesen");
   SetGroupAndMode(map(key), group, 0640);
 
-  const std::string web = folder + "Intranet\\Web";
+  const std::string web = installer_paths::Join(folder, "Intranet\\Web");
   WriteLine("Berechtigung " + web + ": alle lesen");
   SetTree(map(web), std::nullopt, 0755, 0644);
   // Users download a program from here and run it: only the installation
   // may put anything into this folder.
-  const std::string downloads = web + "\\QuickSearchDownloads";
+  const std::string downloads = installer_paths::Join(web, "\\QuickSearchDownloads");
   CreateDirectoryChain(downloads);
   WriteLine("Berechtigung " + downloads + ": nur die Installation schreibt");
   SetTree(map(downloads), std::nullopt, 0755, 0644);

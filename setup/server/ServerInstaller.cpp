@@ -71,9 +71,13 @@ IProgramControl& CServerInstaller::Programs() {
 
 ISystemAccounts& CServerInstaller::Accounts() { return m_accounts != nullptr ? *m_accounts : m_ownAccounts; }
 
-std::string CServerInstaller::InInstallFolder(const std::string& relative) const { return m_installFolder + relative; }
+std::string CServerInstaller::InInstallFolder(const std::string& relative) const {
+  return installer_paths::Join(m_installFolder, relative);
+}
 
-std::string CServerInstaller::InMediaFolder(const std::string& relative) const { return m_mediaFolder + relative; }
+std::string CServerInstaller::InMediaFolder(const std::string& relative) const {
+  return installer_paths::Join(m_mediaFolder, relative);
+}
 
 std::string CServerInstaller::GetStartTarget() const { return m_startTarget; }
 
@@ -112,8 +116,10 @@ int CServerInstaller::Run() {
   }
 
   if (result) {
-    m_startTarget = m_edition == kIntranet ? "http://" + m_server + "//" + kVirtualDirectoryName
-                                           : InInstallFolder("Client\\Kelmorad.exe");
+    m_startTarget =
+        m_edition == kIntranet
+            ? "http://" + m_server + "//" + kVirtualDirectoryName
+            : platform::NativeTo1252(installer_paths::ProgramPath(InInstallFolder("Client\\Kelmorad.exe")));
   }
   const int cancelled = m_cancel.load() != 0 ? 1 : 0;
   if (QObject* window = m_notifyWindow.data()) {

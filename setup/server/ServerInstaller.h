@@ -206,8 +206,9 @@ class CServerInstaller : public CSlotPatcher, public CLogFile {
   void SuspendRun();
   void ResumeRun();
 
-  // After the run: what the finished page may open (the client program for
-  // editions 1 and 2, the intranet address for 3); empty after a failure.
+  // After the run: what the finished page may open (the client program's
+  // file for editions 1 and 2, the intranet address for 3); empty after a
+  // failure.
   virtual std::string GetStartTarget() const;
 
   // ---------------------------------------------------------- pages

@@ -10,8 +10,8 @@
 // SortWord.Ini into Server/ and the client help into Help/Client/, records
 // them under Client\InstalledFiles and Client\HelpInstalledFiles, writes
 // Client\RootDir and Client\AppVersion, and logs what it read from its
-// slots to clientdeploy.log. Exit code 0 when everything was installed,
-// 1 otherwise.
+// slots to clientdeploy.log (recorded as LogFile). Exit code 0 when
+// everything was installed, 1 otherwise.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
 
   CLogFile log;
   log.SetPath(target + "clientdeploy.log");
+  CRegValue(HKLM, "Client\\InstalledFiles", "LogFile")
+      .SetString(platform::NativeTo1252(platform::PathForWriting(target + "clientdeploy.log")));
   log.WriteLine("ClientDeploy (stand-in) -TARGET " + target);
   log.WriteLine("version=" + SlotText(g_clientDeployVersion, sizeof g_clientDeployVersion));
   log.WriteLine("installoffice=" + SlotText(g_clientDeployInstallOffice, sizeof g_clientDeployInstallOffice));

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "foundation/RegValue.h"
@@ -88,6 +89,7 @@ CSetupSettings FastSettings() {
 
 void InstallerFixture::SetUp() {
   EnsureApp();
+  m_receiver.m_received = false;
   m_temp = std::make_unique<TempFolder>(::testing::UnitTest::GetInstance()->current_test_info()->name());
   m_machine = std::make_unique<IsolatedMachine>(m_temp->Path());
   m_installer = std::make_unique<CServerInstaller>();
@@ -104,12 +106,26 @@ void InstallerFixture::SetUp() {
 
 void InstallerFixture::TearDown() {
   m_installer.reset();
-  // Nothing a test started keeps running.
-  CStandInServiceManager services;
-  for (const char* name : {"KelmoradService2012", "w3svc"}) services.Remove(name);
+  // Nothing a test started keeps running (asked while the machine is still
+  // the test's own).
+  if (m_machine) {
+    CStandInServiceManager services;
+    for (const char* name : {"KelmoradService2012", "w3svc"}) services.Remove(name);
+  }
+  // The machine's variables go back before its folder goes.
+  m_machine.reset();
+  m_temp.reset();
+}
+
+void ExpectPrivateMachine(const IsolatedMachine& machine) {
+  // A test that ran on the real machine would install into its /opt and its
+  // registry: stop before anything is written.
+  ASSERT_EQ(platform::PlatformRoot(), machine.Root());
+  ASSERT_EQ(platform::RegistryHiveFile(platform::HKEY_LOCAL_MACHINE).parent_path(), machine.Folder() / "registry");
 }
 
 void InstallerFixture::Prepare(std::uint16_t edition, const fs::path& medium) {
+  ExpectPrivateMachine(*m_machine);
   CInstallationData data;
   std::string error;
   ASSERT_TRUE(data.Load(medium.string(), error)) << error;
@@ -121,6 +137,8 @@ void InstallerFixture::Prepare(std::uint16_t edition, const fs::path& medium) {
 fs::path InstallerFixture::Install() const { return platform::InstallFolder() / ""; }
 
 int InstallerFixture::RunToEnd() {
+  ExpectPrivateMachine(*m_machine);
+  if (::testing::Test::HasFatalFailure()) return -1;
   EXPECT_TRUE(m_installer->StartRunThread());
   EXPECT_TRUE(m_receiver.WaitForEnd(120));
   m_installer->WaitRunThread();
@@ -159,8 +177,9 @@ void InstallerFixture::InstallWebServiceStandIn() {
 
 std::vector<InstallerFixture::Record> InstallerFixture::Records() const {
   std::vector<Record> records;
-  for (const char* key : {"InstalledFiles", "HelpInstalledFiles", "Shortcuts"}) {
-    const std::string path = std::string("Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\") + key;
+  for (const char* key : {"Server\\InstalledFiles", "Server\\HelpInstalledFiles", "Server\\Shortcuts",
+                          "Client\\InstalledFiles", "Client\\HelpInstalledFiles", "Client\\Shortcuts"}) {
+    const std::string path = std::string("Software\\Dravelmonsen\\Kelmorad\\2012\\") + key;
     platform::RegistryKey open;
     std::vector<platform::RegValueData> values;
     if (platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, path, open) != platform::RegResult::Ok) continue;
@@ -172,6 +191,34 @@ std::vector<InstallerFixture::Record> InstallerFixture::Records() const {
     }
   }
   return records;
+}
+
+std::vector<std::string> InstallerFixture::UnrecordedFiles() const {
+  std::set<std::string> recorded;
+  for (const Record& record : Records()) recorded.insert(record.path);
+  std::vector<std::string> unrecorded;
+  const fs::path root = m_machine->Root();
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path relative = it->path().lexically_relative(root);
+    if (*relative.begin() == "run" || relative == "usr/sbin") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_directory(ec) && !it->is_symlink(ec)) continue;
+    if (it->path().extension() == ".lock") continue;  // the server's lock files
+    if (!recorded.count(it->path().string())) unrecorded.push_back(relative.string());
+  }
+  return unrecorded;
+}
+
+void InstallerFixture::ExpectRecordsMatchTheDisk() const {
+  for (const Record& record : Records()) {
+    std::error_code ec;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(record.path, ec))) << record.key << " " << record.name << " "
+                                                                  << record.path;
+  }
+  EXPECT_EQ(UnrecordedFiles(), std::vector<std::string>{});
 }
 
 // ------------------------------------------------------------------ dumps
@@ -279,7 +326,23 @@ void ExpectGolden(const std::string& name, const std::string& text) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
     return;
   }
-  EXPECT_EQ(text, ReadFile(file)) << "differs from " << file << " (KELMORAD_UPDATE_GOLDEN=1 writes it anew)";
+  const std::string golden = ReadFile(file);
+  if (text == golden) return;
+  // The first line that differs, rather than two whole dumps.
+  std::istringstream got(text), want(golden);
+  std::string gotLine, wantLine;
+  int line = 1;
+  while (true) {
+    const bool moreGot = static_cast<bool>(std::getline(got, gotLine));
+    const bool moreWant = static_cast<bool>(std::getline(want, wantLine));
+    if (!moreGot && !moreWant) break;
+    if (!moreGot) gotLine = "(end)";
+    if (!moreWant) wantLine = "(end)";
+    if (gotLine != wantLine) break;
+    ++line;
+  }
+  ADD_FAILURE() << file << " line " << line << ":\n  golden: " << wantLine << "\n  now:    " << gotLine
+                << "\n(KELMORAD_UPDATE_GOLDEN=1 writes the file anew)";
 }
 
 }  // namespace setup_test

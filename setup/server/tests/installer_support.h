@@ -57,6 +57,10 @@ class OwnGroupAccounts : public ISystemAccounts {
   std::vector<std::string> m_groups;
 };
 
+// Fails the test (fatally) unless the platform root and the registry are
+// those of `machine`.
+void ExpectPrivateMachine(const IsolatedMachine& machine);
+
 // Settings of the product for tests: no pauses, short limits.
 CSetupSettings FastSettings();
 
@@ -80,11 +84,18 @@ class InstallerFixture : public ::testing::Test {
   std::vector<std::string> MessageTexts() const;
   // Registers the test service program as the web server "w3svc".
   void InstallWebServiceStandIn();
-  // Every install record: (key, value name, path).
+  // Every install record of the server and the client setup: (key, value
+  // name, path).
   struct Record {
     std::string key, name, path;
   };
   std::vector<Record> Records() const;
+  // The files and links below the platform root (run/ and the test's own
+  // programs left out) that no install record names.
+  std::vector<std::string> UnrecordedFiles() const;
+  // Expects every record to name something that exists, and every
+  // installed file to be recorded (the server's lock files aside).
+  void ExpectRecordsMatchTheDisk() const;
 
   std::unique_ptr<TempFolder> m_temp;
   std::unique_ptr<IsolatedMachine> m_machine;

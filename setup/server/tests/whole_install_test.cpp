@@ -10,6 +10,7 @@
 
 #include "platform/fs/Locations.h"
 #include "server/tests/server_support.h"
+#include "setup/common/ChildProcess.h"
 #include "setup/common/ServiceControl.h"
 #include "setup/server/tests/installer_support.h"
 
@@ -22,15 +23,6 @@ namespace {
 
 class WholeInstallTest : public InstallerFixture {
  protected:
-  void ExpectEveryRecordExists() {
-    const std::vector<Record> records = Records();
-    EXPECT_FALSE(records.empty());
-    for (const Record& record : records) {
-      std::error_code ec;
-      EXPECT_TRUE(fs::exists(fs::symlink_status(record.path, ec))) << record.key << " " << record.name << " "
-                                                                    << record.path;
-    }
-  }
   void ExpectClientSetupRan(const std::string& version, const std::string& appname) {
     const std::string log = ReadFile(Install() / "clientdeploy.log");
     EXPECT_THAT(log, HasSubstr("version=" + version + "\r\n"));
@@ -47,12 +39,12 @@ TEST_F(WholeInstallTest, Workstation) {
   Prepare(CServerInstaller::kWorkstation);
   ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
   EXPECT_EQ(m_receiver.m_lParam, 0);
-  EXPECT_EQ(m_installer->GetStartTarget(), Install().string() + "Client\\Kelmorad.exe");
+  EXPECT_EQ(m_installer->GetStartTarget(), (Install() / "Client/Kelmorad").string());
   EXPECT_TRUE(m_ui.Messages().empty());
   ExpectClientSetupRan("1", "KELMORAD 2012 Einzelplatz");
   EXPECT_FALSE(fs::exists(Install() / "Server/DictHost.xml"));
   EXPECT_FALSE(fs::exists(m_machine->Root() / "etc/xdg/autostart"));
-  ExpectEveryRecordExists();
+  ExpectRecordsMatchTheDisk();
   ExpectGolden("workstation-tree.txt", DumpTree(m_machine->Root()));
   ExpectGolden("workstation-registry.txt", DumpRegistry(m_machine->Root()));
 }
@@ -63,7 +55,7 @@ TEST_F(WholeInstallTest, NetworkServiceAnswersALookup) {
   m_installer->SetPort(std::to_string(port));
   Prepare(CServerInstaller::kNetwork);
   ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts()) << ReadFile(Install() / "install.log");
-  EXPECT_EQ(m_installer->GetStartTarget(), Install().string() + "Client\\Kelmorad.exe");
+  EXPECT_EQ(m_installer->GetStartTarget(), (Install() / "Client/Kelmorad").string());
   ExpectClientSetupRan("2", "KELMORAD 2012 Netzwerk");
   EXPECT_THAT(ReadFile(Install() / "Client/Kelmorad.xml"), HasSubstr("port=\"" + std::to_string(port) + "\""));
   EXPECT_THAT(m_programs.m_ended, Contains("DictHost.exe"));
@@ -75,9 +67,15 @@ TEST_F(WholeInstallTest, NetworkServiceAnswersALookup) {
   golden.replace(at, 6, std::to_string(port));
   EXPECT_EQ(ReadFile(Install() / "Server/DictHost.xml"), golden);
 
-  // The service runs the installed server, which answers over TCP.
+  // The service runs the installed server; the installed restarter gives it
+  // a new process, which answers over TCP.
   CStandInServiceManager services;
-  ASSERT_TRUE(services.IsRunning("KelmoradService2012"));
+  const std::optional<pid_t> first = services.RunningPid("KelmoradService2012");
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(setup::RunAndWaitArgv({(Install() / "Server/SvcRestart").string()}, 60), 0);
+  const std::optional<pid_t> second = services.RunningPid("KelmoradService2012");
+  ASSERT_TRUE(second.has_value());
+  EXPECT_NE(*first, *second);
   server_test::TestClient client;
   ASSERT_TRUE(client.Connect(port, std::chrono::milliseconds(20000)))
       << ReadFile(m_machine->Root() / "run/kelmorad/services/KelmoradService2012.log");
@@ -93,7 +91,7 @@ TEST_F(WholeInstallTest, NetworkServiceAnswersALookup) {
   client.Close();
   ASSERT_TRUE(services.Remove("KelmoradService2012"));  // a still tree and registry to compare
 
-  ExpectEveryRecordExists();
+  ExpectRecordsMatchTheDisk();
   ExpectGolden("network-tree.txt", DumpTree(m_machine->Root()));
   ExpectGolden("network-registry.txt", DumpRegistry(m_machine->Root()));
 }
@@ -119,7 +117,7 @@ TEST_F(WholeInstallTest, IntranetWithItsWebServer) {
   EXPECT_FALSE(fs::exists(Install() / "Client"));
   ASSERT_TRUE(services.Remove("w3svc"));
 
-  ExpectEveryRecordExists();
+  ExpectRecordsMatchTheDisk();
   ExpectGolden("intranet-tree.txt", DumpTree(m_machine->Root()));
   ExpectGolden("intranet-registry.txt", DumpRegistry(m_machine->Root()));
 }
