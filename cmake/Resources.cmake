@@ -112,10 +112,18 @@ namespace {
   # though no code refers to it.
   add_library(${_symbol} STATIC "${_source}" "${_payload}")
   target_link_libraries(${_symbol} PRIVATE platform)
+  kelmorad_link_whole(${target} ${_symbol})
+endfunction()
+
+# kelmorad_link_whole(<target> <library>): links every object of the static
+# <library> into <target> (an executable, or a library whose users then get
+# them), also objects no code refers to, such as registrations that run at
+# start-up.
+function(kelmorad_link_whole target library)
   get_target_property(_kind ${target} TYPE)
   if(_kind STREQUAL "EXECUTABLE")
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_symbol}>")
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
   else()
-    target_link_libraries(${target} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_symbol}>")
+    target_link_libraries(${target} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
   endif()
 endfunction()

@@ -89,8 +89,6 @@ bool CheckSocketPeer(int fd, pid_t* pid) {
   return PeerUidAllowed(cred.uid, ::geteuid());
 }
 
-namespace {
-
 bool MakeAddress(const std::filesystem::path& path, sockaddr_un& address) {
   std::memset(&address, 0, sizeof address);
   address.sun_family = AF_UNIX;
@@ -99,8 +97,6 @@ bool MakeAddress(const std::filesystem::path& path, sockaddr_un& address) {
   std::memcpy(address.sun_path, text.data(), text.size());
   return true;
 }
-
-}  // namespace
 
 ConnectResult ConnectLocal(const std::filesystem::path& path, UniqueFd& out) {
   sockaddr_un address;

@@ -9,6 +9,7 @@
 // Each class listens on "<CLSID>.sock" there (CLSID in upper case), and
 // "<CLSID>.sock.lock" serialises starting and stopping its server.
 #include <sys/types.h>
+#include <sys/un.h>
 
 #include <chrono>
 #include <filesystem>
@@ -60,6 +61,10 @@ bool PeerUidAllowed(uid_t peer, uid_t own);
 // Reads the peer's credentials of a connected Unix socket (SO_PEERCRED) and
 // checks them against our effective uid. `pid` (optional) gets its process.
 bool CheckSocketPeer(int fd, pid_t* pid = nullptr);
+
+// The address of the socket file `path`; false when the path is empty or too
+// long for an address.
+bool MakeAddress(const std::filesystem::path& path, sockaddr_un& address);
 
 enum class ConnectResult { Ok, NoListener, Failed };
 // Connects to the socket at `path` (close-on-exec, blocking). NoListener when

@@ -51,7 +51,10 @@ std::string WriteThroughTemporary(const std::filesystem::path& target, AtomicWri
     ::unlink(temp.c_str());
     return reason;
   };
-  const mode_t mode = options.executable ? 0755 : options.privateFile ? 0600 : 0644;
+  const mode_t mode = options.mode >= 0 ? static_cast<mode_t>(options.mode & 07777)
+                     : options.executable ? 0755
+                     : options.privateFile ? 0600
+                                           : 0644;
   if (::fchmod(fd.Get(), mode) != 0) return discard(Reason("cannot set the mode of", temp));
   if (std::string reason = produce(fd.Get(), temp); !reason.empty()) return discard(std::move(reason));
   if (::fsync(fd.Get()) != 0) return discard(Reason("cannot flush", temp));

@@ -11,6 +11,7 @@ namespace platform {
 struct AtomicWriteOptions {
   bool executable = false;  // mode 0755 instead of the default
   bool privateFile = false;  // mode 0600 (user data only its owner may read)
+  int mode = -1;             // when 0 or more: exactly this mode (07777 bits), over the two above
 };
 
 // Writes `bytes` to `target` atomically. Returns an empty string on success,

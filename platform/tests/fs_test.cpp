@@ -39,7 +39,11 @@ TEST_F(FsTest, AtomicWriteReplacesAndLeavesNoTemporaryFiles) {
 
 TEST_F(FsTest, AtomicWriteSetsModes) {
   struct Case { AtomicWriteOptions options; mode_t mode; };
-  const Case cases[] = {{{}, 0644}, {{.executable = true}, 0755}, {{.privateFile = true}, 0600}};
+  const Case cases[] = {{{}, 0644},
+                        {{.executable = true}, 0755},
+                        {{.privateFile = true}, 0600},
+                        {{.executable = true, .mode = 0750}, 0750},  // a given mode wins
+                        {{.mode = 0}, 0}};
   for (const Case& c : cases) {
     const fs::path target = m_dir / "f";
     ASSERT_EQ(WriteFileAtomically(target, "x", c.options), "");

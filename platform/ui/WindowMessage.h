@@ -2,7 +2,9 @@
 // Window messages as Qt events. A message posted or sent to a window inside a
 // program, or delivered from another program by the message bus, reaches the
 // window's event handler as a CWindowMessageEvent; the dialog base hands it on
-// to the dialog's message handlers.
+// to the dialog's message handlers. A receiver that handles a message accepts
+// the event (QEvent::accept); the bus closes the window and quits the program
+// on a quit request that nobody accepted.
 #include <QEvent>
 #include <cstdint>
 

@@ -1,0 +1,456 @@
+#include "console/AdminDeskModel.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "console/AdminDialogs.h"
+#include "console/ConnectionFile.h"
+#include "console/ConsoleStrings.h"
+#include "foundation/HexCodec.h"
+#include "foundation/RegValue.h"
+#include "foundation/XmlDoc.h"
+#include "platform/fs/WinPath.h"
+
+using namespace console;
+
+namespace {
+
+// Clears a flag when the scope ends.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~FlagScope() { m_flag = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& m_flag;
+};
+
+std::string ConnectingTimeText(std::chrono::steady_clock::duration elapsed) {
+  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lld:%02lld", (seconds / 60) % 60, seconds % 60);
+  return text;
+}
+
+CRegValue WindowValue(platform::RegRoot root, const char* name) {
+  return CRegValue(root, kConsoleRegistryBase, CRegValue::KEY_ALL_ACCESS, "Window\\", name);
+}
+
+CRegValue ReplaceCompTextsValue() {
+  return CRegValue(HKEY_LOCAL_MACHINE, kProductRegistryBase, CRegValue::KEY_ALL_ACCESS, "Settings\\",
+                   "ReplaceCompTexts");
+}
+
+}  // namespace
+
+CAdminDeskModel::CAdminDeskModel(CAdminDeskApp& app, IAdminDeskView& view, CAdminDeskTimings timings)
+    : m_app(app), m_view(view), m_timings(timings) {
+  SetTimeout(m_timings.confirmationWait);
+  for (QTimer* timer : {&m_reconnectTimer, &m_reconnectWait, &m_startWait}) timer->setSingleShot(true);
+  QObject::connect(&m_reconnectTimer, &QTimer::timeout, Context(), [this] { OnReconnectTimer(); });
+  QObject::connect(&m_reconnectWait, &QTimer::timeout, Context(), [this] { Reconnect(); });
+  QObject::connect(&m_startWait, &QTimer::timeout, Context(), [this] { FinishStart(); });
+}
+
+CAdminDeskModel::~CAdminDeskModel() {
+  m_reconnectTimer.stop();
+  m_reconnectWait.stop();
+  m_startWait.stop();
+}
+
+// ----------------------------------------------------------------- start-up
+
+void CAdminDeskModel::Start() {
+  if (m_app.IsMinimized()) {
+    m_startWait.start(m_timings.minimizedStartWait);
+  } else {
+    FinishStart();
+  }
+}
+
+void CAdminDeskModel::FinishStart() {
+  if (!ConnectToServer()) {
+    ShowConnectionError();
+    End();
+    return;
+  }
+  m_bReplaceCompTexts = ReadReplaceCompTexts();
+  m_view.OnStarted(m_app.IsMinimized());
+  ApplyTexts();
+  m_bReady = true;
+}
+
+void CAdminDeskModel::ApplyTexts() {
+  StoreWindowTitle();
+  NotifyState();
+}
+
+// ------------------------------------------------------- connection and login
+
+std::string CAdminDeskModel::ConnectionDocument(int port) {
+  return "<xml><connection><type port=\"" + std::to_string(port) +
+         "\" server=\"localhost\">socket</type></connection></xml>";
+}
+
+bool CAdminDeskModel::ConnectToServer() {
+  if (m_ended) return false;
+  const FlagScope connecting(m_connecting);
+  m_bLoggedIn = false;
+  const int port = FindConfiguredPort(m_app.ReadDictHostConfig(), kDefaultServerPort);
+  if (!Connect(ConnectionDocument(port)) || !SendRaw(kSysLogin)) return false;
+
+  m_view.ShowConnecting(true);
+  m_view.SetConnectingTime(ConnectingTimeText({}));
+  const auto start = std::chrono::steady_clock::now();
+  const bool loggedIn =
+      WaitUntil([this] { return m_bLoggedIn; }, m_timings.loginWait, true,
+                [&] { m_view.SetConnectingTime(ConnectingTimeText(std::chrono::steady_clock::now() - start)); },
+                m_timings.loginTick);
+  m_view.ShowConnecting(false);
+  if (loggedIn) {
+    // A reconnect scheduled before is done.
+    m_reconnectTimer.stop();
+    m_reconnectWait.stop();
+  }
+  return loggedIn;
+}
+
+bool CAdminDeskModel::SendCommand(const std::string& text) {
+  if (m_ended) return false;
+  if (IsConnected() && SendRaw(text)) return true;
+  if (!ConnectToServer()) {
+    ShowConnectionError();
+    End();
+    return false;
+  }
+  return SendRaw(text);
+}
+
+void CAdminDeskModel::OnClose(CConnection* connection) {
+  const bool wasConnected = IsConnected();
+  CAdminSession::OnClose(connection);
+  if (!wasConnected || IsConnected() || m_ended) return;
+  // A login that is being awaited fails by itself; its caller decides.
+  if (!m_connecting) m_reconnectTimer.start(m_timings.closeDelay);
+}
+
+void CAdminDeskModel::OnMessage(CConnection* connection, const std::string& text) {
+  CAdminSession::OnMessage(connection, text);
+  CXmlDoc doc;
+  if (!doc.SetDoc(text) || !doc.FindElem("xml")) return;
+  bool changed = false;
+  doc.ResetChildPos();
+  while (doc.FindChildElem("system")) {
+    const std::string type = doc.GetChildAttrib("type");
+    if (type == "syslogin") {
+      if (doc.IntoElem()) {
+        doc.ResetChildPos();
+        m_strFullAppName = doc.FindChildElem("fullappname") ? doc.GetChildData() : std::string();
+        doc.ResetChildPos();
+        m_strAppName = doc.FindChildElem("appname") ? doc.GetChildData() : std::string();
+        doc.OutOfElem();
+      }
+      m_bLoggedIn = true;
+      changed = true;
+    } else if (type == "userdict") {
+      m_userDicEnabled = doc.GetChildAttrib("enabled") == "1";
+      changed = true;
+    } else if (type == "macros") {
+      m_macrosEnabled = doc.GetChildAttrib("enabled") == "1";
+      changed = true;
+    } else if (type == "error") {
+      const std::string message = HexDecode(doc.GetChildData());
+      RunWhenIdle([this, message] { ShowError(message, m_app.Text(IDS_ERROR_TITLE)); });
+    } else if (type == "servershutdown") {
+      if (!m_ended) m_reconnectTimer.start(m_timings.shutdownDelay);
+    }
+  }
+  if (changed) NotifyState();
+}
+
+void CAdminDeskModel::OnReconnectTimer() {
+  if (m_ended) return;
+  // Not in the middle of a wait: try again once it is over.
+  if (IsWaiting() || m_connecting) {
+    m_reconnectTimer.start(m_timings.closeDelay);
+    return;
+  }
+  DropConnection();
+  m_reconnectWait.start(m_timings.reconnectWait);
+}
+
+void CAdminDeskModel::Reconnect() {
+  if (m_ended) return;
+  if (IsConnected() && m_bLoggedIn) return;  // a command reconnected meanwhile
+  if (IsWaiting() || m_connecting) {
+    m_reconnectWait.start(m_timings.closeDelay);
+    return;
+  }
+  if (!ConnectToServer()) {
+    ShowConnectionError();
+    End();
+    return;
+  }
+  NotifyState();
+}
+
+void CAdminDeskModel::ShowConnectionError() {
+  // The transport's own reasons name server and port; the message says it all.
+  while (HasErrors()) RemoveFirstError();
+  ShowError(m_app.Text(IDS_NO_CONNECTION), m_app.Text(IDS_ERROR_TITLE));
+}
+
+void CAdminDeskModel::End() {
+  if (m_ended) return;
+  m_ended = true;
+  m_reconnectTimer.stop();
+  m_reconnectWait.stop();
+  m_startWait.stop();
+  m_view.EndConsole();
+}
+
+// ------------------------------------------------------------------ state
+
+bool CAdminDeskModel::IsControlVisible(int controlId) const {
+  switch (controlId) {
+    case IDC_USERDICTYES: return m_userDicEnabled;
+    case IDC_USERDICTNO: return !m_userDicEnabled;
+    case IDC_MACROSYES: return m_macrosEnabled;
+    case IDC_MACROSNO: return !m_macrosEnabled;
+    default: return true;
+  }
+}
+
+void CAdminDeskModel::NotifyState() { m_view.OnStateChanged(); }
+
+// --------------------------------------------------------------- commands
+
+bool CAdminDeskModel::OnSwitchButton(int controlId) {
+  switch (controlId) {
+    case IDC_USERDICTYES: return SendCommand(kUserDicOff);
+    case IDC_USERDICTNO: return SendCommand(kUserDicOn);
+    case IDC_MACROSYES: return SendCommand(kMacrosOff);
+    case IDC_MACROSNO: return SendCommand(kMacrosOn);
+    default: return false;
+  }
+}
+
+bool CAdminDeskModel::RestartServer() { return SendCommand(kRestartServer); }
+
+bool CAdminDeskModel::ImportStillRunning() const {
+  for (const auto& [number, kind] : m_outstanding) {
+    if (kind == RequestKind::Import) return true;
+  }
+  return false;
+}
+
+bool CAdminDeskModel::SendNumbered(RequestKind kind, const std::string& request) {
+  // Errors queued before belong to other requests.
+  while (HasErrors()) RemoveFirstError();
+  const std::string number = std::to_string(GetNextSession());
+  const bool confirmed = Send(request);
+  if (!confirmed && IsAbandoned(number)) {
+    m_outstanding[number] = kind;
+    m_view.ShowMessage(m_app.Text(kind == RequestKind::Import ? IDS_IMPORT_UNCONFIRMED : IDS_WEBSETUP_UNCONFIRMED),
+                       m_app.Text(IDS_NOTE_TITLE), MessageIcon::Warning, MessageButtons::Ok);
+    return false;
+  }
+  ReportOutcome(kind, confirmed);
+  return confirmed;
+}
+
+bool CAdminDeskModel::ImportUserWords(const std::string& items) {
+  if (ImportStillRunning()) {
+    m_view.ShowMessage(m_app.Text(IDS_IMPORT_STILL_RUNNING), m_app.Text(IDS_NOTE_TITLE), MessageIcon::Warning,
+                       MessageButtons::Ok);
+    return false;
+  }
+  return SendNumbered(RequestKind::Import, BuildImportRequest(items));
+}
+
+bool CAdminDeskModel::BuildWebOfficeSetup(const std::string& address) {
+  return SendNumbered(RequestKind::WebOfficeSetup,
+                      "<xml><command type=\"system\" task=\"buildwebofficesetup\" server=\"" + HexEncode(address) +
+                          "\"></command></xml>");
+}
+
+void CAdminDeskModel::ReportOutcome(RequestKind kind, bool success) {
+  const bool import = kind == RequestKind::Import;
+  if (success) {
+    m_view.ShowMessage(m_app.Text(import ? IDS_IMPORT_DONE : IDS_WEBSETUP_DONE),
+                       m_app.Text(import ? IDS_IMPORT_DONE_TITLE : IDS_SUCCESS_TITLE), MessageIcon::Exclamation,
+                       MessageButtons::Ok);
+    return;
+  }
+  // The failure is always told, also when the server gave no reason.
+  ShowError(m_app.Text(import ? IDS_IMPORT_FAILED : IDS_WEBSETUP_FAILED), m_app.Text(IDS_ERROR_TITLE));
+  ShowQueuedErrors();
+}
+
+void CAdminDeskModel::ShowQueuedErrors() {
+  while (HasErrors()) {
+    std::string text = GetFirstError();
+    RemoveFirstError();
+    if (text.empty()) text = m_app.Text(IDS_SERVER_REFUSED);
+    ShowError(m_app.SelectText(text), m_app.Text(IDS_ERROR_TITLE));
+  }
+}
+
+void CAdminDeskModel::OnLateConfirmation(const std::string& number, bool success) {
+  const auto it = m_outstanding.find(number);
+  if (it == m_outstanding.end()) return;
+  const RequestKind kind = it->second;
+  m_outstanding.erase(it);
+  // Errors of the late confirmation wait in the list until it is shown.
+  RunWhenIdle([this, kind, success] { ReportOutcome(kind, success); });
+}
+
+void CAdminDeskModel::OnAbandonedLost(const std::vector<std::string>& numbers) {
+  bool importLost = false;
+  for (const std::string& number : numbers) {
+    const auto it = m_outstanding.find(number);
+    if (it == m_outstanding.end()) continue;
+    importLost = importLost || it->second == RequestKind::Import;
+    m_outstanding.erase(it);
+  }
+  if (importLost) {
+    RunWhenIdle([this] {
+      m_view.ShowMessage(m_app.Text(IDS_IMPORT_OUTCOME_UNKNOWN), m_app.Text(IDS_NOTE_TITLE), MessageIcon::Warning,
+                         MessageButtons::Ok);
+    });
+  }
+}
+
+bool CAdminDeskModel::ApplyConnectionSettings(const std::string& address, const std::string& port) {
+  const std::string folder = m_app.GetProgramFolder();
+  std::string reason;
+  const bool written =
+      RewriteConnectionFile(platform::PathForReading(folder + "DictHost.xml"), port, address, false, reason) &&
+      RewriteConnectionFile(platform::PathForReading(folder + "KelmoradAccessor.xml"), port, "localhost", true, reason);
+  if (!written) {
+    ShowError(m_app.Text(IDS_CONNECTION_WRITE_FAILED), m_app.Text(IDS_ERROR_TITLE));
+    return false;
+  }
+  return RestartServer();
+}
+
+bool CAdminDeskModel::OnReplaceCompTexts(bool checked) {
+  if (checked) {
+    const int answer = m_view.ShowMessage(m_app.Text(IDS_REPLACE_QUESTION), m_app.Text(IDS_REPLACE_QUESTION_TITLE),
+                                          MessageIcon::Question, MessageButtons::YesNo);
+    if (answer != IDYES) return m_bReplaceCompTexts = false;
+  }
+  ReplaceCompTextsValue().WriteBinaryDWord(checked ? 1 : 0);
+  return m_bReplaceCompTexts = checked;
+}
+
+bool CAdminDeskModel::ReadReplaceCompTexts() const { return ReplaceCompTextsValue().ReadDWord(0) != 0; }
+
+void CAdminDeskModel::ToggleLanguage() {
+  m_app.SetLanguage(m_app.GetLanguage() == "DE" ? "EN" : "DE");
+  ApplyTexts();
+}
+
+// ------------------------------------------------------------------ texts
+
+std::string CAdminDeskModel::TipText(int controlId) const {
+  std::uint32_t id = 0;
+  switch (controlId) {
+    case IDC_USERDICTYES: id = IDS_TIP_USERDICT_YES; break;
+    case IDC_USERDICTNO: id = IDS_TIP_USERDICT_NO; break;
+    case IDC_MACROSYES: id = IDS_TIP_MACROS_YES; break;
+    case IDC_MACROSNO: id = IDS_TIP_MACROS_NO; break;
+    case IDC_IMPORT2003: id = IDS_TIP_2003; break;
+    case IDC_IMPORTCSV: id = IDS_TIP_CSV; break;
+    case IDC_IMPORTSTAR: id = IDS_TIP_STAR; break;
+    case IDC_CLIENTDEPLOY: id = IDS_TIP_CLIENTDEPLOY; break;
+    case IDC_CLIENTDEPLOY_TEXT: id = IDS_TIP_CLIENTDEPLOY_TEXT; break;
+    case IDC_IPCONFIG: id = IDS_TIP_IPCONFIG; break;
+    case IDC_USERDATA: id = IDS_TIP_USERDATA; break;
+    case IDC_SWITCHLANGUAGE: id = IDS_TIP_LANGUAGE; break;
+    case IDC_UPDATE: id = IDS_TIP_UPDATE; break;
+    case IDC_KELMORAD: id = IDS_TIP_WEBSITE; break;
+    default: return std::string();
+  }
+  return m_app.Text(id);
+}
+
+std::string CAdminDeskModel::ControlText(int controlId) const {
+  switch (controlId) {
+    case IDC_CLIENTDEPLOY_TEXT: return m_app.Text(IDS_CLIENTDEPLOY_BUTTON);
+    case IDC_UPDATE: return m_app.Text(IDS_UPDATE_BUTTON);
+    case IDC_REPLACECOMPTEXTS: return m_app.Text(IDS_REPLACE_CHECK);
+    case IDC_REPLACE_NOTE: return m_app.Text(IDS_REPLACE_NOTE);
+    default: return std::string();
+  }
+}
+
+std::string CAdminDeskModel::WindowTitle() const { return "Administration " + m_app.SelectText(m_strFullAppName); }
+
+std::string CAdminDeskModel::InitialTitle() const {
+  return m_app.GetEdition() == kEditionIntranet ? "Administration KELMORAD 2012 Intranet Server"
+                                                : "Administration KELMORAD 2012 Netzwerkversion Server";
+}
+
+std::string CAdminDeskModel::TrayTip() const {
+  return m_app.GetEdition() == kEditionIntranet ? "KELMORAD 2012 Intranet Administration"
+                                                : "KELMORAD 2012 Netzwerkversion Administration";
+}
+
+std::uint32_t CAdminDeskModel::TrayMenuId() const {
+  return m_app.GetLanguage() == "DE" ? IDR_TRAYMENU_DE : IDR_TRAYMENU_EN;
+}
+
+std::string CAdminDeskModel::TrayShowText() const {
+  return m_app.GetLanguage() == "DE" ? "KELMORAD Administration anzeigen" : "Show KELMORAD Administration";
+}
+
+bool CAdminDeskModel::BuildsWebOfficeSetup() const { return m_app.GetEdition() == kEditionIntranet; }
+
+// --------------------------------------------------------- window records
+
+void CAdminDeskModel::StoreWindowTitle() const {
+  const std::string title = WindowTitle();
+  WindowValue(HKEY_LOCAL_MACHINE, "title").WriteString(title);
+  WindowValue(HKEY_CURRENT_USER, "title").WriteString(title);
+  // Nothing looks a window up by handle here; the process id names the owner.
+  WindowValue(HKEY_CURRENT_USER, "hwnd").WriteBinaryDWord(static_cast<std::uint32_t>(::getpid()));
+}
+
+void CAdminDeskModel::StoreWindowRect(int left, int top, int right, int bottom) const {
+  if (!m_bReady || left < 0 || top < 0) return;
+  WindowValue(HKEY_CURRENT_USER, "left").WriteBinaryDWord(static_cast<std::uint32_t>(left));
+  WindowValue(HKEY_CURRENT_USER, "right").WriteBinaryDWord(static_cast<std::uint32_t>(right));
+  WindowValue(HKEY_CURRENT_USER, "top").WriteBinaryDWord(static_cast<std::uint32_t>(top));
+  WindowValue(HKEY_CURRENT_USER, "bottom").WriteBinaryDWord(static_cast<std::uint32_t>(bottom));
+}
+
+std::optional<std::pair<int, int>> CAdminDeskModel::RestoredPosition(int width, int height) const {
+  const int left = static_cast<std::int32_t>(WindowValue(HKEY_CURRENT_USER, "left").ReadDWord(0));
+  const int top = static_cast<std::int32_t>(WindowValue(HKEY_CURRENT_USER, "top").ReadDWord(0));
+  if (left < 0 || top < 0 || width < 100 || height < 100) return std::nullopt;
+  return std::make_pair(left, top);
+}
+
+// ------------------------------------------------------------------ errors
+
+CAdminErrorInfo CAdminDeskModel::MakeErrorInfo(const std::string& text, const std::string& title) const {
+  CAdminErrorInfo info;
+  info.templateId = m_app.GetLanguage() == "DE" ? IDD_ADMIN_ERROR_DE : IDD_ADMIN_ERROR_EN;
+  info.message = text;
+  info.title = title;
+  CAdminContact contact;
+  contact.Load();
+  info.name = contact.name;
+  info.phone = contact.phone;
+  info.email = contact.email;
+  info.updateUrl = m_app.GetUpdateUrl();
+  return info;
+}
+
+void CAdminDeskModel::ShowError(const std::string& text, const std::string& title) {
+  m_view.ShowError(MakeErrorInfo(text, title));
+}
