@@ -1,9 +1,9 @@
 #pragma once
 // Ending the system's running programs before the setups replace or remove
 // their files, and asking windows to quit. The setups and uninstallers speak
-// to this interface only; the program builds connect it to the window
-// layer's process finder and ender and to the message bus. Until one is
-// connected, the unconnected control finds nothing.
+// to this interface only: CSystemProgramControl does it on this machine
+// (through the window layer's program ender and the message bus), tests put
+// in their own.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,16 +24,20 @@ class IProgramControl {
   virtual int RequestQuit(std::string_view title) = 0;
 };
 
-// Finds nothing and asks nothing; every call returns 0.
-class CUnconnectedProgramControl : public IProgramControl {
+// This machine's programs: EndPrograms ends them by their exact program
+// file (client/shared/EndPrograms.h: SIGTERM, then SIGKILL, only this
+// user's processes unless root); RequestQuit posts the quit request to the
+// matching windows of the message bus directory (platform/ui/MessageBus.h)
+// that belong to other programs.
+class CSystemProgramControl : public IProgramControl {
  public:
-  int EndPrograms(const std::vector<std::string>&) override { return 0; }
-  int RequestQuit(std::string_view) override { return 0; }
+  int EndPrograms(const std::vector<std::string>& programNames) override;
+  int RequestQuit(std::string_view title) override;
 };
 
-// The program's control: the unconnected one until SetProgramControl gave
+// The program's control: CSystemProgramControl unless SetProgramControl gave
 // another. Not owned by the caller.
 IProgramControl& ProgramControl();
-// Installs `control` (not owned; null restores the unconnected one) and
-// returns the one installed before (null for the unconnected one).
+// Installs `control` (not owned; null restores the system's) and returns the
+// one installed before (null for the system's).
 IProgramControl* SetProgramControl(IProgramControl* control);

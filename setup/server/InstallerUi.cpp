@@ -18,7 +18,7 @@ int CRecordingInstallerUi::ShowMessage(const std::string& text, const std::strin
     m_answers.pop_front();
     return answer;
   }
-  return (type & 0x0F) == kYesNo ? kIdYes : kIdOk;
+  return (type & platform::MB_TYPEMASK) == kYesNo ? kIdYes : kIdOk;
 }
 
 void CRecordingInstallerUi::OpenUrl(const std::string& url) {

@@ -3,7 +3,9 @@
 // text, message boxes and the occasional page in the browser. The wizard's
 // progress page implements IInstallerUi on its widgets (marshalling each
 // call from the installer's worker thread to the window's thread, a message
-// box as a blocking call); headless runs and tests use CRecordingInstallerUi.
+// box as a blocking call through platform::MessageBoxes(), a page through
+// the layer's safe link opening); headless runs and tests use
+// CRecordingInstallerUi.
 //
 // The end of a run is not reported here: the installer posts the window
 // message 0x1400 to its notify window (see CServerInstaller::SetNotifyWindow).
@@ -13,21 +15,25 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Dialog.h"
+#include "platform/ui/MessageBox.h"
+
 class IInstallerUi {
  public:
-  // Buttons and icons of ShowMessage, as the callers combine them with "|".
-  static constexpr unsigned kOk = 0x00;
-  static constexpr unsigned kOkCancel = 0x01;
-  static constexpr unsigned kYesNo = 0x04;
-  static constexpr unsigned kIconError = 0x10;
-  static constexpr unsigned kIconQuestion = 0x20;
-  static constexpr unsigned kIconWarning = 0x30;
-  static constexpr unsigned kIconInformation = 0x40;
+  // Buttons and icons of ShowMessage (the window layer's message box types,
+  // combined with "|").
+  static constexpr unsigned kOk = platform::MB_OK;
+  static constexpr unsigned kOkCancel = platform::MB_OKCANCEL;
+  static constexpr unsigned kYesNo = platform::MB_YESNO;
+  static constexpr unsigned kIconError = platform::MB_ICONERROR;
+  static constexpr unsigned kIconQuestion = platform::MB_ICONQUESTION;
+  static constexpr unsigned kIconWarning = platform::MB_ICONWARNING;
+  static constexpr unsigned kIconInformation = platform::MB_ICONINFORMATION;
   // Answers of ShowMessage.
-  static constexpr int kIdOk = 1;
-  static constexpr int kIdCancel = 2;
-  static constexpr int kIdYes = 6;
-  static constexpr int kIdNo = 7;
+  static constexpr int kIdOk = platform::IDOK;
+  static constexpr int kIdCancel = platform::IDCANCEL;
+  static constexpr int kIdYes = platform::IDYES;
+  static constexpr int kIdNo = platform::IDNO;
 
   virtual ~IInstallerUi() = default;
 

@@ -63,7 +63,7 @@
 #include "foundation/LogFile.h"
 #include "setup/common/ProgramControl.h"
 #include "setup/common/ServiceControl.h"
-#include "setup/common/SlotPatcher.h"
+#include "console/SlotPatcher.h"
 #include "setup/common/SystemAccounts.h"
 #include "setup/server/InstallerUi.h"
 

@@ -1,5 +1,5 @@
 // The stand-in for the client setup ClientDeploy until the real one is
-// built. It carries the same slots (setup/common/ClientDeploySlots.h), so
+// built. It carries the same slots (console/ClientDeploySlots.h), so
 // the server setup and the console patch it as they will patch the real
 // one, and does the least the server setup relies on:
 //   ClientDeploy [-TARGET <folder>]
@@ -21,7 +21,7 @@
 #include "foundation/RegValue.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
-#include "setup/common/ClientDeploySlots.h"
+#include "console/ClientDeploySlots.h"
 
 KELMORAD_DEFINE_CLIENTDEPLOY_SLOTS()
 
