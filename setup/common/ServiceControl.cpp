@@ -13,8 +13,10 @@
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "platform/registry/Registry.h"
+#include "platform/ini/IniReader.h"
 #include "platform/text/Cp1252.h"
 #include "setup/common/ChildProcess.h"
+#include "setup/common/RegistryValues.h"
 
 namespace fs = std::filesystem;
 using platform::RegistryKey;
@@ -24,39 +26,6 @@ namespace {
 
 std::string TableKey(std::string_view name) {
   return std::string(CStandInServiceManager::kServiceTableKey) + "\\" + std::string(name);
-}
-
-std::string ReadText(const RegistryKey& key, std::string_view name) {
-  platform::RegValueData value;
-  if (key.QueryValue(name, value) != RegResult::Ok) return {};
-  std::string text = value.data;
-  while (!text.empty() && text.back() == '\0') text.pop_back();
-  return text;
-}
-
-// REG_MULTI_SZ: every text followed by a NUL, and one more NUL at the end.
-std::string MultiString(const std::vector<std::string>& texts) {
-  std::string data;
-  for (const std::string& text : texts) {
-    data += text;
-    data += '\0';
-  }
-  data += '\0';
-  return data;
-}
-
-std::vector<std::string> SplitMultiString(std::string_view data) {
-  std::vector<std::string> texts;
-  std::size_t at = 0;
-  while (at < data.size()) {
-    const std::size_t end = data.find('\0', at);
-    const std::string_view text = data.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-    if (text.empty()) break;
-    texts.emplace_back(text);
-    if (end == std::string_view::npos) break;
-    at = end + 1;
-  }
-  return texts;
 }
 
 std::string To1252(const fs::path& path) { return platform::NativeTo1252(path); }
@@ -230,7 +199,7 @@ bool CStandInServiceManager::Install(const CServiceDefinition& definition) {
   std::vector<std::string> arguments;
   for (const std::string& argument : definition.m_arguments) arguments.push_back(platform::Utf8To1252(argument));
   return key.SetString("ImagePath", To1252(definition.m_program)) == RegResult::Ok &&
-         key.SetValue("Arguments", platform::REG_MULTI_SZ, MultiString(arguments)) == RegResult::Ok &&
+         key.SetValue("Arguments", platform::REG_MULTI_SZ, platform::JoinIniSectionLines(arguments)) == RegResult::Ok &&
          key.SetString("WorkingDirectory", To1252(definition.m_workingFolder)) == RegResult::Ok &&
          key.SetString("Description", definition.m_description) == RegResult::Ok &&
          key.SetString("ObjectName", definition.m_user) == RegResult::Ok;
@@ -242,7 +211,7 @@ std::optional<CServiceDefinition> CStandInServiceManager::Lookup(std::string_vie
   if (RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, TableKey(name), key) != RegResult::Ok) return std::nullopt;
   CServiceDefinition definition;
   definition.m_name = std::string(name);
-  const std::string image = ReadText(key, "ImagePath");
+  const std::string image = RegistryKeyText(key, "ImagePath");
   if (image.empty()) return std::nullopt;
   definition.m_program = FromText(image);
   platform::RegValueData arguments;
@@ -251,10 +220,10 @@ std::optional<CServiceDefinition> CStandInServiceManager::Lookup(std::string_vie
       definition.m_arguments.push_back(platform::Cp1252ToUtf8(argument));
     }
   }
-  const std::string folder = ReadText(key, "WorkingDirectory");
+  const std::string folder = RegistryKeyText(key, "WorkingDirectory");
   if (!folder.empty()) definition.m_workingFolder = FromText(folder);
-  definition.m_description = ReadText(key, "Description");
-  definition.m_user = ReadText(key, "ObjectName");
+  definition.m_description = RegistryKeyText(key, "Description");
+  definition.m_user = RegistryKeyText(key, "ObjectName");
   return definition;
 }
 

@@ -4,19 +4,12 @@
 #include <cstdlib>
 
 #include "platform/registry/Registry.h"
+#include "setup/common/RegistryValues.h"
 
 using platform::RegistryKey;
 using platform::RegResult;
 
 namespace {
-
-std::string ReadText(const RegistryKey& key, std::string_view name) {
-  platform::RegValueData value;
-  if (key.QueryValue(name, value) != RegResult::Ok) return {};
-  std::string text = value.data;
-  while (!text.empty() && text.back() == '\0') text.pop_back();
-  return text;
-}
 
 bool IsKeyName(std::string_view name) { return !name.empty() && name.find('\\') == std::string_view::npos; }
 
@@ -54,7 +47,7 @@ std::vector<CWebSite> CWebServerStandIn::ListSites() {
     if (number <= 0) continue;
     RegistryKey site;
     if (key.OpenSubKey(name, site) != RegResult::Ok) continue;
-    sites.push_back({number, ReadText(site, "ServerComment")});
+    sites.push_back({number, RegistryKeyText(site, "ServerComment")});
   }
   if (sites.empty() && std::none_of(names.begin(), names.end(), [](const std::string& n) {
         return !n.empty() && n.front() >= '0' && n.front() <= '9';
@@ -123,7 +116,7 @@ std::optional<CVirtualDirectory> CWebServerStandIn::GetVirtualDirectory(int site
   if (RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, VirtualDirectoryKey(site, name), key) != RegResult::Ok) {
     return std::nullopt;
   }
-  return CVirtualDirectory{ReadText(key, "Path"), ReadText(key, "AppPoolId")};
+  return CVirtualDirectory{RegistryKeyText(key, "Path"), RegistryKeyText(key, "AppPoolId")};
 }
 
 bool CWebServerStandIn::DeleteVirtualDirectory(int site, std::string_view name) {

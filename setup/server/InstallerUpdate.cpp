@@ -9,6 +9,7 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/WinPath.h"
 #include "platform/registry/Registry.h"
+#include "setup/common/RegistryValues.h"
 #include "setup/server/InstallerPaths.h"
 #include "setup/server/ServerInstaller.h"
 #include "setup/server/SetupStrings.h"
@@ -20,27 +21,14 @@ namespace {
 constexpr const char* kPreviousServerKey = "Software\\Dravelmonsen\\Kelmorad\\2009\\Server";
 constexpr const char* kPreviousClientKey = "Software\\Dravelmonsen\\Kelmorad\\2009\\Client";
 
-// A machine value read without creating its key (a look for the old
-// version must not leave its keys behind).
-std::optional<platform::RegValueData> ReadMachineValue(const char* key, const char* name) {
-  platform::RegistryKey open;
-  if (platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, key, open) != platform::RegResult::Ok) {
-    return std::nullopt;
-  }
-  platform::RegValueData value;
-  if (open.QueryValue(name, value) != platform::RegResult::Ok) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 std::string CServerInstaller::DetectPrevious2009() {
   m_previousRootDir.clear();
   m_previousState = 0;
-  if (const auto rootDir = ReadMachineValue(kPreviousServerKey, "RootDir")) {
-    std::string text = rootDir->data;
-    while (!text.empty() && text.back() == '\0') text.pop_back();
-    m_previousRootDir = installer_paths::WithSeparator(text);
+  // Read without creating the key: a look for the old version leaves nothing behind.
+  if (const auto rootDir = ReadRegistryText(platform::HKEY_LOCAL_MACHINE, kPreviousServerKey, "RootDir")) {
+    m_previousRootDir = installer_paths::WithSeparator(*rootDir);
   }
   // Installed means: its folder is named and is there.
   if (m_previousRootDir.empty() || !DirectoryExists(m_previousRootDir)) {
@@ -48,10 +36,8 @@ std::string CServerInstaller::DetectPrevious2009() {
     return LoadText(IDS_NO_PREVIOUS_VERSION);
   }
   // The old client setup kept the edition as a 4-byte number.
-  std::uint32_t edition = 0;
-  if (const auto version = ReadMachineValue(kPreviousClientKey, "AppVersion"); version && version->data.size() >= 4) {
-    for (int i = 3; i >= 0; --i) edition = (edition << 8) | static_cast<unsigned char>(version->data[static_cast<std::size_t>(i)]);
-  }
+  const std::uint32_t edition =
+      ReadRegistryNumber(platform::HKEY_LOCAL_MACHINE, kPreviousClientKey, "AppVersion").value_or(0);
   m_previousState = edition >= 1 && edition <= 3 ? edition : 255;
   const std::string name = LoadText(m_previousState == 255 ? IDS_OLD_EDITION_UNKNOWN : IDS_OLD_EDITION_BASE + edition);
   std::string text;

@@ -20,6 +20,7 @@
 #include "foundation/RegValue.h"
 #include "platform/fs/WinPath.h"
 #include "platform/registry/Registry.h"
+#include "setup/common/RegistryValues.h"
 #include "setup/common/SetupFileUtils.h"
 #include "setup/common/WebServerStandIn.h"
 #include "setup/server/InstallerPaths.h"
@@ -75,15 +76,7 @@ void SetTree(const fs::path& folder, std::optional<gid_t> group, mode_t folderMo
 int CServerInstaller::CheckDotNet35() {
   // There is no .NET on Linux and the web pages need none here: the marker
   // says "absent" only when a machine sets it to 0.
-  std::uint32_t installed = 1;
-  platform::RegistryKey key;
-  platform::RegValueData value;
-  if (platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, kDotNetKey, key) == platform::RegResult::Ok &&
-      key.QueryValue("Install", value) == platform::RegResult::Ok && value.data.size() >= 4) {
-    installed = 0;
-    for (int i = 3; i >= 0; --i) installed = (installed << 8) | static_cast<unsigned char>(value.data[static_cast<std::size_t>(i)]);
-  }
-  if (installed != 0) return 1;
+  if (ReadRegistryNumber(platform::HKEY_LOCAL_MACHINE, kDotNetKey, "Install").value_or(1) != 0) return 1;
   ShowMessageIds(IDS_DOTNET_MISSING, IDS_ERROR_CAPTION, IInstallerUi::kIconError);
   if (m_ui != nullptr) m_ui->OpenUrl(m_settings.m_dotNetDownloadPage);
   return 0;

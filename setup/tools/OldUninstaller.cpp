@@ -11,22 +11,17 @@
 
 #include "platform/fs/WinPath.h"
 #include "platform/registry/Registry.h"
+#include "setup/common/RegistryValues.h"
 
 namespace {
 
 constexpr const char* kProductKey = "Software\\Dravelmonsen\\Kelmorad\\2009";
 
 std::string RootDir() {
-  platform::RegistryKey key;
-  platform::RegValueData value;
   for (const char* part : {"Server", "Client"}) {
-    if (platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, std::string(kProductKey) + "\\" + part, key) ==
-            platform::RegResult::Ok &&
-        key.QueryValue("RootDir", value) == platform::RegResult::Ok) {
-      std::string text = value.data;
-      while (!text.empty() && text.back() == '\0') text.pop_back();
-      if (!text.empty()) return text;
-    }
+    const std::optional<std::string> root =
+        ReadRegistryText(platform::HKEY_LOCAL_MACHINE, std::string(kProductKey) + "\\" + part, "RootDir");
+    if (root && !root->empty()) return *root;
   }
   return {};
 }

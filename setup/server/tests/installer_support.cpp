@@ -16,6 +16,7 @@
 #include "platform/fs/Locations.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/WindowMessage.h"
+#include "setup/common/RegistryValues.h"
 #include "setup/common/ServiceControl.h"
 #include "setup/server/InstallationData.h"
 
@@ -184,11 +185,7 @@ std::vector<InstallerFixture::Record> InstallerFixture::Records() const {
     std::vector<platform::RegValueData> values;
     if (platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, path, open) != platform::RegResult::Ok) continue;
     open.EnumValues(values);
-    for (const auto& value : values) {
-      std::string text = value.data;
-      while (!text.empty() && text.back() == '\0') text.pop_back();
-      records.push_back({key, value.name, text});
-    }
+    for (const auto& value : values) records.push_back({key, value.name, RegistryValueText(value)});
   }
   return records;
 }
@@ -260,18 +257,10 @@ std::string ReplaceRoot(std::string text, const std::string& root) {
 std::string ValueText(const platform::RegValueData& value, const std::string& root) {
   switch (value.type) {
     case platform::REG_SZ:
-    case platform::REG_EXPAND_SZ: {
-      std::string text = value.data;
-      if (!text.empty() && text.back() == '\0') text.pop_back();
-      return "sz:" + ReplaceRoot(text, root);
-    }
-    case platform::REG_DWORD: {
-      std::uint32_t number = 0;
-      for (int i = 3; i >= 0 && value.data.size() >= 4; --i) {
-        number = (number << 8) | static_cast<unsigned char>(value.data[static_cast<std::size_t>(i)]);
-      }
-      return "dword:" + std::to_string(number);
-    }
+    case platform::REG_EXPAND_SZ:
+      return "sz:" + ReplaceRoot(RegistryValueText(value), root);
+    case platform::REG_DWORD:
+      return "dword:" + std::to_string(RegistryValueNumber(value).value_or(0));
     case platform::REG_MULTI_SZ: {
       std::string text;
       for (char c : value.data) text += c == '\0' ? '|' : c;
