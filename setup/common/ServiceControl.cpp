@@ -123,6 +123,11 @@ std::string FormatSystemdUnit(const CServiceDefinition& definition) {
   text += "WorkingDirectory=" + UnitWord(folder.string()) + "\n";
   if (!definition.m_user.empty()) text += "User=" + UnitValue(definition.m_user) + "\n";
   if (!definition.m_group.empty()) text += "Group=" + UnitValue(definition.m_group) + "\n";
+  if (!definition.m_runtimeFolder.empty()) {
+    text += "RuntimeDirectory=" + UnitValue(definition.m_runtimeFolder) + "\n";
+    text += "RuntimeDirectoryPreserve=yes\n";
+  }
+  for (const std::string& setting : definition.m_environment) text += "Environment=" + UnitWord(setting) + "\n";
   text += "Restart=always\n";
   text += "RestartSec=5\n";
   text += "\n[Install]\n";

@@ -38,6 +38,8 @@ struct CServiceDefinition {
   std::filesystem::path m_workingFolder; // empty: the program's folder
   std::string m_user;                    // the account it runs as (systemd); empty: root
   std::string m_group;                   // its group (systemd); empty: the user's
+  std::string m_runtimeFolder;           // a folder below /run the service owns and keeps (systemd); empty: none
+  std::vector<std::string> m_environment;  // "NAME=value" settings of its environment (systemd)
 };
 
 class IServiceManager {
@@ -63,7 +65,7 @@ class IServiceManager {
 bool IsValidServiceName(std::string_view name);
 
 // The unit file text of a service for systemd (Type=simple, Restart=always,
-// WantedBy=multi-user.target).
+// WantedBy=multi-user.target; a runtime folder kept across restarts).
 std::string FormatSystemdUnit(const CServiceDefinition& definition);
 
 // systemd. Commands go through `runner` (argv; returns the exit code), by

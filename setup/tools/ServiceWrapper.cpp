@@ -7,7 +7,8 @@
 // The service manager is the machine's (systemd, or the stand-in service
 // table; see setup/common/ServiceControl.h). Under systemd the server runs
 // as the system user "kelmorad", which is made when missing and given the
-// Server folder (for its user dictionary) and the dictionaries' key.
+// Server folder (for its user dictionary) and the dictionaries' key, with
+// /run/kelmorad as its runtime folder.
 // Exit code 0 on success, 1 on failure, 2 for a bad command line.
 #include <grp.h>
 #include <sys/stat.h>
@@ -67,6 +68,10 @@ int Install(IServiceManager& manager, bool systemd) {
     }
     definition.m_user = kServiceAccount;
     definition.m_group = kServiceAccount;
+    // The server's lock lies where root's programs look for it (the setup
+    // refuses to run while it is held), in a folder the service may write.
+    definition.m_runtimeFolder = "kelmorad";
+    definition.m_environment = {"KELMORAD_RUNTIME_DIR=/run/kelmorad"};
     if (const group* entry = ::getgrnam(kServiceAccount)) GiveFolderToGroup(folder, entry->gr_gid);
   }
   if (!manager.Install(definition)) {

@@ -108,6 +108,8 @@ TEST(SystemdUnitTest, ProgramAndArgumentsAreQuotedAndNothingExpands) {
   definition.m_arguments = {"-run", "minimized", "100%", "$HOME"};
   definition.m_user = "kelmorad";
   definition.m_group = "kelmorad";
+  definition.m_runtimeFolder = "kelmorad";
+  definition.m_environment = {"KELMORAD_RUNTIME_DIR=/run/kelmorad"};
   EXPECT_EQ(FormatSystemdUnit(definition),
             "[Unit]\n"
             "Description=KELMORAD 2012 Server Injected=1\n"
@@ -118,6 +120,9 @@ TEST(SystemdUnitTest, ProgramAndArgumentsAreQuotedAndNothingExpands) {
             "WorkingDirectory=\"/opt/Kelmorad 2012/Server\"\n"
             "User=kelmorad\n"
             "Group=kelmorad\n"
+            "RuntimeDirectory=kelmorad\n"
+            "RuntimeDirectoryPreserve=yes\n"
+            "Environment=KELMORAD_RUNTIME_DIR=/run/kelmorad\n"
             "Restart=always\n"
             "RestartSec=5\n"
             "\n[Install]\n"

@@ -107,6 +107,17 @@ TEST_F(InstallerPartsTest, AClientSetupThatFailsFailsTheStepAndItsUninstallerIsR
   EXPECT_TRUE(recorded);
 }
 
+TEST_F(InstallerPartsTest, AnEarlierIntranetDictionaryDoesNotStayBehind) {
+  Prepare(CServerInstaller::kIntranet);
+  WriteFile(Install() / "Intranet/Data/GER_ENG/Technik12/Kelmorad2006StickDE.TRN", "old");
+  WriteFile(Install() / "Intranet/Data/GER_ENG/Technik12/sub/x", "old");
+  WriteFile(Install() / "Intranet/Data/Users/anna/userdeen.txt", "kept");  // not below GER_ENG
+  ASSERT_EQ(m_installer->InstallFiles(), 1) << ::testing::PrintToString(MessageTexts());
+  EXPECT_FALSE(fs::exists(Install() / "Intranet/Data/GER_ENG/Technik12"));
+  EXPECT_TRUE(fs::exists(Install() / "Intranet/Data/GER_ENG/Allgemein12/Kelmorad2006StickDE.TRN"));
+  EXPECT_EQ(ReadFile(Install() / "Intranet/Data/Users/anna/userdeen.txt"), "kept");
+}
+
 TEST_F(InstallerPartsTest, TheDotNetStandInReportsItselfPresentUnlessTheMarkerSaysNo) {
   EXPECT_EQ(m_installer->CheckDotNet35(), 1);
   EXPECT_TRUE(m_ui.Messages().empty());
