@@ -9,7 +9,9 @@ std::string RegistryValueText(const platform::RegValueData& value) {
 std::optional<std::uint32_t> RegistryValueNumber(const platform::RegValueData& value) {
   if (value.data.size() < 4) return std::nullopt;
   std::uint32_t number = 0;
-  for (int i = 3; i >= 0; --i) number = (number << 8) | static_cast<unsigned char>(value.data[static_cast<std::size_t>(i)]);
+  for (int i = 3; i >= 0; --i) {
+    number = (number << 8) | static_cast<unsigned char>(value.data[static_cast<std::size_t>(i)]);
+  }
   return number;
 }
 

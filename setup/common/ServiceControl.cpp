@@ -12,8 +12,8 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
-#include "platform/registry/Registry.h"
 #include "platform/ini/IniReader.h"
+#include "platform/registry/Registry.h"
 #include "platform/text/Cp1252.h"
 #include "setup/common/ChildProcess.h"
 #include "setup/common/RegistryValues.h"
@@ -100,8 +100,8 @@ std::string UnitValue(std::string_view text) {
 bool IsValidServiceName(std::string_view name) {
   if (name.empty() || name.size() > 200 || name.front() == '-' || name.front() == '.') return false;
   for (char c : name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                       c == '_' || c == '-';
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
     if (!plain) return false;
   }
   return true;
@@ -265,11 +265,9 @@ bool CStandInServiceManager::Start(std::string_view name) {
   argv.insert(argv.end(), definition->m_arguments.begin(), definition->m_arguments.end());
   const fs::path folder =
       definition->m_workingFolder.empty() ? definition->m_program.parent_path() : definition->m_workingFolder;
-  const std::optional<pid_t> pid =
-      setup::StartDaemon(argv, folder, PidFolder() / (std::string(name) + ".log"));
+  const std::optional<pid_t> pid = setup::StartDaemon(argv, folder, PidFolder() / (std::string(name) + ".log"));
   if (!pid) return false;
-  return platform::WriteFileAtomically(PidFolder() / (std::string(name) + ".pid"), std::to_string(*pid) + "\n")
-      .empty();
+  return platform::WriteFileAtomically(PidFolder() / (std::string(name) + ".pid"), std::to_string(*pid) + "\n").empty();
 }
 
 bool CStandInServiceManager::Stop(std::string_view name) {

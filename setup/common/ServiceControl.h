@@ -31,14 +31,14 @@
 
 // What a service runs.
 struct CServiceDefinition {
-  std::string m_name;                    // "KelmoradService2012"
-  std::string m_description;             // one line for the service list
-  std::filesystem::path m_program;       // absolute path of the program
-  std::vector<std::string> m_arguments;  // its arguments ("-run", "minimized")
-  std::filesystem::path m_workingFolder; // empty: the program's folder
-  std::string m_user;                    // the account it runs as (systemd); empty: root
-  std::string m_group;                   // its group (systemd); empty: the user's
-  std::string m_runtimeFolder;           // a folder below /run the service owns and keeps (systemd); empty: none
+  std::string m_name;                      // "KelmoradService2012"
+  std::string m_description;               // one line for the service list
+  std::filesystem::path m_program;         // absolute path of the program
+  std::vector<std::string> m_arguments;    // its arguments ("-run", "minimized")
+  std::filesystem::path m_workingFolder;   // empty: the program's folder
+  std::string m_user;                      // the account it runs as (systemd); empty: root
+  std::string m_group;                     // its group (systemd); empty: the user's
+  std::string m_runtimeFolder;             // a folder below /run the service owns and keeps (systemd); empty: none
   std::vector<std::string> m_environment;  // "NAME=value" settings of its environment (systemd)
 };
 

@@ -100,7 +100,9 @@ bool DeleteFolderContents(std::string_view folder, const std::vector<std::string
   // the start folder is compared without its trailing ones.
   const std::string start(folder);
   std::string startTrimmed = start;
-  while (startTrimmed.size() > 1 && (startTrimmed.back() == '\\' || startTrimmed.back() == '/')) startTrimmed.pop_back();
+  while (startTrimmed.size() > 1 && (startTrimmed.back() == '\\' || startTrimmed.back() == '/')) {
+    startTrimmed.pop_back();
+  }
 
   CFileRecordList entries;
   entries.ScanFolder(start, "*.*", true, CFileRecordList::ORDER_NONE, true, nullptr, nullptr);

@@ -79,9 +79,9 @@ void RemoveThroughToken(std::string& text, std::string_view token);
 // --- captured runs
 
 // Results of RunProgramCaptured besides the program's own exit code.
-inline constexpr int kCapturedNoPipe = -5;       // the output pipe could not be made
-inline constexpr int kCapturedNotStarted = -1;   // the program could not be started
-inline constexpr int kCapturedNoExitCode = -2;   // its exit code could not be read
+inline constexpr int kCapturedNoPipe = -5;      // the output pipe could not be made
+inline constexpr int kCapturedNotStarted = -1;  // the program could not be started
+inline constexpr int kCapturedNoExitCode = -2;  // its exit code could not be read
 
 // Runs argv hidden in `workingFolder` (created first when missing; empty:
 // this process's folder) with standard output and error into one pipe, and

@@ -22,9 +22,7 @@ std::string Join(std::string_view a, std::string_view b) { return std::string(a)
 
 }  // namespace
 
-std::string CWebServerStandIn::SiteKey(int site) {
-  return Join(kWebServerKey, "LM\\W3SVC\\" + std::to_string(site));
-}
+std::string CWebServerStandIn::SiteKey(int site) { return Join(kWebServerKey, "LM\\W3SVC\\" + std::to_string(site)); }
 
 std::string CWebServerStandIn::VirtualDirectoryKey(int site, std::string_view name) {
   return Join(SiteKey(site), "ROOT\\" + std::string(name));
@@ -53,7 +51,8 @@ std::vector<CWebSite> CWebServerStandIn::ListSites() {
         return !n.empty() && n.front() >= '0' && n.front() <= '9';
       })) {
     RegistryKey site;
-    if (key.CreateSubKey("1", site) == RegResult::Ok && site.SetString("ServerComment", kDefaultSiteName) == RegResult::Ok) {
+    if (key.CreateSubKey("1", site) == RegResult::Ok &&
+        site.SetString("ServerComment", kDefaultSiteName) == RegResult::Ok) {
       sites.push_back({1, kDefaultSiteName});
     }
   }

@@ -27,7 +27,8 @@ std::optional<std::string> ReadBlock(const std::string& path) {
 
 bool CInstallationData::Load(const std::string& mediaFolder, std::string& error) {
   const std::string ini = JoinPath(mediaFolder, "setup.ini", true);
-  const std::optional<std::vector<std::string>> lines = platform::ReadIniSection(platform::PathForReading(ini), "Setup");
+  const std::optional<std::vector<std::string>> lines =
+      platform::ReadIniSection(platform::PathForReading(ini), "Setup");
   if (!lines) {
     error = "the installation data " + ini + " cannot be read";
     return false;

@@ -39,8 +39,7 @@ int CServerInstaller::InstallClientSupport() {
 
   const std::string output = serverFolder + platform::ProgramFileName("ClientDeploy.exe");
   const int patched = Patch(serverFolder + "ClientDeploy.wtm", output, m_server, PortNumber(m_port), m_edition, 0,
-                            GetAppName(), GetFullAppName(), GetDictionaryNames(), m_language == "EN" ? "EN" : "DE",
-                            "");
+                            GetAppName(), GetFullAppName(), GetDictionaryNames(), m_language == "EN" ? "EN" : "DE", "");
   CRegValue(HKEY_LOCAL_MACHINE, installer_paths::kInstalledFiles, "ClientDeploy")
       .SetString(installer_paths::RecordText(output));
   if (!patched) {
@@ -49,7 +48,8 @@ int CServerInstaller::InstallClientSupport() {
   }
   const int result = RunClientDeploy();
   CRegValue(HKEY_LOCAL_MACHINE, installer_paths::kInstalledFiles, "ClientRemoval")
-      .SetString(installer_paths::RecordText(InInstallFolder("Client\\" + platform::ProgramFileName("ClientRemoval.exe"))));
+      .SetString(
+          installer_paths::RecordText(InInstallFolder("Client\\" + platform::ProgramFileName("ClientRemoval.exe"))));
   return result;
 }
 

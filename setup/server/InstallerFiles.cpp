@@ -43,21 +43,25 @@ struct DictionaryFile {
   const char* selection;  // non-null: written from that selection block
 };
 const DictionaryFile kDictionaryFiles[] = {
-    {"Kelmorad2012DE.IDS", "DE.IDS", true, nullptr},  {"Kelmorad2012DE.SWA", "DE.SWA", true, nullptr},
-    {"Kelmorad2012DE.KAT", "DE.KAT", true, nullptr},  {"Kelmorad2012DE.TRN", "DE.TRN", true, nullptr},
-    {"Kelmorad2012DE.BSF", "DE.BSF", false, nullptr}, {"Kelmorad2012Comp.txt", "Comp.txt", true, nullptr},
-    {"Kelmorad2012DE.DIC", "DE.DIC", true, "DE"},     {"Kelmorad2012EN.IDS", "EN.IDS", true, nullptr},
-    {"Kelmorad2012EN.SWA", "EN.SWA", true, nullptr},  {"Kelmorad2012EN.KAT", "EN.KAT", true, nullptr},
-    {"Kelmorad2012EN.TRN", "EN.TRN", true, nullptr},  {"Kelmorad2012EN.BSF", "EN.BSF", false, nullptr},
+    {"Kelmorad2012DE.IDS", "DE.IDS", true, nullptr},
+    {"Kelmorad2012DE.SWA", "DE.SWA", true, nullptr},
+    {"Kelmorad2012DE.KAT", "DE.KAT", true, nullptr},
+    {"Kelmorad2012DE.TRN", "DE.TRN", true, nullptr},
+    {"Kelmorad2012DE.BSF", "DE.BSF", false, nullptr},
+    {"Kelmorad2012Comp.txt", "Comp.txt", true, nullptr},
+    {"Kelmorad2012DE.DIC", "DE.DIC", true, "DE"},
+    {"Kelmorad2012EN.IDS", "EN.IDS", true, nullptr},
+    {"Kelmorad2012EN.SWA", "EN.SWA", true, nullptr},
+    {"Kelmorad2012EN.KAT", "EN.KAT", true, nullptr},
+    {"Kelmorad2012EN.TRN", "EN.TRN", true, nullptr},
+    {"Kelmorad2012EN.BSF", "EN.BSF", false, nullptr},
     {"Kelmorad2012EN.DIC", "EN.DIC", true, "EN"},
     // The dictionaries' key file: the server cannot read them without it.
     {"Kelmorad.key", "Kelmorad.key", false, nullptr},
 };
 
 // A key file is readable by its owner and the service's group only.
-void ProtectKeyFile(const std::string& pathText) {
-  ::chmod(platform::PathForWriting(pathText).c_str(), 0640);
-}
+void ProtectKeyFile(const std::string& pathText) { ::chmod(platform::PathForWriting(pathText).c_str(), 0640); }
 
 }  // namespace
 
@@ -128,10 +132,10 @@ int CServerInstaller::InstallFiles() {
                  ? 1
                  : 0;
     if (result) {
-      result = ExtractResourceFile(kResSortwordIni, "sortword.ini", dataHolderFolder, HKLM, kInstalledFiles,
-                                   "SORTWORDINI")
-                   ? 1
-                   : 0;
+      result =
+          ExtractResourceFile(kResSortwordIni, "sortword.ini", dataHolderFolder, HKLM, kInstalledFiles, "SORTWORDINI")
+              ? 1
+              : 0;
     }
   } else if (m_edition == kNetwork) {
     struct Program {
@@ -144,8 +148,7 @@ int CServerInstaller::InstallFiles() {
                                 {kResAdminDesk, "AdminDesk.exe", "NWAdminDesk"},
                                 {kResSvcRestart, "SvcRestart.exe", "SvcRestart"}};
     for (const Program& program : programs) {
-      result = ExtractResourceFile(program.resource, program.file, serverFolder, HKLM, kInstalledFiles,
-                                   program.record)
+      result = ExtractResourceFile(program.resource, program.file, serverFolder, HKLM, kInstalledFiles, program.record)
                    ? 1
                    : 0;
       if (!result) break;
@@ -154,9 +157,8 @@ int CServerInstaller::InstallFiles() {
 
   if (IsCancelled()) return 0;
   if (result) {
-    result = ExtractResourceFile(kResUninstall, "Uninstall.exe", serverFolder, HKLM, kInstalledFiles, "Uninstall")
-                 ? 1
-                 : 0;
+    result =
+        ExtractResourceFile(kResUninstall, "Uninstall.exe", serverFolder, HKLM, kInstalledFiles, "Uninstall") ? 1 : 0;
   }
   if (IsCancelled()) return 0;
   if (m_edition != kIntranet) {
@@ -169,17 +171,17 @@ int CServerInstaller::InstallFiles() {
       if (IsCancelled()) return 0;
       if (!result) break;
       if (file.selection != nullptr) {
-        const std::optional<std::string>& block = std::string_view(file.selection) == "DE" ? m_selectionDE
-                                                                                           : m_selectionEN;
+        const std::optional<std::string>& block =
+            std::string_view(file.selection) == "DE" ? m_selectionDE : m_selectionEN;
         result = block && m_fileInstaller.CopyMemoryToFile(*block, file.file, serverFolder, HKLM, kInstalledFiles,
                                                            file.record)
                      ? 1
                      : 0;
       } else {
-        result = CopyFileWithStatus(InMediaFolder("dict\\"), serverFolder, file.file, HKLM, kInstalledFiles,
-                                    file.record)
-                     ? 1
-                     : 0;
+        result =
+            CopyFileWithStatus(InMediaFolder("dict\\"), serverFolder, file.file, HKLM, kInstalledFiles, file.record)
+                ? 1
+                : 0;
         if (result && std::string_view(file.file) == "Kelmorad.key") ProtectKeyFile(serverFolder + file.file);
       }
       if (file.progress) SetProgress(4, 1);

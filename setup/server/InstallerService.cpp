@@ -16,9 +16,9 @@ namespace {
 // The programs of the product (and of its Office add-in's installer) that
 // must not run while their files are replaced, in the order they are ended.
 const char* const kProgramsToEnd[] = {
-    "DictHost.exe",      "AdminDesk.exe",     "SvcRestart.exe",         "KelmoradAccessor.exe",
-    "Kelmorad.exe",      "AddinInstaller.exe", "ClientDeploy.exe",      "Uninstall.exe",
-    "Kelmorad2012EP_SP", "Kelmorad2012NW_SP", "Kelmorad2012Intranet_SP", "KelmoradQuickSearch.exe",
+    "DictHost.exe",      "AdminDesk.exe",      "SvcRestart.exe",          "KelmoradAccessor.exe",
+    "Kelmorad.exe",      "AddinInstaller.exe", "ClientDeploy.exe",        "Uninstall.exe",
+    "Kelmorad2012EP_SP", "Kelmorad2012NW_SP",  "Kelmorad2012Intranet_SP", "KelmoradQuickSearch.exe",
 };
 
 }  // namespace

@@ -101,7 +101,9 @@ std::string CServerInstaller::RunSiteTool(const std::vector<std::string>& argume
   // The tool runs in its own folder: the install folder is not made yet
   // when the pages call it.
   const int code = RunProgramCaptured(argv, fs::path(argv[0]).parent_path(), output, m_settings.m_toolSeconds);
-  if (code == kCapturedNoPipe) ShowMessage("Couldn\x92t create Pipe\n", LoadText(IDS_ERROR_CAPTION), IInstallerUi::kIconError);
+  if (code == kCapturedNoPipe) {
+    ShowMessage("Couldn\x92t create Pipe\n", LoadText(IDS_ERROR_CAPTION), IInstallerUi::kIconError);
+  }
   if (code < 0 || code == 259) {
     // A tool that did not run or did not finish has done nothing.
     output += "\nerror: iisautoconf did not run to its end (" + std::to_string(code) + ")";
@@ -129,7 +131,8 @@ int CServerInstaller::ListWebSites(std::vector<std::string>& sites) {
   std::size_t at = 0;
   while (at <= lines.size()) {
     const std::size_t end = lines.find('\n', at);
-    const std::string line = Trim(std::string_view(lines).substr(at, end == std::string::npos ? std::string::npos : end - at));
+    const std::string line =
+        Trim(std::string_view(lines).substr(at, end == std::string::npos ? std::string::npos : end - at));
     if (!line.empty() && line.find("error:") == std::string::npos) sites.push_back(line);
     if (end == std::string::npos) break;
     at = end + 1;
@@ -162,9 +165,8 @@ int CServerInstaller::CreateVirtualDirectory(const std::string& site, const std:
     return 0;
   }
   std::string webFolder = InInstallFolder("Intranet\\Web");
-  const std::string output =
-      RunSiteTool({"-cvdir", site, name, platform::NativeTo1252(platform::PathForWriting(webFolder)), kAppPoolName},
-                  true);
+  const std::string output = RunSiteTool(
+      {"-cvdir", site, name, platform::NativeTo1252(platform::PathForWriting(webFolder)), kAppPoolName}, true);
   if (output.find("error:") != std::string::npos) {
     ShowMessageCaptionId(output, IDS_ERROR_CAPTION, IInstallerUi::kIconError);
     return 0;
@@ -214,7 +216,9 @@ int CServerInstaller::SetPermissions() {
   const std::string& groupName = m_settings.m_serviceGroup;
   std::string note;
   const std::optional<gid_t> group = Accounts().EnsureGroup(groupName, note);
-  if (!group) WriteLine("Gruppe " + groupName + " nicht verf\xFCgbar (" + note + "): nur die Zugriffsrechte werden gesetzt");
+  if (!group) {
+    WriteLine("Gruppe " + groupName + " nicht verf\xFCgbar (" + note + "): nur die Zugriffsrechte werden gesetzt");
+  }
 
   auto map = [](const std::string& text) { return platform::PathForWriting(text); };
   for (const char* data : {"Intranet\\Data\\logs", "Intranet\\Data\\Users", "Intranet\\Data\\Webtmp"}) {

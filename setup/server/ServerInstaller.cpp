@@ -42,7 +42,9 @@ CServerInstaller::~CServerInstaller() {
 
 // ------------------------------------------------------------------ settings
 
-void CServerInstaller::SetMediaFolder(const std::string& folder) { m_mediaFolder = installer_paths::WithSeparator(folder); }
+void CServerInstaller::SetMediaFolder(const std::string& folder) {
+  m_mediaFolder = installer_paths::WithSeparator(folder);
+}
 
 void CServerInstaller::SetInstallFolder(const std::string& folder) {
   m_installFolder = installer_paths::WithSeparator(folder);
@@ -116,10 +118,9 @@ int CServerInstaller::Run() {
   }
 
   if (result) {
-    m_startTarget =
-        m_edition == kIntranet
-            ? "http://" + m_server + "//" + kVirtualDirectoryName
-            : platform::NativeTo1252(installer_paths::ProgramPath(InInstallFolder("Client\\Kelmorad.exe")));
+    m_startTarget = m_edition == kIntranet
+                        ? "http://" + m_server + "//" + kVirtualDirectoryName
+                        : platform::NativeTo1252(installer_paths::ProgramPath(InInstallFolder("Client\\Kelmorad.exe")));
   }
   const int cancelled = m_cancel.load() != 0 ? 1 : 0;
   if (QObject* window = m_notifyWindow.data()) {
@@ -298,8 +299,8 @@ std::string CServerInstaller::GetDictionaryNames() const {
 std::string CServerInstaller::DictionaryFolderName(unsigned number) {
   // The titles of the maker's nine dictionaries that the intranet edition
   // can carry, one per dictionary number.
-  static const char* const kNames[] = {"Allgemein", "Technik",  "Wirtschaft", "Recht",   "Medizin",
-                                       "Chemie",    "Informatik", "Bauwesen", "Elektrotechnik"};
+  static const char* const kNames[] = {"Allgemein", "Technik",    "Wirtschaft", "Recht",         "Medizin",
+                                       "Chemie",    "Informatik", "Bauwesen",   "Elektrotechnik"};
   if (number < 1 || number > 9) return {};
   return kNames[number - 1];
 }

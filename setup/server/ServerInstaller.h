@@ -59,11 +59,11 @@
 #include <vector>
 
 #include "client/shared/InstallHelper.h"
+#include "console/SlotPatcher.h"
 #include "foundation/LanguageSupport.h"
 #include "foundation/LogFile.h"
 #include "setup/common/ProgramControl.h"
 #include "setup/common/ServiceControl.h"
-#include "console/SlotPatcher.h"
 #include "setup/common/SystemAccounts.h"
 #include "setup/server/InstallerUi.h"
 

@@ -43,7 +43,8 @@ const platform::StringTableEntry kStrings[] = {
      "Es konnte keine installierte Vorg\xE4ngerversion von KELMORAD auf diesem Rechner gefunden werden!"},
     {IDS_NO_PREVIOUS_VERSION + E, "No previous version of KELMORAD found on this machine!"},
     {IDS_PREVIOUS_VERSION_FOUND,
-     "Auf diesem Rechner wurde %s im Verzeichnis %s gefunden.\n\nDie Installation \xFC" "bernimmt das "
+     "Auf diesem Rechner wurde %s im Verzeichnis %s gefunden.\n\nDie Installation \xFC"
+     "bernimmt das "
      "Benutzerw\xF6rterbuch des Servers und entfernt die alte Version."},
     {IDS_PREVIOUS_VERSION_FOUND + E,
      "%s was found in the directory %s on this machine.\n\nThe installation takes over the server's user "

@@ -36,7 +36,7 @@ inline constexpr std::uint32_t IDS_UNKNOWN_DICTIONARY = 10524;   // %d the numbe
 inline constexpr std::uint32_t IDS_DICTIONARY_MISSING = 10525;   // %s the dictionary's folder
 inline constexpr std::uint32_t IDS_DOTNET_MISSING = 10526;
 inline constexpr std::uint32_t IDS_NO_WEB_SERVER = 10527;
-inline constexpr std::uint32_t IDS_TARGET_NOT_PRIVATE = 10540;   // %s the install folder
+inline constexpr std::uint32_t IDS_TARGET_NOT_PRIVATE = 10540;  // %s the install folder
 
 // Adds the setup's texts to the process's string table (once is enough;
 // again does no harm).

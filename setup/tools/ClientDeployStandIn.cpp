@@ -17,11 +17,11 @@
 #include <string>
 
 #include "client/shared/InstallHelper.h"
+#include "console/ClientDeploySlots.h"
 #include "foundation/LogFile.h"
 #include "foundation/RegValue.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
-#include "console/ClientDeploySlots.h"
 
 KELMORAD_DEFINE_CLIENTDEPLOY_SLOTS()
 
@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
   bool ok = helper.ExtractFile(129, "Kelmorad.exe", client, HKLM, "Client\\InstalledFiles", "Client") &&
             helper.ExtractFile(139, "ClientRemoval.exe", client, HKLM, "Client\\InstalledFiles", "ClientRemoval");
   ok = helper.ExtractFile(145, "SortWord.Ini", client, HKLM, "Client\\InstalledFiles", "SortwordIni") && ok;
-  ok = helper.ExtractFile(145, "SortWord.Ini", target + "Server/", HKLM, "Client\\InstalledFiles", "SortwordIni2") &&
-       ok;
+  ok =
+      helper.ExtractFile(145, "SortWord.Ini", target + "Server/", HKLM, "Client\\InstalledFiles", "SortwordIni2") && ok;
   std::string connection = ReadVolatile(g_connectionTemplate, sizeof g_connectionTemplate);
   ok = helper.CopyMemoryToFile(connection, "Kelmorad.xml", client, HKLM, "Client\\InstalledFiles", "ClientXML") && ok;
   ok = helper.ExtractArchive(141, target + "Help/Client/", HKLM, "Client\\HelpInstalledFiles") && ok;

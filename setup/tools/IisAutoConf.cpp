@@ -46,5 +46,6 @@ int main(int argc, char** argv) {
     std::printf("virtual directory %s created in site %d\n", args[2].c_str(), *site);
     return 0;
   }
-  return Fail("usage: iisautoconf -list | -capppool <pool> | -force32bit <pool> | -cvdir <site> <name> <folder> <pool>");
+  return Fail(
+      "usage: iisautoconf -list | -capppool <pool> | -force32bit <pool> | -cvdir <site> <name> <folder> <pool>");
 }

@@ -21,10 +21,10 @@ TEST(SetupCommandLineInfoTest, SwitchesAndTheirNumbers) {
       {{"-Silent", "0"}, 0, 0, "SILENT"},
       {{"-SILENT", "2", "-INSTALL", "7"}, 2, 7, "INSTALL"},
       {{"-SILENT", "1", "-SILENT", "0"}, 0, 0, "SILENT"},  // the later one wins
-      {{"-SILENT"}, 0, 0, "SILENT"},                      // no number
+      {{"-SILENT"}, 0, 0, "SILENT"},                       // no number
       {{"-SILENT", "x"}, 0, 0, "SILENT"},
       {{"-SILENT", "12abc"}, 12, 0, "SILENT"},
-      {{"1", "-OTHER", "5"}, 0, 0, "OTHER"},               // numbers of other switches are ignored
+      {{"1", "-OTHER", "5"}, 0, 0, "OTHER"},  // numbers of other switches are ignored
       {{"-SILENT", "99999999999"}, 2147483647, 0, "SILENT"},
   };
   for (const Case& c : cases) {

@@ -154,16 +154,16 @@ TEST(SystemdServiceTest, UnitFileAndCommands) {
   EXPECT_TRUE(manager.Remove("KelmoradService2012"));
   EXPECT_FALSE(fs::exists(machine.Root() / "etc/systemd/system/KelmoradService2012.service"));
   EXPECT_FALSE(manager.Start("../x"));
-  EXPECT_THAT(commands,
-              ElementsAre("/usr/bin/systemctl daemon-reload", "/usr/bin/systemctl enable KelmoradService2012.service",
-                          "/usr/bin/systemctl is-active --quiet KelmoradService2012.service",
-                          "/usr/bin/systemctl start KelmoradService2012.service",
-                          "/usr/bin/systemctl is-active --quiet KelmoradService2012.service",
-                          "/usr/bin/systemctl is-active --quiet KelmoradService2012.service",
-                          "/usr/bin/systemctl is-active --quiet KelmoradService2012.service",
-                          "/usr/bin/systemctl stop --no-block KelmoradService2012.service",
-                          "/usr/bin/systemctl disable --now KelmoradService2012.service",
-                          "/usr/bin/systemctl daemon-reload"));
+  EXPECT_THAT(
+      commands,
+      ElementsAre("/usr/bin/systemctl daemon-reload", "/usr/bin/systemctl enable KelmoradService2012.service",
+                  "/usr/bin/systemctl is-active --quiet KelmoradService2012.service",
+                  "/usr/bin/systemctl start KelmoradService2012.service",
+                  "/usr/bin/systemctl is-active --quiet KelmoradService2012.service",
+                  "/usr/bin/systemctl is-active --quiet KelmoradService2012.service",
+                  "/usr/bin/systemctl is-active --quiet KelmoradService2012.service",
+                  "/usr/bin/systemctl stop --no-block KelmoradService2012.service",
+                  "/usr/bin/systemctl disable --now KelmoradService2012.service", "/usr/bin/systemctl daemon-reload"));
 }
 
 TEST(ServiceManagerChoiceTest, ATestRootNeverGetsSystemd) {

@@ -148,7 +148,8 @@ TEST(RunProgramCapturedTest, CollectsAllOutputInOrderAndTheExitCode) {
 TEST(RunProgramCapturedTest, AToolThatHangsIsKilledAtItsLimit) {
   TempFolder temp("captured-hang");
   const fs::path pidFile = temp.Path() / "pid";
-  const fs::path tool = WriteScript(temp.Path() / "hang.sh", "echo $$ > " + pidFile.string() + "\necho started\nexec sleep 60\n");
+  const fs::path tool =
+      WriteScript(temp.Path() / "hang.sh", "echo $$ > " + pidFile.string() + "\necho started\nexec sleep 60\n");
   std::string output;
   EXPECT_EQ(RunProgramCaptured({tool.string()}, {}, output, 1), 259);
   EXPECT_EQ(output, "started\n");

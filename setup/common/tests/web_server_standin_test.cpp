@@ -30,8 +30,8 @@ TEST(WebServerStandInTest, SitesPoolsAndVirtualDirectories) {
   EXPECT_TRUE(server.SetAppPool32Bit("KelmoradIntranet2012", true));
   EXPECT_FALSE(server.CreateVirtualDirectory(7, "Kelmorad2012", "/x", "KelmoradIntranet2012", error));
   EXPECT_FALSE(server.CreateVirtualDirectory(1, "a\\b", "/x", "KelmoradIntranet2012", error));
-  ASSERT_TRUE(server.CreateVirtualDirectory(1, "Kelmorad2012", "/opt/Kelmorad2012/Intranet/Web",
-                                            "KelmoradIntranet2012", error));
+  ASSERT_TRUE(server.CreateVirtualDirectory(1, "Kelmorad2012", "/opt/Kelmorad2012/Intranet/Web", "KelmoradIntranet2012",
+                                            error));
   const std::optional<CVirtualDirectory> vdir = server.GetVirtualDirectory(1, "kelmorad2012");
   ASSERT_TRUE(vdir.has_value());
   EXPECT_EQ(vdir->m_path, "/opt/Kelmorad2012/Intranet/Web");

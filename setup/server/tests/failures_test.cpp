@@ -126,8 +126,8 @@ class CancellingUi : public CRecordingInstallerUi {
 TEST_F(FailureTest, ACancelFailsTheStepAtItsNextCheckPoint) {
   struct Case {
     std::uint16_t edition;
-    const char* cancelAt;                 // the status text shown when the user cancels
-    std::vector<std::string> recorded;    // what was installed before the check point
+    const char* cancelAt;               // the status text shown when the user cancels
+    std::vector<std::string> recorded;  // what was installed before the check point
     std::vector<std::string> notRecorded;
   };
   const Case cases[] = {

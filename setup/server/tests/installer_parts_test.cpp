@@ -62,7 +62,8 @@ TEST_F(InstallerPartsTest, TheServerConfigurationEscapesWhatItIsGiven) {
   m_installer->SetPort("46049\" evil=\"1");
   m_installer->SetSelectionData(Block("R&D <DE>"), Block("R&D EN"));
   const std::string text = m_installer->FormatServerConfig();
-  EXPECT_THAT(text, HasSubstr("<type port=\"46049&quot; evil=&quot;1\" server=\"a&quot;b&lt;c&gt;&amp;d\">socket</type>"));
+  EXPECT_THAT(text,
+              HasSubstr("<type port=\"46049&quot; evil=&quot;1\" server=\"a&quot;b&lt;c&gt;&amp;d\">socket</type>"));
   EXPECT_THAT(text, HasSubstr("<dicname>R&amp;D &lt;DE&gt;|R&amp;D EN</dicname>"));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 18);
   EXPECT_TRUE(text.ends_with("\r\n</xml>"));
@@ -141,8 +142,8 @@ class SiteToolTest : public InstallerFixture {
   // down how it was called.
   void Tool(const std::string& body) {
     m_medium = m_temp->Path() / "medium";
-    WriteScript(m_medium / "intranet/iis/iisautoconf", "echo \"$@\" >> " + (m_temp->Path() / "calls").string() +
-                                                           "\n" + body);
+    WriteScript(m_medium / "intranet/iis/iisautoconf",
+                "echo \"$@\" >> " + (m_temp->Path() / "calls").string() + "\n" + body);
     m_installer->SetMediaFolder(m_medium.string());
     m_installer->SetEdition(CServerInstaller::kIntranet);
   }
@@ -158,11 +159,15 @@ TEST_F(SiteToolTest, SiteNamesAreTheTrimmedNonEmptyLines) {
 }
 
 TEST_F(SiteToolTest, OnlyALowerCaseErrorIsAFailureAndThePoolIsMade32BitOnlyAfterASuccess) {
-  Tool("case \"$1\" in -capppool) echo 'Error: shown but not an error';; -force32bit) echo ok;; -cvdir) echo ok;; esac\n");
+  Tool(
+      "case \"$1\" in -capppool) echo 'Error: shown but not an error';; -force32bit) echo ok;; -cvdir) echo ok;; "
+      "esac\n");
   EXPECT_EQ(m_installer->CreateVirtualDirectory("Default Web Site", "Kelmorad2012"), 1);
   const std::string web = (Install() / "Intranet/Web").string();
-  EXPECT_EQ(Calls(), "-capppool KelmoradIntranet2012\n-force32bit KelmoradIntranet2012\n-cvdir Default Web Site "
-                     "Kelmorad2012 " + web + " KelmoradIntranet2012\n");
+  EXPECT_EQ(Calls(),
+            "-capppool KelmoradIntranet2012\n-force32bit KelmoradIntranet2012\n-cvdir Default Web Site "
+            "Kelmorad2012 " +
+                web + " KelmoradIntranet2012\n");
   EXPECT_TRUE(m_ui.Messages().empty());
 
   fs::remove(m_temp->Path() / "calls");

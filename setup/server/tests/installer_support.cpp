@@ -212,8 +212,8 @@ std::vector<std::string> InstallerFixture::UnrecordedFiles() const {
 void InstallerFixture::ExpectRecordsMatchTheDisk() const {
   for (const Record& record : Records()) {
     std::error_code ec;
-    EXPECT_TRUE(fs::exists(fs::symlink_status(record.path, ec))) << record.key << " " << record.name << " "
-                                                                  << record.path;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(record.path, ec)))
+        << record.key << " " << record.name << " " << record.path;
   }
   EXPECT_EQ(UnrecordedFiles(), std::vector<std::string>{});
 }
@@ -296,8 +296,8 @@ void DumpKey(const platform::RegistryKey& key, const std::string& name, const st
 
 std::string DumpRegistry(const fs::path& root) {
   std::vector<std::string> lines;
-  for (const auto& [hive, label] : {std::pair{platform::HKEY_LOCAL_MACHINE, "HKLM"},
-                                    std::pair{platform::HKEY_CURRENT_USER, "HKCU"}}) {
+  for (const auto& [hive, label] :
+       {std::pair{platform::HKEY_LOCAL_MACHINE, "HKLM"}, std::pair{platform::HKEY_CURRENT_USER, "HKCU"}}) {
     platform::RegistryKey key;
     if (platform::RegistryKey::Open(hive, "", key) != platform::RegResult::Ok) continue;
     DumpKey(key, label, root.string(), lines);

@@ -66,8 +66,8 @@ class SequenceTest : public ::testing::Test {
 void ScriptedInstaller::DetectPreviousForTest() {
   // The old version's folder, as its setup recorded it.
   platform::RegistryKey key;
-  ASSERT_EQ(platform::RegistryKey::Create(platform::HKEY_LOCAL_MACHINE, "Software\\Dravelmonsen\\Kelmorad\\2009\\Server",
-                                          key),
+  ASSERT_EQ(platform::RegistryKey::Create(platform::HKEY_LOCAL_MACHINE,
+                                          "Software\\Dravelmonsen\\Kelmorad\\2009\\Server", key),
             platform::RegResult::Ok);
   const std::string folder = platform::PlatformRoot().string() + "/opt/Kelmorad2009/";
   std::filesystem::create_directories(folder);
@@ -84,9 +84,9 @@ TEST_F(SequenceTest, StepsOfEachEditionWithAndWithoutFailures) {
     S ran;
     int result;
   };
-  const S networkAll{"CheckSettings",       "StopService",     "EndRunningPrograms", "InstallClientSupport",
-                     "InstallFiles",        "WriteServerConfig", "CreateShortcuts",  "CreateAutostart",
-                     "WriteServerRegistry", "InstallService",  "StartService",       "StartConsole"};
+  const S networkAll{"CheckSettings",       "StopService",       "EndRunningPrograms", "InstallClientSupport",
+                     "InstallFiles",        "WriteServerConfig", "CreateShortcuts",    "CreateAutostart",
+                     "WriteServerRegistry", "InstallService",    "StartService",       "StartConsole"};
   const Case cases[] = {
       {CServerInstaller::kWorkstation,
        false,
@@ -147,9 +147,10 @@ TEST_F(SequenceTest, StepsOfEachEditionWithAndWithoutFailures) {
     ASSERT_TRUE(receiver.WaitForEnd(5));
     EXPECT_EQ(receiver.m_wParam, static_cast<std::uintptr_t>(c.result));
     EXPECT_EQ(receiver.m_lParam, 0);
-    const std::string target = c.result == 0                                 ? ""
-                               : c.edition == CServerInstaller::kIntranet ? "http://dict.example.org//Kelmorad2012"
-                                                                           : (platform::InstallFolder() / "Client/Kelmorad").string();
+    const std::string target = c.result == 0 ? ""
+                               : c.edition == CServerInstaller::kIntranet
+                                   ? "http://dict.example.org//Kelmorad2012"
+                                   : (platform::InstallFolder() / "Client/Kelmorad").string();
     EXPECT_EQ(installer.GetStartTarget(), target);
   }
 }

@@ -47,10 +47,11 @@ TEST_F(UpdateTest, TheUserDictionaryIsCarriedOverAndTheOldVersionRemoved) {
   OldInstallation();
   Prepare(CServerInstaller::kWorkstation);
   m_installer->SetUpdate(true);
-  EXPECT_EQ(m_installer->DetectPrevious2009(),
-            "Auf diesem Rechner wurde KELMORAD 2009 Netzwerk im Verzeichnis " + m_old.string() +
-                "/ gefunden.\n\nDie Installation \xFC" "bernimmt das Benutzerw\xF6rterbuch des Servers und entfernt die "
-                "alte Version.");
+  EXPECT_EQ(m_installer->DetectPrevious2009(), "Auf diesem Rechner wurde KELMORAD 2009 Netzwerk im Verzeichnis " +
+                                                   m_old.string() +
+                                                   "/ gefunden.\n\nDie Installation \xFC"
+                                                   "bernimmt das Benutzerw\xF6rterbuch des Servers und entfernt die "
+                                                   "alte Version.");
   EXPECT_EQ(m_installer->GetPrevious2009State(), 2u);
 
   ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
