@@ -86,6 +86,15 @@ bool CAccessorApp::UpdateRegistry(bool reg, const std::string& modulePath, std::
   return app && cls;
 }
 
+bool CAccessorApp::UpdateServerRegistry(bool reg, const std::string& modulePath, std::string& error) {
+  return UpdateRegistry(reg, modulePath, error);
+}
+
+bool CAccessorApp::RegisterClassObjects(platform::CLocalServer& server, std::string& error) {
+  return server.RegisterClassObject(
+      kCOMConnectionClsid, [] { return std::make_unique<CCOMConnection>(); }, error);
+}
+
 bool CAccessorApp::InitInstance(int argc, char** argv) { return InitATL(JoinArguments(argc, argv)); }
 
 bool CAccessorApp::InitATL(const std::string& commandLine) {
@@ -93,25 +102,24 @@ bool CAccessorApp::InitATL(const std::string& commandLine) {
   std::string error;
   const Switch which = FindSwitch(commandLine);
   if (which != Switch::None) {
-    const bool ok = UpdateRegistry(which == Switch::RegServer, ModulePath(), error);
-    if (!ok) std::fprintf(stderr, "KelmoradAccessor: registration failed: %s\n", error.c_str());
+    const bool ok = UpdateServerRegistry(which == Switch::RegServer, ModulePath(), error);
+    if (!ok) std::fprintf(stderr, "%s: registration failed: %s\n", ProgramName(), error.c_str());
     m_exitCode = ok ? 0 : 1;
     m_started = false;
     return false;
   }
   // Every start repairs the registration.
-  const bool registered = UpdateRegistry(true, ModulePath(), error);
+  const bool registered = UpdateServerRegistry(true, ModulePath(), error);
   if (!IsStartedByCaller(commandLine)) {
     // Started by a person or a setup, not by a caller: nothing to serve.
-    if (!registered) std::fprintf(stderr, "KelmoradAccessor: registration failed: %s\n", error.c_str());
+    if (!registered) std::fprintf(stderr, "%s: registration failed: %s\n", ProgramName(), error.c_str());
     m_exitCode = registered ? 0 : 1;
     m_started = false;
     return false;
   }
   m_server = std::make_unique<platform::CLocalServer>();
-  if (!m_server->RegisterClassObject(
-          kCOMConnectionClsid, [] { return std::make_unique<CCOMConnection>(); }, error)) {
-    std::fprintf(stderr, "KelmoradAccessor: cannot serve: %s\n", error.c_str());
+  if (!RegisterClassObjects(*m_server, error)) {
+    std::fprintf(stderr, "%s: cannot serve: %s\n", ProgramName(), error.c_str());
     m_server.reset();
     m_exitCode = 1;
     m_started = false;

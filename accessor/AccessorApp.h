@@ -11,6 +11,10 @@
 //   anything else registers and ends.
 // The exit code is 0, or 1 when the registration could not be written or
 // the class could not be served.
+//
+// Other automation servers of the system (the intranet data holder) are this
+// application with their own registration and classes: they override the
+// three hooks below and keep its start-up, switches and exit.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,7 +36,7 @@ class CAccessorApp {
   enum class Switch { None, RegServer, UnregServer };
 
   CAccessorApp();
-  ~CAccessorApp();
+  virtual ~CAccessorApp();
   CAccessorApp(const CAccessorApp&) = delete;
   CAccessorApp& operator=(const CAccessorApp&) = delete;
 
@@ -57,6 +61,15 @@ class CAccessorApp {
   static bool UpdateRegistry(bool reg, const std::string& modulePath, std::string& error);
   // The program's own absolute path (Windows-1252).
   static std::string ModulePath();
+
+ protected:
+  // The program's name in messages on standard error.
+  virtual const char* ProgramName() const { return "KelmoradAccessor"; }
+  // Writes or removes the program's registration (UpdateRegistry here).
+  virtual bool UpdateServerRegistry(bool reg, const std::string& modulePath, std::string& error);
+  // Makes the program's classes available to callers on `server`; false with
+  // the reason in `error` when one cannot be served.
+  virtual bool RegisterClassObjects(platform::CLocalServer& server, std::string& error);
 
  private:
   bool m_started = false;

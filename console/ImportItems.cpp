@@ -1,6 +1,5 @@
 #include "console/ImportItems.h"
 
-#include "foundation/HexCodec.h"
 #include "platform/fs/AtomicFile.h"
 
 namespace {
@@ -42,27 +41,6 @@ bool TwoDigitsWithin(std::string_view id, std::size_t at, int low, int high) {
 }
 
 }  // namespace
-
-std::string BuildInsertItems(const std::vector<CImportEntry>& entries) {
-  std::size_t size = 0;
-  for (const CImportEntry& e : entries) {
-    size += 2 * (e.word.size() + e.cat.size() + e.word2.size() + e.cat2.size()) + 108;
-  }
-  std::string items;
-  items.reserve(size);
-  for (const CImportEntry& e : entries) {
-    items += "<userword type=\"insert\"><word>";
-    items += HexEncode(e.word);
-    items += "</word><cat>";
-    items += HexEncode(e.cat);
-    items += "</cat><word2>";
-    items += HexEncode(e.word2);
-    items += "</word2><cat2>";
-    items += HexEncode(e.cat2);
-    items += "</cat2></userword>";
-  }
-  return items;
-}
 
 std::string BuildImportRequest(std::string_view items) {
   return "<xml><command type=\"system\" task=\"importuserwords\">" + std::string(items) + "</command></xml>";

@@ -9,20 +9,10 @@
 #include <string_view>
 #include <vector>
 
-// One word pair to import: German word and category, English word and category.
-struct CImportEntry {
-  std::string word;
-  std::string cat;
-  std::string word2;
-  std::string cat2;
-  bool operator==(const CImportEntry&) const = default;
-};
+#include "client/shared/ImportReaders.h"
 
-// The insert items for `entries`, in their order, without separator:
-// <userword type="insert"><word>HEX</word><cat>HEX</cat><word2>HEX</word2><cat2>HEX</cat2></userword>
-// each field as two upper-case hex digits per byte (an empty field gives an
-// empty element). No id and no status.
-std::string BuildInsertItems(const std::vector<CImportEntry>& entries);
+// The word pair to import (CImportEntry) and its insert items
+// (BuildInsertItems) are the client's, shared with its imports.
 
 // The import task the console sends (numbered by the session layer):
 // "<xml><command type="system" task="importuserwords">" + items + "</command></xml>".

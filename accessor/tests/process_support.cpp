@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -112,6 +113,25 @@ std::string RunWithInput(const std::string& program, const std::vector<std::stri
   ::close(out[0]);
   if (pid > 0) WaitChild(pid, Clock::now() + milliseconds(2000));
   return output;
+}
+
+std::vector<std::string> ParseAnswers(const std::string& output) {
+  std::vector<std::string> answers;
+  std::size_t at = 0;
+  while (at < output.size()) {
+    const std::size_t end = output.find('\n', at);
+    if (end == std::string::npos) break;
+    const std::string head = output.substr(at, end - at);
+    at = end + 1;
+    if (head.rfind("OK ", 0) == 0) {
+      const std::size_t length = std::strtoul(head.c_str() + 3, nullptr, 10);
+      answers.push_back(output.substr(at, length));
+      at += length + 1;
+    } else {
+      answers.push_back(head);
+    }
+  }
+  return answers;
 }
 
 std::set<std::string> DumpClassesRoot() {

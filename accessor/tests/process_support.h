@@ -31,6 +31,10 @@ std::optional<int> RunProgram(const std::string& program, const std::vector<std:
 std::string RunWithInput(const std::string& program, const std::vector<std::string>& args, const std::string& input,
                          milliseconds timeout = milliseconds(30000));
 
+// The answers of a kelmorad-autocall script run ("-" mode): one entry per
+// call, the result of an "OK" answer, the "ERR ..." line of a failed one.
+std::vector<std::string> ParseAnswers(const std::string& output);
+
 // Every key ("HKCR\\path") and value ("HKCR\\path:name=data") below the root
 // of HKEY_CLASSES_ROOT, texts without their NUL.
 std::set<std::string> DumpClassesRoot();

@@ -11,26 +11,6 @@
 
 namespace {
 
-// The results of a script run: one entry per call, "ERR ..." for a failed one.
-std::vector<std::string> ParseAnswers(const std::string& output) {
-  std::vector<std::string> answers;
-  std::size_t at = 0;
-  while (at < output.size()) {
-    const std::size_t end = output.find('\n', at);
-    if (end == std::string::npos) break;
-    const std::string head = output.substr(at, end - at);
-    at = end + 1;
-    if (head.rfind("OK ", 0) == 0) {
-      const std::size_t length = std::strtoul(head.c_str() + 3, nullptr, 10);
-      answers.push_back(output.substr(at, length));
-      at += length + 1;
-    } else {
-      answers.push_back(head);
-    }
-  }
-  return answers;
-}
-
 TEST(AccessorScript, MacroCallsMembersByName) {
   accessor_test::NetworkSetup setup("script");
   ASSERT_TRUE(setup.Start()) << setup.host.ErrorOutput();
@@ -58,7 +38,7 @@ TEST(AccessorScript, MacroCallsMembersByName) {
       "IsConnected\n";
   const std::string output = accessor_test::RunWithInput(KELMORAD_AUTOCALL,
                                                          {"KelmoradAccessor2012.COMConnection2012", "-"}, script);
-  const std::vector<std::string> answers = ParseAnswers(output);
+  const std::vector<std::string> answers = accessor_test::ParseAnswers(output);
   ASSERT_EQ(answers.size(), 19u) << output;
   EXPECT_EQ(answers[0], "");   // Login
   EXPECT_EQ(answers[2], "1");  // LoginFinished

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -264,6 +266,15 @@ std::optional<pid_t> StartDaemon(const std::vector<std::string>& argv, const std
     return std::nullopt;
   }
   return daemon;
+}
+
+bool IsProcessRunning(pid_t pid) {
+  if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM)) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
 bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder) {

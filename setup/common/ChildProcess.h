@@ -93,6 +93,9 @@ int RunAndWaitArgv(const std::vector<std::string>& argv, int seconds, const std:
 std::optional<pid_t> StartDaemon(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder,
                                  const std::filesystem::path& errorLog, std::string* error = nullptr);
 
+// True while process `pid` exists and has not ended (a zombie has ended).
+bool IsProcessRunning(pid_t pid);
+
 // Starts argv hidden without waiting for it, as StartDaemon with no error
 // log (the program runs on after this one). True when it started.
 bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder = {});

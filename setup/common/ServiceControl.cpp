@@ -43,14 +43,6 @@ fs::path ProcessProgram(pid_t pid) {
   return text;
 }
 
-bool IsZombie(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z';
-}
-
 bool SameFile(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   const fs::path ca = fs::weakly_canonical(a, ec);
@@ -245,7 +237,7 @@ std::optional<pid_t> CStandInServiceManager::RunningPid(std::string_view name) {
   // A process that is gone, a zombie, or an id that went to another program
   // since is not the service.
   const fs::path running = ProcessProgram(static_cast<pid_t>(pid));
-  if (!definition || running.empty() || IsZombie(static_cast<pid_t>(pid)) ||
+  if (!definition || running.empty() || !setup::IsProcessRunning(static_cast<pid_t>(pid)) ||
       !SameFile(running, definition->m_program)) {
     std::error_code ec;
     fs::remove(pidFile, ec);

@@ -3,6 +3,9 @@
 // files are replaced; afterwards the network edition's service is
 // registered and started and the console started, and the intranet
 // edition's data holder is started so that it registers itself.
+#include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +80,13 @@ int CServerInstaller::StartConsole() {
 int CServerInstaller::StartDataHolder() {
   const std::string program = InInstallFolder("Intranet\\Data\\KelmoradASP2008Data.exe");
   WriteLine("starte " + program);
-  setup::StartDetached({installer_paths::ProgramPath(program).string()});
-  Pause(m_settings.m_pauseAfterDataHolder);
+  // Started without arguments it writes its registration and ends: the
+  // pause ends as soon as it has, so what follows sees the registration.
+  const std::filesystem::path path = installer_paths::ProgramPath(program);
+  const std::optional<pid_t> pid = setup::StartDaemon({path.string()}, path.parent_path(), {});
+  const auto end = std::chrono::steady_clock::now() + m_settings.m_pauseAfterDataHolder;
+  while (pid && setup::IsProcessRunning(*pid) && std::chrono::steady_clock::now() < end) {
+    Pause(std::chrono::milliseconds(20));
+  }
   return 1;
 }

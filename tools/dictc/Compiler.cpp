@@ -3,22 +3,31 @@
 #include <fstream>
 #include <future>
 
+#include "tools/dictc/DictdReader.h"
+
 namespace dictc {
 
 CompileResult Compile(const CompileOptions& options) {
   CompileResult result;
-  std::ifstream in(options.source, std::ios::binary);
-  if (!in) {
-    result.error = "cannot read " + options.source.string();
-    return result;
+  SourceList source;
+  if (options.format == SourceFormat::kDictd) {
+    if (!ReadDictdSource(options.source, source, result.error)) return result;
+  } else {
+    std::ifstream in(options.source, std::ios::binary);
+    if (!in) {
+      result.error = "cannot read " + options.source.string();
+      return result;
+    }
+    source = ReadSourceList(in, options.utf8);
   }
-  const SourceList source = ReadSourceList(in, options.utf8);
   result.sourceLines = source.lines.size();
   result.skippedLines = source.skippedLines;
 
   std::error_code ec;
   std::filesystem::create_directories(options.outFolder, ec);
-  const auto keyTarget = options.outFolder / CDictionaryKeys::kKeyFileName;
+  const auto keyTarget =
+      options.keyTarget.empty() ? options.outFolder / CDictionaryKeys::kKeyFileName : options.keyTarget;
+  if (keyTarget.has_parent_path()) std::filesystem::create_directories(keyTarget.parent_path(), ec);
   CDictionaryKeys keys;
   std::string keyError;
   if (!options.keyFile.empty()) {
@@ -45,7 +54,9 @@ CompileResult Compile(const CompileOptions& options) {
   for (const std::string& language : options.languages) {
     const auto policy = std::launch::async | std::launch::deferred;
     builds.push_back(std::async(policy, [&options, &source, &keys, language] {
-      const EntrySet set = BuildEntries(source, language);
+      const auto keyLanguage = options.keyLanguages.find(language);
+      const EntrySet set =
+          BuildEntries(source, language, keyLanguage == options.keyLanguages.end() ? language : keyLanguage->second);
       WriterOptions writer;
       writer.name = options.dictionaryName.empty() ? "Kelmorad 2012 " + language : options.dictionaryName;
       writer.year = options.year;

@@ -207,11 +207,11 @@ class Builder {
         const std::string headword =
             m_german ? GermanHeadword(term, grammar(i)) : EnglishHeadword(term, termClass);
         const std::string keyText = StripTo(term.keySource, m_german ? WordClass::kNone : termClass);
-        Add(KeyOfHeadword(m_set.language, keyText), headword, translation,
+        Add(KeyOfHeadword(m_set.keyLanguage, keyText), headword, translation,
             CategoryOf(termClass, m_german), !deselected);
       }
       for (const auto& abbreviation : term.abbreviations)
-        Add(KeyOfHeadword(m_set.language, abbreviation), abbreviation, translation,
+        Add(KeyOfHeadword(m_set.keyLanguage, abbreviation), abbreviation, translation,
             CategoryOf(WordClass::kAbbreviation, m_german), !deselected);
     }
   }
@@ -250,9 +250,9 @@ class Builder {
 
   void AddBaseForm(const std::string& word, const std::string& base, const std::string& descGerman,
                    const std::string& descEnglish) {
-    const std::string sortWord = KeyOfHeadword(m_set.language, word);
+    const std::string sortWord = KeyOfHeadword(m_set.keyLanguage, word);
     if (sortWord.empty() || sortWord.size() > fileset::kMaxSearchWordLength ||
-        sortWord == KeyOfHeadword(m_set.language, base) || sortWord == fileset::kBaseFormsEnd)
+        sortWord == KeyOfHeadword(m_set.keyLanguage, base) || sortWord == fileset::kBaseFormsEnd)
       return;
     if (!m_baseSortWords.insert(sortWord).second) return;
     m_set.baseForms.push_back({sortWord, word, base, descGerman, descEnglish});
@@ -301,9 +301,10 @@ std::string KeyOfHeadword(const std::string& language, const std::string& text) 
   return builder.MakeSortKey(stripped, language);
 }
 
-EntrySet BuildEntries(const SourceList& source, const std::string& language) {
+EntrySet BuildEntries(const SourceList& source, const std::string& language, const std::string& keyLanguage) {
   EntrySet set;
   set.language = language;
+  set.keyLanguage = keyLanguage.empty() ? language : keyLanguage;
   Builder builder(set);
   for (const auto& line : source.lines) builder.AddLine(line);
   for (const auto& form : source.baseForms) builder.AddExplicitBaseForm(form);

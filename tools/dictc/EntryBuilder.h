@@ -42,13 +42,17 @@ struct BaseForm {
 
 struct EntrySet {
   std::string language;  // "DE" or "EN"
+  std::string keyLanguage;  // the language of the headwords' sort keys
   std::vector<DictEntry> entries;  // in source order (the writer sorts)
   std::vector<BaseForm> baseForms;
   std::size_t skippedTerms = 0;  // terms without a usable sort key or too long
 };
 
-// Builds the entries of the direction `language` ("DE" or "EN").
-EntrySet BuildEntries(const SourceList& source, const std::string& language);
+// Builds the entries of the direction `language` ("DE": the headwords of
+// the first side, "EN": of the second), their sort keys in `keyLanguage`
+// (empty: `language`; "FR" for French headwords, "EN" for an English first
+// side).
+EntrySet BuildEntries(const SourceList& source, const std::string& language, const std::string& keyLanguage = {});
 
 // The sort key of a headword: complete grammar markers and "{i", "{f" and "{g"
 // spans removed, then the engine's sort key of the language.

@@ -10,14 +10,18 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: kelmorad-dictc --source FILE --out FOLDER [options]\n"
+               "  --dictd             FILE is the .index of a dictd dictionary (its .dict.dz beside it)\n"
                "  --lang DE|EN        direction to compile (repeatable; default DE)\n"
+               "  --key-language D=L  key the headwords of direction D in language L (DE, EN, FR),\n"
+               "                      e.g. DE=EN for an English first side (repeatable)\n"
                "  --cp1252            the source is Windows-1252 (default UTF-8)\n"
                "  --prefix TEXT       base name prefix (default Kelmorad2012)\n"
                "  --name TEXT         dictionary name stored in the .DIC\n"
                "  --year 2006|2009|2012  .TRN header form (default 2012)\n"
                "  --static-tables     compress with the built-in code lists\n"
                "  --no-base-forms     write no .BSF\n"
-               "  --keys FILE         use this key file (default: the out folder's, or new)\n"
+               "  --keys FILE         use this key file (default: the kept one, or new)\n"
+               "  --keep-keys FILE    keep the key file here (default: in the out folder)\n"
                "  --seed N            seed for new keys (default: random)\n");
 }
 
@@ -46,7 +50,17 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.languages.push_back(language);
-    } else if (arg == "--cp1252") options.utf8 = false;
+    } else if (arg == "--key-language") {
+      const std::string pair = value();
+      const std::string direction = pair.substr(0, pair.find('='));
+      const std::string language = pair.find('=') == std::string::npos ? "" : pair.substr(pair.find('=') + 1);
+      if ((direction != "DE" && direction != "EN") || (language != "DE" && language != "EN" && language != "FR")) {
+        Usage();
+        return 2;
+      }
+      options.keyLanguages[direction] = language;
+    } else if (arg == "--dictd") options.format = dictc::SourceFormat::kDictd;
+    else if (arg == "--cp1252") options.utf8 = false;
     else if (arg == "--prefix") options.baseNamePrefix = value();
     else if (arg == "--name") options.dictionaryName = value();
     else if (arg == "--year") {
@@ -61,6 +75,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--static-tables") options.staticTables = true;
     else if (arg == "--no-base-forms") options.writeBaseForms = false;
     else if (arg == "--keys") options.keyFile = value();
+    else if (arg == "--keep-keys") options.keyTarget = value();
     else if (arg == "--seed") options.keySeed = std::stoull(value());
     else {
       Usage();

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "setup/common/ChildProcess.h"
+
 namespace fs = std::filesystem;
 
 namespace setup_test {
@@ -45,6 +47,9 @@ ScopedEnv::~ScopedEnv() {
 IsolatedMachine::IsolatedMachine(const fs::path& folder) : m_folder(folder), m_root(folder / "root") {
   for (const char* sub : {"root", "registry", "runtime", "drives", "home"}) fs::create_directories(folder / sub);
   ::chmod((folder / "runtime").c_str(), 0700);
+  // Socket paths are short (108 bytes): a private folder right below /tmp.
+  char runtime[] = "/tmp/kelmorad-test-XXXXXX";
+  if (::mkdtemp(runtime) != nullptr) m_socketFolder = runtime;
   auto set = [&](const char* name, std::optional<std::string> value) {
     m_env.push_back(std::make_unique<ScopedEnv>(name, std::move(value)));
   };
@@ -54,9 +59,15 @@ IsolatedMachine::IsolatedMachine(const fs::path& folder) : m_folder(folder), m_r
   set("KELMORAD_DRIVE_ROOT", (folder / "drives").string());
   set("KELMORAD_SERVICE_MANAGER", std::string("standin"));
   set("HOME", (folder / "home").string());
-  for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
-    set(xdg, std::nullopt);
-  }
+  // The automation servers' sockets go below XDG_RUNTIME_DIR.
+  set("XDG_RUNTIME_DIR", m_socketFolder.string());
+  for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) set(xdg, std::nullopt);
+}
+
+IsolatedMachine::~IsolatedMachine() {
+  m_env.clear();
+  std::error_code ec;
+  if (!m_socketFolder.empty()) fs::remove_all(m_socketFolder, ec);
 }
 
 void WriteFile(const fs::path& file, const std::string& text, int mode) {
@@ -89,13 +100,6 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
   return true;
 }
 
-bool ProcessAlive(int pid) {
-  if (pid <= 0 || ::kill(pid, 0) != 0) return false;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
+bool ProcessAlive(int pid) { return setup::IsProcessRunning(pid); }
 
 }  // namespace setup_test

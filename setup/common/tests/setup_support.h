@@ -40,18 +40,23 @@ class ScopedEnv {
 };
 
 // A machine of its own below `folder`: the platform root folder/root, the
-// registry hives in folder/registry, the runtime folder folder/runtime,
-// drives below folder/drives, HOME folder/home (XDG variables unset), and
-// the stand-in service manager.
+// registry hives in folder/registry, the runtime folder folder/runtime (and
+// XDG_RUNTIME_DIR, for the automation sockets, a private folder below /tmp,
+// removed again), drives below folder/drives, HOME folder/home (the other XDG
+// variables unset), and the stand-in service manager.
 class IsolatedMachine {
  public:
   explicit IsolatedMachine(const std::filesystem::path& folder);
+  ~IsolatedMachine();
+  IsolatedMachine(const IsolatedMachine&) = delete;
+  IsolatedMachine& operator=(const IsolatedMachine&) = delete;
   const std::filesystem::path& Root() const { return m_root; }
   const std::filesystem::path& Folder() const { return m_folder; }
 
  private:
   std::filesystem::path m_folder;
   std::filesystem::path m_root;
+  std::filesystem::path m_socketFolder;
   std::vector<std::unique_ptr<ScopedEnv>> m_env;
 };
 

@@ -81,7 +81,7 @@ CSetupSettings FastSettings() {
   settings.m_pauseAfterEndPrograms = milliseconds(0);
   settings.m_pauseAfterExtract = milliseconds(0);
   settings.m_pauseAfterServiceStart = milliseconds(300);
-  settings.m_pauseAfterDataHolder = milliseconds(0);
+  settings.m_pauseAfterDataHolder = milliseconds(20000);  // it ends at once; the wait ends with it
   settings.m_pauseAfterWebStop = milliseconds(0);
   settings.m_pauseAfterWebStart = milliseconds(0);
   settings.m_toolSeconds = 20;

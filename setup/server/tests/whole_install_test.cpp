@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "engine/SortKeyBuilder.h"
+#include "platform/automation/OleDispatchDriver.h"
 #include "platform/fs/Locations.h"
 #include "server/tests/server_support.h"
 #include "setup/common/ChildProcess.h"
@@ -20,6 +22,15 @@ using ::testing::HasSubstr;
 
 namespace setup_test {
 namespace {
+
+// A member of an automation object called by name with one text; its text
+// result ("" on failure).
+std::string CallText(COleDispatchDriver& object, std::string_view member, const std::string& argument) {
+  platform::CVariant result;
+  const platform::CVariant args[] = {platform::CVariant(argument)};
+  if (object.InvokeByName(member, platform::wire::DISPATCH_METHOD, platform::VT_BSTR, &result, args) != 0) return {};
+  return result.Text();
+}
 
 class WholeInstallTest : public InstallerFixture {
  protected:
@@ -116,6 +127,26 @@ TEST_F(WholeInstallTest, IntranetWithItsWebServer) {
   EXPECT_THAT(setup, HasSubstr("localhost/Kelmorad2012" + std::string(80, ' ')));
   EXPECT_FALSE(fs::exists(Install() / "Client"));
   ASSERT_TRUE(services.Remove("w3svc"));
+
+  // The data holder registered itself: a page's object starts the installed
+  // program, which serves the installed dictionary.
+  pid_t server = -1;
+  {
+    COleDispatchDriver holder;
+    platform::HRESULT error = 0;
+    ASSERT_TRUE(holder.CreateDispatch("KelmoradASP2008Data.DataHolder", &error)) << error;
+    EXPECT_EQ(CallText(holder, "Init", ""), "<xml></xml>");
+    const std::string request =
+        "<xml><command type=\"search\"><sourcelanguage>GER</sourcelanguage><targetlanguage>ENG</targetlanguage>"
+        "<dictionary>Allgemein12</dictionary><direction>up</direction><startid></startid><userstartid></userstartid>"
+        "<searchword>" + GetSortKey("GER", "Baum") + "</searchword><origsearchword>Baum</origsearchword>"
+        "<likepattern></likepattern><origlikepattern></origlikepattern><results>5</results><useddics>3</useddics>"
+        "</command></xml>";
+    EXPECT_THAT(CallText(holder, "Search", request), HasSubstr("'tree'"));
+    server = holder.ServerProcessId();
+  }
+  // Its last object released, the server ends.
+  EXPECT_TRUE(WaitUntil([&] { return !setup::IsProcessRunning(server); }));
 
   ExpectRecordsMatchTheDisk();
   ExpectGolden("intranet-tree.txt", DumpTree(m_machine->Root()));

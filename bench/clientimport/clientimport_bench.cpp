@@ -1,0 +1,122 @@
+// clientimport_bench: how long a user waits for a large import, end to end.
+//   1. a CSV file of 10,000 words;
+//   2. a 2003-2012 store file of 10,000 entries;
+// each read, confirmed, turned into insert items, handed on (CSV in batches
+// of 1001) and sent through the accessor (network edition) into a DictHost's
+// user dictionary on loopback, waiting by the client's rule (polls 50 ms
+// apart). Every run uses a fresh DictHost, so each import starts from an
+// empty user dictionary. Prints each run, the median and the slowest.
+//   clientimport_bench [--runs N] [--words N]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/ImportLogic.h"
+#include "client/UserDicAddons.h"
+#include "client/UserDicTexts.h"
+#include "client/UserDictionaryModel.h"
+#include "client/UserWordsImport.h"
+#include "client/shared/tests/import_fixtures_support.h"
+#include "client/tests/accessor_words_support.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// Answers Yes, counts what would have been shown.
+class CountingPrompts : public IClientPrompts {
+ public:
+  bool Ask(const std::string&, const std::string&) override { return true; }
+  void Inform(const std::string& message, const std::string&) override { m_last = message; }
+  void ShowError(const std::string& message, const CAdminContact&) override {
+    ++m_errors;
+    m_last = message;
+  }
+  int m_errors = 0;
+  std::string m_last;
+};
+
+std::string CsvFile(int words) {
+  std::string csv;
+  for (int i = 0; i < words; ++i) {
+    csv += "Wort" + std::to_string(i) + ";Kat;word" + std::to_string(i) + ";cat\r\n";
+  }
+  return csv;
+}
+
+std::string StoreFile(int entries) {
+  std::string bytes = import_fixtures::StoreHeader();
+  for (int i = 0; i < entries; ++i) {
+    bytes += import_fixtures::StoreEntryBytes(
+        {import_fixtures::ServerId(i), "Eintrag" + std::to_string(i), "n", "entry" + std::to_string(i), "n"});
+  }
+  return bytes;
+}
+
+// One import end to end; the seconds it took, or a negative value on failure.
+double TimedImport(userdic_test::ClientSystem& system, ImportKind kind, const fs::path& file, int expected) {
+  CountingPrompts prompts;
+  const auto start = Clock::now();
+  CImportDialogLogic dialog(kind, "DE", prompts);
+  if (!dialog.BuildImportItems(file, [](const CImportEntryList&) { return true; })) return -1;
+  CUserWordsImportSender sender(system.Access(), prompts, "DE");
+  userdic_test::NoAddonsPlatform platform;
+  CUserDicAddons addons("DE", prompts, platform, sender);
+  if (!addons.OnImportItems(kind, dialog.GetItemsText()) || prompts.m_errors != 0) {
+    std::fprintf(stderr, "import failed: %s\n", prompts.m_last.c_str());
+    return -1;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  // Check outside the measurement that every word arrived.
+  CUserDictionaryModel model(system.Access(), prompts, "DE");
+  model.LoadUserWords();
+  if (static_cast<int>(model.GetRows().size()) != expected) {
+    std::fprintf(stderr, "the server lists %zu words, not %d\n", model.GetRows().size(), expected);
+    return -1;
+  }
+  return seconds;
+}
+
+void Report(const char* name, std::vector<double> seconds) {
+  std::sort(seconds.begin(), seconds.end());
+  std::printf("%-40s runs=%zu median=%.3f s max=%.3f s\n", name, seconds.size(), seconds[seconds.size() / 2],
+              seconds.back());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 5, words = 10000;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--words") == 0) words = std::max(1, std::atoi(argv[i + 1]));
+  }
+  RegisterUserDicTexts();
+  std::printf("nproc=%u words=%d\n", std::thread::hardware_concurrency(), words);
+  std::vector<double> csvTimes, storeTimes;
+  for (int run = 0; run < runs; ++run) {
+    for (const ImportKind kind : {ImportKind::kCsv, ImportKind::k2003}) {
+      userdic_test::ClientSystem system("bench-import");
+      std::string error;
+      if (!system.Start(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+      }
+      const fs::path file = system.Folder() / (kind == ImportKind::kCsv ? "words.csv" : "userdeen.txt");
+      import_fixtures::WriteFile(file, kind == ImportKind::kCsv ? CsvFile(words) : StoreFile(words));
+      const double seconds = TimedImport(system, kind, file, words);
+      if (seconds < 0) return 1;
+      std::printf("run %d %-6s %.3f s\n", run + 1, kind == ImportKind::kCsv ? "csv" : "store", seconds);
+      (kind == ImportKind::kCsv ? csvTimes : storeTimes).push_back(seconds);
+    }
+  }
+  Report("CSV import, end to end", csvTimes);
+  Report("store file import, end to end", storeTimes);
+  return 0;
+}

@@ -1,0 +1,99 @@
+#include "client/UserDicAddons.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include "client/UserDicTexts.h"
+#include "client/shared/PrivateTempFile.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/fs/WinPath.h"
+#include "platform/text/Cp1252.h"
+
+bool CUserDicAddonsPlatform::WritePrivateTempFile(const std::string& fileName, std::string_view bytes,
+                                                  std::filesystem::path& path) {
+  return ::WritePrivateTempFile(fileName, bytes, path).empty();
+}
+
+bool CUserDicAddonsPlatform::SendMail(const std::vector<std::string>& recipients, const std::string& subject,
+                                      const std::string& body,
+                                      const std::vector<std::filesystem::path>& attachments) {
+  std::vector<std::string> files;
+  for (const std::filesystem::path& attachment : attachments) files.push_back(platform::NativeTo1252(attachment));
+  return m_mail.SendMail(recipients, subject, body, files);
+}
+
+std::string CUserDicAddonsPlatform::GetMailSignature() { return m_mail.GetOutlookExpressSignature(); }
+
+void CUserDicAddonsPlatform::OpenFile(const std::filesystem::path& file) {
+  // An absolute path, so it can never be read as an option.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString((ec ? file : absolute).string())});
+}
+
+CUserDicAddons::CUserDicAddons(std::string language, IClientPrompts& prompts, IAddonsPlatform& platform,
+                               IUserWordsImportSink& sink)
+    : m_language(std::move(language)),
+      m_prompts(prompts),
+      m_platform(platform),
+      m_sink(sink),
+      m_mailAddress(kUserDicMailAddress) {}
+
+std::string CUserDicAddons::Text(std::uint32_t id) const { return UserDicText(id, m_language); }
+
+std::string CUserDicAddons::MakeCsvExport(const std::vector<CUserWordRow>& rows) {
+  std::string csv = "\"Word\";\"Cat\";\"Word2\";\"Cat2\"\r\n";
+  for (const CUserWordRow& row : rows) {
+    csv += '"' + row.m_word + "\";\"" + row.m_cat + "\";\"" + row.m_word2 + "\";\"" + row.m_cat2 + "\"\r\n";
+  }
+  return csv;
+}
+
+bool CUserDicAddons::ExportCsv(const std::filesystem::path& path) {
+  static const std::vector<CUserWordRow> kNoRows;
+  return platform::WriteFileAtomically(path, MakeCsvExport(m_rows != nullptr ? *m_rows : kNoRows)).empty();
+}
+
+void CUserDicAddons::OnExportCsv(const std::filesystem::path& chosen) {
+  if (chosen.empty()) return;
+  const bool exported = ExportCsv(chosen);
+  m_prompts.Inform(Text(exported ? userdic_text::kExportDone : userdic_text::kExportFailed),
+                   Text(userdic_text::kExportTitle));
+}
+
+bool CUserDicAddons::ExportToTempFile(std::filesystem::path& path) {
+  static const std::vector<CUserWordRow> kNoRows;
+  const std::string fileName = Text(userdic_text::kCsvFileName);
+  path.clear();
+  if (m_platform.WritePrivateTempFile(fileName, MakeCsvExport(m_rows != nullptr ? *m_rows : kNoRows), path)) {
+    return true;
+  }
+  const std::string shown = path.empty() ? fileName : platform::NativeTo1252(path);
+  m_prompts.Inform(FillPlaceholder(Text(userdic_text::kTempExportFailed), shown), Text(userdic_text::kErrorTitle));
+  return false;
+}
+
+void CUserDicAddons::SendByMail() {
+  std::filesystem::path path;
+  if (!ExportToTempFile(path)) return;
+  const std::string body = Text(userdic_text::kMailBody) + m_platform.GetMailSignature();
+  if (!m_platform.SendMail({m_mailAddress}, Text(userdic_text::kMailSubject), body, {path})) {
+    m_prompts.Inform(FillPlaceholder(Text(userdic_text::kMailFailed), platform::NativeTo1252(path)),
+                     Text(userdic_text::kErrorTitle));
+  }
+}
+
+void CUserDicAddons::OpenInSpreadsheet() {
+  std::filesystem::path path;
+  if (ExportToTempFile(path)) m_platform.OpenFile(path);
+}
+
+bool CUserDicAddons::OnImportItems(ImportKind kind, const std::string& itemsText) {
+  m_prompts.SetWaitCursor(true);
+  bool handedOver = false;
+  const bool sent = HandOverImport(kind, itemsText, m_sink, handedOver);
+  m_prompts.SetWaitCursor(false);
+  if (handedOver) m_importSent = true;
+  return sent;
+}

@@ -1,0 +1,121 @@
+#pragma once
+// CUserDicAddons: what the add-ons dialog of the user dictionary
+// (CUserDicAddonsDialog, template 178 German / 185 English) does, without
+// widgets: export the user dictionary dialog's rows as a CSV file, send them
+// by mail to the vendor, open them in the spreadsheet program, and hand the
+// result of an import dialog on to the main dialog.
+//
+// CSV export (bytes written unchanged, Windows-1252, no escaping):
+//   "Word";"Cat";"Word2";"Cat2" CR LF
+//   "word";"cat";"word2";"cat2" CR LF        one line per row, in row order
+// Every row is written, deleted ones whose deletion was not sent included.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/ImportLogic.h"
+#include "client/UserDicServices.h"
+#include "client/UserDictionaryModel.h"
+#include "client/UserWordsImport.h"
+#include "client/shared/MailHelper.h"
+
+// The system services the add-ons use.
+class IAddonsPlatform {
+ public:
+  virtual ~IAddonsPlatform() = default;
+  // Writes `bytes` as the file `fileName` (Windows-1252, a plain name) in a
+  // private temporary folder (mode 0700) of the user: the file is created
+  // exclusively (never through an existing file or link) with mode 0600, and
+  // it stays there (a mail program reads it later). `path` gets the file's
+  // full path. False on any failure, a failed write or close included.
+  virtual bool WritePrivateTempFile(const std::string& fileName, std::string_view bytes,
+                                    std::filesystem::path& path) = 0;
+  // Opens the mail program with a message to `recipients` (Windows-1252
+  // subject and body) carrying `attachments`; false when no mail program
+  // took it.
+  virtual bool SendMail(const std::vector<std::string>& recipients, const std::string& subject,
+                        const std::string& body, const std::vector<std::filesystem::path>& attachments) = 0;
+  // The user's mail signature to append to the body (empty when unknown).
+  virtual std::string GetMailSignature() = 0;
+  // Opens `file` in the program registered for its type; the outcome is not
+  // reported.
+  virtual void OpenFile(const std::filesystem::path& file) = 0;
+};
+
+// The services of the running client: private files through
+// WritePrivateTempFile (client/shared/PrivateTempFile.h), mail through
+// CMailHelper (xdg-email), files opened with xdg-open; programs are started
+// with argument lists, never through a shell.
+class CUserDicAddonsPlatform : public IAddonsPlatform {
+ public:
+  bool WritePrivateTempFile(const std::string& fileName, std::string_view bytes,
+                            std::filesystem::path& path) override;
+  bool SendMail(const std::vector<std::string>& recipients, const std::string& subject, const std::string& body,
+                const std::vector<std::filesystem::path>& attachments) override;
+  std::string GetMailSignature() override;
+  void OpenFile(const std::filesystem::path& file) override;
+  // The mail helper (tests shorten its wait).
+  CMailHelper& MailHelper() { return m_mail; }
+
+ private:
+  CMailHelper m_mail;
+};
+
+class CUserDicAddons {
+ public:
+  // `prompts`, `platform` and `sink` must outlive the object; `language` is
+  // the interface language.
+  CUserDicAddons(std::string language, IClientPrompts& prompts, IAddonsPlatform& platform,
+                 IUserWordsImportSink& sink);
+  CUserDicAddons(const CUserDicAddons&) = delete;
+  CUserDicAddons& operator=(const CUserDicAddons&) = delete;
+
+  // The dialog template: 178 for "DE", 185 otherwise.
+  static int TemplateId(std::string_view language) { return language == "DE" ? 178 : 185; }
+
+  // The rows the export, mail and spreadsheet write (the user dictionary
+  // dialog's; must outlive the use). None: an empty dictionary.
+  void SetRows(const std::vector<CUserWordRow>* rows) { m_rows = rows; }
+  // True once an import text was handed to the main dialog during this run;
+  // the user dictionary dialog then reads the user words again.
+  bool ImportSent() const { return m_importSent; }
+  // The vendor's address for user dictionaries (default kUserDicMailAddress).
+  void SetMailAddress(std::string address) { m_mailAddress = std::move(address); }
+
+  // The CSV file of `rows` (see above).
+  static std::string MakeCsvExport(const std::vector<CUserWordRow>& rows);
+  // Writes the rows' CSV file to `path` (through a temporary file renamed
+  // over it). False on any failure, a failed write or close included.
+  bool ExportCsv(const std::filesystem::path& path);
+
+  // Command 1012 after the save-file dialog: `chosen` is its path (empty
+  // when it was cancelled: nothing happens). Exports and reports success or
+  // failure in the information dialog.
+  void OnExportCsv(const std::filesystem::path& chosen);
+  // Command 1051/1052: writes the CSV file named by string 10170 (German
+  // "Benutzerw\xF6rterbuch.csv", English "userdic.csv") to the private
+  // temporary folder and opens a mail to the vendor with it attached; a
+  // failed export or mail is reported naming the file.
+  void SendByMail();
+  // Command 1053/1054: the same file, opened in the spreadsheet program; a
+  // failed export is reported.
+  void OpenInSpreadsheet();
+  // Commands 1009, 1010, 1008 after the import dialog ended with OK: hands
+  // its items text on (HandOverImport) under the wait cursor. False when a
+  // text could not be sent (the receiver has reported it).
+  bool OnImportItems(ImportKind kind, const std::string& itemsText);
+
+ private:
+  std::string Text(std::uint32_t id) const;
+  // Writes the CSV file to the private folder; reports a failure.
+  bool ExportToTempFile(std::filesystem::path& path);
+
+  std::string m_language;
+  IClientPrompts& m_prompts;
+  IAddonsPlatform& m_platform;
+  IUserWordsImportSink& m_sink;
+  const std::vector<CUserWordRow>* m_rows = nullptr;
+  bool m_importSent = false;
+  std::string m_mailAddress;
+};

@@ -1,0 +1,74 @@
+#pragma once
+// How imported user words travel from the add-ons dialog to the server: the
+// items text is cut into batches (CSV imports) and handed text by text to the
+// main dialog, which sends each with the language "DE". The hand-over stops
+// at the first text that could not be sent, so a failure is never followed by
+// the success message.
+#include <string>
+#include <vector>
+
+#include "client/ImportLogic.h"
+#include "client/UserDicServices.h"
+
+// The receiver of imported items: the main dialog (message 0x1600 between
+// the client's own windows). `more` is set when further texts follow.
+class IUserWordsImportSink {
+ public:
+  virtual ~IUserWordsImportSink() = default;
+  // Sends `items`; false when they were not sent (the receiver has shown why).
+  virtual bool OnUserWordsImported(const std::string& items, bool more) = 0;
+};
+
+// A CSV batch is handed on as soon as it holds more than this many items.
+inline constexpr int kImportBatchItems = 1000;
+
+// `text` without any "<xml>" and "</xml>".
+std::string StripXmlWrapper(std::string text);
+
+// The texts a CSV import hands on: counting "</userword>" from the start of
+// the current batch, as soon as the count exceeds kImportBatchItems the batch
+// up to and including that "</userword>" is one text (1001 items); the rest,
+// possibly empty, is the last text. 1000 items give one text, 1001 items a
+// batch and an empty last text.
+std::vector<std::string> SplitImportBatches(const std::string& items);
+
+// Hands `items` (the import dialog's items text) to `sink`: without the
+// "<xml>" wrappers, in batches for CSV imports and whole otherwise, each
+// with `more` set but the last. Stops at the first text the sink refuses.
+// `handedOver` becomes true once a text has been handed on (the user
+// dictionary must then be read again). True when every text was sent.
+bool HandOverImport(ImportKind kind, const std::string& items, IUserWordsImportSink& sink, bool& handedOver);
+
+// The main dialog's handling of imported texts: each text goes to the
+// accessor with the language "DE", the wait for it follows the client's
+// waiting rule, and the accessor's queued errors are drained after every
+// text (not only after the last, so an early failure is never passed over).
+// After the last text, when every text was sent, the success message (string
+// 10219) is shown.
+class CUserWordsImportSender : public IUserWordsImportSink {
+ public:
+  // `access` and `prompts` must outlive the sender; `language` is the
+  // interface language of the messages.
+  CUserWordsImportSender(IUserWordsAccess& access, IClientPrompts& prompts, std::string language);
+  CUserWordsImportSender(const CUserWordsImportSender&) = delete;
+  CUserWordsImportSender& operator=(const CUserWordsImportSender&) = delete;
+
+  // Replaces the wait for the accessor (default: SleepingPollWait()).
+  void SetPollWait(PollWait wait) { m_wait = std::move(wait); }
+
+  bool OnUserWordsImported(const std::string& items, bool more) override;
+
+  // Sends "<language>L</language>" + `changes` with UserChanges and waits
+  // for it. An empty text sends nothing and succeeds. A refused request, a
+  // request that does not finish within the wait, or queued errors after it
+  // are shown (every queued error, each removed) and give false.
+  bool SendUserChanges(const std::string& changes, const std::string& language);
+
+ private:
+  void ShowError(const std::string& text);
+
+  IUserWordsAccess& m_access;
+  IClientPrompts& m_prompts;
+  std::string m_language;
+  PollWait m_wait;
+};
