@@ -167,22 +167,23 @@ void ConvertMarkersForJs(std::string& text, bool withParticiple) {
   for (const Replacement& r : kMarkerForms) {
     if (withParticiple || r.from != kParticipleMarker) ReplaceAll(text, r.from, r.to);
   }
-  // The unit forms after the "/" that ends the unit span, up to a following
-  // marker (and the blank before it), are wrapped in "{4" and "}4".
+  MarkUnitForms(text);
+  for (const Replacement& r : kSpanForms) ReplaceAll(text, r.from, r.to);
+}
+
+void MarkUnitForms(std::string& text) {
   const std::size_t unit = text.rfind("}u");
   const std::size_t slash = unit == std::string::npos ? unit : text.find('/', unit);
-  if (slash != std::string::npos) {
-    std::string tail = text.substr(slash + 1);
-    std::string rest;
-    std::size_t brace = tail.find('{');
-    if (brace != std::string::npos) {
-      if (brace > 0 && tail[brace - 1] == ' ') --brace;
-      rest = tail.substr(brace);
-      tail.resize(brace);
-    }
-    text = text.substr(0, slash + 1) + "{4" + tail + "}4" + rest;
+  if (slash == std::string::npos) return;
+  std::string tail = text.substr(slash + 1);
+  std::string rest;
+  std::size_t brace = tail.find('{');
+  if (brace != std::string::npos) {
+    if (brace > 0 && tail[brace - 1] == ' ') --brace;
+    rest = tail.substr(brace);
+    tail.resize(brace);
   }
-  for (const Replacement& r : kSpanForms) ReplaceAll(text, r.from, r.to);
+  text = text.substr(0, slash + 1) + "{4" + tail + "}4" + rest;
 }
 
 void CRVMediumMemory::ConvertMarkersForOutput(std::string& text) { ConvertMarkersForJs(text, true); }

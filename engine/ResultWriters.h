@@ -52,6 +52,11 @@ bool IsAbbreviationRelation(std::string_view relation);
 // participle marker "{gpart}g"; without it that marker stays as it is.
 void ConvertMarkersForJs(std::string& text, bool withParticiple);
 
+// Wraps the unit forms of a line in "{4" and "}4": the text after the first
+// "/" behind the last "}u" (the end of the unit span), up to the next marker
+// "{" and without the blank before it. A line without both stays as it is.
+void MarkUnitForms(std::string& text);
+
 // One "<result>" element of the plain XML form: the XML-escaped headword and
 // relation, then a "<trans>" per translation line with its unit parts, the
 // region, grammar and "obs." markers dropped from the parts.

@@ -47,6 +47,10 @@ std::int64_t ReadLeadingNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
+// The search key without the part to mark ("HAUS|TUER" -> "HAUS"): the walk
+// starts at that part, and it is the word a base form is looked up for.
+std::string_view WithoutHighlight(std::string_view key) { return key.substr(0, key.rfind('|')); }
+
 // A start id from a command: decimal digits only (blanks around them
 // allowed), at most kMaxIdDigits; anything else counts as no start id.
 std::int64_t ReadStartId(std::string_view text) {
@@ -471,7 +475,7 @@ bool CRVMediumMemory::Search(const std::string& request, std::string& reply, int
   out += direction > 0 ? "up" : "down";
   out += "</direction>";
   if (found == 0) {
-    const CBaseFormRecord* base = FindBaseForm(searchKey);
+    const CBaseFormRecord* base = FindBaseForm(WithoutHighlight(searchKey));
     if (base != nullptr && SearchWord(base->baseWord) >= 0) {
       out += "<noexactmatch><word>";
       AppendMarkupEscaped(out, base->word);
@@ -517,7 +521,7 @@ bool CRVMediumMemory::SearchParams(const std::string& word, const std::string& l
                      &records, userDocument);
     if (m_replaceSwitch.IsOn()) ApplyCharReplacersToUserEntries(records);
     if (found == 0) {
-      const CBaseFormRecord* base = FindBaseForm(searchKey);
+      const CBaseFormRecord* base = FindBaseForm(WithoutHighlight(searchKey));
       if (base != nullptr && SearchWord(base->baseWord) >= 0) {
         CSearchResultRecord note;
         note.id = "9999999";

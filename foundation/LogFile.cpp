@@ -39,8 +39,8 @@ void CLogFile::WriteLine(std::string_view text) {
 }
 
 void CLogFile::Append(const std::string& line, bool mayRollOver) {
-  const Descriptor file(
-      ::open(platform::PathForWriting(m_path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (m_private ? O_NOFOLLOW : 0);
+  const Descriptor file(::open(platform::PathForWriting(m_path).c_str(), flags, m_private ? 0600 : 0644));
   if (file.Get() < 0) return;
   struct stat st {};
   if (mayRollOver && ::fstat(file.Get(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > m_rollOverSize) {

@@ -34,6 +34,9 @@ class CLogFile {
   const std::string& GetPath() const { return m_path; }
   // The size past which the log moves to a new file (tests lower it).
   void SetRollOverSize(std::uint64_t bytes) { m_rollOverSize = bytes; }
+  // For logs that hold what users typed or copied: new files get mode 0600,
+  // and a symbolic link in the log's place is not followed (the line is lost).
+  void SetPrivate(bool value) { m_private = value; }
 
  private:
   // Appends `line` as it stands, moving to a new file first when the log is
@@ -44,4 +47,5 @@ class CLogFile {
   std::string m_path;
   std::uint32_t m_timestamps = 0;
   std::uint64_t m_rollOverSize = kDefaultRollOverSize;
+  bool m_private = false;
 };

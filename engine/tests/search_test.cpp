@@ -362,6 +362,12 @@ TEST_F(SearchTest, SearchWordAndSearchParams) {
   EXPECT_EQ(records[1].headword, "gegangen");
   EXPECT_EQ(records[1].category, "Partizip Perfekt von - past participle of");
   EXPECT_EQ(records[1].translation, "gehen");
+  // The same when the word is also to be marked, as the desktop client asks.
+  records.clear();
+  ASSERT_TRUE(m_engine->SearchParams("gegangen|gegangen", "", "up", 0, "", 1, likeCount, 1, 0, records, ""));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].id, "9999999");
+  EXPECT_EQ(records[1].translation, "gehen");
 
   records.clear();
   ASSERT_TRUE(m_engine->SearchParams("", "aus", "up", 0, "", 1000, likeCount, 1, 0, records, ""));

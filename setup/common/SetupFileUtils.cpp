@@ -16,84 +16,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::mutex g_registeredMutex;
-std::vector<std::string>& Registered() {
-  static std::vector<std::string> paths;
-  return paths;
-}
-
-std::string WithBackslashes(std::string_view text) {
-  std::string result(text);
-  std::replace(result.begin(), result.end(), '/', '\\');
-  return result;
-}
-
-// The real location of a path: absolute, normalised, with the links in its
-// folders resolved but the last name kept as it is (a link is the link).
-fs::path RealLocation(std::string_view path1252) {
-  std::error_code ec;
-  fs::path path = fs::absolute(platform::MapWindowsPath(path1252), ec).lexically_normal();
-  if (ec) return {};
-  if (!path.has_filename()) path = path.parent_path();
-  const fs::path folder = fs::weakly_canonical(path.parent_path(), ec);
-  if (ec) return {};
-  return folder / path.filename();
-}
-
-// True when `inner` lies strictly below `outer` (whole names compared).
-bool StrictlyBelow(const fs::path& outer, const fs::path& inner) {
-  auto o = outer.begin();
-  auto i = inner.begin();
-  for (; o != outer.end(); ++o, ++i) {
-    if (o->empty()) continue;  // a trailing separator
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return i != inner.end() && !i->empty();
-}
-
-}  // namespace
-
-void RegisterPath(std::string_view folder) {
-  const std::string text = WithBackslashes(folder);
-  std::lock_guard<std::mutex> lock(g_registeredMutex);
-  std::vector<std::string>& paths = Registered();
-  if (std::find(paths.begin(), paths.end(), text) == paths.end()) paths.push_back(text);
-}
-
-void ClearRegisteredPaths() {
-  std::lock_guard<std::mutex> lock(g_registeredMutex);
-  Registered().clear();
-}
-
-std::vector<std::string> GetRegisteredPaths() {
-  std::lock_guard<std::mutex> lock(g_registeredMutex);
-  return Registered();
-}
-
-bool IsRegisteredPath(std::string_view path) {
-  if (path.size() <= 5) return false;
-  const fs::path location = RealLocation(path);
-  if (location.empty()) return false;
-  for (const std::string& folder : GetRegisteredPaths()) {
-    std::error_code ec;
-    const fs::path real = fs::weakly_canonical(fs::absolute(platform::MapWindowsPath(folder), ec), ec);
-    if (!ec && StrictlyBelow(real.lexically_normal(), location)) return true;
-  }
-  return false;
-}
-
-bool DeleteRegisteredFile(std::string_view path) {
-  if (!IsRegisteredPath(path)) return false;
-  const fs::path location = RealLocation(path);
-  struct stat st {};
-  if (::lstat(location.c_str(), &st) != 0) return errno == ENOENT;
-  if (S_ISDIR(st.st_mode)) return false;
-  // Deleting needs rights on the folder only; a read-only file goes as well.
-  return ::unlink(location.c_str()) == 0 || errno == ENOENT;
-}
-
 bool DeleteFolderContents(std::string_view folder, const std::vector<std::string>* exclusions,
                           std::vector<std::string>* notDeleted) {
   // Paths keep the separators they are given (the scan adds its own), so
@@ -129,7 +51,7 @@ bool DeleteFolderContents(std::string_view folder, const std::vector<std::string
                             ::lstat(platform::MapWindowsPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     if (realFolder) {
       if (path != startTrimmed && path != start) folders.InsertSorted(path, path);
-    } else if (!DeleteRegisteredFile(path) && notDeleted != nullptr) {
+    } else if (ForceDeleteFile(path) == 0 && notDeleted != nullptr) {
       notDeleted->push_back(path);
     }
   }

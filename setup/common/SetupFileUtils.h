@@ -13,35 +13,21 @@
 #include <string_view>
 #include <vector>
 
-// --- registered paths: folders below which files may be deleted at all.
+#include "foundation/DeletionGuard.h"
 
-// Adds `folder` (with "/" turned into "\") to the process-wide list unless
-// the same text (compared after that turn, case-sensitively) is there.
-// Thread-safe; the list is filled before deletions start.
-void RegisterPath(std::string_view folder);
-// Empties the list (tests).
-void ClearRegisteredPaths();
-// The registered texts, in the order registered.
-std::vector<std::string> GetRegisteredPaths();
+// --- registered paths: folders below which files may be deleted at all (the
+// deletion guard, foundation/DeletionGuard.h, with IsRegisteredPath and
+// ForceDeleteFile).
 
-// True when `path` lies below one of the registered folders. Unlike a text
-// search, the test is made on the real locations: the path is made absolute
-// and normalised (so "..\..\etc" cannot climb out), the links in its folders
-// are resolved, and the registered folder must be a whole leading part of it
-// (so "/opt/Kelmorad2012-other" is not below "/opt/Kelmorad2012"). A path of
-// five characters or less, and a registered folder itself, are never below.
-bool IsRegisteredPath(std::string_view path);
-
-// Deletes the file at `path` when it is below a registered folder; a
-// symbolic link is removed itself, never what it points to. True when the
-// entry is gone afterwards.
-bool DeleteRegisteredFile(std::string_view path);
+// Adds `folder` to the deletable locations ("/" turned into "\", an entry
+// that is there already not added again).
+inline void RegisterPath(std::string_view folder) { AddDeletableLocation(folder); }
 
 // --- folder deletion
 
 // Deletes the contents of `folder`: every file below it (except those whose
 // upper-cased path contains the upper-cased text of one of `exclusions`,
-// when given) is deleted with DeleteRegisteredFile, then every sub-folder
+// when given) is deleted with ForceDeleteFile, then every sub-folder
 // below which no file is left is removed, deepest first. Folders are never
 // followed through links. Files that stay (excluded, outside the registered
 // folders, or not deletable) keep their folders. Their paths are appended to

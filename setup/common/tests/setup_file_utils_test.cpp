@@ -20,24 +20,30 @@ namespace {
 class RegisteredPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ClearRegisteredPaths();
+    ClearDeletableLocations();
+    SetDeletionRefusalHandler([this](const std::string& message) { m_refusals.push_back(message); });
     m_install = m_temp.Path() / "opt/Kelmorad2012";
     fs::create_directories(m_install);
     RegisterPath(m_install.string());
   }
-  void TearDown() override { ClearRegisteredPaths(); }
+  void TearDown() override {
+    ClearDeletableLocations();
+    SetDeletionRefusalHandler(nullptr);
+  }
 
   TempFolder m_temp{"registered"};
   fs::path m_install;
+  std::vector<std::string> m_refusals;
 };
 
 TEST(RegisterPathTest, SlashesAndBackslashesGiveOneEntry) {
-  ClearRegisteredPaths();
+  ClearDeletableLocations();
   RegisterPath("/opt/Kelmorad2012/Intranet");
   RegisterPath("\\opt\\Kelmorad2012\\Intranet");
   RegisterPath("/opt/Kelmorad2012/intranet");  // another text: case counts
-  EXPECT_THAT(GetRegisteredPaths(), ElementsAre("\\opt\\Kelmorad2012\\Intranet", "\\opt\\Kelmorad2012\\intranet"));
-  ClearRegisteredPaths();
+  EXPECT_THAT(GetDeletableLocations(),
+              ElementsAre("\\opt\\Kelmorad2012\\Intranet", "\\opt\\Kelmorad2012\\intranet"));
+  ClearDeletableLocations();
 }
 
 TEST_F(RegisteredPathTest, OnlyPathsReallyBelowARegisteredFolderCount) {
@@ -93,6 +99,8 @@ TEST_F(RegisteredPathTest, FilesOutsideTheRegisteredFoldersStay) {
   EXPECT_FALSE(DeleteFolder((m_temp.Path() / "foreign").string(), nullptr, &notDeleted));  // not empty
   EXPECT_TRUE(fs::exists(m_temp.Path() / "foreign/a.txt"));
   EXPECT_EQ(notDeleted.size(), 1u);
+  ASSERT_EQ(m_refusals.size(), 1u);  // the user is told
+  EXPECT_NE(m_refusals[0].find("foreign/a.txt konnte nicht entfernt werden!"), std::string::npos);
   EXPECT_FALSE(RemoveFolder((m_temp.Path() / "foreign").string()));
 }
 

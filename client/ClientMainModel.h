@@ -1,0 +1,407 @@
+#pragma once
+// CClientMainModel: everything the desktop client's main window decides,
+// without a widget: the connection to the accessor and the login, the dialog
+// states, the three search modes, the history, paging, the reply's parsing,
+// the content of both result views (the HTML page and the two rich-text
+// pages), the status line, the window title, the direction and view
+// switches, sending user-dictionary changes, the connection poll and the
+// new-version note.
+//
+// The main window (CClientMainDialog) owns one model, gives it its view
+// (IClientMainView: what the model asks the window to do), the accessor
+// driver and a clock, calls the model's operations from its slots and timers,
+// and reads the model's getters to fill its widgets.
+//
+// Waits for the accessor run on the window's thread through the clock (the
+// window's clock keeps painting but takes no user input). While a request is
+// under way (IsBusy) the model refuses to start another one and the
+// connection poll pauses.
+//
+// Registry: the interface language is read from HKCU (else HKLM, copied to
+// HKCU) "Software\Dravelmonsen\Kelmorad\2012\Settings\language"; the client's
+// own values live below "...\2012\Client\" (see ClientRegistry.h).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/AccessorConnector.h"
+#include "client/DisplayText.h"
+#include "client/ClientClock.h"
+#include "client/ComConnectionDriver.h"
+#include "client/HtmlResultView.h"
+#include "client/LineStyles.h"
+#include "client/ResultList.h"
+#include "client/ResultPaging.h"
+#include "client/RichResultView.h"
+#include "client/SearchHistory.h"
+#include "client/SearchReply.h"
+#include "client/SearchRequest.h"
+#include "client/SearchWordList.h"
+#include "client/UserWordsImport.h"
+#include "foundation/LanguageSupport.h"
+
+// Dialog states.
+inline constexpr int STATE_READY = 1041;
+inline constexpr int STATE_CONNECTING = 1042;
+inline constexpr int STATE_OFFLINE = 1043;
+
+// Search modes (the radio group 1037-1039).
+inline constexpr int MODE_LEXICON = 0;
+inline constexpr int MODE_EXTENDED = 1;
+inline constexpr int MODE_MULTIWORD = 2;
+
+// Views.
+inline constexpr int VIEW_RICHTEXT = 0;
+inline constexpr int VIEW_HTML = 1;
+
+// Timers of the main window.
+inline constexpr int TIMER_LOGIN = 1;            // 100 ms, once
+inline constexpr int TIMER_CONNECTIONPOLL = 4;   // 10 s
+inline constexpr int TIMER_NEWVERSION = 5;       // 60 s, once
+
+// Dialog results.
+inline constexpr int ID_OK = 1;
+inline constexpr int ID_CANCEL = 2;
+
+// One error dialog: its title (none: the template's), message, code (0:
+// none), the German or the English template, and the administrator contact
+// lines.
+struct CErrorDialogContent {
+  bool hasTitle = false;
+  std::string title;
+  std::string message;
+  int code = 0;
+  bool german = true;
+  std::string contactName, contactPhone, contactEmail;
+};
+
+// What the model asks of its window. Every operation has a default that
+// does nothing, so a window (or a test) implements what it needs.
+class IClientMainView {
+ public:
+  virtual ~IClientMainView() = default;
+  // The state changed: enable the controls (SearchControlsEnabled), show the
+  // rich view's frame set of the state, lay out again.
+  virtual void OnStateChanged(int state) { (void)state; }
+  virtual void SetWaitCursor(bool on) { (void)on; }
+  // Shows an error dialog and returns when it is closed.
+  virtual void ShowErrorDialog(const CErrorDialogContent& content) { (void)content; }
+  // Asks the new-version question (template by `german`); true for yes.
+  // `notAgain` receives the state of the do-not-ask-again box.
+  virtual bool AskQuestion(const std::string& title, const std::string& text, bool german, bool& notAgain) {
+    (void)title, (void)text, (void)german;
+    notAgain = false;
+    return false;
+  }
+  // Shows an information dialog (template by `german`).
+  virtual void ShowInfo(const std::string& title, const std::string& text, bool german) {
+    (void)title, (void)text, (void)german;
+  }
+  // A page of results was drawn: show HtmlPage() or the rich pages, with the
+  // page buttons (PrevPageEnabled, NextPageEnabled).
+  virtual void OnPageRendered() {}
+  // The status line (StatusLine) or the history buttons changed.
+  virtual void OnStatusChanged() {}
+  virtual void OnTitleChanged(const std::string& title) { (void)title; }
+  // The interface language or the direction changed: renew texts, tooltips,
+  // direction tabs and language buttons (Tooltip, DirectionTabEnabled, ...).
+  virtual void OnLanguageTextsChanged() {}
+  // The search mode changed (write the radio buttons).
+  virtual void OnSearchModeChanged(int mode) { (void)mode; }
+  // Empty the search field and close its list.
+  virtual void ClearSearchField() {}
+  // The list of earlier search words changed (SearchWords).
+  virtual void OnSearchWordsChanged() {}
+  // The view changed: hide the old one, show View().
+  virtual void OnViewChanged(int view) { (void)view; }
+  // The feature switches changed (UserDictionaryEnabled, SettingsEnabled).
+  virtual void OnFeaturesChanged() {}
+  // The search field's special-letter replacement is switched (see
+  // ReplaceUmlauts in SearchWordList.h).
+  virtual void SetReplaceUmlauts(bool on) { (void)on; }
+  // Tell the other windows of the system that the interface language
+  // changed (message 0x1800 to every top-level window whose title holds the
+  // product word, this window excepted).
+  virtual void BroadcastLanguageChanged() {}
+  virtual void StartTimer(int id, int milliseconds) { (void)id, (void)milliseconds; }
+  virtual void KillTimer(int id) { (void)id; }
+  // Ends the main window with `result` (which ends the program).
+  virtual void EndDialog(int result) { (void)result; }
+  // Opens a web address or a document with the desktop's handler.
+  virtual void OpenDocument(const std::string& address) { (void)address; }
+};
+
+// The application services the model uses (CClientApp).
+class IQuickSearchControl {
+ public:
+  virtual ~IQuickSearchControl() = default;
+  virtual bool IsQuickSearchRunning() = 0;
+  virtual bool StopQuickSearch() = 0;
+};
+
+class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
+ public:
+  struct Options {
+    // The client's program folder (Kelmorad.xml, the accessor at
+    // ../Server/) and the program file's name (image addresses of the page).
+    std::string programFolder;
+    std::string exeName = "Kelmorad";
+    // The dictionaries' content key; empty: read from the key file in the
+    // program folder, else in the accessor's folder.
+    std::string contentKey;
+  };
+
+  // Reads the interface language and the dictionary direction (a stored
+  // direction other than "DE" and "EN" becomes "DE" and is written back).
+  CClientMainModel(IClientMainView& view, ICOMConnectionDriver& accessor, IClientClock& clock, Options options);
+  CClientMainModel(const CClientMainModel&) = delete;
+  CClientMainModel& operator=(const CClientMainModel&) = delete;
+  ~CClientMainModel() override;
+
+  // ---- start-up and connection
+  // The start-up of the window: line styles from Kelmorad.xml, page size,
+  // texts, STATE_OFFLINE, the search words, the accessor object (see
+  // CAccessorConnector; on failure the error dialog 10210/10209 with the
+  // failure's description and code, and false: the window ends), timer 1
+  // (login), the stored view, and timer 5 (new-version note).
+  bool InitDialog(IProgramStarter& starter);
+  void SetQuickSearchControl(IQuickSearchControl* control) { m_quickSearch = control; }
+  // The window's timers (TIMER_LOGIN, TIMER_CONNECTIONPOLL, TIMER_NEWVERSION).
+  void OnTimer(int id);
+  // Logs in with "book": STATE_CONNECTING, the request, the wait, server
+  // messages without an error number shown as "Message from server", then
+  // STATE_READY (the title set, the first search run when no results are
+  // shown) or STATE_OFFLINE with the error shown.
+  void Login();
+  // Logs out (STATE_OFFLINE).
+  void Logout();
+  // The connection poll: in STATE_READY it checks the connection (lost:
+  // STATE_OFFLINE and "Connection to server lost!"), the user-dictionary
+  // switch, the book switch (off: the message, and the window ends) and the
+  // macros switch (off: the quick search is stopped). Offline it logs in
+  // again quietly, so the client recovers once the server is back.
+  void PollConnection();
+  // The new-version note (timer 5).
+  void NewVersionNote();
+  void SetState(int state);
+  int GetState() const { return m_state; }
+  // Set at the end of InitDialog: from then on moves and resizes store the
+  // window's rectangle (SaveWindowPlacement in MainLayout.h).
+  bool IsInitialised() const { return m_initialised; }
+
+  // ---- searching
+  // Enter or a search button with the search field's text: the word is saved
+  // in the list, and a search runs in the current mode (an empty text: a
+  // lexicon search from the dictionary's beginning).
+  void StartSearch(const std::string& fieldText);
+  void SearchLexicon(const std::string& text);
+  void SearchExtended(const std::string& text);
+  void SearchMultiWord(const std::string& text);
+  // Runs `request` through the accessor and shows its reply. False when it
+  // did not run or failed (then STATE_OFFLINE with the error shown, and the
+  // results on display stay).
+  bool Search(const CSearchRequest& request);
+  bool RerunCurrentSearch() { return Search(m_currentRequest); }
+  // The page buttons and keys: the next (previous) page when there is one.
+  bool OnNextPage();
+  bool OnPrevPage();
+  // The history buttons.
+  bool HistoryBack();
+  bool HistoryForward();
+  // An address the HTML view navigates to: "event:" addresses run their
+  // command; false for every other address (which the view refuses too).
+  bool FollowHtmlLink(const std::string& url);
+  // A link line of a rich-text page was clicked.
+  bool FollowRichLink(const CSearchRequest& request);
+  void SetSearchMode(int mode);
+  int GetSearchMode() const { return m_searchMode; }
+  bool IsBusy() const { return m_searching || m_modalBusy; }
+
+  // ---- commands
+  // The direction tabs: "DE" or "EN"; with `newSearch` the field is emptied
+  // and a lexicon search from the dictionary's beginning runs.
+  void SetDictionaryLanguage(const std::string& language, bool newSearch);
+  // The view switch: 0 rich text, 1 HTML, -1 the other one.
+  void SetView(int view);
+  // Ctrl+L: German <-> English, stored.
+  void ToggleUiLanguage();
+  // Message 0x1800: the stored interface language is read again.
+  void OnLanguageChanged();
+  // Sends user-dictionary changes ("<userword ...>" items) with the request
+  // language `language`; with `refresh` the state becomes ready, queued
+  // errors are shown and the current search runs again. Empty changes: true
+  // without a call.
+  bool SendUserChanges(const std::string& changes, const std::string& language, bool refresh);
+  // The user-dictionary dialog's changes, with UserDictionaryLanguage().
+  bool SendUserDictionaryChanges(const std::string& changes);
+  // Message 0x1600 from an import (the add-ons dialog hands its texts here,
+  // see UserWordsImport.h): one batch of changes with the language "DE",
+  // `moreFollow` set for all but the last. False when the batch failed (the
+  // error is shown; the import stops); after the last batch the results are
+  // refreshed and, when no batch failed, "Words have been successfully
+  // imported" is shown.
+  bool OnUserWordsImported(const std::string& changes, bool moreFollow) override;
+  // A modal command (the user-dictionary or settings dialog) runs: while it
+  // does, the connection poll and the new-version note wait (the command's
+  // own requests, such as SendUserDictionaryChanges, still run).
+  void SetBusy(bool busy) { m_modalBusy = busy; }
+  // The settings dialog was closed: with OK and another interface language
+  // the window takes it and tells the other windows; in any case the
+  // special-letter switch is read again.
+  void OnSettingsClosed(bool ok, const std::string& dialogLanguage);
+  // The switch "ReplaceCompTexts" (below the product key, 0 when missing).
+  static bool ReplaceUmlautsSetting();
+  // Help (F1, Ctrl+H, button 1061): the help file for the interface language.
+  void OnHelp();
+  // The logo buttons: the product's (1058) or the maker's (1056, 1063) site.
+  void OpenProductSite();
+  void OpenMakerSite();
+
+  // ---- what the window shows
+  const std::string& UiLanguage() const { return m_uiLanguage; }
+  // The German texts and templates ("DE"); every other language shows the
+  // English ones.
+  bool GermanUi() const { return m_uiLanguage == "DE"; }
+  // The language the user-dictionary requests name ("EN" for an English or
+  // French interface, else "DE"): the servers keep engines for these two.
+  std::string UserDictionaryLanguage() const { return m_uiLanguage == "DE" ? "DE" : "EN"; }
+  const std::string& DictLanguage() const { return m_dictLanguage; }
+  int View() const { return m_view; }
+  int PageSize() const { return m_pageSize; }
+  const std::string& Title() const { return m_title; }
+  std::string StatusLine() const { return m_statusLine; }
+  // The main window's rule for the language part of a text (see
+  // SelectLanguagePart in DisplayText.h), in the interface language.
+  std::string SelectText(std::string_view text) const override {
+    return SelectLanguagePart(std::string(text), m_uiLanguage);
+  }
+  // The string-table text of `id` in the interface language.
+  std::string Text(std::uint32_t id) const { return LoadStringForLanguage(id, m_uiLanguage); }
+  // Whether the search controls (1030, 1022, 1023, 1062, 1060, 1071, 1072,
+  // 1073, 1074) are enabled: in STATE_READY only.
+  bool SearchControlsEnabled() const { return m_state == STATE_READY; }
+  bool CanGoBack() const { return SearchControlsEnabled() && m_history.CanGoBack(); }
+  bool CanGoForward() const { return SearchControlsEnabled() && m_history.CanGoForward(); }
+  bool PrevPageEnabled() const;
+  bool NextPageEnabled() const;
+  bool UserDictionaryEnabled() const { return SearchControlsEnabled() && m_userDicEnabled; }
+  // The settings button: the workstation edition only.
+  bool SettingsEnabled() const { return m_edition == "EP"; }
+  const std::string& Edition() const { return m_edition; }
+  // The direction tab (1031, 1033: "DE"; 1032, 1034: "EN") that is enabled:
+  // the one of the other direction.
+  bool DirectionTabEnabled(const std::string& language) const { return language != m_dictLanguage; }
+
+  // The HTML view's whole document and its body.
+  std::string HtmlPage() const { return ComposeHtmlPage(m_html.Body()); }
+  const std::string& HtmlBody() const { return m_html.Body(); }
+  const std::vector<CSearchRequest>& HtmlLinks() const { return m_html.LinkRequests(); }
+  CRichPageBuilder& RichPages() { return m_rich; }
+
+  const CResultList& Results() const { return m_results; }
+  const CSearchRequest& CurrentRequest() const { return m_currentRequest; }
+  const CSearchHistory& History() const { return m_history; }
+  const CResultPaging& Paging() const { return m_paging; }
+  const std::vector<std::string>& SearchWords() const { return m_searchWords.Words(); }
+  const CLineStyles& LineStyles() const { return m_styles; }
+  const std::string& LastReply() const { return m_lastReply; }
+  int LexiconResultCount() const { return m_lexiconCount; }
+  int ExtendedResultCount() const { return m_extendedCount; }
+
+  // ---- layout facts the window tells the model
+  // The result area's width (the HTML table's column widths).
+  void SetResultAreaWidth(int width);
+  // The text rectangle of each rich-text page, in pixels.
+  void SetRichPageSize(int width, int height);
+  // The screen's height and vertical resolution (the rich view's page size).
+  void SetScreenMetrics(int screenHeight, int dpiY);
+  // Draws the page of results again (after a resize).
+  void RenderResults();
+
+  // The window title for the accessor's names (see the title rule in the
+  // .cpp): the application name's part for the interface language, " - " and
+  // the dictionary's name for the direction, "Kelmorad" written
+  // "KELMORAD" and "3.00" as "5.02".
+  static std::string MakeTitle(const std::string& appName, const std::string& dicName,
+                               const std::string& uiLanguage, const std::string& dictLanguage);
+  // The page size of the rich-text view for a screen and the translation
+  // style's height (twips): as many lines as the screen holds, at least 11.
+  static int RichPageSize(int screenHeight, int dpiY, int translationTwips);
+
+ private:
+  void UpdatePageSize();
+  void ResetSearchState();
+  // What every new search does first: the field emptied, no previous page;
+  // `fromScratch` (lexicon and multi-word) also drops the results, the
+  // previous-page request and the page's ids.
+  void PrepareNewSearch(bool fromScratch);
+  // Runs a history entry with the mode, direction and words it had.
+  bool RunHistoryEntry(const CSearchHistory::Entry& entry);
+  void ParseSearchReply();
+  void UpdateStatusLine();
+  void ApplyLanguageTexts();
+  void ShowError(const std::string& text, int code, bool select, const char* title = nullptr);
+  // Shows the oldest queued error (reduced to its language part) and removes it.
+  void ShowOldestError();
+  // The accessor failed below the object, or says the connection is gone:
+  // STATE_OFFLINE and "Connection to server lost!".
+  void ConnectionLost();
+  // After a request method: true when the request went out; otherwise the
+  // failure is shown (STATE_OFFLINE) and the result is false.
+  bool RequestSent(const std::string& error);
+  // Waits for a search or change request by the wait rule.
+  WaitOutcome WaitForAnswer(const std::function<std::int32_t()>& finished);
+  // Finishes a wait that did not end with the request finished: STATE_OFFLINE
+  // and the reason shown. Returns false.
+  bool RequestFailed(WaitOutcome outcome);
+  bool RunLogin(bool quiet);
+  std::string EffectiveContentKey() const;
+  void ReadUiLanguage();
+
+  IClientMainView& m_viewSink;
+  ICOMConnectionDriver& m_accessor;
+  IClientClock& m_clock;
+  IQuickSearchControl* m_quickSearch = nullptr;
+  Options m_options;
+
+  std::string m_uiLanguage;
+  std::string m_dictLanguage = "DE";
+  int m_state = -1;
+  int m_view = -1;
+  int m_searchMode = MODE_LEXICON;
+  int m_pageSize = 100;
+  bool m_initialised = false;
+  bool m_searching = false;   // a request is under way
+  bool m_modalBusy = false;   // a modal command runs
+  bool m_autoLogin = true;  // offline, the poll logs in again (until a logout)
+  bool m_userDicEnabled = true;
+  bool m_importFailed = false;
+  std::string m_edition;
+  std::string m_title;
+  std::string m_statusLine;
+
+  CSearchRequest m_currentRequest;
+  std::string m_likePattern;
+  std::string m_rememberedWord;
+  std::string m_lexiconWord;
+  std::string m_multiWordWord;
+  std::string m_replyDirection = "up";
+  int m_lexiconCount = 0;
+  int m_extendedCount = 0;
+  std::string m_lastReply;
+
+  CResultList m_results;
+  CResultPaging m_paging;
+  CHtmlPageBuilder m_html;
+  CRichPageBuilder m_rich;
+  CSearchHistory m_history;
+  CSearchWordList m_searchWords;
+  CLineStyles m_styles;
+  std::unique_ptr<CSearchReplyReader> m_reader;
+
+  int m_areaWidth = 790;
+  int m_screenHeight = 800;
+  int m_dpiY = 96;
+};

@@ -1,0 +1,137 @@
+#include "client/DisplayText.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "engine/CompTexts.h"
+#include "engine/ResultWriters.h"
+#include "foundation/XmlDoc.h"
+
+namespace {
+
+struct Replacement {
+  std::string_view from;
+  std::string_view to;
+};
+
+constexpr std::array<Replacement, 10> kDisplayForms = {{
+    {"{bGB}b", "{1GB}1"},
+    {"{bUS}b", "{1US}1"},
+    {"[m]", "{2[m]}2"},
+    {"[f]", "{2[f]}2"},
+    {"[n]", "{2[n]}2"},
+    {"[pl]", "{2[pl]}2"},
+    {"[mpl]", "{2[mpl]}2"},
+    {"[fpl]", "{2[fpl]}2"},
+    {"[npl]", "{2[npl]}2"},
+    {"{bobs.}b", "{3obs.}3"},
+}};
+
+constexpr std::array<Replacement, 21> kHtmlForms = {{
+    {"{u", "<u>"},
+    {"}u", "</u>"},
+    {"{b", "<b>"},
+    {"}b", "</b>"},
+    {"{i", "<i>"},
+    {"}i", "</i>"},
+    {"{f", "<span class=\"abbreviation\">"},
+    {"}f", "</span>"},
+    {"{g", "<span class=\"gender\">"},
+    {"}g", "</span>"},
+    {"{x", "<span class=\"marked\">"},
+    {"}x", "</span>"},
+    {"{1", "<span class=\"usgb\">"},
+    {"}1", "</span>"},
+    {"{2", "<span class=\"mfn\">"},
+    {"}2", "</span>"},
+    {"{3", "<span class=\"obsolete\">"},
+    {"}3", "</span>"},
+    {"{4", "<span class=\"abbreviation\">"},
+    {"}4", "</span>"},
+    {"|", "<br>"},
+}};
+
+constexpr std::array<std::string_view, 25> kStripped = {
+    "{bGB}b", "{bUS}b", " {bGB}b", " {bUS}b", "{b GB}b", "{b US}b", " {gm}g", " {gf}g", " {gn}g",
+    " {gpl}g", " {gmpl}g", " {gfpl}g", " {gnpl}g", " {bobs.}b", "{b obs.}b", "{u", "}u", "{b",
+    "}b", "{f", "}f", "{g", "}g", "{x", "}x"};
+
+}  // namespace
+
+void ConvertMarkersForDisplay(std::string& text) {
+  for (const Replacement& r : kDisplayForms) ReplaceAll(text, r.from, r.to);
+  MarkUnitForms(text);
+  ReplaceAll(text, "{f", "{4");
+  ReplaceAll(text, "}f", "}4");
+}
+
+void ConvertMarkersToHtml(std::string& text) {
+  text = XmlEscape(text);
+  ConvertMarkersForDisplay(text);
+  for (const Replacement& r : kHtmlForms) ReplaceAll(text, r.from, r.to);
+}
+
+void StripDisplayMarkers(std::string& text) {
+  for (std::string_view marker : kStripped) ReplaceAll(text, marker, "");
+}
+
+std::string SelectLanguagePart(const std::string& text, std::string_view uiLanguage) {
+  std::string t = text;
+  if (t.find("<xml>") != std::string::npos) {
+    CXmlDoc doc;
+    doc.SetDoc(t);
+    if (doc.FindElem("xml") && doc.FindChildElem("error")) t = doc.GetChildData();
+  }
+  const bool german = IsGermanUi(uiLanguage);
+  const std::size_t bar = t.find('|');
+  if (bar == std::string::npos) return (german ? "undefinierter Fehler " : "undefined error ") + t;
+  if (german) return t.substr(0, bar);
+  const std::size_t second = t.find('|', bar + 1);
+  return t.substr(bar + 1, second == std::string::npos ? std::string::npos : second - bar - 1);
+}
+
+int GetErrorNumber(const std::string& text) {
+  if (text.find("<xml>") == std::string::npos) return 0;
+  CXmlDoc doc;
+  doc.SetDoc(text);
+  if (!doc.FindElem("xml") || !doc.FindChildElem("errorno")) return 0;
+  return std::atoi(doc.GetChildData().c_str());
+}
+
+std::vector<std::string> SplitErrorMessages(const std::string& text) {
+  if (text.find("<xml>") == std::string::npos) return {text};
+  std::vector<std::string> messages;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t end = text.find("</xml>", from);
+    if (end == std::string::npos) break;
+    messages.push_back(text.substr(from, end + 6 - from));
+    from = end + 6;
+  }
+  // A text with no complete document is still shown, not swallowed.
+  if (messages.empty()) messages.push_back(text);
+  return messages;
+}
+
+std::string SourceLanguageName(std::string_view dictLanguage, std::string_view uiLanguage) {
+  const bool german = IsGermanUi(uiLanguage);
+  if (dictLanguage == "DE") return german ? "Deutsch" : "German";
+  return german ? "Englisch" : "English";
+}
+
+std::string TargetLanguageName(std::string_view dictLanguage, std::string_view uiLanguage) {
+  const bool german = IsGermanUi(uiLanguage);
+  if (dictLanguage == "DE") return german ? "Englisch" : "English";
+  return german ? "Deutsch" : "German";
+}
+
+bool IsUserEntryId(std::string_view id) { return id.size() > 10; }
+
+bool IsDescriptionId(std::string_view id) {
+  if (id.size() != 7) return false;
+  for (char c : id) {
+    if (c < '0' || c > '9') return false;
+  }
+  const long n = std::strtol(std::string(id).c_str(), nullptr, 10);
+  return n >= 9990000 && n <= 9990099;
+}

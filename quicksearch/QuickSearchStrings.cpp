@@ -1,0 +1,146 @@
+#include "quicksearch/QuickSearchStrings.h"
+
+#include "platform/strings/StringTable.h"
+
+namespace quicksearch {
+namespace {
+
+constexpr std::uint32_t EN = 10000;
+constexpr std::uint32_t FR = 20000;
+
+// Windows-1252 texts; a hex escape is closed by splitting the literal where a
+// hex digit follows it.
+constexpr platform::StringTableEntry kStrings[] = {
+    {IDS_ABOUTBOX, "Inf&o \xFC" "ber KELMORAD Schnellsuche..."},
+
+    {IDS_NO_SELECTED_TEXT,
+     "Es konnte kein markierter Text gefunden werden!\n\nBitte markieren Sie den gew\xFCnschten Text und dr\xFC"
+     "cken Sie erneut das Tastaturk\xFCrzel f\xFCr die KELMORAD Schnellsuche."},
+    {IDS_NO_SELECTED_TEXT + EN,
+     "Cannot get selected text!\n\nPlease select the text to translate and press the shortcut for KELMORAD Quick "
+     "Search."},
+    {IDS_NO_SELECTED_TEXT + FR,
+     "Aucun texte s\xE9lectionn\xE9 n'a \xE9t\xE9 trouv\xE9 !\n\nVeuillez s\xE9lectionner le texte \xE0 traduire et "
+     "appuyer de nouveau sur le raccourci clavier de KELMORAD Quick Search."},
+
+    {IDS_REPLACE_FAILED, "Das \xDC" "bernehmen des Textes konnte nicht durchgef\xFChrt werden."},
+    {IDS_REPLACE_FAILED + EN, "Replace of text failed."},
+    {IDS_REPLACE_FAILED + FR, "Le remplacement du texte a \xE9" "chou\xE9."},
+
+    {IDS_CONNECTION_FAILED,
+     "Die Verbindung zum Server konnte nicht hergestellt werden. Fehler: %s, HTTP-Status: %d\n\nGehen Sie sicher, "
+     "da\xDF der Pfad '%s' g\xFCltig ist, indem Sie versuchen, diesen \xFC" "ber Ihrem Browser anzuzeigen. M\xF6"
+     "chten Sie dies automatisch ausf\xFChren?"},
+    {IDS_CONNECTION_FAILED + EN,
+     "Connection to server couldn't be established. Error: %s, HTTP-State: %d\n\nPlease assure that you can reach the "
+     "address '%s'.Would you like to try this address in your default browser?"},
+    {IDS_CONNECTION_FAILED + FR,
+     "La connexion au serveur n'a pas pu \xEAtre \xE9tablie. Erreur : %s, \xE9tat HTTP : %d\n\nAssurez-vous que "
+     "l'adresse '%s' est accessible. Voulez-vous ouvrir cette adresse dans votre navigateur ?"},
+
+    {IDS_CONNECTION_FAILED_TITLE, "Verbindung fehlgeschlagen"},
+    {IDS_CONNECTION_FAILED_TITLE + EN, "Connection failed"},
+    {IDS_CONNECTION_FAILED_TITLE + FR, "\xC9" "chec de la connexion"},
+
+    {IDS_NO_X11_DISPLAY,
+     "Die KELMORAD Schnellsuche braucht eine X11-Anzeige f\xFCr ihre Tastaturk\xFCrzel und die Zwischenablage: %s"},
+    {IDS_NO_X11_DISPLAY + EN, "KELMORAD Quick Search needs an X11 display for its shortcuts and the clipboard: %s"},
+    {IDS_NO_X11_DISPLAY + FR,
+     "KELMORAD Quick Search a besoin d'un affichage X11 pour ses raccourcis clavier et le presse-papiers : %s"},
+
+    {IDS_DICTIONARY_UNREACHABLE, "Die Verbindung zum W\xF6rterbuch konnte nicht hergestellt werden. Fehler: %s"},
+    {IDS_DICTIONARY_UNREACHABLE + EN, "Connection to the dictionary couldn't be established. Error: %s"},
+    {IDS_DICTIONARY_UNREACHABLE + FR, "La connexion au dictionnaire n'a pas pu \xEAtre \xE9tablie. Erreur : %s"},
+
+    {IDS_MODE_DICTIONARY, "Lexikon"},
+    {IDS_MODE_DICTIONARY + EN, "Dictionary"},
+    {IDS_MODE_DICTIONARY + FR, "Lexique"},
+    {IDS_MODE_EXTENDED, "Erweitert"},
+    {IDS_MODE_EXTENDED + EN, "Extended"},
+    {IDS_MODE_EXTENDED + FR, "Avanc\xE9" "e"},
+    {IDS_MODE_MULTIWORD, "Mehrwort"},
+    {IDS_MODE_MULTIWORD + EN, "Multiword"},
+    {IDS_MODE_MULTIWORD + FR, "Multiple"},
+
+    {IDS_HITS, "Treffer"},
+    {IDS_HITS + EN, "Results"},
+    {IDS_HITS + FR, "R\xE9sultats"},
+    {IDS_TRANSLATIONS, "\xDC" "bersetzungen"},
+    {IDS_TRANSLATIONS + EN, "Translations"},
+    {IDS_TRANSLATIONS + FR, "Traductions"},
+    {IDS_HITS_FOUND, "Die %s-Suche nach '%s' erzielte %d Treffer"},
+    {IDS_HITS_FOUND + EN, "%s search for '%s' returned %d hits"},
+    {IDS_HITS_FOUND + FR, "La recherche %s de '%s' a donn\xE9 %d r\xE9sultats"},
+
+    {IDS_LANGUAGE_GERMAN, "Deutsch"},
+    {IDS_LANGUAGE_GERMAN + EN, "German"},
+    {IDS_LANGUAGE_GERMAN + FR, "Allemand"},
+    {IDS_LANGUAGE_ENGLISH, "Englisch"},
+    {IDS_LANGUAGE_ENGLISH + EN, "English"},
+    {IDS_LANGUAGE_ENGLISH + FR, "Anglais"},
+    {IDS_LANGUAGE_FRENCH, "Franz\xF6sisch"},
+    {IDS_LANGUAGE_FRENCH + EN, "French"},
+    {IDS_LANGUAGE_FRENCH + FR, "Fran\xE7" "ais"},
+
+    {IDS_TRANSLATION_DIRECTION, "\xDC" "bersetzung %s -> %s"},
+    {IDS_TRANSLATION_DIRECTION + EN, "Translation %s -> %s"},
+    {IDS_TRANSLATION_DIRECTION + FR, "Traduire %s -> %s"},
+    {IDS_HOTKEY_INSTRUCTION,
+     "Bitte dr\xFC" "cken Sie die gew\xFCnschte Tastenkombination und klicken Sie auf \xDC" "bernehmen."},
+    {IDS_HOTKEY_INSTRUCTION + EN, "Please press your desired key combination and click Apply to use it."},
+    {IDS_HOTKEY_INSTRUCTION + FR,
+     "Veuillez appuyer sur la combinaison de touches souhait\xE9" "e et cliquer sur Appliquer."},
+    {IDS_KEY_CTRL, "Strg"},
+    {IDS_KEY_CTRL + EN, "Ctrl"},
+    {IDS_KEY_CTRL + FR, "Ctrl"},
+    {IDS_KEY_SHIFT, "Umschalt"},
+    {IDS_KEY_SHIFT + EN, "Shift"},
+    {IDS_KEY_SHIFT + FR, "Shift"},
+    {IDS_KEY_ALT, "Alt"},
+    {IDS_KEY_ALT + EN, "Alt"},
+    {IDS_KEY_ALT + FR, "Alt"},
+
+    {IDS_TITLE, "KELMORAD Schnellsuche"},
+    {IDS_TITLE + EN, "KELMORAD Quick Search"},
+    {IDS_TITLE + FR, "KELMORAD Quick Search"},
+    {IDS_SETTINGS_TITLE, "KELMORAD Schnellsuche - Systemeinstellungen"},
+    {IDS_SETTINGS_TITLE + EN, "KELMORAD Quick Search - System management"},
+    {IDS_SETTINGS_TITLE + FR, "KELMORAD Quick Search - Param\xE8tres syst\xE8me"},
+    {IDS_CURRENT_LANGUAGE, "Aktuelle Benutzersprache"},
+    {IDS_CURRENT_LANGUAGE + EN, "Current user language"},
+    {IDS_CURRENT_LANGUAGE + FR, "Langue utilisateur actuelle"},
+    {IDS_HOTKEYS, "Tastaturk\xFCrzel"},
+    {IDS_HOTKEYS + EN, "Keyboard shortcuts"},
+    {IDS_HOTKEYS + FR, "Raccourci clavier"},
+
+    // The authentication dialog has two languages: French shows the English texts.
+    {IDS_AUTH_PROMPT,
+     "Bitte geben Sie Benutzername und Passwort f\xFCr die Intranetversion von KELMORAD 2006 ein. Bei Problemen "
+     "wenden Sie Sich bitte an:"},
+    {IDS_AUTH_PROMPT + EN,
+     "Please enter username and password for KELMORAD 2006 intranet version. If you have problems, please contact:"},
+    {IDS_AUTH_PROMPT + FR,
+     "Please enter username and password for KELMORAD 2006 intranet version. If you have problems, please contact:"},
+    {IDS_AUTH_USERNAME, "Benutzername:"},
+    {IDS_AUTH_USERNAME + EN, "Username:"},
+    {IDS_AUTH_USERNAME + FR, "Username:"},
+    {IDS_AUTH_PASSWORD, "Passwort:"},
+    {IDS_AUTH_PASSWORD + EN, "Password:"},
+    {IDS_AUTH_PASSWORD + FR, "Password:"},
+    {IDS_AUTH_TITLE, "Authentifizierung notwendig"},
+    {IDS_AUTH_TITLE + EN, "Authentication needed"},
+    {IDS_AUTH_TITLE + FR, "Authentication needed"},
+
+    {IDS_HOTKEY_FAILED, "Das Registrieren des Tastaturk\xFCrzels ist fehlgeschlagen, Fehler:%s"},
+    {IDS_HOTKEY_FAILED + EN, "Registration of keyboard shortcut failed, error: %s"},
+    {IDS_HOTKEY_FAILED + FR, "L'enregistrement du raccourci clavier a \xE9" "chou\xE9, erreur : %s"},
+};
+
+}  // namespace
+
+void RegisterQuickSearchStrings() {
+  // Tests clear the process's table between cases, so register every time.
+  platform::RegisterStringTable(kStrings);
+}
+
+}  // namespace quicksearch

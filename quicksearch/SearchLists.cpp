@@ -1,0 +1,62 @@
+#include "quicksearch/SearchLists.h"
+
+#include <cstdio>
+
+#include "quicksearch/QuickSearchSettings.h"
+
+namespace {
+
+void ReplaceAll(std::string& text, std::string_view what) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
+    text.erase(at, what.size());
+  }
+}
+
+}  // namespace
+
+std::string StripMarkup(std::string_view text, bool full) {
+  std::string result(text);
+  if (full) {
+    for (const char* label : {"{bGB}b", "{bUS}b", "{b GB}b", "{b US}b", " {gm}g", " {gf}g", " {gn}g", " {gpl}g",
+                              " {gmpl}g", " {gfpl}g", " {gnpl}g", " {bobs.}b", "{b obs.}b"}) {
+      ReplaceAll(result, label);
+    }
+  }
+  for (const char* bracket : {"{u", "}u", "{b", "}b", "{f", "}f", "{g", "}g", "{x", "}x"}) ReplaceAll(result, bracket);
+  return result;
+}
+
+std::string HitItemText(const CResultEntry& entry) {
+  std::string text = entry.m_strWord;
+  if (!entry.m_strRelation.empty()) text += "   (" + entry.m_strRelation + ")";
+  return StripMarkup(text, false);
+}
+
+std::string HistoryValueName(int index) {
+  char name[16];
+  std::snprintf(name, sizeof name, "lastvalue%02d", index);
+  return name;
+}
+
+std::vector<std::string> LoadHistory() {
+  std::vector<std::string> list;
+  for (int i = 0; i < kHistorySize; ++i) {
+    std::string word = ToolValue("Search\\", HistoryValueName(i)).ReadString("");
+    if (!word.empty()) list.push_back(std::move(word));
+  }
+  return list;
+}
+
+void SaveHistory(const std::string& text, std::vector<std::string>& list) {
+  if (text.empty()) return;
+  list.insert(list.begin(), text);
+  ToolValue("Search\\", HistoryValueName(0)).SetString(text);
+  for (int pos = 1; pos < kHistorySize; ++pos) {
+    while (static_cast<std::size_t>(pos) < list.size() && list[static_cast<std::size_t>(pos)] == text) {
+      list.erase(list.begin() + pos);
+    }
+    const std::string item = static_cast<std::size_t>(pos) < list.size() ? list[static_cast<std::size_t>(pos)] : "";
+    ToolValue("Search\\", HistoryValueName(pos)).SetString(item);
+  }
+  if (list.size() > static_cast<std::size_t>(kHistorySize)) list.resize(kHistorySize);
+}

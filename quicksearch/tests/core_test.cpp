@@ -1,0 +1,346 @@
+// The quick-search window's logic without a display: a recording window, a
+// desktop with a target application, a clipboard in memory, and the intranet
+// backend against a loopback responder.
+#include "quicksearch/QuickSearchCore.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "quicksearch/IntranetBackend.h"
+#include "quicksearch/PasswordStore.h"
+#include "quicksearch/tests/quicksearch_support.h"
+
+namespace {
+
+using qs_test::FakeDesktop;
+using qs_test::ReplyXml;
+
+constexpr const char* kPage = "/asp/OfficeInt.asp";
+
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StoreQuickSearchCredentials("anna", "pw-geheim");
+    ProductValue("Settings\\", "language").SetString("EN");
+    m_server.Reply(kPage, ReplyXml("1", "S1", {{"Haus", "n", {"house {bGB}b", "home"}}, {"Hausboot", "", {"houseboat"}}}));
+    m_clipboard.m_formats = {{"text/plain", "user text"}, {"text/html", "<b>user</b>"}};
+  }
+
+  CQuickSearchCore& Core() {
+    if (!m_core) {
+      m_core = std::make_unique<CQuickSearchCore>(m_view, m_desktop, m_clipboard, m_hotKeys, m_loop);
+      m_core->SetServerUrl(m_server.BaseUrl());
+      m_core->SetBackend(std::make_unique<CIntranetBackend>(*m_core, m_server.BaseUrl()));
+      m_core->OnInitDialog();
+    }
+    return *m_core;
+  }
+  int DeEn() { return Core().GetHotKeyDeEn(); }
+  std::vector<qs_test::RecordedRequest> Searches() const {
+    std::vector<qs_test::RecordedRequest> searches;
+    for (const auto& request : m_server.Requests()) {
+      if (request.params.count("COMMAND") == 0) searches.push_back(request);
+    }
+    return searches;
+  }
+  void ExpectUserClipboardBack() {
+    ASSERT_EQ(m_clipboard.m_formats.size(), 2u);
+    EXPECT_FALSE(m_clipboard.m_delayed);
+    EXPECT_EQ(m_clipboard.m_formats[0].m_data, "user text");
+    EXPECT_EQ(m_clipboard.m_formats[1].m_data, "<b>user</b>");
+  }
+
+  qs_test::PrivateHome m_home{"core"};
+  qs_test::HttpResponder m_server;
+  qs_test::RecordingView m_view;
+  qs_test::MemoryClipboard m_clipboard;
+  FakeDesktop m_desktop{m_clipboard};
+  qs_test::FakeHotKeys m_hotKeys;
+  qs_test::FakeLoop m_loop;
+  std::unique_ptr<CQuickSearchCore> m_core;
+};
+
+TEST_F(CoreTest, StartsWithBothHotKeysAndTheGermanDirectionAndGoesToTheTray) {
+  ToolValue("Settings\\", "dictsourcelanguage").SetString("EN");
+  Core();
+  EXPECT_EQ(m_hotKeys.m_registered.at(DeEn()), std::make_pair(MOD_CONTROL | MOD_SHIFT, std::uint8_t{0x44}));
+  EXPECT_EQ(m_hotKeys.m_registered.at(Core().GetHotKeyEnDe()),
+            std::make_pair(MOD_CONTROL | MOD_SHIFT, std::uint8_t{0x45}));
+  EXPECT_EQ(m_hotKeys.m_atoms.count("KelmoradOfficeIntegrationDEEN"), 1u);
+  EXPECT_EQ(Core().GetDictionarySelection(), 0);
+  EXPECT_EQ(Core().GetDictSourceLanguage(), "DE");
+  EXPECT_EQ(ToolValue("Settings\\", "dictsourcelanguage").ReadString(""), "DE");
+  EXPECT_EQ(Core().GetLanguage(), "EN");
+  EXPECT_EQ(m_view.m_timers.at(CQuickSearchCore::TIMER_TO_TRAY_AT_START), 100);
+  EXPECT_EQ(m_view.m_timers.at(CQuickSearchCore::TIMER_REPLACE_BUTTONS), 1000);
+  Core().OnTimer(CQuickSearchCore::TIMER_TO_TRAY_AT_START);
+  EXPECT_TRUE(m_view.Called("MinimizeToTray"));
+  EXPECT_EQ(m_view.m_timers.count(CQuickSearchCore::TIMER_TO_TRAY_AT_START), 0u);
+  EXPECT_EQ(Core().GetServerUrl(), m_server.BaseUrl());
+  EXPECT_TRUE(m_view.m_messages.empty());
+}
+
+TEST_F(CoreTest, TheHotKeyCapturesSearchesAndThePasteBackReplacesTheSelection) {
+  m_hotKeys.Press(DeEn());
+  const auto searches = Searches();
+  ASSERT_EQ(searches.size(), 1u);
+  EXPECT_EQ(searches[0].params.at("SEARCHWORD"), "Haus");
+  EXPECT_EQ(searches[0].params.at("DICSOURCELANGUAGE"), "DE");
+  EXPECT_EQ(Core().GetLeadingSpace(), "  ");
+  EXPECT_EQ(Core().GetTrailingSpace(), "\n");
+  EXPECT_EQ(Core().GetSourceWindow(), FakeDesktop::kTargetWindow);
+  EXPECT_EQ(m_desktop.m_keys, (std::vector<std::string>{"+17", "+67", "-67", "-17"}));
+  ExpectUserClipboardBack();
+  EXPECT_TRUE(m_view.Called("RestoreFromTray"));
+  EXPECT_EQ(m_desktop.m_activated.back(), m_view.m_windowId);
+  EXPECT_EQ(Core().GetHitItems(), (std::vector<std::string>{"Haus   (n)", "Hausboot"}));
+  EXPECT_EQ(Core().GetTranslationItems(), (std::vector<std::string>{"house GB", "home"}));
+  EXPECT_EQ(Core().GetHitCaption(), "Dictionary search for 'Haus' returned 2 hits");
+  EXPECT_EQ(Core().GetHistory().front(), "Haus");
+  EXPECT_EQ(Core().GetSearchText(), "");
+  EXPECT_TRUE(m_view.m_replaceEnabled);
+  EXPECT_FALSE(Core().IsBusy());
+  EXPECT_TRUE(m_view.m_messages.empty());
+
+  // The first translation, without its label (the blank before it stays),
+  // with the captured white space around it.
+  m_desktop.m_keys.clear();
+  Core().OnReplace();
+  EXPECT_EQ(m_desktop.m_fieldText, "Das  house \n steht");
+  EXPECT_EQ(m_desktop.m_activated.back(), FakeDesktop::kTargetWindow);
+  EXPECT_EQ(m_desktop.m_keys, (std::vector<std::string>{"+17", "+86", "-86", "-17"}));
+  EXPECT_TRUE(m_view.m_messages.empty());
+  ExpectUserClipboardBack();
+  EXPECT_TRUE(m_view.Called("MinimizeToTray"));
+  EXPECT_EQ(m_view.m_timers.at(CQuickSearchCore::TIMER_DISCONNECT), 30000);
+  // The topmost state of the activated window ends with timer 4.
+  Core().OnTimer(CQuickSearchCore::TIMER_ACTIVATEWINDOW);
+  EXPECT_EQ(m_desktop.m_topMost.back(), std::make_pair(FakeDesktop::kTargetWindow, false));
+}
+
+TEST_F(CoreTest, ATerminalGetsShiftWithItsCopyAndPasteKeys) {
+  m_desktop.m_targetClass = "xterm";
+  m_desktop.m_fieldText = "$ echo Haus";
+  m_desktop.m_selection = "Haus";
+  m_hotKeys.Press(DeEn());
+  EXPECT_EQ(m_desktop.m_keys, (std::vector<std::string>{"+17", "+16", "+67", "-67", "-16", "-17"}));
+  ASSERT_EQ(Searches().size(), 1u);
+  Core().OnHitSelChange(1);
+  EXPECT_EQ(Core().GetTranslationItems(), std::vector<std::string>{"houseboat"});
+  Core().OnReplace();
+  EXPECT_EQ(m_desktop.m_fieldText, "$ echo houseboat");
+}
+
+TEST_F(CoreTest, NoCopiedTextIsReportedAndTheClipboardComesBack) {
+  m_desktop.m_targetCopies = false;
+  m_hotKeys.Press(DeEn());
+  ASSERT_EQ(m_view.m_messages.size(), 1u);
+  EXPECT_EQ(m_view.m_messages[0].first.rfind("Cannot get selected text!", 0), 0u);
+  ExpectUserClipboardBack();
+  // The search still runs, with the empty word.
+  ASSERT_EQ(Searches().size(), 1u);
+  EXPECT_EQ(Searches()[0].params.at("SEARCHWORD"), "");
+}
+
+TEST_F(CoreTest, APasteNobodyFetchesIsReportedAfterThreeToFourSeconds) {
+  m_hotKeys.Press(DeEn());
+  m_desktop.m_targetPastes = false;
+  const std::int64_t before = m_loop.m_clock;
+  Core().OnReplace();
+  ASSERT_EQ(m_view.m_messages.size(), 1u);
+  EXPECT_EQ(m_view.m_messages[0].first, "Replace of text failed.");
+  const std::int64_t waited = m_loop.m_clock - before;
+  EXPECT_GE(waited, 3000);
+  EXPECT_LE(waited, 4300);
+  ExpectUserClipboardBack();
+  EXPECT_EQ(m_desktop.m_fieldText, "Das  Haus\n steht");
+}
+
+TEST_F(CoreTest, WithoutTheClipboardNoPasteKeyIsSent) {
+  m_hotKeys.Press(DeEn());
+  m_desktop.m_keys.clear();
+  m_clipboard.m_refuseSet = true;
+  Core().OnReplace();
+  EXPECT_TRUE(m_desktop.m_keys.empty());
+  ASSERT_EQ(m_view.m_messages.size(), 1u);
+  EXPECT_EQ(m_view.m_messages[0].first, "Replace of text failed.");
+  EXPECT_EQ(m_desktop.m_fieldText, "Das  Haus\n steht");
+}
+
+TEST_F(CoreTest, HotKeysFromItselfOrDuringACaptureAreIgnored) {
+  m_desktop.m_foreground = m_view.m_windowId;
+  m_hotKeys.Press(DeEn());
+  EXPECT_TRUE(Searches().empty());
+  EXPECT_EQ(Core().GetSourceWindow(), 0u);
+  EXPECT_FALSE(Core().IsBusy());
+
+  m_desktop.m_foreground = FakeDesktop::kTargetWindow;
+  int nested = 0;
+  m_loop.m_onPump = [&] {
+    if (nested++ == 0) m_hotKeys.Press(DeEn());
+  };
+  m_hotKeys.Press(DeEn());
+  EXPECT_EQ(Searches().size(), 1u);
+  EXPECT_FALSE(Core().IsBusy());
+}
+
+TEST_F(CoreTest, TheCaptureWaitsForTheHotKeysOwnKeys) {
+  m_desktop.m_keysDownPolls = 30;
+  m_hotKeys.Press(DeEn());
+  EXPECT_EQ(m_desktop.m_keysDownPolls, 0);
+  EXPECT_GE(m_loop.m_slept, 300);
+  EXPECT_EQ(Searches().size(), 1u);
+}
+
+TEST_F(CoreTest, AnExitDuringACaptureWaitsForItThenLogsOut) {
+  bool exited = true;
+  m_loop.m_onPump = [&] {
+    if (Core().IsBusy() && !m_view.Called("ExitAsked")) {
+      m_view.m_calls.push_back("ExitAsked");
+      exited = Core().OnExit();
+    }
+  };
+  m_hotKeys.Press(DeEn());
+  EXPECT_FALSE(exited);
+  EXPECT_TRUE(m_view.Called("EndDialog"));
+  EXPECT_EQ(m_server.Requests().back().params.at("COMMAND"), "LOGOUT");
+  EXPECT_EQ(Searches().size(), 1u);
+}
+
+TEST_F(CoreTest, TheOtherHotKeySearchesEnglishToGerman) {
+  m_hotKeys.Press(Core().GetHotKeyEnDe());
+  ASSERT_EQ(Searches().size(), 1u);
+  EXPECT_EQ(Searches()[0].params.at("DICSOURCELANGUAGE"), "EN");
+  EXPECT_EQ(Core().GetDictionarySelection(), 1);
+  EXPECT_EQ(ToolValue("Settings\\", "dictsourcelanguage").ReadString(""), "EN");
+  Core().OnDictionarySelChange(0);
+  EXPECT_EQ(Core().GetDictSourceLanguage(), "DE");
+}
+
+TEST_F(CoreTest, SearchModesSendWhatTheyShould) {
+  Core().SetSearchText("");
+  Core().OnSearchButton();
+  ASSERT_EQ(Searches().size(), 1u);
+  EXPECT_EQ(Searches()[0].params.at("SEARCHWORD"), "");
+  for (int mode : {CQuickSearchCore::kModeExtended, CQuickSearchCore::kModeMultiword}) {
+    Core().SetSearchMode(mode);
+    Core().SetSearchText("");
+    Core().OnOK(false);
+    EXPECT_EQ(Searches().size(), 1u) << mode;
+  }
+  Core().SetSearchMode(CQuickSearchCore::kModeExtended);
+  Core().SetSearchText("Hau*");
+  Core().OnOK(false);
+  ASSERT_EQ(Searches().size(), 2u);
+  EXPECT_EQ(Searches()[1].params.at("SEARCHWORD"), "");
+  EXPECT_EQ(Searches()[1].params.at("LIKEPATTERN"), "Hau*");
+  EXPECT_EQ(Core().GetHitCaption(), "Extended search for 'Hau*' returned 2 hits");
+  EXPECT_EQ(Core().GetSearchText(), "");
+  EXPECT_EQ(Core().GetHistory().front(), "Hau*");
+  EXPECT_TRUE(m_view.Called("FocusTranslationList"));
+}
+
+TEST_F(CoreTest, TheSessionEndsThirtySecondsAfterTheLastUseAndTheNextSearchStartsAnew) {
+  Core().SetSearchText("Haus");
+  Core().OnSearchButton();
+  Core().SetSearchText("Baum");
+  Core().OnSearchButton();
+  EXPECT_EQ(Searches().back().params.at("SEARCHID"), "3");
+  EXPECT_EQ(m_view.m_timers.at(CQuickSearchCore::TIMER_DISCONNECT), 30000);
+  Core().OnTimer(CQuickSearchCore::TIMER_DISCONNECT);
+  EXPECT_EQ(m_server.Requests().back().params.at("COMMAND"), "LOGOUT");
+  EXPECT_EQ(m_server.Requests().back().params.at("SESSIONID"), "S1");
+  EXPECT_FALSE(Core().IsConnected());
+  Core().SetSearchText("Haus");
+  Core().OnSearchButton();
+  EXPECT_EQ(Searches().back().params.at("SEARCHID"), "1");
+  EXPECT_EQ(Searches().back().params.at("SESSIONID"), "");
+  Core().OnMinimize();
+  EXPECT_EQ(m_view.m_timers.at(CQuickSearchCore::TIMER_DISCONNECT), 30000);
+}
+
+TEST_F(CoreTest, AFailedSearchLeavesTheListsButNothingToPaste) {
+  m_hotKeys.Press(DeEn());
+  ASSERT_EQ(Core().GetHitItems().size(), 2u);
+  m_server.Reply("/down/asp/OfficeInt.asp", "", 500);
+  Core().SetBackend(std::make_unique<CIntranetBackend>(Core(), m_server.BaseUrl() + "/down"));
+  Core().SetSearchText("Baum");
+  Core().OnSearchButton();
+  EXPECT_EQ(m_view.m_questions.size(), 1u);
+  EXPECT_EQ(Core().GetHitItems().size(), 2u);
+  EXPECT_TRUE(Core().GetResults().empty());
+  m_desktop.m_keys.clear();
+  Core().OnReplace();
+  EXPECT_TRUE(m_desktop.m_keys.empty());
+  Core().OnHitSelChange(1);
+  EXPECT_EQ(Core().GetTranslationItems(), (std::vector<std::string>{"house GB", "home"}));
+}
+
+TEST_F(CoreTest, AltKeysWorkOnlyWithEnabledReplaceButtons) {
+  EXPECT_FALSE(Core().OnAltKey('R'));
+  m_hotKeys.Press(DeEn());
+  EXPECT_TRUE(Core().OnAltKey('R'));
+  EXPECT_EQ(m_view.m_timers.at(CQuickSearchCore::TIMER_ALT_R), 20);
+  Core().OnTimer(CQuickSearchCore::TIMER_ALT_R);
+  EXPECT_EQ(m_desktop.m_fieldText, "Das  house \n steht");
+  EXPECT_TRUE(Core().OnAltKey('A'));
+  Core().OnTimer(CQuickSearchCore::TIMER_ALT_A);
+  EXPECT_TRUE(m_view.Called("MinimizeToTray"));
+  // The source window is gone: the buttons go off at the next second.
+  m_desktop.m_windows = {m_view.m_windowId};
+  Core().OnTimer(CQuickSearchCore::TIMER_REPLACE_BUTTONS);
+  EXPECT_FALSE(m_view.m_replaceEnabled);
+}
+
+TEST_F(CoreTest, AHotKeyAnotherProgramHoldsIsReportedAndTheToolRunsOn) {
+  m_hotKeys.m_taken = {{MOD_CONTROL | MOD_SHIFT, 0x44}};
+  Core();
+  ASSERT_EQ(m_view.m_messages.size(), 1u);
+  EXPECT_EQ(m_view.m_messages[0].first,
+            "Registration of keyboard shortcut failed, error: BadAccess (attempt to access private resource denied) "
+            "(0xa)");
+  EXPECT_EQ(m_hotKeys.m_registered.count(DeEn()), 0u);
+  EXPECT_EQ(m_hotKeys.m_registered.count(Core().GetHotKeyEnDe()), 1u);
+
+  // Settings accepted with a combination without key: the direction's default.
+  m_hotKeys.m_taken.clear();
+  Core().OnSettingsOpening();
+  EXPECT_TRUE(m_hotKeys.m_registered.empty());
+  Core().OnSettingsAccepted("DE", {1, 0, 0, 0}, {1, 1, 0, 'K'});
+  EXPECT_EQ(m_hotKeys.m_registered.at(DeEn()), std::make_pair(MOD_CONTROL | MOD_SHIFT, std::uint8_t{0x44}));
+  EXPECT_EQ(m_hotKeys.m_registered.at(Core().GetHotKeyEnDe()), std::make_pair(MOD_CONTROL | MOD_ALT, std::uint8_t{'K'}));
+  EXPECT_EQ(Core().GetLanguage(), "DE");
+  EXPECT_TRUE(m_view.Called("BroadcastLanguageChanged"));
+}
+
+TEST_F(CoreTest, TheTraceShowsTheFlowButNeverThePassword) {
+  std::uint32_t on = 1;
+  ToolValue("Settings\\", "UseErrorLog").SetFlag(on);
+  ToolValue("Settings\\", "ErrorLogFile").SetString((m_home.Path() / "qs.log").string());
+  m_hotKeys.Press(DeEn());
+  Core().OnReplace();
+  Core().OnExit();
+  std::ifstream in(m_home.Path() / "qs.log", std::ios::binary);
+  const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* line : {"CKelmoradOfficeIntDlg::OnHotKey reached", "mutex locked", "all keys are up",
+                           "sending Ctrl+C", "got text != guid from clipboard", "Got text from clipboard: '  Haus\n'",
+                           "trying url ", "PASSWORD=&SEARCHWORD=Haus", "Send Ctrl+V", "m_bClipBoardRequested got",
+                           "replace with '  house \n'", "CKelmoradOfficeIntDlg::Disconnect exit"}) {
+    EXPECT_NE(trace.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(trace.find("pw-geheim"), std::string::npos);
+  EXPECT_EQ(trace.find("pw%2Dgeheim"), std::string::npos);
+}
+
+TEST_F(CoreTest, HelpAndLogoOpenTheirPages) {
+  Core().OnHelp();
+  Core().TakeLanguage("DE");
+  Core().OnHelp();
+  Core().OnLogo();
+  EXPECT_EQ(m_desktop.m_opened,
+            (std::vector<std::string>{m_server.BaseUrl() + "/hlp/Client/index_en.htm",
+                                      m_server.BaseUrl() + "/hlp/Client/index.htm", CQuickSearchCore::kMakerHomePage}));
+}
+
+}  // namespace

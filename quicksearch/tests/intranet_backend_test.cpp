@@ -1,0 +1,291 @@
+// The intranet query against a loopback responder standing in for the page
+// "asp/OfficeInt.asp": the requests, the session and search ids, the replies
+// as a table, the login path and the connection failures.
+#include "quicksearch/IntranetBackend.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "quicksearch/PasswordStore.h"
+#include "quicksearch/QuickSearchSettings.h"
+#include "quicksearch/tests/quicksearch_support.h"
+
+namespace {
+
+using qs_test::ErrorXml;
+using qs_test::ReplyXml;
+
+constexpr const char* kPage = "/asp/OfficeInt.asp";
+
+class IntranetBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override { StoreQuickSearchCredentials("anna", "s3cr&t #1"); }
+
+  // A backend on the responder (created after the login is stored).
+  CIntranetBackend& Backend() {
+    if (!m_backend) m_backend = std::make_unique<CIntranetBackend>(m_host, m_server.BaseUrl());
+    return *m_backend;
+  }
+  bool Search(const std::string& word, const std::string& like = {}) {
+    m_results.clear();
+    return Backend().SendSearch(word, like, m_results);
+  }
+  std::string AllTrace() const {
+    std::string all;
+    for (const std::string& line : m_host.m_trace) all += line + "\n";
+    return all;
+  }
+
+  qs_test::PrivateHome m_home{"intranet"};
+  qs_test::HttpResponder m_server;
+  qs_test::RecordingHost m_host;
+  std::unique_ptr<CIntranetBackend> m_backend;
+  std::vector<CResultEntry> m_results;
+};
+
+TEST(PercentEncode, KeepsUnreservedCharactersAndEncodesEveryOtherByte) {
+  EXPECT_EQ(PercentEncode("aZ09-._~"), "aZ09-._~");
+  EXPECT_EQ(PercentEncode("a&b#c+d%e f/?="), "a%26b%23c%2Bd%25e%20f%2F%3F%3D");
+  EXPECT_EQ(PercentEncode("Stra\xDF" "e"), "Stra%DFe");
+}
+
+TEST_F(IntranetBackendTest, TheRequestCarriesEveryValueWholeAndTheTraceNoPassword) {
+  m_server.Reply(kPage, ReplyXml("1", "S1", {}));
+  m_host.m_language = "FR";
+  m_host.m_sourceLanguage = "EN";
+  ASSERT_TRUE(Backend().ConnectToIE());
+  ASSERT_TRUE(Search("R&D #1 +50% Stra\xDF" "e"));
+  const auto requests = m_server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const auto& p = requests[0].params;
+  EXPECT_EQ(p.at("USERNAME"), "anna");
+  EXPECT_EQ(p.at("PASSWORD"), "s3cr&t #1");
+  EXPECT_EQ(p.at("SEARCHWORD"), "R&D #1 +50% Stra\xDF" "e");
+  EXPECT_EQ(p.at("LIKEPATTERN"), "");
+  EXPECT_EQ(p.at("DICSOURCELANGUAGE"), "EN");
+  EXPECT_EQ(p.at("LANGUAGE"), "FR");
+  EXPECT_EQ(p.at("SESSIONID"), "");
+  EXPECT_EQ(p.at("SEARCHID"), "1");
+  EXPECT_EQ(p.size(), 9u);  // the eight values and the cache buster
+
+  const std::string trace = AllTrace();
+  EXPECT_NE(trace.find("trying url " + m_server.BaseUrl() + kPage + "?USERNAME=anna&PASSWORD=&SEARCHWORD=R%26D"),
+            std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find("Verbinung zu "), std::string::npos);
+  EXPECT_EQ(trace.find("s3cr"), std::string::npos) << trace;
+
+  // The logout carries the login as well, and is not traced.
+  m_host.m_trace.clear();
+  Backend().DisconnectFromIE();
+  const auto logout = m_server.Requests().back().params;
+  EXPECT_EQ(logout.at("COMMAND"), "LOGOUT");
+  EXPECT_EQ(logout.at("PASSWORD"), "s3cr&t #1");
+  EXPECT_EQ(logout.at("SESSIONID"), "S1");
+  EXPECT_EQ(AllTrace().find("s3cr"), std::string::npos);
+}
+
+TEST_F(IntranetBackendTest, SearchIdsFollowTheRepliesAndErrorsStartASessionAnew) {
+  m_server.ReplySequence(kPage, {ReplyXml("1", "S-A", {}), ReplyXml("7", "", {}),
+                                 ErrorXml({{"errorcode", "ERROR_099"}}), ReplyXml("x", "S-B", {})});
+  ASSERT_TRUE(Backend().ConnectToIE());
+  EXPECT_TRUE(Search("a"));
+  EXPECT_TRUE(Search("b"));
+  EXPECT_FALSE(Search("c"));
+  EXPECT_TRUE(Search("d"));
+  EXPECT_TRUE(Search("e"));
+  const auto requests = m_server.Requests();
+  ASSERT_EQ(requests.size(), 5u);
+  const std::pair<const char*, const char*> expected[] = {{"1", ""}, {"3", "S-A"}, {"9", "S-A"}, {"1", ""}, {"2", "S-B"}};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(requests[i].params.at("SEARCHID"), expected[i].first) << i;
+    EXPECT_EQ(requests[i].params.at("SESSIONID"), expected[i].second) << i;
+  }
+}
+
+// Replies as the tool reads them: one row per reply.
+TEST_F(IntranetBackendTest, RepliesAsATable) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool result;
+    std::vector<std::tuple<std::string, std::string, std::vector<std::string>, std::vector<std::string>>> entries;
+    std::string message;  // shown, "" for none
+  };
+  const Case cases[] = {
+      {"hits with and without relation",
+       ReplyXml("1", "S", {{"Haus", "n", {"house", "home"}}, {"Hausboot", "", {"houseboat"}}}),
+       true,
+       {{"Haus", "n", {"house", "home"}, {"house", "home"}}, {"Hausboot", "", {"houseboat"}, {"houseboat"}}},
+       ""},
+      {"no hits", ReplyXml("1", "S", {}), true, {}, ""},
+      {"a part before its line is lost, a part alone is kept",
+       "<xml><result><word>w</word><trans><part>p1</part><line>l1</line></trans>"
+       "<trans><part>p2</part></trans></result></xml>",
+       true,
+       {{"w", "", {"l1"}, {"p2"}}},
+       ""},
+      {"a result without word adds nothing",
+       "<xml><result><relation>r</relation><trans><part>x</part></trans></result>"
+       "<result><word>kept</word></result></xml>",
+       true,
+       {{"kept", "", {}, {}}},
+       ""},
+      {"entities and CDATA are decoded once",
+       "<xml><result><word>R&amp;D</word><trans><part><![CDATA[a <b> &amp; c]]></part></trans></result></xml>",
+       true,
+       {{"R&D", "", {}, {"a <b> &amp; c"}}},
+       ""},
+      {"an error with code, text and description",
+       ErrorXml({{"errorcode", "ERROR_003"}, {"errortext", "Datenbank"}, {"errordesc", "gesperrt"}}),
+       false,
+       {},
+       "ERROR_003\nDatenbank\n (gesperrt)"},
+      {"an empty error", "<xml><error></error></xml>", false, {}, "undefined"},
+      {"a code with a blank in front is no login error", ErrorXml({{"errorcode", " ERROR_010"}}), false, {},
+       " ERROR_010\n"},
+  };
+  for (const Case& c : cases) {
+    m_server.ClearRequests();
+    qs_test::HttpResponder server;
+    server.Reply(kPage, c.reply);
+    qs_test::RecordingHost host;
+    CIntranetBackend backend(host, server.BaseUrl());
+    std::vector<CResultEntry> results;
+    EXPECT_EQ(backend.SendSearch("w", "", results), c.result) << c.name;
+    ASSERT_EQ(results.size(), c.entries.size()) << c.name;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      EXPECT_EQ(results[i].m_strWord, std::get<0>(c.entries[i])) << c.name;
+      EXPECT_EQ(results[i].m_strRelation, std::get<1>(c.entries[i])) << c.name;
+      EXPECT_EQ(results[i].m_arrLines, std::get<2>(c.entries[i])) << c.name;
+      EXPECT_EQ(results[i].m_arrParts, std::get<3>(c.entries[i])) << c.name;
+    }
+    if (c.message.empty()) {
+      EXPECT_TRUE(host.m_messages.empty()) << c.name;
+    } else {
+      ASSERT_EQ(host.m_messages.size(), 1u) << c.name;
+      EXPECT_EQ(host.m_messages[0].first, c.message) << c.name;
+      EXPECT_TRUE(host.m_authRequests.empty()) << c.name;
+    }
+  }
+}
+
+TEST_F(IntranetBackendTest, AnOtherErrorForgetsTheStoredLogin) {
+  m_server.Reply(kPage, ErrorXml({{"errorcode", "ERROR_003"}}));
+  EXPECT_FALSE(Search("w"));
+  std::string user, password;
+  LoadQuickSearchCredentials(user, password);
+  EXPECT_EQ(user, "");
+  EXPECT_EQ(password, "");
+  EXPECT_EQ(Backend().GetUserName(), "");
+}
+
+TEST_F(IntranetBackendTest, ALoginErrorAsksAndSendsTheSearchAgainWithTheNewLogin) {
+  m_server.ReplySequence(kPage,
+                         {ReplyXml("5", "OLD", {}),
+                          ErrorXml({{"errorcode", "ERROR_010x"}, {"errortext", "Login falsch"}, {"saname", "Eva"},
+                                    {"saemail", "eva@example.org"}, {"saphone", "123"}}),
+                          ReplyXml("1", "NEW", {{"Haus", "", {"house"}}})});
+  m_host.m_authAnswers.push_back(std::make_pair(std::string("bert"), std::string("n3u!")));
+  EXPECT_TRUE(Search("first"));
+  EXPECT_TRUE(Search("Haus"));
+  ASSERT_EQ(m_host.m_authRequests.size(), 1u);
+  const CAuthenticationRequest& asked = m_host.m_authRequests[0];
+  EXPECT_EQ(asked.m_strErrorMessage, "ERROR_010x\nLogin falsch\n");
+  EXPECT_EQ(asked.m_strContact, "Eva, 123, eva@example.org");
+  EXPECT_EQ(asked.m_strUserName, "anna");
+  EXPECT_EQ(asked.m_strPassword, "s3cr&t #1");
+  EXPECT_EQ(asked.m_strLanguage, "EN");
+  EXPECT_EQ(m_host.m_repaints, 1);
+  ASSERT_EQ(m_results.size(), 1u);
+
+  const auto requests = m_server.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1].params.at("SEARCHID"), "7");
+  EXPECT_EQ(requests[1].params.at("SESSIONID"), "OLD");
+  EXPECT_EQ(requests[2].params.at("USERNAME"), "bert");
+  EXPECT_EQ(requests[2].params.at("PASSWORD"), "n3u!");
+  EXPECT_EQ(requests[2].params.at("SEARCHWORD"), "Haus");
+  EXPECT_EQ(requests[2].params.at("SESSIONID"), "");
+  EXPECT_EQ(requests[2].params.at("SEARCHID"), "1");
+
+  // The new login is stored, the password only in its protected form.
+  std::string user, password;
+  LoadQuickSearchCredentials(user, password);
+  EXPECT_EQ(user, "bert");
+  EXPECT_EQ(password, "n3u!");
+  EXPECT_EQ(m_home.AllFileBytes().find("n3u!"), std::string::npos);
+}
+
+TEST_F(IntranetBackendTest, ACancelledLoginGivesUpAndStillResetsTheSession) {
+  m_server.ReplySequence(kPage, {ReplyXml("5", "OLD", {}), ErrorXml({{"errorcode", "ERROR_008"}}),
+                                 ReplyXml("1", "S", {})});
+  m_host.m_authAnswers.push_back(std::nullopt);
+  EXPECT_TRUE(Search("a"));
+  EXPECT_FALSE(Search("b"));
+  EXPECT_EQ(m_host.m_authRequests.size(), 1u);
+  EXPECT_TRUE(Search("c"));
+  EXPECT_EQ(m_server.Requests().back().params.at("SEARCHID"), "1");
+  EXPECT_EQ(m_server.Requests().back().params.at("SESSIONID"), "");
+  std::string user, password;
+  LoadQuickSearchCredentials(user, password);
+  EXPECT_EQ(user, "anna");  // the dialog stores nothing on cancel
+  EXPECT_EQ(password, "s3cr&t #1");
+}
+
+TEST_F(IntranetBackendTest, FailedConnectionsAskToOpenTheAddressAndKeepTheSession) {
+  m_server.Stall("/stalled/asp/OfficeInt.asp");
+  m_server.Reply("/html/asp/OfficeInt.asp", "<html><body>Server Error</body></html>", 200, "text/html");
+  m_server.Reply("/empty/asp/OfficeInt.asp", "", 200, "text/xml");
+  const int closed = qs_test::HttpResponder().Port();
+  struct Case {
+    std::string base;
+    std::string error;  // a part of the error text in the message
+    int status;
+  };
+  const Case cases[] = {
+      {m_server.BaseUrl() + "/missing", "Error: HTTP Error #404,", 404},
+      {m_server.BaseUrl() + "/html", "Error: no XML reply,", 200},
+      {m_server.BaseUrl() + "/empty", "Error: ,", 200},
+      {m_server.BaseUrl() + "/stalled", "Error: Operation too slow", 200},
+      {"http://127.0.0.1:" + std::to_string(closed), "Error: Failed to connect", 0},
+  };
+  for (const Case& c : cases) {
+    qs_test::RecordingHost host;
+    host.m_answerYes = true;
+    CIntranetBackend backend(host, c.base);
+    backend.SetTimeout(300);
+    std::vector<CResultEntry> results;
+    EXPECT_FALSE(backend.SendSearch("w", "", results));
+    ASSERT_EQ(host.m_questions.size(), 1u) << c.base;
+    const std::string& message = host.m_questions[0].first;
+    EXPECT_EQ(message.rfind("Connection to server couldn't be established. " + c.error, 0), 0u) << message;
+    EXPECT_NE(message.find(", HTTP-State: " + std::to_string(c.status) +
+                           "\n\nPlease assure that you can reach the address '" + c.base +
+                           "'.Would you like to try this address in your default browser?"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("s3cr"), std::string::npos) << message;
+    EXPECT_EQ(host.m_questions[0].second, "Connection failed");
+    EXPECT_EQ(host.m_opened, std::vector<std::string>{c.base});
+    EXPECT_EQ(backend.GetSearchId(), 1);
+  }
+  // Answered No, nothing is opened.
+  qs_test::RecordingHost host;
+  CIntranetBackend backend(host, m_server.BaseUrl() + "/missing");
+  std::vector<CResultEntry> results;
+  EXPECT_FALSE(backend.SendSearch("w", "", results));
+  EXPECT_EQ(host.m_questions.size(), 1u);
+  EXPECT_TRUE(host.m_opened.empty());
+}
+
+TEST_F(IntranetBackendTest, AReplyDeclaredUtf8IsReadAsWindows1252Texts) {
+  m_server.Reply(kPage,
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><result><word>Stra\xC3\x9F" "e</word>"
+                 "<trans><part>street</part></trans></result></xml>");
+  ASSERT_TRUE(Search("Strasse"));
+  ASSERT_EQ(m_results.size(), 1u);
+  EXPECT_EQ(m_results[0].m_strWord, "Stra\xDF" "e");
+}
+
+}  // namespace

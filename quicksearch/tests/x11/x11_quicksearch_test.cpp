@@ -1,0 +1,228 @@
+// The quick-search tool on a real X server (an Xvfb each test starts itself):
+// the hot key pressed with xdotool in a target application, the word
+// captured through the clipboard, the translation pasted back, the user's
+// clipboard kept; hot keys another client holds; the clipboard saver with
+// several formats; the desktop's windows and keys.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QWidget>
+
+#include "quicksearch/ClipboardSaver.h"
+#include "quicksearch/IntranetBackend.h"
+#include "quicksearch/PasswordStore.h"
+#include "quicksearch/QtClipboard.h"
+#include "quicksearch/QtEventLoop.h"
+#include "quicksearch/QuickSearchCore.h"
+#include "quicksearch/QuickSearchSettings.h"
+#include "quicksearch/X11Desktop.h"
+#include "quicksearch/X11HotKeys.h"
+#include "quicksearch/tests/quicksearch_support.h"
+#include "quicksearch/tests/x11/x11_support.h"
+
+namespace {
+
+using qs_x11::ChildProgram;
+using qs_x11::PumpUntil;
+using qs_x11::RunPumping;
+
+// Runs the test's body under its own Xvfb (in a child of the test program).
+#define RUN_UNDER_XVFB()                                        \
+  if (!qs_x11::InXvfbChild()) {                                 \
+    ASSERT_EQ(qs_x11::RunCurrentTestUnderXvfb(), 0);            \
+    return;                                                     \
+  }                                                             \
+  ASSERT_EQ(QGuiApplication::platformName(), QString("xcb"))
+
+// The bytes of one clipboard format as another client (xclip) reads them.
+std::optional<std::string> ReadClipboard(const std::string& target) {
+  return RunPumping("/usr/bin/xclip", {"-selection", "clipboard", "-o", "-t", target});
+}
+
+// Checks that the clipboard holds what the target program's --clipboard mode put there.
+void ExpectUserClipboard() {
+  const std::optional<std::string> targets = ReadClipboard("TARGETS");
+  ASSERT_TRUE(targets);
+  EXPECT_NE(targets->find("text/html"), std::string::npos) << *targets;
+  EXPECT_NE(targets->find("application/x-kelmorad-test"), std::string::npos) << *targets;
+  EXPECT_EQ(ReadClipboard("UTF8_STRING"), std::optional<std::string>("user text"));
+  EXPECT_EQ(ReadClipboard("text/html"), std::optional<std::string>("<b>user</b> text"));
+  EXPECT_EQ(ReadClipboard("application/x-kelmorad-test"),
+            std::optional<std::string>(std::string("\x00\x01\xFE\xFF kelmorad", 13)));
+}
+
+// Another client owns the clipboard with three formats.
+std::unique_ptr<ChildProgram> FillClipboard() {
+  auto owner = std::make_unique<ChildProgram>(QUICKSEARCH_TEST_TARGET, std::vector<std::string>{"--clipboard"});
+  if (!owner->WaitLine("READY")) return nullptr;
+  return owner;
+}
+
+class X11QuickSearch : public ::testing::Test {
+ protected:
+  // The window of a target application whose text field holds `text` (focused).
+  WindowId StartTarget(const std::string& text, const std::string& windowClass = "qs-target") {
+    m_target = std::make_unique<ChildProgram>(QUICKSEARCH_TEST_TARGET,
+                                              std::vector<std::string>{"--edit", text, "--class", windowClass});
+    const std::optional<std::string> ready = m_target->WaitLine("READY ");
+    if (!ready) return 0;
+    const std::string id = ready->substr(6);
+    RunPumping("/usr/bin/xdotool", {"windowfocus", "--sync", id});
+    return std::stoull(id);
+  }
+
+  std::unique_ptr<ChildProgram> m_target;
+};
+
+TEST_F(X11QuickSearch, TheHotKeyCapturesTheWordAndThePasteBackPutsTheTranslationIn) {
+  RUN_UNDER_XVFB();
+  qs_test::PrivateHome home("x11-capture");
+  qs_test::HttpResponder server;
+  server.Reply("/asp/OfficeInt.asp", qs_test::ReplyXml("1", "S", {{"Haus", "n", {"house", "home"}}}));
+  StoreQuickSearchCredentials("anna", "pw");
+  const auto clipboardOwner = FillClipboard();
+  ASSERT_TRUE(clipboardOwner);
+  const WindowId target = StartTarget("  Haus ");
+  ASSERT_NE(target, 0u);
+
+  CX11Desktop desktop;
+  CX11HotKeys hotKeys;
+  CQtClipboard clipboard;
+  CQtEventLoop loop;
+  qs_test::RecordingView view;
+  view.m_windowId = 0;
+  CQuickSearchCore core(view, desktop, clipboard, hotKeys, loop);
+  core.SetBackend(std::make_unique<CIntranetBackend>(core, server.BaseUrl()));
+  core.OnInitDialog();
+  ASSERT_TRUE(view.m_messages.empty()) << view.m_messages[0].first;
+  EXPECT_EQ(desktop.GetForegroundWindow(), target);
+
+  ChildProgram press("/usr/bin/xdotool", {"key", "ctrl+shift+d"});
+  ASSERT_TRUE(PumpUntil([&] { return !core.GetHitItems().empty() && !core.IsBusy(); }, 30000));
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].params.at("SEARCHWORD"), "Haus");
+  EXPECT_EQ(core.GetSourceWindow(), target);
+  EXPECT_EQ(core.GetLeadingSpace(), "  ");
+  EXPECT_EQ(core.GetTrailingSpace(), " ");
+  EXPECT_TRUE(view.m_messages.empty());
+  // The user's clipboard is back (served by this program now).
+  clipboardOwner->Kill();
+  ExpectUserClipboard();
+
+  core.SetTranslationSelection(1);
+  core.OnReplace();
+  EXPECT_TRUE(view.m_messages.empty()) << view.m_messages[0].first;
+  EXPECT_EQ(m_target->WaitLine("TEXT:"), std::optional<std::string>("TEXT:  home "));
+  ExpectUserClipboard();
+}
+
+TEST_F(X11QuickSearch, ATerminalGetsShiftWithItsCopyKey) {
+  RUN_UNDER_XVFB();
+  qs_test::PrivateHome home("x11-terminal");
+  ToolValue("Settings\\", "TerminalWindowClasses").SetString("qs-terminal");
+  const WindowId target = StartTarget("Haus", "qs-terminal");
+  ASSERT_NE(target, 0u);
+  CX11Desktop desktop;
+  EXPECT_NE(desktop.GetWindowClass(target), std::vector<std::string>{});
+  CX11HotKeys hotKeys;
+  CQtClipboard clipboard;
+  CQtEventLoop loop;
+  qs_test::RecordingView view;
+  CQuickSearchCore core(view, desktop, clipboard, hotKeys, loop);
+  core.OnInitDialog();
+  // The field answers Ctrl+C only; a terminal's Ctrl+Shift+C copies nothing here.
+  core.OnHotKey(core.GetHotKeyDeEn());
+  ASSERT_EQ(view.m_messages.size(), 1u);
+  EXPECT_EQ(view.m_messages[0].first.rfind("Cannot get selected text!", 0), 0u);
+}
+
+TEST_F(X11QuickSearch, AHotKeyAnotherClientHoldsIsError11000AndLocksDoNotMatter) {
+  RUN_UNDER_XVFB();
+  qs_test::PrivateHome home("x11-taken");
+  CX11HotKeys first;
+  int pressed = 0;
+  first.SetHandler([&](int) { ++pressed; });
+  std::string error;
+  ASSERT_TRUE(first.RegisterHotKey(7, MOD_CONTROL | MOD_SHIFT, 0x44, error)) << error;
+
+  // The tool's own registration fails and says so.
+  CX11Desktop desktop;
+  CX11HotKeys second;
+  CQtClipboard clipboard;
+  CQtEventLoop loop;
+  qs_test::RecordingView view;
+  CQuickSearchCore core(view, desktop, clipboard, second, loop);
+  core.OnInitDialog();
+  ASSERT_EQ(view.m_messages.size(), 1u);
+  EXPECT_EQ(view.m_messages[0].first,
+            "Registration of keyboard shortcut failed, error: BadAccess (attempt to access private resource denied) "
+            "(0xa)");
+
+  // The holder gets its key with and without Caps Lock and Num Lock on.
+  ASSERT_TRUE(RunPumping("/usr/bin/xdotool", {"key", "ctrl+shift+d"}));
+  ASSERT_TRUE(PumpUntil([&] { return pressed == 1; }, 5000));
+  ASSERT_TRUE(RunPumping("/usr/bin/xdotool", {"key", "Caps_Lock", "Num_Lock"}));
+  ASSERT_TRUE(RunPumping("/usr/bin/xdotool", {"key", "ctrl+shift+d"}));
+  ASSERT_TRUE(PumpUntil([&] { return pressed == 2; }, 5000));
+  RunPumping("/usr/bin/xdotool", {"key", "Caps_Lock", "Num_Lock"});
+  // Released, the combination is free for the tool.
+  EXPECT_TRUE(first.UnregisterHotKey(7));
+  EXPECT_TRUE(second.RegisterHotKey(8, MOD_CONTROL | MOD_SHIFT, 0x44, error)) << error;
+}
+
+TEST_F(X11QuickSearch, TheClipboardSaverPutsEveryFormatBack) {
+  RUN_UNDER_XVFB();
+  const auto owner = FillClipboard();
+  ASSERT_TRUE(owner);
+  CQtClipboard clipboard;
+  CClipboardSaver saver(clipboard);
+  saver.Save();
+  EXPECT_GE(saver.GetSaved().size(), 3u);
+  EXPECT_GE(saver.FindSavedFormat("APPLICATION/X-KELMORAD-TEST", true), 0);
+  saver.Clear();
+  owner->Kill();
+  EXPECT_EQ(ReadClipboard("TARGETS"), std::nullopt);
+  saver.Restore();
+  ExpectUserClipboard();
+  EXPECT_EQ(saver.GetText(), "user text");
+  EXPECT_EQ(ReadClipboard("TARGETS"), std::nullopt);
+}
+
+TEST_F(X11QuickSearch, TheDesktopKnowsItsWindowsAndKeys) {
+  RUN_UNDER_XVFB();
+  const WindowId target = StartTarget("Haus", "qs-class");
+  ASSERT_NE(target, 0u);
+  CX11Desktop desktop;
+  ASSERT_TRUE(desktop.IsOpen());
+  EXPECT_TRUE(desktop.HasXTest());
+  EXPECT_EQ(desktop.GetForegroundWindow(), target);
+  EXPECT_TRUE(desktop.IsWindow(target));
+  EXPECT_FALSE(desktop.IsOwnWindow(target));
+  const std::vector<std::string> names = desktop.GetWindowClass(target);
+  EXPECT_NE(std::find(names.begin(), names.end(), "qs-class"), names.end());
+
+  QWidget own;
+  own.resize(100, 50);
+  own.show();
+  ASSERT_TRUE(PumpUntil([&] { return own.isVisible() && own.winId() != 0; }, 5000));
+  PumpUntil([] { return false; }, 200);
+  EXPECT_TRUE(desktop.IsOwnWindow(own.winId()));
+  EXPECT_TRUE(desktop.ActivateWindow(own.winId()));
+  EXPECT_EQ(desktop.GetForegroundWindow(), own.winId());
+  EXPECT_TRUE(desktop.ActivateWindow(target));
+  EXPECT_EQ(desktop.GetForegroundWindow(), target);
+  EXPECT_FALSE(desktop.IsWindow(0x7FFFFFF));
+
+  const std::uint8_t shift[] = {VK_SHIFT};
+  EXPECT_FALSE(desktop.IsAnyKeyDown(shift));
+  ASSERT_TRUE(desktop.SendKey(VK_SHIFT, true));
+  EXPECT_TRUE(desktop.IsAnyKeyDown(shift));
+  EXPECT_TRUE(desktop.GetKeyboardState()[VK_SHIFT]);
+  ASSERT_TRUE(desktop.SendKey(VK_SHIFT, false));
+  EXPECT_FALSE(desktop.IsAnyKeyDown(WatchedKeys()));
+  EXPECT_FALSE(desktop.OpenUrl("file:///etc/passwd"));
+}
+
+}  // namespace

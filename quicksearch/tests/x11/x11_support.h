@@ -1,0 +1,68 @@
+#pragma once
+// Helpers of the quick-search tests of X11 behaviour. Each such test runs its
+// body in a copy of the test program under an Xvfb of its own (a free
+// display, started and stopped by the test), with Qt on xcb; helper programs
+// (the target application, xdotool, xclip) run while the event loop goes on,
+// so this program can serve its clipboard meanwhile.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QProcess;
+
+namespace qs_x11 {
+
+// True in the copy of the test program that runs under the test's Xvfb.
+bool InXvfbChild();
+
+// An Xvfb on a display number it chooses itself (-displayfd); stopped when
+// destroyed. Display() is empty when it did not start.
+class Xvfb {
+ public:
+  Xvfb();
+  ~Xvfb();
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+  const std::string& Display() const { return m_display; }
+
+ private:
+  int m_pid = -1;
+  std::string m_display;
+};
+
+// Starts an Xvfb, runs the current test again in a child of this program on
+// it, stops the Xvfb. The child's exit code; -1 when Xvfb or the child could
+// not start or the child did not end within `limit` (it is killed then).
+int RunCurrentTestUnderXvfb(std::chrono::seconds limit = std::chrono::seconds(180));
+
+// Runs the event loop until `done` or `timeoutMs`; returns done().
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs);
+
+// A helper program started with its arguments (no shell); its output lines
+// are read while the event loop runs. Killed when destroyed.
+class ChildProgram {
+ public:
+  ChildProgram(const std::string& program, const std::vector<std::string>& args);
+  ~ChildProgram();
+  ChildProgram(const ChildProgram&) = delete;
+  ChildProgram& operator=(const ChildProgram&) = delete;
+
+  // The next output line beginning with `prefix` (earlier lines are
+  // skipped), read within `timeoutMs` while the event loop runs.
+  std::optional<std::string> WaitLine(const std::string& prefix, int timeoutMs = 15000);
+  void Kill();
+
+ private:
+  std::unique_ptr<QProcess> m_process;
+  std::string m_buffer;
+};
+
+// Runs a program to its end while the event loop runs; its standard output,
+// or nothing when it failed or took longer than `timeoutMs`.
+std::optional<std::string> RunPumping(const std::string& program, const std::vector<std::string>& args,
+                                      int timeoutMs = 15000);
+
+}  // namespace qs_x11
