@@ -75,12 +75,7 @@ std::string CAdminDeskApp::GetUpdateUrl() const {
   return BuildUpdateUrl(kUpdateAddress, ReadDictHostConfig(), GetEdition(), GetLanguage(), std::time(nullptr));
 }
 
-std::string CAdminDeskApp::Text(std::uint32_t id) const {
-  std::string text;
-  if (GetLanguage() != "DE") text = platform::LoadString(id + console::kEnglishOffset);
-  if (text.empty()) text = platform::LoadString(id);
-  return text;
-}
+std::string CAdminDeskApp::Text(std::uint32_t id) const { return console::ConsoleText(id, GetLanguage()); }
 
 std::string CAdminDeskApp::ReadDictHostConfig() const {
   return ReadConfigFile(platform::PathForReading(m_programFolder + "DictHost.xml").string());

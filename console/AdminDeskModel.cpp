@@ -1,7 +1,5 @@
 #include "console/AdminDeskModel.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "console/AdminDialogs.h"
@@ -416,8 +414,10 @@ void CAdminDeskModel::StoreWindowTitle() const {
   const std::string title = WindowTitle();
   WindowValue(HKEY_LOCAL_MACHINE, "title").WriteString(title);
   WindowValue(HKEY_CURRENT_USER, "title").WriteString(title);
-  // Nothing looks a window up by handle here; the process id names the owner.
-  WindowValue(HKEY_CURRENT_USER, "hwnd").WriteBinaryDWord(static_cast<std::uint32_t>(::getpid()));
+  // A second console posts its show request to the window with this title
+  // and handle (a stale record, whose handle belongs to no such window any
+  // more, blocks nothing).
+  WindowValue(HKEY_CURRENT_USER, "hwnd").WriteBinaryDWord(m_view.WindowHandle());
 }
 
 void CAdminDeskModel::StoreWindowRect(int left, int top, int right, int bottom) const {

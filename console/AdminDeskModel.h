@@ -189,8 +189,8 @@ class CAdminDeskModel : public CAdminSession {
   std::string WebSiteUrl() const { return CAdminDeskApp::kWebSiteAddress; }
 
   // ------------------------------------------------------ window records
-  // Stores the title under Window\ of HKLM and HKCU and this process's id in
-  // place of the window handle under HKCU (failed writes are ignored).
+  // Stores the title under Window\ of HKLM and HKCU and the window's handle
+  // (IAdminDeskView::WindowHandle) under HKCU (failed writes are ignored).
   void StoreWindowTitle() const;
   // Stores the window rectangle under Window\ (HKCU) once ready, when left
   // and top are 0 or more.

@@ -51,6 +51,9 @@ class IAdminDeskView {
   // The start-up connection succeeded; `hideToTray` when the console was
   // started minimised and goes to the notification area.
   virtual void OnStarted(bool hideToTray) { (void)hideToTray; }
+  // The handle under which a second console finds this one's window (the
+  // message bus's handle of the main window); 0 without a window.
+  virtual std::uint32_t WindowHandle() const { return 0; }
   // The console lost its server for good: close the main window with Cancel
   // (the console ends).
   virtual void EndConsole() = 0;

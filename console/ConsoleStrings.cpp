@@ -93,6 +93,19 @@ constexpr platform::StringTableEntry kStrings[] = {
     {IDS_CONNECTION_BAD_ADDRESS + E,
      "The address may hold letters, digits, dots, hyphens and colons only, the port digits only (1 to 65535)."},
 
+    {IDS_DEPLOY_INTRO,
+     "Das Client-Installationsprogramm richtet KELMORAD 2012 auf einem Client-Rechner ein und verbindet ihn mit "
+     "diesem Server."},
+    {IDS_DEPLOY_INTRO + E,
+     "The client setup installs KELMORAD 2012 on a client machine and connects it to this server."},
+    {IDS_DEPLOY_GROUP, "Verbindungseinstellungen"},
+    {IDS_DEPLOY_GROUP + E, "Connection settings"},
+    {IDS_DEPLOY_NOTE, "Diese Verbindungsdaten entsprechen der derzeitigen Serverkonfiguration."},
+    {IDS_DEPLOY_NOTE + E, "These settings are your current configuration."},
+    {IDS_DEPLOY_SERVER, "Server:"},
+    {IDS_DEPLOY_SERVER + E, "Server:"},
+    {IDS_DEPLOY_PORT, "Port:"},
+    {IDS_DEPLOY_PORT + E, "Port:"},
     {IDS_DEPLOY_CREATE, "Erzeugen"},
     {IDS_DEPLOY_CREATE + E, "Create"},
     {IDS_DEPLOY_CANCEL, "Abbrechen"},
@@ -193,6 +206,112 @@ constexpr platform::StringTableEntry kStrings[] = {
      "The connection to the server ended before it confirmed the import. Please check the server's user "
      "dictionary before you import the same file again."},
 
+    {IDS_CONNECTING_TITLE, "Verbindungsaufbau zum Server - Connecting to server"},
+    {IDS_CONNECTING_TITLE + E, "Verbindungsaufbau zum Server - Connecting to server"},
+    {IDS_CONNECTING_WAIT, "Bitte warten - please wait"},
+    {IDS_CONNECTING_WAIT + E, "Bitte warten - please wait"},
+    {IDS_CONTACT_TITLE, "Benutzerdaten des Systemadministators"},
+    {IDS_CONTACT_TITLE + E, "System administrator's details"},
+    {IDS_CONNECTION_TITLE, "Verbindungsdaten des Servers festlegen"},
+    {IDS_CONNECTION_TITLE + E, "Set the server's connection data"},
+
+    {IDS_ERRDLG_TITLE, "Fehler"},
+    {IDS_ERRDLG_TITLE + E, "Error"},
+    {IDS_ERRDLG_CONTACT, "Bei weiteren Fragen kontaktieren Sie bitte Ihren Systemadministrator"},
+    {IDS_ERRDLG_CONTACT + E, "For further questions please contact your system administrator:"},
+    {IDS_ERRDLG_UPDATE_NOTE, "M\xF6glicherweise ist dieser Fehler in einer neueren Version von KELMORAD 2012 behoben."},
+    {IDS_ERRDLG_UPDATE_NOTE + E, "This error may be fixed in a newer version of KELMORAD 2012."},
+    {IDS_ERRDLG_UPDATE_HINT, "\"Update suchen\" sucht im Internet nach einem verf\xFCgbaren Update."},
+    {IDS_ERRDLG_UPDATE_HINT + E, "\"Search Update\" looks for an available update in the internet."},
+    {IDS_ERRDLG_UPDATE_BUTTON, "Update suchen"},
+    {IDS_ERRDLG_UPDATE_BUTTON + E, "Search Update"},
+    {IDS_ERRDLG_OK, "OK"},
+    {IDS_ERRDLG_OK + E, "OK"},
+    {IDS_ERRDLG_NAME, "Name:"},
+    {IDS_ERRDLG_NAME + E, "Name:"},
+    {IDS_ERRDLG_PHONE, "Telefon:"},
+    {IDS_ERRDLG_PHONE + E, "Phone:"},
+    {IDS_ERRDLG_EMAIL, "E-Mail:"},
+    {IDS_ERRDLG_EMAIL + E, "Mail:"},
+
+    {IDS_WEBOFFICE_TITLE, "Installationsprogramm f\xFCr Office Integration erzeugen"},
+    {IDS_WEBOFFICE_TITLE + E, "Create the Office integration setup"},
+    {IDS_WEBOFFICE_GROUP, "Verbindungseinstellungen"},
+    {IDS_WEBOFFICE_GROUP + E, "Connection settings"},
+    {IDS_WEBOFFICE_NOTE, "Diese Verbindungdaten entsprechen der derzeitigen\nServerkonfiguration"},
+    {IDS_WEBOFFICE_NOTE + E, "These settings are your current configuration."},
+    {IDS_WEBOFFICE_SERVER, "Server:"},
+    {IDS_WEBOFFICE_SERVER + E, "Server:"},
+    {IDS_WEBOFFICE_HINT,
+     "Bitte \xE4ndern Sie diese Einstellung nur, wenn Sie das KELMORAD 2012 Web unter einer anderen Adresse im "
+     "Intranet ver\xF6" "ffentlicht haben."},
+    {IDS_WEBOFFICE_HINT + E,
+     "Please do not change these settings unless you have published the KELMORAD 2012 web in your intranet using a "
+     "diffferent path."},
+    {IDS_WEBOFFICE_CREATE, "Erzeugen"},
+    {IDS_WEBOFFICE_CREATE + E, "Create"},
+    {IDS_WEBOFFICE_CANCEL, "Abbrechen"},
+    {IDS_WEBOFFICE_CANCEL + E, "Cancel"},
+    {IDS_WEBOFFICE_USER_GROUP, "Benutzer"},
+    {IDS_WEBOFFICE_USER_GROUP + E, "User"},
+    {IDS_WEBOFFICE_USER_TEXT, "Bitte legen Sie fest, f\xFCr welchen Benutzer Sie die Office-Integration erzeugen m\xF6"
+     "chten:"},
+    {IDS_WEBOFFICE_USER_TEXT + E, "Please choose the user you are creating the setup for."},
+
+    {IDS_IMPORT2003_TITLE, "KELMORAD 2003 Benutzerw\xF6rterbuch importieren"},
+    {IDS_IMPORT2003_TITLE + E, "Import a KELMORAD 2003 user dictionary"},
+    {IDS_IMPORTCSV_TITLE, "CSV-Benutzerw\xF6rterbuch importieren"},
+    {IDS_IMPORTCSV_TITLE + E, "Import a CSV user dictionary"},
+    {IDS_IMPORT2000_TITLE, "KELMORAD 97/2000 Benutzerw\xF6rterbuch importieren"},
+    {IDS_IMPORT2000_TITLE + E, "Import a KELMORAD 97/2000 user dictionary"},
+    {IDS_IMPORT_FILE, "Datei:"},
+    {IDS_IMPORT_FILE + E, "File:"},
+    {IDS_IMPORT_BROWSE, "Durchsuchen"},
+    {IDS_IMPORT_BROWSE + E, "Browse"},
+    {IDS_IMPORT_OK, "Importieren"},
+    {IDS_IMPORT_OK + E, "Import"},
+    {IDS_IMPORT_CANCEL, "Abbrechen"},
+    {IDS_IMPORT_CANCEL + E, "Cancel"},
+    {IDS_IMPORT2003_HINT,
+     "W\xE4hlen Sie das Benutzerw\xF6rterbuch einer KELMORAD 2003 bis 2012 Installation (userdeen.txt). Die "
+     "W\xF6rter werden in das Benutzerw\xF6rterbuch des Servers \xFC" "bernommen."},
+    {IDS_IMPORT2003_HINT + E,
+     "Choose the user dictionary of a KELMORAD 2003 to 2012 installation (userdeen.txt). Its words are added to the "
+     "server's user dictionary."},
+    {IDS_IMPORTCSV_HINT,
+     "Jede Zeile der Datei enth\xE4lt einen Eintrag im Format:\n<Wort Deutsch>;<Kategorie Deutsch>;<Wort "
+     "Englisch>;<Kategorie Englisch>;"},
+    {IDS_IMPORTCSV_HINT + E,
+     "Each line of the file holds one entry in the format:\n<word german>;<category german>;<word english>;"
+     "<category english>;"},
+    {IDS_IMPORTCSV_EXAMPLE, "Beispiele:\nKupplung;;hitch;;\nKupplung;Eisenbahn;coupling;railroad;"},
+    {IDS_IMPORTCSV_EXAMPLE + E, "Examples:\nKupplung;;hitch;;\nKupplung;Eisenbahn;coupling;railroad;"},
+    {IDS_IMPORT2000_HINT,
+     "W\xE4hlen Sie das Benutzerw\xF6rterbuch einer KELMORAD 97 oder 2000 Installation. Die W\xF6rter werden in "
+     "das Benutzerw\xF6rterbuch des Servers \xFC" "bernommen."},
+    {IDS_IMPORT2000_HINT + E,
+     "Choose the user dictionary of a KELMORAD 97 or 2000 installation. Its words are added to the server's user "
+     "dictionary."},
+    {IDS_IMPORT_ALL_FILES, "Alle Dateien"},
+    {IDS_IMPORT_ALL_FILES + E, "All files"},
+
+    {IDS_CONFIRM_TITLE, "Importieren best\xE4tigen"},
+    {IDS_CONFIRM_TITLE + E, "Confirm import"},
+    {IDS_CONFIRM_QUESTION, "Sollen diese Eintr\xE4ge importiert werden?"},
+    {IDS_CONFIRM_QUESTION + E, "Do you want to import these entries?"},
+    {IDS_CONFIRM_WORD, "Deutsches Wort"},
+    {IDS_CONFIRM_WORD + E, "German word"},
+    {IDS_CONFIRM_CAT, "Deutsche Kategorie"},
+    {IDS_CONFIRM_CAT + E, "German category"},
+    {IDS_CONFIRM_WORD2, "Englisches Wort"},
+    {IDS_CONFIRM_WORD2 + E, "English word"},
+    {IDS_CONFIRM_CAT2, "Englische Kategorie"},
+    {IDS_CONFIRM_CAT2 + E, "English category"},
+    {IDS_CONFIRM_YES, "Ja"},
+    {IDS_CONFIRM_YES + E, "Yes"},
+    {IDS_CONFIRM_NO, "Nein"},
+    {IDS_CONFIRM_NO + E, "No"},
+
     {IDS_IPCHECK_WAIT,
      "Ihre TCP/IP Angaben werden \xFC" "berpr\xFC" "ft. Dies kann einige Zeit in Anspruch nehmen.\n\nBitte warten..."},
     {IDS_IPCHECK_WAIT + E, "Checking given IP and port! This could take some time.\n\nPlease wait..."},
@@ -209,5 +328,12 @@ constexpr platform::StringTableEntry kStrings[] = {
 }  // namespace
 
 void RegisterConsoleStrings() { platform::RegisterStringTable(kStrings); }
+
+std::string ConsoleText(std::uint32_t id, std::string_view language) {
+  std::string text;
+  if (language != "DE") text = platform::LoadString(id + kEnglishOffset);
+  if (text.empty()) text = platform::LoadString(id);
+  return text;
+}
 
 }  // namespace console

@@ -4,6 +4,8 @@
 // console has no French texts and shows English for any language but "DE"
 // (see CAdminDeskApp::Text).
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace console {
 
@@ -12,6 +14,11 @@ namespace console {
 void RegisterConsoleStrings();
 
 inline constexpr std::uint32_t kEnglishOffset = 10000;
+
+// The text of the German id `id` for `language`: the German text for "DE",
+// the English one (id + 10000) for any other language, the German text when
+// that one is missing.
+std::string ConsoleText(std::uint32_t id, std::string_view language);
 
 // Start-up.
 inline constexpr std::uint32_t IDS_ABOUT_MENU = 101;      // "Inf&o KELMORAD Server"
@@ -57,6 +64,11 @@ inline constexpr std::uint32_t IDS_CONNECTION_CANCEL = 10154;
 inline constexpr std::uint32_t IDS_CONNECTION_BAD_ADDRESS = 10155;
 
 // Client-setup dialog.
+inline constexpr std::uint32_t IDS_DEPLOY_INTRO = 10160;
+inline constexpr std::uint32_t IDS_DEPLOY_GROUP = 10161;
+inline constexpr std::uint32_t IDS_DEPLOY_NOTE = 10162;
+inline constexpr std::uint32_t IDS_DEPLOY_SERVER = 10163;
+inline constexpr std::uint32_t IDS_DEPLOY_PORT = 10164;
 inline constexpr std::uint32_t IDS_DEPLOY_CREATE = 10171;
 inline constexpr std::uint32_t IDS_DEPLOY_CANCEL = 10172;
 inline constexpr std::uint32_t IDS_DEPLOY_FOLDER = 10173;
@@ -97,6 +109,56 @@ inline constexpr std::uint32_t IDS_IMPORT_OUTCOME_UNKNOWN = 10245;
 inline constexpr std::uint32_t IDR_TRAYMENU_EN = 129;
 inline constexpr std::uint32_t IDR_TRAYMENU_DE = 130;
 inline constexpr std::uint32_t ID_TRAY_SHOW = 32771;
+
+// Texts of the dialogs whose templates carry them, one template per
+// language: the German template's text at the id, the English one's at
+// id + 10000.
+inline constexpr std::uint32_t IDS_CONNECTING_TITLE = 10500;
+inline constexpr std::uint32_t IDS_CONNECTING_WAIT = 10501;
+inline constexpr std::uint32_t IDS_CONTACT_TITLE = 10502;
+inline constexpr std::uint32_t IDS_CONNECTION_TITLE = 10503;
+// Error dialog (templates 164 and 311).
+inline constexpr std::uint32_t IDS_ERRDLG_TITLE = 10510;
+inline constexpr std::uint32_t IDS_ERRDLG_CONTACT = 10511;
+inline constexpr std::uint32_t IDS_ERRDLG_UPDATE_NOTE = 10512;
+inline constexpr std::uint32_t IDS_ERRDLG_UPDATE_HINT = 10513;
+inline constexpr std::uint32_t IDS_ERRDLG_UPDATE_BUTTON = 10514;
+inline constexpr std::uint32_t IDS_ERRDLG_OK = 10515;
+inline constexpr std::uint32_t IDS_ERRDLG_NAME = 10516;
+inline constexpr std::uint32_t IDS_ERRDLG_PHONE = 10517;
+inline constexpr std::uint32_t IDS_ERRDLG_EMAIL = 10518;
+// Office-integration setup dialog (templates 400 and 401).
+inline constexpr std::uint32_t IDS_WEBOFFICE_TITLE = 10520;
+inline constexpr std::uint32_t IDS_WEBOFFICE_GROUP = 10521;
+inline constexpr std::uint32_t IDS_WEBOFFICE_NOTE = 10522;
+inline constexpr std::uint32_t IDS_WEBOFFICE_SERVER = 10523;
+inline constexpr std::uint32_t IDS_WEBOFFICE_HINT = 10524;
+inline constexpr std::uint32_t IDS_WEBOFFICE_CREATE = 10525;
+inline constexpr std::uint32_t IDS_WEBOFFICE_CANCEL = 10526;
+inline constexpr std::uint32_t IDS_WEBOFFICE_USER_GROUP = 10527;
+inline constexpr std::uint32_t IDS_WEBOFFICE_USER_TEXT = 10528;
+// Import dialogs (templates 325/326, 305/306, 309/310).
+inline constexpr std::uint32_t IDS_IMPORT2003_TITLE = 10530;
+inline constexpr std::uint32_t IDS_IMPORTCSV_TITLE = 10531;
+inline constexpr std::uint32_t IDS_IMPORT2000_TITLE = 10532;
+inline constexpr std::uint32_t IDS_IMPORT_FILE = 10533;
+inline constexpr std::uint32_t IDS_IMPORT_BROWSE = 10534;
+inline constexpr std::uint32_t IDS_IMPORT_OK = 10535;
+inline constexpr std::uint32_t IDS_IMPORT_CANCEL = 10536;
+inline constexpr std::uint32_t IDS_IMPORT2003_HINT = 10537;
+inline constexpr std::uint32_t IDS_IMPORTCSV_HINT = 10538;
+inline constexpr std::uint32_t IDS_IMPORTCSV_EXAMPLE = 10539;
+inline constexpr std::uint32_t IDS_IMPORT2000_HINT = 10540;
+inline constexpr std::uint32_t IDS_IMPORT_ALL_FILES = 10541;
+// Import confirmation (templates 307 and 308).
+inline constexpr std::uint32_t IDS_CONFIRM_TITLE = 10550;
+inline constexpr std::uint32_t IDS_CONFIRM_QUESTION = 10551;
+inline constexpr std::uint32_t IDS_CONFIRM_WORD = 10552;
+inline constexpr std::uint32_t IDS_CONFIRM_CAT = 10553;
+inline constexpr std::uint32_t IDS_CONFIRM_WORD2 = 10554;
+inline constexpr std::uint32_t IDS_CONFIRM_CAT2 = 10555;
+inline constexpr std::uint32_t IDS_CONFIRM_YES = 10556;
+inline constexpr std::uint32_t IDS_CONFIRM_NO = 10557;
 
 // IP check.
 inline constexpr std::uint32_t IDS_IPCHECK_WAIT = 10315;

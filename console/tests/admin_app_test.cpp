@@ -134,7 +134,8 @@ TEST(AdminDeskModelTexts, WindowRecordsAndPosition) {
   model.StoreWindowTitle();
   CRegValue title(HKEY_LOCAL_MACHINE, kConsoleRegistryBase, CRegValue::KEY_ALL_ACCESS, "Window\\", "title");
   EXPECT_EQ(title.ReadString(""), "Administration ");
-  EXPECT_EQ(CRegValue(HKEY_CURRENT_USER, "Window\\", "hwnd").ReadDWord(0), static_cast<std::uint32_t>(::getpid()));
+  // The handle a second console posts its show request to: the window's.
+  EXPECT_EQ(CRegValue(HKEY_CURRENT_USER, "Window\\", "hwnd").ReadDWord(0), env.view.WindowHandle());
 }
 
 TEST(AdminDeskModelTexts, SpecialCharacterReplacementAsksBeforeSwitchingOn) {

@@ -87,6 +87,7 @@ class RecordingView : public IAdminDeskView {
   void OnStateChanged() override { ++stateChanges; }
   void OnStarted(bool hideToTray) override { started.push_back(hideToTray); }
   void EndConsole() override { ++ended; }
+  std::uint32_t WindowHandle() const override { return 0x1234u << 10 | 1; }
 
   struct Message {
     std::string text;

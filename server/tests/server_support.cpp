@@ -49,6 +49,8 @@ void IsolateEnvironment(const std::filesystem::path& folder) {
 }
 
 void EnsureApp() {
+  // A widget test program made its QApplication already.
+  if (QCoreApplication::instance() != nullptr) return;
   static int argc = 1;
   static char name[] = "server_tests";
   static char* argv[] = {name, nullptr};
