@@ -274,7 +274,11 @@ bool CStandInServiceManager::Remove(std::string_view name) {
     ::kill(*pid, SIGTERM);
     // A service that does not end in 5 s is ended by force, as a removal
     // leaves nothing running behind.
-    for (int i = 0; i < 100 && IsRunning(name); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The process itself is waited for: while it ends, its program link is
+    // gone already, so the pid file's check says "stopped" a moment early.
+    for (int i = 0; i < 100 && setup::IsProcessRunning(*pid); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     if (const std::optional<pid_t> still = RunningPid(name)) ::kill(*still, SIGKILL);
   }
   std::error_code ec;

@@ -63,7 +63,7 @@ TEST_F(StandInServiceTest, StartStopAndRemoveByName) {
 
   EXPECT_TRUE(control.StopService("KelmoradService2012"));
   EXPECT_TRUE(setup_test::WaitUntil([&] { return !m_manager.IsRunning("KelmoradService2012"); }));
-  EXPECT_FALSE(setup_test::ProcessAlive(*pid));
+  EXPECT_TRUE(setup_test::WaitUntil([&] { return !setup_test::ProcessAlive(*pid); }));
   EXPECT_FALSE(control.StopService("KelmoradService2012"));  // stopped already
 
   ASSERT_TRUE(control.StartService("KelmoradService2012"));
