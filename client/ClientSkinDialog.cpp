@@ -52,6 +52,14 @@ QLabel* CClientSkinDialog::AddLabel(int id, std::string_view text1252, bool wrap
   return label;
 }
 
+QLabel* CClientSkinDialog::AddHeading(int id, std::string_view text1252) {
+  QLabel* label = AddLabel(id, text1252);
+  QFont font = label->font();
+  font.setBold(true);
+  label->setFont(font);
+  return label;
+}
+
 CHoverBitmapButton* CClientSkinDialog::AddBitmapButton(int id, std::string_view caption) {
   auto* button = AddControl(id, new CHoverBitmapButton(caption, this));
   // The bitmaps size the button; until they are loaded its hint does.

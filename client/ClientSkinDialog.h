@@ -32,6 +32,8 @@ class CClientSkinDialog : public CSkinDialog {
   QVBoxLayout* Body() const { return m_body; }
   // A label with `id` (0: none) and text; word-wrapped when `wrap`.
   QLabel* AddLabel(int id, std::string_view text1252, bool wrap = false);
+  // A bold label with `id` above a group of controls.
+  QLabel* AddHeading(int id, std::string_view text1252);
   // A hover bitmap button with `id` whose caption names its bitmaps.
   CHoverBitmapButton* AddBitmapButton(int id, std::string_view caption);
   // Both buttons of a language pair, side by side in `row`; only one of them

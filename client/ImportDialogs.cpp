@@ -16,13 +16,6 @@ namespace {
 
 constexpr int kConfirmTemplate = 307;
 
-QLabel* Bold(QLabel* label) {
-  QFont font = label->font();
-  font.setBold(true);
-  label->setFont(font);
-  return label;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ confirmation
@@ -128,7 +121,7 @@ CImportDialog::CImportDialog(ImportKind kind, std::string language, QWidget* par
   const int id = GetTemplateId();
   SetWindowText(TemplateText(id, 0));
 
-  Body()->addWidget(Bold(AddLabel(IDC_FILE_LABEL, TemplateText(id, IDC_FILE_LABEL))));
+  Body()->addWidget(AddHeading(IDC_FILE_LABEL, TemplateText(id, IDC_FILE_LABEL)));
   auto* fileGroup = AddControl(IDC_FILE_GROUP, new QGroupBox(this));
   auto* fileRow = new QHBoxLayout(fileGroup);
   fileRow->addWidget(AddControl(IDC_FILE, new QLineEdit(fileGroup)), 1);
@@ -136,7 +129,7 @@ CImportDialog::CImportDialog(ImportKind kind, std::string language, QWidget* par
                 TemplateText(id, IDC_BROWSE_EN));
   Body()->addWidget(fileGroup);
 
-  Body()->addWidget(Bold(AddLabel(IDC_FORMAT_LABEL, TemplateText(id, IDC_FORMAT_LABEL))));
+  Body()->addWidget(AddHeading(IDC_FORMAT_LABEL, TemplateText(id, IDC_FORMAT_LABEL)));
   auto* formatGroup = AddControl(IDC_FORMAT_GROUP, new QGroupBox(this));
   auto* formatColumn = new QVBoxLayout(formatGroup);
   formatColumn->addWidget(AddLabel(IDC_FORMAT_NOTE, TemplateText(id, IDC_FORMAT_NOTE), true));

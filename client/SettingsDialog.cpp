@@ -22,13 +22,6 @@ bool IsLanguageKey(const QKeyEvent* key) {
   return key->key() == Qt::Key_L && (key->modifiers() & Qt::ControlModifier) != 0;
 }
 
-QLabel* Heading(QLabel* label) {
-  QFont font = label->font();
-  font.setBold(true);
-  label->setFont(font);
-  return label;
-}
-
 }  // namespace
 
 CSettingsDialog::CSettingsDialog(std::string language, IQuickSearchControl& quickSearch, QWidget* parent)
@@ -70,7 +63,7 @@ void CSettingsDialog::BuildControls() {
   AddControl(IDC_MAKER, new QPushButton(this))->hide();
 
   if (workstation) {
-    body->addWidget(Heading(AddLabel(IDC_SPECIAL_LABEL, {})));
+    body->addWidget(AddHeading(IDC_SPECIAL_LABEL, {}));
     auto* specialGroup = new QGroupBox(this);
     auto* specialColumn = new QVBoxLayout(specialGroup);
     auto* replace = AddControl(IDC_REPLACE, new CWrappingCheckBox(specialGroup));
@@ -87,7 +80,7 @@ void CSettingsDialog::BuildControls() {
     });
   }
 
-  body->addWidget(Heading(AddLabel(IDC_QUICK_LABEL, {})));
+  body->addWidget(AddHeading(IDC_QUICK_LABEL, {}));
   auto* quickGroup = AddControl(IDC_QUICK_GROUP, new QGroupBox(this));
   auto* quickColumn = new QVBoxLayout(quickGroup);
   auto* quick = AddControl(IDC_QUICK, new CWrappingCheckBox(quickGroup));

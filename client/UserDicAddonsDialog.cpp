@@ -9,17 +9,6 @@
 #include "client/UserDicTexts.h"
 #include "client/shared/Artwork.h"
 
-namespace {
-
-QLabel* Bold(QLabel* label) {
-  QFont font = label->font();
-  font.setBold(true);
-  label->setFont(font);
-  return label;
-}
-
-}  // namespace
-
 CUserDicAddonsDialog::CUserDicAddonsDialog(std::string language, IUserWordsImportSink& sink,
                                            IAddonsPlatform& platform, QWidget* parent)
     : CClientSkinDialog(CUserDicAddons::TemplateId(language), language, parent),
@@ -34,7 +23,7 @@ CUserDicAddonsDialog::CUserDicAddonsDialog(std::string language, IUserWordsImpor
   SetWindowText(TemplateText(id, 0));
 
   auto section = [&](int headingId, int groupId) {
-    Body()->addWidget(Bold(AddLabel(headingId, TemplateText(id, headingId))));
+    Body()->addWidget(AddHeading(headingId, TemplateText(id, headingId)));
     auto* group = AddControl(groupId, new QGroupBox(this));
     auto* grid = new QGridLayout(group);
     grid->setColumnStretch(0, 1);

@@ -46,11 +46,7 @@ CUserDictionaryDialog::CUserDictionaryDialog(IUserWordsAccess& access, std::stri
   });
 
   auto* details = new QVBoxLayout;
-  QLabel* heading = AddLabel(IDC_DETAILS, TemplateText(kTemplate, IDC_DETAILS));
-  QFont bold = heading->font();
-  bold.setBold(true);
-  heading->setFont(bold);
-  details->addWidget(heading);
+  details->addWidget(AddHeading(IDC_DETAILS, TemplateText(kTemplate, IDC_DETAILS)));
   auto* group = AddControl(IDC_DETAILS_GROUP, new QGroupBox(this));
   auto* grid = new QGridLayout(group);
   const std::pair<int, int> fields[] = {

@@ -38,22 +38,7 @@ using dialog_test::Shown;
 using platform::CDialog;
 using platform::testing::CScriptedUi;
 
-class FakeQuickSearch : public IQuickSearchControl {
- public:
-  bool StartQuickSearch() override {
-    m_calls.push_back("start");
-    m_running = true;
-    return true;
-  }
-  bool StopQuickSearch() override {
-    m_calls.push_back("stop");
-    m_running = false;
-    return true;
-  }
-  bool IsQuickSearchRunning() override { return m_running; }
-  bool m_running = false;
-  std::vector<std::string> m_calls;
-};
+using userdic_test::FakeQuickSearch;
 
 // A main dialog that takes imported items.
 class RecordingSink : public IUserWordsImportSink {

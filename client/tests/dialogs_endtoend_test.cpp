@@ -16,7 +16,7 @@
 #include "accessor/tests/accessor_support.h"
 #include "accessor/tests/process_support.h"
 #include "client/ClientDialogsImpl.h"
-#include "platform/ui/MessageBus.h"
+#include "platform/ui/testing/PrivateBusFolder.h"
 #include "client/ClientRegistry.h"
 #include "client/ImportDialogs.h"
 #include "client/SettingsDialog.h"
@@ -28,6 +28,7 @@
 #include "client/tests/client_support.h"
 #include "client/tests/dialog_test_support.h"
 #include "client/tests/session_support.h"
+#include "client/tests/userdic_support.h"
 #include "engine/DictionaryKeys.h"
 
 namespace {
@@ -41,13 +42,6 @@ using D = CUserDictionaryDialog;
 using A = CUserDicAddonsDialog;
 
 constexpr const char* kImportDone = "Importieren beendet|Das Importieren wurde fehlerfrei durchgef\xFChrt!|DE";
-
-class NoQuickSearch : public IQuickSearchControl {
- public:
-  bool StartQuickSearch() override { return true; }
-  bool StopQuickSearch() override { return true; }
-  bool IsQuickSearchRunning() override { return false; }
-};
 
 // A client of the network edition: DictHost on loopback, the accessor
 // beside the client's folder, the main window's model logged in.
@@ -101,7 +95,7 @@ class NetworkClient {
   accessor_test::Environment env;
   std::unique_ptr<server_test::DictHostProcess> host;
   client_test::RecordingView view;
-  NoQuickSearch quickSearch;
+  userdic_test::FakeQuickSearch quickSearch;
   std::unique_ptr<client_test::ClientSession> session;
   std::unique_ptr<CClientDialogs> dialogs;
 };
@@ -350,27 +344,16 @@ class SettingsMessageTest : public client_test::ClientTest {
  protected:
   void SetUp() override {
     client_test::ClientTest::SetUp();
-    char pattern[] = "/tmp/kelmorad-settings-bus-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_runtime = pattern;
-    const char* old = std::getenv("KELMORAD_RUNTIME_DIR");
-    m_oldRuntime = old != nullptr ? old : "";
-    ::setenv("KELMORAD_RUNTIME_DIR", m_runtime.c_str(), 1);
+    m_bus = std::make_unique<platform::testing::CPrivateBusFolder>();
+    ASSERT_FALSE(m_bus->Path().empty());
   }
   void TearDown() override {
-    if (m_oldRuntime.empty()) {
-      ::unsetenv("KELMORAD_RUNTIME_DIR");
-    } else {
-      ::setenv("KELMORAD_RUNTIME_DIR", m_oldRuntime.c_str(), 1);
-    }
-    std::error_code ec;
-    fs::remove_all(m_runtime, ec);
+    m_bus.reset();
     client_test::ClientTest::TearDown();
   }
 
  private:
-  std::string m_runtime;
-  std::string m_oldRuntime;
+  std::unique_ptr<platform::testing::CPrivateBusFolder> m_bus;
 };
 
 TEST_F(SettingsMessageTest, ANewLanguageReachesTheOtherProgramsThroughTheMessageBus) {
@@ -402,7 +385,7 @@ TEST_F(SettingsMessageTest, ANewLanguageReachesTheOtherProgramsThroughTheMessage
   CClientMainModel model(view, accessor, clock, options);
   client_test::RecordingStarter starter;
   ASSERT_TRUE(model.InitDialog(starter));
-  NoQuickSearch quick;
+  userdic_test::FakeQuickSearch quick;
   CClientDialogs dialogs(accessor, quick);
 
   CScriptedUi ui;
