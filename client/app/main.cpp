@@ -20,7 +20,7 @@
 #include <string>
 
 #include "client/ClientApp.h"
-#include "client/ClientDialogs.h"
+#include "client/ClientDialogsImpl.h"
 #include "client/ClientMainDialog.h"
 #include "client/DisplayText.h"
 #include "client/SearchComboBox.h"
@@ -120,16 +120,17 @@ int main(int argc, char** argv) {
   app.SetServices(&processes, &shortcuts, &autostart);
   app.InitInstance();
 
+  // The accessor object is shared by the main window and its dialogs.
+  ICOMConnectionDriver accessor;
   CClientMainDialog::Options options;
   options.programFolder = app.GetProgramFolder();
   options.exeName = app.GetExeName();
+  options.accessor = &accessor;
   CClientMainDialog dialog(options);
   dialog.SetQuickSearchControl(&app);
-  // CLIENT DIALOGS: the settings and user dictionary dialogs are connected
-  // here (an IClientDialogs implementation); until then those commands do
-  // nothing.
-  IClientDialogs* dialogs = nullptr;
-  dialog.SetDialogs(dialogs);
+  // The settings and user dictionary dialogs of the window's commands.
+  CClientDialogs dialogs(accessor, app);
+  dialog.SetDialogs(&dialogs);
 
   int exitCode = 0;
   if (script.active) {
