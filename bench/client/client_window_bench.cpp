@@ -211,6 +211,8 @@ int main(int argc, char** argv) {
   accessor_test::Environment env("clientwin-bench");
   client::SharedValue("Settings\\", "language").WriteString("DE");
   client::ClientValue("Settings\\", "dictsourcelanguage").WriteString("DE");
+  // The new-version question would stop the window after a minute.
+  client::ClientValue("NotAgain\\", "NewVersion").WriteBinaryDWord(1);
 
   // Workstation edition.
   const fs::path wsServer = env.Path() / "ws" / "Server";
