@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target DictHost kelmorad-netlookup kelmorad-dictc
-cmake --build --preset release -j "$(nproc)" --target Kelmorad KelmoradAccessor
+cmake --build --preset release -j "$(nproc)" --target Kelmorad KelmoradAccessor kelmorad-reg
 
 # The demo dictionaries: the full German-English set when it is built, else
 # the small fixture set.
@@ -52,6 +52,9 @@ trap 'rm -rf "$runtime"' EXIT
 (
   export KELMORAD_REGISTRY_DIR=$PWD/$demo/registry KELMORAD_DRIVE_ROOT=$PWD/$demo/drives
   export KELMORAD_RUNTIME_DIR=$runtime XDG_RUNTIME_DIR=$runtime
+  # The German-English direction (the interface follows the locale).
+  "$release/tools/regedit/kelmorad-reg" set 'HKCU\Software\Dravelmonsen\Kelmorad\2012\Client\Settings' \
+    dictsourcelanguage sz DE
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "Kelmorad opens on the demo dictionaries ($data); close its window to go on"
     "$demo/Client/Kelmorad"
