@@ -35,7 +35,7 @@
 #include "client/ClientMainDialog.h"
 #include "client/ClientRegistry.h"
 #include "client/SearchComboBox.h"
-#include "engine/DictionaryKeys.h"
+#include "client/tests/session_support.h"
 #include "server/tests/server_support.h"
 
 namespace {
@@ -55,20 +55,6 @@ void Report(const char* name, std::vector<double>& ms) {
   const double median = ms[ms.size() / 2];
   const double p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
   std::printf("%-52s n=%zu median=%.2f ms p99=%.2f ms\n", name, ms.size(), median, p99);
-}
-
-// Puts the dictionary sets into `folder`: the fixture, or the sets of `data`.
-bool PutSets(const fs::path& folder, const std::string& data) {
-  fs::create_directories(folder);
-  if (data.empty()) return server_test::CompileFixtureSet(folder);
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(data, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("Kelmorad2012", 0) == 0 || name == CDictionaryKeys::kKeyFileName) {
-      fs::create_symlink(entry.path(), folder / name, ec);
-    }
-  }
-  return fs::exists(folder / "Kelmorad2012DE.TRN");
 }
 
 // The client folder beside `server`, with the program and its line styles.
@@ -130,20 +116,6 @@ double RssMiB(qint64 pid) {
   return 0;
 }
 
-// The processes running `program`.
-std::vector<pid_t> ProcessesOf(const fs::path& program) {
-  std::vector<pid_t> found;
-  std::error_code ec;
-  const fs::path wanted = fs::weakly_canonical(program, ec);
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code linkError;
-    if (fs::read_symlink(entry.path() / "exe", linkError) == wanted) found.push_back(std::stoi(name));
-  }
-  return found;
-}
-
 // Starts the program `starts` times, each until its first row is printed.
 void MeasureStart(const fs::path& client, const fs::path& server, int starts) {
   std::vector<double> ms;
@@ -151,7 +123,7 @@ void MeasureStart(const fs::path& client, const fs::path& server, int starts) {
   const fs::path accessor = server / "KelmoradAccessor";
   for (int i = 0; i < starts; ++i) {
     // Every start finds no accessor running, as after a logon.
-    if (!QTest::qWaitFor([&] { return ProcessesOf(accessor).empty(); }, 15000)) {
+    if (!QTest::qWaitFor([&] { return client_test::ProcessesOf(accessor).empty(); }, 15000)) {
       std::fprintf(stderr, "start %d: the accessor of the last start still runs\n", i);
     }
     QProcess process;
@@ -174,7 +146,7 @@ void MeasureStart(const fs::path& client, const fs::path& server, int starts) {
     }
     ms.push_back(elapsed);
     clientRss.push_back(RssMiB(process.processId()));
-    for (const pid_t pid : ProcessesOf(accessor)) accessorRss.push_back(RssMiB(pid));
+    for (const pid_t pid : client_test::ProcessesOf(accessor)) accessorRss.push_back(RssMiB(pid));
     process.terminate();
     if (!process.waitForFinished(10000)) {
       process.kill();
@@ -188,8 +160,8 @@ void MeasureStart(const fs::path& client, const fs::path& server, int starts) {
   };
   std::printf("%-52s client %.1f MiB, accessor %.1f MiB (medians)\n", "memory (RSS) with the first page shown",
               median(clientRss), median(accessorRss));
-  for (const pid_t pid : ProcessesOf(accessor)) {
-    if (!QTest::qWaitFor([&] { return ProcessesOf(accessor).empty(); }, 15000)) ::kill(pid, SIGKILL);
+  for (const pid_t pid : client_test::ProcessesOf(accessor)) {
+    if (!QTest::qWaitFor([&] { return client_test::ProcessesOf(accessor).empty(); }, 15000)) ::kill(pid, SIGKILL);
   }
 }
 
@@ -217,7 +189,7 @@ int main(int argc, char** argv) {
   // Workstation edition.
   const fs::path wsServer = env.Path() / "ws" / "Server";
   accessor_test::WriteConfig(wsServer, accessor_test::WorkstationConfig());
-  if (!PutSets(wsServer, data)) {
+  if (!client_test::PutDictionarySets(wsServer, data)) {
     std::fprintf(stderr, "no dictionary sets\n");
     return 1;
   }
@@ -231,16 +203,13 @@ int main(int argc, char** argv) {
     const fs::path host = env.Path() / "nw" / "host";
     fs::create_directories(host);
     server_test::DictHostProcess dictHost(host, server_test::FreePort(), data.empty());
-    if (!data.empty()) PutSets(host, data);
+    if (!data.empty()) client_test::PutDictionarySets(host, data);
     if (!dictHost.Start() || !dictHost.WaitListening()) {
       std::fprintf(stderr, "DictHost did not start: %s\n", dictHost.ErrorOutput().c_str());
       return 1;
     }
     const fs::path server = env.Path() / "nw" / "Server";
-    accessor_test::InstallAccessor(server);
-    accessor_test::WriteConfig(server, accessor_test::NetworkConfig(dictHost.Port()));
-    fs::copy_file(host / CDictionaryKeys::kKeyFileName, server / CDictionaryKeys::kKeyFileName,
-                  fs::copy_options::overwrite_existing);
+    client_test::InstallNetworkAccessor(server, dictHost, host);
     MeasureWindow(PutClient(server), searches, "network");
   }
   return 0;

@@ -185,10 +185,7 @@ TEST(ClientEndToEnd, NetworkEditionLosesAndRegainsItsServer) {
   fs::create_directories(installation.env.Path() / "host");
   server_test::DictHostProcess host(installation.env.Path() / "host", server_test::FreePort());
   ASSERT_TRUE(host.Start() && host.WaitListening()) << host.ErrorOutput();
-  accessor_test::InstallAccessor(installation.Server());
-  accessor_test::WriteConfig(installation.Server(), accessor_test::NetworkConfig(host.Port()));
-  fs::copy_file(installation.env.Path() / "host" / CDictionaryKeys::kKeyFileName,
-                installation.Server() / CDictionaryKeys::kKeyFileName);
+  client_test::InstallNetworkAccessor(installation.Server(), host, installation.env.Path() / "host");
 
   Session session(installation);
   ASSERT_TRUE(session.Start()) << session.Shown();

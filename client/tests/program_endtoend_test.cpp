@@ -21,28 +21,14 @@
 #include "client/tests/client_support.h"
 #include "client/tests/session_support.h"
 #include "client/tests/window_support.h"
-#include "engine/DictionaryKeys.h"
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/testing/ScriptedUi.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using client_test::ProcessesOf;
 using client_test::WaitFor;
-
-// The processes running `program` (compared by the program file).
-std::vector<pid_t> ProcessesOf(const fs::path& program) {
-  std::vector<pid_t> found;
-  std::error_code ec;
-  const fs::path wanted = fs::weakly_canonical(program, ec);
-  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::error_code linkError;
-    if (fs::read_symlink(entry.path() / "exe", linkError) == wanted) found.push_back(std::stoi(name));
-  }
-  return found;
-}
 
 // Kelmorad copied into the client folder with its line styles, as the setup
 // installs it.
@@ -113,10 +99,7 @@ TEST(ClientProgram, SearchesInTheNetworkEdition) {
   fs::create_directories(installation.env.Path() / "host");
   server_test::DictHostProcess host(installation.env.Path() / "host", server_test::FreePort());
   ASSERT_TRUE(host.Start() && host.WaitListening()) << host.ErrorOutput();
-  accessor_test::InstallAccessor(installation.Server());
-  accessor_test::WriteConfig(installation.Server(), accessor_test::NetworkConfig(host.Port()));
-  fs::copy_file(installation.env.Path() / "host" / CDictionaryKeys::kKeyFileName,
-                installation.Server() / CDictionaryKeys::kKeyFileName);
+  client_test::InstallNetworkAccessor(installation.Server(), host, installation.env.Path() / "host");
   SearchHausWithTheProgram(installation);
 }
 

@@ -22,7 +22,6 @@
 #include "client/SearchComboBox.h"
 #include "client/tests/session_support.h"
 #include "client/tests/window_support.h"
-#include "engine/DictionaryKeys.h"
 #include "foundation/HexCodec.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/testing/Screenshot.h"
@@ -238,10 +237,7 @@ TEST(ClientWindowEndToEnd, NetworkEditionShowsTheLostServerAndRecovers) {
   fs::create_directories(installation.env.Path() / "host");
   server_test::DictHostProcess host(installation.env.Path() / "host", server_test::FreePort());
   ASSERT_TRUE(host.Start() && host.WaitListening()) << host.ErrorOutput();
-  accessor_test::InstallAccessor(installation.Server());
-  accessor_test::WriteConfig(installation.Server(), accessor_test::NetworkConfig(host.Port()));
-  fs::copy_file(installation.env.Path() / "host" / CDictionaryKeys::kKeyFileName,
-                installation.Server() / CDictionaryKeys::kKeyFileName);
+  client_test::InstallNetworkAccessor(installation.Server(), host, installation.env.Path() / "host");
   platform::testing::CScriptedUi ui;
   Window w(installation);
   ASSERT_TRUE(w.Start());
