@@ -5,10 +5,10 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target DictHost kelmorad-netlookup kelmorad-dictc
+cmake --build --preset release -j "$(nproc)" --target Kelmorad KelmoradAccessor kelmorad-reg
 
-# The dictionary server: DictHost on the demo dictionaries (the full
-# German-English set when it is built, else the small fixture set), one
-# lookup over TCP printed readable, then the server is stopped again.
+# The demo dictionaries: the full German-English set when it is built, else
+# the small fixture set.
 release=build/release
 data=$release/data
 if [ -f /usr/share/trans/de-en ]; then
@@ -19,6 +19,57 @@ if [ ! -f "$data/Kelmorad2012DE.TRN" ]; then
   "$release/tools/dictc/kelmorad-dictc" --source engine/tests/data/fixture-de-en.txt --out "$data" \
     --lang DE --lang EN >/dev/null
 fi
+
+# The desktop client Kelmorad in the workstation edition: the client folder
+# beside the accessor's folder (with the engine and the dictionaries), as the
+# setup installs them. With a display the window opens (close it to go on);
+# without one it runs offscreen, searches "Haus", prints the rows and writes
+# a picture of its window.
+demo=$release/demo-client
+rm -rf "$demo"
+mkdir -p "$demo/Client" "$demo/Server" "$demo/registry" "$demo/drives"
+cp "$release/client/Kelmorad" "$release/client/Kelmorad.xml" "$demo/Client/"
+cp "$release/accessor/KelmoradAccessor" engine/data/Sortword.ini "$demo/Server/"
+for f in "$data"/Kelmorad2012DE.* "$data"/Kelmorad2012EN.* "$data"/Kelmorad.key; do
+  ln -s "$(realpath "$f")" "$demo/Server/$(basename "$f")"
+done
+cat >"$demo/Server/KelmoradAccessor.xml" <<'XML'
+<?xml version="1.0" encoding="windows-1252"?>
+<xml>
+  <server>
+    <fullappname>KELMORAD Workstation V. 2012</fullappname>
+    <dicname>Deutsch-Englisch|German-English|Englisch-Deutsch|English-German</dicname>
+  </server>
+  <language id="DE" file="Kelmorad2012DE">DE-EN</language>
+  <language id="EN" file="Kelmorad2012EN">EN-DE</language>
+  <userdic file="UserDic\Kelmorad2012.udc">DEEN</userdic>
+</xml>
+XML
+# A registry, drive root and runtime folder of the demo's own (the runtime
+# folder short: socket paths have a small limit).
+runtime=$(mktemp -d /tmp/kelmorad-demo-XXXXXX)
+trap 'rm -rf "$runtime"' EXIT
+(
+  export KELMORAD_REGISTRY_DIR=$PWD/$demo/registry KELMORAD_DRIVE_ROOT=$PWD/$demo/drives
+  export KELMORAD_RUNTIME_DIR=$runtime XDG_RUNTIME_DIR=$runtime
+  # The German-English direction (the interface follows the locale).
+  "$release/tools/regedit/kelmorad-reg" set 'HKCU\Software\Dravelmonsen\Kelmorad\2012\Client\Settings' \
+    dictsourcelanguage sz DE
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "Kelmorad opens on the demo dictionaries ($data); close its window to go on"
+    "$demo/Client/Kelmorad"
+  else
+    echo "No display: Kelmorad runs offscreen on the demo dictionaries ($data) and searches \"Haus\""
+    QT_QPA_PLATFORM=offscreen "$demo/Client/Kelmorad" --search Haus --print --rows 10 \
+      --screenshot "$demo/client.png" --exit
+    echo "The window with \"Haus\": $demo/client.png"
+  fi
+)
+rm -rf "$runtime"
+trap - EXIT
+
+# The dictionary server: DictHost on the same dictionaries, one lookup over
+# TCP printed readable, then the server is stopped again.
 server=$release/demo-server
 rm -rf "$server"
 mkdir -p "$server"

@@ -25,7 +25,6 @@
 #include "client/ClientMainModel.h"
 #include "client/ClientRegistry.h"
 #include "client/tests/session_support.h"
-#include "engine/DictionaryKeys.h"
 #include "server/tests/server_support.h"
 
 namespace {
@@ -46,20 +45,6 @@ void Report(const char* name, std::vector<double>& ms, double records) {
   const double p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
   std::printf("%-50s n=%zu median=%.2f ms p99=%.2f ms (%.0f records a reply)\n", name, ms.size(), median, p99,
               records);
-}
-
-// Puts the dictionary sets into `folder`: the fixture, or the sets of `data`.
-bool PutSets(const fs::path& folder, const std::string& data) {
-  fs::create_directories(folder);
-  if (data.empty()) return server_test::CompileFixtureSet(folder);
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(data, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("Kelmorad2012", 0) == 0 || name == CDictionaryKeys::kKeyFileName) {
-      fs::copy_file(entry.path(), folder / name, fs::copy_options::overwrite_existing, ec);
-    }
-  }
-  return fs::exists(folder / "Kelmorad2012DE.TRN");
 }
 
 // Runs `searches` lexicon searches in `view` and measures each.
@@ -164,7 +149,7 @@ int main(int argc, char** argv) {
   {
     const fs::path server = env.Path() / "ws" / "Server";
     accessor_test::WriteConfig(server, accessor_test::WorkstationConfig());
-    if (!PutSets(server, data)) {
+    if (!client_test::PutDictionarySets(server, data)) {
       std::fprintf(stderr, "no dictionary sets\n");
       return 1;
     }
@@ -193,16 +178,13 @@ int main(int argc, char** argv) {
     const fs::path host = env.Path() / "nw" / "host";
     fs::create_directories(host);
     server_test::DictHostProcess dictHost(host, server_test::FreePort(), data.empty());
-    if (!data.empty()) PutSets(host, data);
+    if (!data.empty()) client_test::PutDictionarySets(host, data);
     if (!dictHost.Start() || !dictHost.WaitListening()) {
       std::fprintf(stderr, "DictHost did not start: %s\n", dictHost.ErrorOutput().c_str());
       return 1;
     }
     const fs::path server = env.Path() / "nw" / "Server";
-    accessor_test::InstallAccessor(server);
-    accessor_test::WriteConfig(server, accessor_test::NetworkConfig(dictHost.Port()));
-    fs::copy_file(host / CDictionaryKeys::kKeyFileName, server / CDictionaryKeys::kKeyFileName,
-                  fs::copy_options::overwrite_existing);
+    client_test::InstallNetworkAccessor(server, dictHost, host);
     fs::create_directories(env.Path() / "nw" / "Client");
     Client client(env.Path() / "nw" / "Client");
     if (!client.Start()) {

@@ -105,7 +105,7 @@ TEST_F(ClientAppTest, StartingTheQuickSearchReplacesARunningCopy) {
   EXPECT_TRUE(app.StartQuickSearch());
   EXPECT_EQ(processes.calls, (std::vector<std::string>{"find KelmoradQuickSearch", "end 4711", "find KelmoradQuickSearch",
                                                        "start " + program + " in " + Program().string() + "/"}));
-  EXPECT_EQ(Read(program), Read(std::string(KELMORAD_SOURCE_DIR) + "/client/tests/data/quicksearch-standin.txt"));
+  EXPECT_EQ(Read(program), Read(KELMORAD_QUICKSEARCH_PROGRAM));
   EXPECT_EQ(shortcuts.calls, (std::vector<std::string>{program +
                                                        "|KELMORAD Quick Search.lnk|KELMORAD Quick Search|" +
                                                        Autostart().string() + "|QuickSearch"}));

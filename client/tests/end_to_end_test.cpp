@@ -24,18 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using client_test::RecordingView;
 
-// A client program folder beside an accessor folder, as the client setup
-// installs them: <env>/Client and <env>/Server.
-struct Installation {
-  explicit Installation(const std::string& name) : env(name) {
-    fs::create_directories(Client());
-    client::SharedValue("Settings\\", "language").WriteString("DE");
-    client::ClientValue("Settings\\", "dictsourcelanguage").WriteString("DE");
-  }
-  fs::path Client() const { return env.Path() / "Client"; }
-  fs::path Server() const { return env.Path() / "Server"; }
-  accessor_test::Environment env;
-};
+using client_test::Installation;
 
 // The model on the real accessor, with a window that records.
 struct Session {
@@ -196,10 +185,7 @@ TEST(ClientEndToEnd, NetworkEditionLosesAndRegainsItsServer) {
   fs::create_directories(installation.env.Path() / "host");
   server_test::DictHostProcess host(installation.env.Path() / "host", server_test::FreePort());
   ASSERT_TRUE(host.Start() && host.WaitListening()) << host.ErrorOutput();
-  accessor_test::InstallAccessor(installation.Server());
-  accessor_test::WriteConfig(installation.Server(), accessor_test::NetworkConfig(host.Port()));
-  fs::copy_file(installation.env.Path() / "host" / CDictionaryKeys::kKeyFileName,
-                installation.Server() / CDictionaryKeys::kKeyFileName);
+  client_test::InstallNetworkAccessor(installation.Server(), host, installation.env.Path() / "host");
 
   Session session(installation);
   ASSERT_TRUE(session.Start()) << session.Shown();

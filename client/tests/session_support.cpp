@@ -1,6 +1,52 @@
 #include "client/tests/session_support.h"
 
+#include "client/ClientRegistry.h"
+#include "engine/DictionaryKeys.h"
+#include "server/tests/server_support.h"
+
 namespace client_test {
+
+Installation::Installation(const std::string& name) : env(name) {
+  std::filesystem::create_directories(Client());
+  client::SharedValue("Settings\\", "language").WriteString("DE");
+  client::ClientValue("Settings\\", "dictsourcelanguage").WriteString("DE");
+}
+
+bool PutDictionarySets(const std::filesystem::path& folder, const std::string& data) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder);
+  if (data.empty()) return server_test::CompileFixtureSet(folder);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(data, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("Kelmorad2012", 0) == 0 || name == CDictionaryKeys::kKeyFileName) {
+      fs::create_symlink(fs::absolute(entry.path()), folder / name, ec);
+    }
+  }
+  return fs::exists(folder / "Kelmorad2012DE.TRN");
+}
+
+void InstallNetworkAccessor(const std::filesystem::path& server, const server_test::DictHostProcess& host,
+                            const std::filesystem::path& hostFolder) {
+  accessor_test::InstallAccessor(server);
+  accessor_test::WriteConfig(server, accessor_test::NetworkConfig(host.Port()));
+  std::filesystem::copy_file(hostFolder / CDictionaryKeys::kKeyFileName, server / CDictionaryKeys::kKeyFileName,
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+std::vector<pid_t> ProcessesOf(const std::filesystem::path& program) {
+  namespace fs = std::filesystem;
+  std::vector<pid_t> found;
+  std::error_code ec;
+  const fs::path wanted = fs::weakly_canonical(program, ec);
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code linkError;
+    if (fs::read_symlink(entry.path() / "exe", linkError) == wanted) found.push_back(std::stoi(name));
+  }
+  return found;
+}
 
 ClientSession::ClientSession(const std::filesystem::path& clientFolder, IClientMainView& view) : reaper(driver) {
   CClientMainModel::Options options;

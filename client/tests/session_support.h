@@ -4,11 +4,39 @@
 // tests and the client benchmark.
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
 
+#include "accessor/tests/accessor_support.h"
 #include "accessor/tests/process_support.h"
 #include "client/ClientMainModel.h"
 
 namespace client_test {
+
+// A client program folder beside an accessor folder, as the client setup
+// installs them: <env>/Client and <env>/Server, in an environment of their
+// own (registry, data and socket folders), with the German interface and the
+// German-English direction stored.
+struct Installation {
+  explicit Installation(const std::string& name);
+  std::filesystem::path Client() const { return env.Path() / "Client"; }
+  std::filesystem::path Server() const { return env.Path() / "Server"; }
+  accessor_test::Environment env;
+};
+
+// Puts the dictionary sets into `folder`: the compiled fixture set when
+// `data` is empty, else links to the sets and Kelmorad.key of `data`. False
+// when no German set is there.
+bool PutDictionarySets(const std::filesystem::path& folder, const std::string& data);
+
+// The accessor of the network edition in `server` for `host` (its port and
+// its Kelmorad.key, found in `hostFolder`).
+void InstallNetworkAccessor(const std::filesystem::path& server, const server_test::DictHostProcess& host,
+                            const std::filesystem::path& hostFolder);
+
+// The processes of this machine running `program` (compared by program file).
+std::vector<pid_t> ProcessesOf(const std::filesystem::path& program);
 
 class ClientSession {
  public:

@@ -16,6 +16,7 @@ struct Defaults {
   std::optional<std::uint32_t> textColour;
   std::optional<std::string> subtitle;
   std::optional<char> emblem;
+  std::optional<bool> edge;
 };
 
 // Splits a line into words; a word may be a quoted text ("..." with \" and
@@ -111,6 +112,12 @@ bool ApplyKey(std::string_view word, Defaults& into, std::string& error) {
       error = "bad emblem '" + std::string(value) + "' (!, ?, i or none)";
       return false;
     }
+  } else if (key == "edge") {
+    if (value != "line" && value != "none") {
+      error = "bad edge '" + std::string(value) + "' (line or none)";
+      return false;
+    }
+    into.edge = value == "line";
   } else {
     error = "unknown key '" + std::string(key) + "'";
     return false;
@@ -199,6 +206,7 @@ bool ParseDescription(std::string_view text, std::vector<Item>& items, std::vect
     if (own.textColour) item.textColour = *own.textColour;
     if (own.subtitle) item.subtitle = *own.subtitle;
     if (own.emblem) item.emblem = *own.emblem;
+    if (own.edge) item.edge = *own.edge;
     if (!names.insert(item.name).second) {
       fail("'" + item.name + "' is described twice");
       continue;

@@ -15,7 +15,9 @@
 // NAME: capital letters, digits and "_" (an icon's resource id is its
 // digits: icon 128 is "128"). Keys: colour=#RRGGBB (the main colour),
 // text=#RRGGBB (the caption's), subtitle="..." (banners: the small line),
-// emblem=! | ? | i | none (banners: the sign at the right). A caption
+// emblem=! | ? | i | none (banners: the sign at the right), edge=line |
+// none (pictures: with or without the darker line round them; a picture
+// without one is a flat fill that can be stretched to any size). A caption
 // holds \" for a quote and \\ for a backslash.
 #include <cstdint>
 #include <optional>
@@ -37,6 +39,7 @@ struct Item {
   std::optional<std::uint32_t> textColour;  // default: dark on buttons, white elsewhere
   std::string subtitle;                // UTF-8
   char emblem = 0;                     // '!', '?', 'i' or 0
+  bool edge = true;                    // pictures: the darker line round them
   int line = 0;                        // where it stands in the file
 };
 

@@ -167,7 +167,7 @@ QImage Picture(const Item& item) {
   p.setRenderHint(QPainter::TextAntialiasing);
   const QColor base = Rgb(item.colour);
   p.fillRect(0, 0, item.width, item.height, base);
-  if (item.width > 2 && item.height > 2) {
+  if (item.edge && item.width > 2 && item.height > 2) {
     p.setPen(base.darker(140));
     p.drawRect(0, 0, item.width - 1, item.height - 1);
   }

@@ -67,6 +67,7 @@ TEST(ArtworkDescriptionTest, BadLinesAreErrorsWithTheirLineNumbers) {
       {"banner A 10x10 \"open", "line 1: unclosed quote"},
       {"banner A 10x10 colour=red", "line 1: bad colour 'red' (write #RRGGBB)"},
       {"banner A 10x10 emblem=x", "line 1: bad emblem 'x' (!, ?, i or none)"},
+      {"picture A 10x10 edge=round", "line 1: bad edge 'round' (line or none)"},
       {"banner A 10x10 size=3", "line 1: unknown key 'size'"},
       {"banner A 10x10 \"a\" \"b\"", "line 1: expected key=value, found '\x01" "b'"},
       {"banner A 10x10\n\nbanner A 20x20", "line 3: 'A' is described twice"},
@@ -92,8 +93,9 @@ TEST(ArtworkPainterTest, PicturesHaveTheirSizeAndColours) {
       "banner BAND 400x80 \"Fehler\" colour=#8C2F2F emblem=!\n"
       "button OK_ 90x26 \"OK\" colour=#2F4A6D\n"
       "icon 128 32x32 \"K\" colour=#2F4A6D\n"
-      "picture FLAG 13x9 colour=#FFCC00\n");
-  ASSERT_EQ(items.size(), 4u);
+      "picture FLAG 13x9 colour=#FFCC00\n"
+      "picture FILL 8x8 colour=#FFCC00 edge=none\n");
+  ASSERT_EQ(items.size(), 5u);
   const auto banner = artwork::Render(items[0]);
   ASSERT_EQ(banner.size(), 1u);
   EXPECT_EQ(banner[0].second.size(), QSize(400, 80));
@@ -117,6 +119,10 @@ TEST(ArtworkPainterTest, PicturesHaveTheirSizeAndColours) {
   EXPECT_EQ(icon[0].second.size(), QSize(32, 32));
   const auto flag = artwork::Render(items[3]);
   EXPECT_EQ(QColor(flag[0].second.pixel(6, 4)), QColor(0xFF, 0xCC, 0x00));
+  EXPECT_NE(QColor(flag[0].second.pixel(0, 0)), QColor(0xFF, 0xCC, 0x00));
+  // Without its edge a picture is one colour to the corner.
+  const auto fill = artwork::Render(items[4]);
+  EXPECT_EQ(QColor(fill[0].second.pixel(0, 0)), QColor(0xFF, 0xCC, 0x00));
 }
 
 }  // namespace

@@ -1,0 +1,206 @@
+// The program Kelmorad as it is installed and started: from its folder beside
+// the accessor's, offscreen, scripted to search "Haus", print the rows and
+// write a picture of its window, in both editions; and the quick-search
+// program it carries, written, started with an autostart entry, told of a
+// language change through the message bus by the main window, and stopped.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "accessor/tests/accessor_support.h"
+#include "accessor/tests/process_support.h"
+#include "client/ClientApp.h"
+#include "client/ClientMainDialog.h"
+#include "client/ClientRegistry.h"
+#include "client/MainLayout.h"
+#include "client/tests/client_support.h"
+#include "client/tests/session_support.h"
+#include "client/tests/window_support.h"
+#include "platform/ui/MessageBus.h"
+#include "platform/ui/testing/ScriptedUi.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using client_test::ProcessesOf;
+using client_test::WaitFor;
+
+// Kelmorad copied into the client folder with its line styles, as the setup
+// installs it.
+fs::path InstallClient(const client_test::Installation& installation) {
+  const fs::path program = installation.Client() / "Kelmorad";
+  fs::copy_file(KELMORAD_CLIENT, program, fs::copy_options::overwrite_existing);
+  fs::copy_file(KELMORAD_CLIENT_XML, installation.Client() / "Kelmorad.xml", fs::copy_options::overwrite_existing);
+  return program;
+}
+
+struct Run {
+  int exitCode = -1;
+  std::string output;
+  std::string errors;
+};
+
+// Runs the installed program with `args`, offscreen.
+Run RunClient(const fs::path& program, const QStringList& args) {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  process.setProcessEnvironment(env);
+  process.setWorkingDirectory(QString::fromStdString(program.parent_path().string()));
+  process.start(QString::fromStdString(program.string()), args);
+  Run run;
+  if (!process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished(5000);
+    run.errors = "did not end";
+    return run;
+  }
+  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.output = process.readAllStandardOutput().toStdString();
+  run.errors = process.readAllStandardError().toStdString();
+  return run;
+}
+
+// The program's scripted search and what it leaves behind; the accessor it
+// started ends by itself once the program is gone.
+void SearchHausWithTheProgram(const client_test::Installation& installation) {
+  const fs::path program = InstallClient(installation);
+  const fs::path picture = installation.env.Path() / "client.png";
+  const Run run = RunClient(program, {"--search", "Haus", "--print", "--rows", "3", "--screenshot",
+                                      QString::fromStdString(picture.string()), "--exit"});
+  ASSERT_EQ(run.exitCode, 0) << run.errors << run.output;
+  EXPECT_EQ(run.output.rfind("Haus  (Substantiv - noun)  house\n", 0), 0u) << run.output;
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 3) << run.output;
+  const QImage image(QString::fromStdString(picture.string()));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_GE(image.width(), kMainWindowMinWidth);
+  EXPECT_GE(image.height(), kMainWindowMinHeight);
+  // The sort rules are written beside the program at its start.
+  EXPECT_TRUE(fs::exists(installation.Client() / "SortWord.Ini"));
+  const fs::path accessor = installation.Server() / "KelmoradAccessor";
+  EXPECT_TRUE(WaitFor([&] { return ProcessesOf(accessor).empty(); }, 20000));
+  for (const pid_t pid : ProcessesOf(accessor)) ::kill(pid, SIGKILL);
+}
+
+TEST(ClientProgram, SearchesInTheWorkstationEdition) {
+  client_test::Installation installation("clientprog-ws");
+  ASSERT_TRUE(accessor_test::MakeWorkstationFolder(installation.Server()));
+  accessor_test::InstallAccessor(installation.Server());
+  SearchHausWithTheProgram(installation);
+}
+
+TEST(ClientProgram, SearchesInTheNetworkEdition) {
+  client_test::Installation installation("clientprog-nw");
+  fs::create_directories(installation.env.Path() / "host");
+  server_test::DictHostProcess host(installation.env.Path() / "host", server_test::FreePort());
+  ASSERT_TRUE(host.Start() && host.WaitListening()) << host.ErrorOutput();
+  client_test::InstallNetworkAccessor(installation.Server(), host, installation.env.Path() / "host");
+  SearchHausWithTheProgram(installation);
+}
+
+// The titles of the bus's windows holding `part`.
+std::vector<std::string> BusTitles(const std::string& part) {
+  std::vector<platform::BusWindow> windows;
+  platform::CMessageBus::Instance().EnumWindows(windows);
+  std::vector<std::string> titles;
+  for (const auto& w : windows) {
+    if (w.title.find(part) != std::string::npos) titles.push_back(w.title);
+  }
+  return titles;
+}
+
+class QuickSearchProgramTest : public client_test::ClientTest {};
+
+TEST_F(QuickSearchProgramTest, TheCarriedProgramStartsHearsTheLanguageNewsAndStops) {
+  ::setenv("XDG_CONFIG_HOME", (Folder() / "config").c_str(), 1);
+  // The bus's sockets need a short folder (socket paths have a small limit).
+  struct ShortRuntime {
+    ShortRuntime() {
+      char pattern[] = "/tmp/kqs-XXXXXX";
+      if (::mkdtemp(pattern) != nullptr) folder = pattern;
+      ::setenv("KELMORAD_RUNTIME_DIR", folder.c_str(), 1);
+    }
+    ~ShortRuntime() {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+    }
+    fs::path folder;
+  } runtime;
+  const fs::path client = Folder() / "Client";
+  fs::create_directories(client);
+  CClientApp app;
+  CSystemProcesses processes;
+  CInstallHelperShortcuts shortcuts;
+  CUserAutostartFolder autostart;
+  app.SetServices(&processes, &shortcuts, &autostart);
+  app.InitInstance((client / "Kelmorad").string());
+
+  const fs::path program = client / "KelmoradQuickSearch";
+  // Whatever happens, no copy outlives the test.
+  struct Reaper {
+    ~Reaper() {
+      for (const pid_t pid : ProcessesOf(program)) ::kill(pid, SIGKILL);
+    }
+    fs::path program;
+  } reaper{program};
+  ASSERT_TRUE(app.StartQuickSearch());
+  EXPECT_TRUE(fs::exists(program));
+  const fs::path entry = Folder() / "config" / "autostart" / "KELMORAD Quick Search.desktop";
+  ASSERT_TRUE(fs::exists(entry));
+  std::ifstream in(entry);
+  const std::string desktop((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(desktop.find("Exec=" + program.string()), std::string::npos) << desktop;
+  ASSERT_TRUE(WaitFor([&] { return BusTitles("KELMORAD").size() == 1; }, 20000))
+      << platform::CMessageBus::Instance().LastError();
+  EXPECT_EQ(BusTitles("KELMORAD"), std::vector<std::string>{"KELMORAD Schnellsuche"});
+  EXPECT_TRUE(app.IsQuickSearchRunning());
+
+  // The settings taken with English: the main window tells the quick search
+  // (its title follows) and does not hear its own news.
+  struct EnglishSettings : IClientDialogs {
+    int RunSettingsDialog(QWidget* /*parent*/, CClientMainModel& model) override {
+      client::SharedValue("Settings\\", "language").WriteString("EN");
+      model.OnSettingsClosed(true, "EN");
+      return platform::IDOK;
+    }
+    int RunUserDictionaryDialog(QWidget* /*parent*/, CClientMainModel& /*model*/) override {
+      return platform::IDCANCEL;
+    }
+  } settings;
+  client_test::FakeAccessor accessor;
+  client_test::RecordingStarter starter;
+  platform::testing::CScriptedUi ui;
+  CClientMainDialog::Options options;
+  options.programFolder = client.string() + "/";
+  options.contentKey = client_test::kTestKey;
+  options.accessor = &accessor;
+  options.starter = &starter;
+  {
+    CClientMainDialog w(options);
+    w.SetQuickSearchControl(&app);
+    w.SetDialogs(&settings);
+    ASSERT_TRUE(client_test::StartWindow(w));
+    ASSERT_EQ(BusTitles("KELMORAD").size(), 2u);
+    client_test::Click(w, CClientMainDialog::IDC_SETTINGS);
+    EXPECT_EQ(w.Model().UiLanguage(), "EN");
+    EXPECT_TRUE(WaitFor([&] { return BusTitles("KELMORAD Quick Search").size() == 1; }, 20000))
+        << BusTitles("KELMORAD").front();
+    QTest::qWait(300);
+    EXPECT_EQ(w.Model().UiLanguage(), "EN");
+    EXPECT_EQ(w.GetDlgItemText(CClientMainDialog::IDC_LEXICON), "Lexicon");
+  }
+
+  // Stopped: the entry is gone with the process; the program file stays.
+  EXPECT_TRUE(app.StopQuickSearch());
+  EXPECT_FALSE(fs::exists(entry));
+  EXPECT_TRUE(ProcessesOf(program).empty());
+  EXPECT_FALSE(app.IsQuickSearchRunning());
+  EXPECT_TRUE(fs::exists(program));
+}
+
+}  // namespace
