@@ -7,7 +7,11 @@
 // It needs an X11 display (its hot keys, synthetic keys and clipboard are
 // X11's); without one it says so on standard error, in the system log and
 // in its trace, and ends with 1.
+#include <signal.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QSocketNotifier>
 #include <cstdlib>
 
 #include "foundation/LanguageSupport.h"
@@ -21,6 +25,7 @@
 #include "quicksearch/X11Desktop.h"
 #include "quicksearch/X11HotKeys.h"
 #include "quicksearch/window/KelmoradOfficeIntDlg.h"
+#include "quicksearch/window/QuickSearchMenus.h"
 
 namespace {
 
@@ -29,6 +34,31 @@ class CStartTexts : public CLanguageSupport {
  public:
   CStartTexts() { m_language = ReadProductLanguage(GetDefaultLanguage()); }
 };
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+  const char byte = 1;
+  // Only async-signal-safe work here; the window does the rest.
+  (void)!::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT (the client stopping the tool, a log-out) run the exit
+// command, so the tool logs out of its server before it ends.
+void ExitOnTerminationSignals(CKelmoradOfficeIntDlg& window) {
+  if (::pipe(g_signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+    char byte;
+    (void)!::read(g_signalPipe[0], &byte, 1);
+    window.OnCommand(quicksearch::ID_EXIT);
+  });
+  struct sigaction action = {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
 
 }  // namespace
 
@@ -56,6 +86,7 @@ int main(int argc, char** argv) {
   CQtEventLoop loop;
   CKelmoradOfficeIntDlg window(desktop, clipboard, hotKeys, loop);
   window.Core().SetBackend(CreateSearchBackend(window.Core(), window.Core().GetServerUrl()));
+  ExitOnTerminationSignals(window);
   window.DoModal();
   return 0;
 }
