@@ -324,8 +324,9 @@ void CKelmoradOfficeIntDlg::UpdateControls() {
 }
 
 void CKelmoradOfficeIntDlg::EnableReplaceButtons(bool enable) {
-  EnableDlgItem(IDC_REPLACE_DE, enable);
-  EnableDlgItem(IDC_REPLACE_EN, enable);
+  // The French variant too: left enabled, it would offer a paste-back with
+  // nothing to paste.
+  for (const int id : kReplaceButtons) EnableDlgItem(id, enable);
 }
 
 void CKelmoradOfficeIntDlg::ApplyTexts() {
