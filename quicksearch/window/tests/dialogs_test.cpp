@@ -19,6 +19,7 @@
 #include "platform/ui/testing/ScriptedUi.h"
 #include "quicksearch/PasswordStore.h"
 #include "quicksearch/QuickSearchSettings.h"
+#include "quicksearch/QuickSearchStrings.h"
 #include "quicksearch/VirtualKeys.h"
 #include "quicksearch/window/AuthenticationDialog.h"
 #include "quicksearch/window/FlagComboBox.h"
@@ -275,9 +276,10 @@ TEST(QuickSearchMessages, TheToolsFormsFollowTheLanguage) {
       platform::testing::SaveScreenshot(dialog, "message", c.language);
       return platform::IDOK;
     });
-    fixture.m_window->ShowMessage("Die Verbindung ist unterbrochen.", 0x80004005, "");
+    fixture.m_window->ShowMessage(fixture.m_window->Core().LoadString(quicksearch::IDS_REPLACE_FAILED), 0x80004005, "");
     ui.QueueAnswer(platform::IDYES);
-    EXPECT_TRUE(fixture.m_window->AskQuestion("Adresse im Browser \xF6" "ffnen?", "KELMORAD"));
+    EXPECT_TRUE(fixture.m_window->AskQuestion(fixture.m_window->Core().LoadString(quicksearch::IDS_CONNECTION_FAILED),
+                                              "KELMORAD"));
     ASSERT_EQ(ui.Shown().size(), 2u);
     EXPECT_EQ(ui.Shown()[0].templateId, c.errorTemplate);
     EXPECT_EQ(ui.Shown()[0].texts.at(CErrorDialog::IDC_CODE), "(0x80004005)");
