@@ -1,26 +1,37 @@
 # Program resources compiled into a target.
 #
 # kelmorad_add_resource(<target> TYPE <Binaries|BinariesZipped> ID <number>
-#                       FILE <path> | PROGRAM <target> [NAME <entry name>])
+#                       FILE <path> | PROGRAM <target> | FOLDER <path>
+#                       [NAME <entry name>])
 #
 # Embeds the file (or the built program) into <target>, where
 # platform::FindResource(type, id) finds its bytes. With BinariesZipped the
 # bytes are a ZIP archive whose only entry is the file, named NAME (default:
 # the file's own name) and keeping its Unix mode, zipped at build time.
+# FOLDER (BinariesZipped only) makes an archive of every file below the
+# folder, named by its path inside the folder (no folder entries).
 # <target> may be an executable or a library; the resource then reaches every
 # program that links the library.
 
 find_program(KELMORAD_ZIP_EXECUTABLE zip REQUIRED)
 
 function(kelmorad_add_resource target)
-  cmake_parse_arguments(ARG "" "TYPE;ID;FILE;PROGRAM;NAME" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TYPE;ID;FILE;PROGRAM;NAME;FOLDER" "" ${ARGN})
   if(NOT ARG_TYPE MATCHES "^(Binaries|BinariesZipped)$")
     message(FATAL_ERROR "kelmorad_add_resource: TYPE must be Binaries or BinariesZipped, not '${ARG_TYPE}'")
   endif()
   if(NOT ARG_ID MATCHES "^[0-9]+$")
     message(FATAL_ERROR "kelmorad_add_resource: ID must be a number, not '${ARG_ID}'")
   endif()
-  if(ARG_PROGRAM)
+  if(ARG_FOLDER)
+    if(NOT ARG_TYPE STREQUAL "BinariesZipped")
+      message(FATAL_ERROR "kelmorad_add_resource: FOLDER needs TYPE BinariesZipped")
+    endif()
+    get_filename_component(_input "${ARG_FOLDER}" ABSOLUTE)
+    file(GLOB_RECURSE _depends CONFIGURE_DEPENDS "${_input}/*")
+    file(GLOB_RECURSE _entries CONFIGURE_DEPENDS RELATIVE "${_input}" "${_input}/*")
+    list(SORT _entries)
+  elseif(ARG_PROGRAM)
     set(_input "$<TARGET_FILE:${ARG_PROGRAM}>")
     set(_depends ${ARG_PROGRAM})
     set(_name "$<TARGET_FILE_NAME:${ARG_PROGRAM}>")
@@ -39,7 +50,18 @@ function(kelmorad_add_resource target)
   set(_dir "${CMAKE_CURRENT_BINARY_DIR}/resources/${_symbol}")
   set(_payload "${_dir}/payload.bin")
 
-  if(ARG_TYPE STREQUAL "BinariesZipped")
+  if(ARG_FOLDER)
+    # The entries in name order, no extra fields (times, owners) and no
+    # folder entries, so the archive does not depend on the file system.
+    add_custom_command(OUTPUT "${_payload}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${_dir}"
+      COMMAND ${CMAKE_COMMAND} -E rm -f "${_payload}"
+      COMMAND ${KELMORAD_ZIP_EXECUTABLE} -q -X -D "${_payload}" ${_entries}
+      WORKING_DIRECTORY "${_input}"
+      DEPENDS ${_depends}
+      COMMENT "Zipping resource ${ARG_TYPE} ${ARG_ID} for ${target}"
+      VERBATIM)
+  elseif(ARG_TYPE STREQUAL "BinariesZipped")
     # zip adds to an existing archive, so start from none; -X leaves out
     # extra fields, -j stores the bare name.
     add_custom_command(OUTPUT "${_payload}"

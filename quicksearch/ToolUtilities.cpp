@@ -16,60 +16,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::mutex g_guardLock;
-std::vector<std::string>& Locations() {
-  static std::vector<std::string> locations;
-  return locations;
-}
-std::function<void(const std::string&)>& RefusalHandler() {
-  static std::function<void(const std::string&)> handler;
-  return handler;
-}
-
-void ReportRefusal(std::string_view path) {
-  const std::string message = DeletionRefusalMessage(path);
-  std::function<void(const std::string&)> handler;
-  {
-    std::lock_guard<std::mutex> lock(g_guardLock);
-    handler = RefusalHandler();
-  }
-  if (handler) {
-    handler(message);
-  } else {
-    std::fprintf(stderr, "%s\n", message.c_str());
-  }
-}
-
-// The absolute, lexically normal form of a mapped path; empty when the text
-// has a ".." component (which could climb out of a location).
-fs::path NormalAbsolute(std::string_view path1252) {
-  const fs::path mapped = platform::MapWindowsPath(path1252);
-  for (const fs::path& part : mapped) {
-    if (part == "..") return {};
-  }
-  std::error_code ec;
-  fs::path absolute = fs::absolute(mapped, ec);
-  if (ec) return {};
-  absolute = absolute.lexically_normal();
-  // "a/b/" and "a/b" name the same folder.
-  if (!absolute.has_filename() && absolute.has_parent_path() && absolute != absolute.root_path()) {
-    absolute = absolute.parent_path();
-  }
-  return absolute;
-}
-
-// True when `path` lies strictly below `folder` (whole components).
-bool IsBelow(const fs::path& path, const fs::path& folder) {
-  auto p = path.begin();
-  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-    if (p == path.end() || *p != *f) return false;
-  }
-  return p != path.end();
-}
-
-}  // namespace
 
 std::string MakeGuidText(const std::array<std::uint8_t, 16>& guid) {
   bool zero = true;
@@ -146,53 +92,4 @@ int SplitToArray(std::string_view text, std::vector<std::string>& array, std::st
   return static_cast<int>(array.size());
 }
 
-void AddDeletableLocation(std::string_view folder) {
-  std::lock_guard<std::mutex> lock(g_guardLock);
-  Locations().emplace_back(folder);
-}
 
-void ClearDeletableLocations() {
-  std::lock_guard<std::mutex> lock(g_guardLock);
-  Locations().clear();
-}
-
-void SetDeletionRefusalHandler(std::function<void(const std::string&)> handler) {
-  std::lock_guard<std::mutex> lock(g_guardLock);
-  RefusalHandler() = std::move(handler);
-}
-
-std::string DeletionRefusalMessage(std::string_view path) {
-  return "Die Datei " + std::string(path) +
-         " konnte nicht entfernt werden!\n\nBitte melden Sie dies per E-Mail an den technischen Support: " +
-         kSupportEmailAddress;
-}
-
-bool IsRegisteredPath(std::string_view path) {
-  std::vector<std::string> locations;
-  {
-    std::lock_guard<std::mutex> lock(g_guardLock);
-    locations = Locations();
-  }
-  if (path.size() > 5) {
-    const fs::path target = NormalAbsolute(path);
-    if (!target.empty()) {
-      for (const std::string& location : locations) {
-        const fs::path folder = NormalAbsolute(location);
-        if (!folder.empty() && IsBelow(target, folder)) return true;
-      }
-    }
-  }
-  ReportRefusal(path);
-  return false;
-}
-
-int ForceDeleteFile(std::string_view path) {
-  if (!IsRegisteredPath(path)) return 0;
-  const fs::path target = platform::MapWindowsPath(path);
-  struct stat st {};
-  // Only files (or links, removed themselves); a folder is not a file.
-  if (::lstat(target.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
-  return ::unlink(target.c_str()) == 0 ? 1 : 0;
-}
-
-int DeleteFileByValue(std::string path) { return ForceDeleteFile(path); }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/DeletionGuard.h"
+
 // The text of a new GUID: 32 characters without separators, formatted
 // "%08lX%04X%04x%02X%02X%02X%02X%02X%02X%02X%02X" (the third group in lower
 // case). When the system gives the null GUID, 20 characters from A-Z and 0-9
@@ -41,29 +43,5 @@ std::string SplitFirstToken(std::string& text, std::string_view separator);
 int SplitToArray(std::string_view text, std::vector<std::string>& array, std::string_view separator,
                  bool skipEmpty);
 
-// The deletion guard. A program registers the folders below which it may
-// delete files (the quick-search tool registers none); ForceDeleteFile refuses
-// every other path.
-void AddDeletableLocation(std::string_view folder);
-void ClearDeletableLocations();
-// Who hears about a refused path (the programs with windows show a message
-// box; the default writes the message to standard error).
-void SetDeletionRefusalHandler(std::function<void(const std::string& message)> handler);
-// The message for a refused path (German, as the guard shows it).
-std::string DeletionRefusalMessage(std::string_view path);
-
-// True when `path` lies below one of the deletable locations: both taken as
-// absolute paths after mapping, no ".." component in `path`, and the location
-// a whole-folder prefix of it ("/opt/K" does not cover "/opt/Kx/a"). Paths of
-// 5 characters or fewer are refused. A refusal is reported to the handler.
-bool IsRegisteredPath(std::string_view path);
-
-// Deletes the file `path` when IsRegisteredPath allows it (a symbolic link is
-// removed itself, never followed; a read-only file is deleted as any other).
-// Returns non-zero when the file was deleted, 0 when refused or failed.
-int ForceDeleteFile(std::string_view path);
-// The same, for callers that hold the path as a value.
-int DeleteFileByValue(std::string path);
-
-// The address the refusal message asks users to write to.
-inline constexpr const char* kSupportEmailAddress = "support@dravelmonsen.de";
+// The deletion guard (AddDeletableLocation, IsRegisteredPath, ForceDeleteFile)
+// is foundation/DeletionGuard.h, shared with the setups.

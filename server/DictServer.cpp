@@ -7,7 +7,6 @@
 #include "engine/UserDicStore.h"
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
-#include "foundation/ResourceUnzipper.h"
 #include "foundation/SocketManager.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/WinPath.h"
@@ -60,16 +59,6 @@ int ConfiguredPort(CXmlDoc& doc) {
 // the attribute is missing or no number.
 std::uint32_t SwitchNumber(const std::string& text) {
   return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
-}
-
-// A server address fit for the installer's slot: printable, no blanks or
-// control characters, and no longer than the slot.
-bool IsSlotText(const std::string& text) {
-  if (text.empty() || text.size() > std::char_traits<char>::length(CDictServer::kWebSetupSlot)) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u > 0x20 && u < 0x7F;
-  });
 }
 
 void Remove(std::vector<CConnection*>& list, const CConnection* connection) {
@@ -451,9 +440,7 @@ bool CDictServer::BuildWebOfficeSetup(const std::string& serverText) {
       if (!configured.empty()) server = configured + "/Kelmorad2012";
     }
   }
-  // An installer with an empty, cut or garbled address would install a tool
-  // that can never reach its server.
-  if (!IsSlotText(server)) return false;
+  if (!IsWebOfficeSetupAddress(server)) return false;
 
   CRegValue base(HKEY_LOCAL_MACHINE, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
   const std::string rootDir = base.ReadString("", "", "RootDir");
@@ -462,7 +449,5 @@ bool CDictServer::BuildWebOfficeSetup(const std::string& serverText) {
   if (target.back() != '\\' && target.back() != '/') target += '\\';
   target += kWebSetupTarget;
 
-  CResourceUnzipper unzipper;
-  if (!unzipper.AddReplacement(kWebSetupSlot, server)) return false;
-  return unzipper.Extract(kWebSetupResource, platform::PathForWriting(target).string());
+  return WriteWebOfficeSetup(server, target);
 }

@@ -27,6 +27,7 @@
 #include "engine/DictionaryBase.h"
 #include "foundation/CommObserver.h"
 #include "server/ServerProtocol.h"
+#include "server/WebOfficeSetup.h"
 
 class CXmlDoc;
 
@@ -52,9 +53,8 @@ class CDictServer : public CCommObserver {
 
   // The 102-character slot of the carried quick-search installer, its
   // resource number, and where it is written below the installation root.
-  static constexpr const char* kWebSetupSlot =
-      "WOSWOSWOSserverserverserverserverserverserverserverserverserverserverserverserverserverserverWOSWOSWOS";
-  static constexpr int kWebSetupResource = 172;
+  static constexpr const char* kWebSetupSlot = kWebOfficeSetupSlot;
+  static constexpr int kWebSetupResource = kWebOfficeSetupResource;
   static constexpr const char* kWebSetupTarget = "Web\\downloads\\ClientDeploy.exe";
 
   // Makes an engine for a language id; tests put in their own.

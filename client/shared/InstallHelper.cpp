@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -195,6 +196,26 @@ void CInstallHelper::ReportError(const std::string& message) const {
   if (m_errorReporter) m_errorReporter(message);
 }
 
+int CInstallHelper::NextFileCopiedIndex(RecordRoot root, const std::string& subKey) const {
+  if (!root) return 0;
+  platform::RegistryKey key;
+  std::vector<platform::RegValueData> values;
+  if (platform::RegistryKey::Open(*root, CRegValue(*root, subKey, "").GetFullKey(), key) != platform::RegResult::Ok ||
+      key.EnumValues(values) != platform::RegResult::Ok) {
+    return 0;
+  }
+  constexpr std::string_view kPrefix = "filecopied";
+  int next = 0;
+  for (const platform::RegValueData& value : values) {
+    const std::string name = platform::MakeLower1252(value.name);
+    if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
+    const std::string digits = name.substr(kPrefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    next = std::max(next, std::stoi(digits) + 1);
+  }
+  return next;
+}
+
 void CInstallHelper::Record(RecordRoot root, const std::string& subKey, const std::string& valueName,
                             const std::string& path) const {
   if (!root) return;
@@ -324,6 +345,9 @@ bool CInstallHelper::CopyFiles(const std::string& sourceFolder, const std::strin
   CFileRecordList records;
   records.ScanFolder(sourceFolder, mask, (flags & COPY_SUBFOLDERS) != 0, CFileRecordList::ORDER_NONE, false,
                      nullptr, nullptr);
+  // The copies are numbered on from the key's highest "FileCopied<n>", so a
+  // second folder copy into the same key never replaces earlier records.
+  const int firstIndex = NextFileCopiedIndex(root, subKey);
   // Record paths start with the source folder and one separator.
   std::size_t baseLength = sourceFolder.size();
   if (sourceFolder.empty() || (sourceFolder.back() != '/' && sourceFolder.back() != '\\')) ++baseLength;
@@ -343,7 +367,7 @@ bool CInstallHelper::CopyFiles(const std::string& sourceFolder, const std::strin
       Log("CopyFile(" + folder + ", " + targetDir + ", " + name + " failed");
       return false;
     }
-    Record(root, subKey, FormatPrintf("FileCopied%d", n), RecordText(ForWriting(Join(targetDir, name))));
+    Record(root, subKey, FormatPrintf("FileCopied%d", firstIndex + n), RecordText(ForWriting(Join(targetDir, name))));
   }
   return true;
 }

@@ -91,8 +91,10 @@ class CInstallHelper {
   // Copies every file of sourceFolder matching `mask` ("*.*", "*.htm"; with
   // COPY_SUBFOLDERS the sub-folders too, keeping their structure) below
   // targetFolder, in the order of CFileRecordList::ScanFolder (sub-folders
-  // first, names in order). The n-th copied file (n from 0 in every call) is
-  // recorded under "FileCopied<n>". Stops at the first folder that cannot be
+  // first, names in order). The copied files are recorded under
+  // "FileCopied<n>", n counting on from the highest such value the record
+  // key holds already (0 in an empty key), so several folder copies into one
+  // key keep all their records. Stops at the first folder that cannot be
   // made or file that cannot be copied (false); true when every file was
   // copied, also when none matched. File names are kept as found.
   virtual bool CopyFiles(const std::string& sourceFolder, const std::string& targetFolder, const std::string& mask,
@@ -243,6 +245,8 @@ class CInstallHelper {
                       RecordRoot root, const std::string& subKey, const std::string& valueName);
   void Record(RecordRoot root, const std::string& subKey, const std::string& valueName,
               const std::string& path) const;
+  // One past the highest "FileCopied<n>" under the record key (0 without one).
+  int NextFileCopiedIndex(RecordRoot root, const std::string& subKey) const;
   void ReportError(const std::string& message) const;
   // The program's resource, after logging its size and whether it was found.
   std::optional<std::string_view> LoadResource(std::string_view type, int resourceId) const;

@@ -241,12 +241,12 @@ TEST_F(InstallHelperTest, CopyFilesKeepsStructureAndCountsFromZeroInEveryCall) {
                                   platform::NativeTo1252(m_install / "Help") + "...");
   EXPECT_EQ(m_log.m_lines[1], "Kopiere sub/a.txt auf " + (m_install / "Help/sub/").string() + "...");
 
-  // A second copy into the same key starts again at 0 and replaces those values.
+  // A second copy into the same key numbers on, so no earlier record is lost.
   Put(m_dir / "medium/more/z.txt", "z");
   ASSERT_TRUE(m_helper.CopyFiles(Folder(m_dir / "medium/more"), Folder(m_install / "More"), "*.txt", 0,
                                  HKEY_LOCAL_MACHINE, "Server\\InstalledFiles"));
-  EXPECT_EQ(Recorded(HKEY_LOCAL_MACHINE, kServerKey, "FileCopied0"), (m_install / "More/z.txt").string());
-  EXPECT_EQ(Recorded(HKEY_LOCAL_MACHINE, kServerKey, "FileCopied1"), (m_install / "Help/b.txt").string());
+  EXPECT_EQ(Recorded(HKEY_LOCAL_MACHINE, kServerKey, "FileCopied0"), (m_install / "Help/sub/a.txt").string());
+  EXPECT_EQ(Recorded(HKEY_LOCAL_MACHINE, kServerKey, "FileCopied3"), (m_install / "More/z.txt").string());
 }
 
 TEST_F(InstallHelperTest, CopyFilesStopsAtTheFirstFailure) {

@@ -1,0 +1,77 @@
+// The steps that write what the server and the console read at their start:
+// the server's configuration file DictHost.xml and the registry values.
+#include <filesystem>
+#include <vector>
+
+#include "foundation/RegValue.h"
+#include "foundation/XmlDoc.h"
+#include "platform/fs/AtomicFile.h"
+#include "platform/fs/WinPath.h"
+#include "setup/server/InstallerPaths.h"
+#include "setup/server/ServerInstaller.h"
+#include "setup/server/SetupStrings.h"
+
+std::string CServerInstaller::FormatServerConfig() const {
+  // Every value is escaped: a server text with a quote or "<" must not
+  // break the file or add to it.
+  const std::vector<std::string> lines = {
+      "<xml>",
+      "<connection>",
+      "<type port=\"" + XmlEscape(m_port) + "\" server=\"" + XmlEscape(m_server) + "\">socket</type>",
+      "</connection>",
+      "<server>",
+      "<appname>" + XmlEscape(GetAppName()) + "</appname>",
+      "<fullappname>" + XmlEscape(GetFullAppName()) + "</fullappname>",
+      "<dicname>" + XmlEscape(GetDictionaryNames()) + "</dicname>",
+      "</server>",
+      "<language id=\"DE\" file=\"Kelmorad2012DE\" nostaticdicts=\"1\">",
+      "Deutsch - Englisch",
+      "</language>",
+      "<language id=\"EN\" file=\"Kelmorad2012EN\" nostaticdicts=\"1\">",
+      "Englisch - Deutsch",
+      "</language>",
+      "<userdic file=\"userdeen.txt\">",
+      "DEEN",
+      "</userdic>",
+      "</xml>",
+  };
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += lines[i];
+  }
+  return text;
+}
+
+int CServerInstaller::WriteServerConfig() {
+  int result = 1;
+  if (m_edition == kNetwork) {
+    CreateFolder(InInstallFolder("Server\\"));
+    const std::string path = InInstallFolder("Server\\DictHost.xml");
+    const std::string failure = platform::WriteFileAtomically(platform::PathForWriting(path), FormatServerConfig());
+    if (!failure.empty()) {
+      WriteLine("Fehler beim Schreiben von " + path + ": " + failure);
+      ShowMessageCaptionId(failure, IDS_ERROR_CAPTION, IInstallerUi::kIconError);
+      result = 0;
+    } else {
+      CRegValue(HKEY_LOCAL_MACHINE, installer_paths::kInstalledFiles, "ServerXML")
+          .SetString(installer_paths::RecordText(path));
+    }
+  }
+  SetProgress(5, 1);
+  if (IsCancelled()) return 0;
+  return result;
+}
+
+int CServerInstaller::WriteServerRegistry() {
+  CRegValue(HKEY_LOCAL_MACHINE, "Server\\UserInfo\\", "saname").SetString(m_contactName);
+  CRegValue(HKEY_LOCAL_MACHINE, "Server\\UserInfo\\", "saemail").SetString(m_contactEMail);
+  CRegValue(HKEY_LOCAL_MACHINE, "Server\\UserInfo\\", "saphone").SetString(m_contactPhone);
+  CRegValue(HKEY_LOCAL_MACHINE, "Server\\", "RootDir").SetString(m_installFolder);
+  CRegValue(HKEY_LOCAL_MACHINE, "", CRegValue::KEY_ALL_ACCESS, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+            "KelmoradUninstall")
+      .SetString("");
+  SetProgress(5, 1);
+  if (IsCancelled()) return 0;
+  return 1;
+}

@@ -1,0 +1,130 @@
+// The update from the previous version (2009): detection, the carried-over
+// user dictionary and the old version's uninstallers, which record the
+// command line they were given.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/fs/Locations.h"
+#include "platform/registry/Registry.h"
+#include "setup/server/tests/installer_support.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace setup_test {
+namespace {
+
+class UpdateTest : public InstallerFixture {
+ protected:
+  // A 2009 network installation: its folder with a server user dictionary,
+  // its registry keys.
+  void OldInstallation(bool withUserDictionary = true) {
+    m_old = m_machine->Root() / "opt/Kelmorad2009";
+    fs::create_directories(m_old / "Server");
+    if (withUserDictionary) WriteFile(m_old / "Server/userdeen.txt", "old user words\r\n");
+    platform::RegistryKey server;
+    ASSERT_EQ(platform::RegistryKey::Create(platform::HKEY_LOCAL_MACHINE, kOldKey + std::string("\\Server"), server),
+              platform::RegResult::Ok);
+    server.SetString("RootDir", m_old.string() + "/");
+    platform::RegistryKey client;
+    ASSERT_EQ(platform::RegistryKey::Create(platform::HKEY_LOCAL_MACHINE, kOldKey + std::string("\\Client"), client),
+              platform::RegResult::Ok);
+    client.SetValue("AppVersion", platform::REG_BINARY, std::string("\x02\x00\x00\x00", 4));
+  }
+  bool OldKeyExists(const char* part) const {
+    platform::RegistryKey key;
+    return platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, kOldKey + std::string("\\") + part, key) ==
+           platform::RegResult::Ok;
+  }
+
+  static constexpr const char* kOldKey = "Software\\Dravelmonsen\\Kelmorad\\2009";
+  fs::path m_old;
+};
+
+TEST_F(UpdateTest, TheUserDictionaryIsCarriedOverAndTheOldVersionRemoved) {
+  OldInstallation();
+  Prepare(CServerInstaller::kWorkstation);
+  m_installer->SetUpdate(true);
+  EXPECT_EQ(m_installer->DetectPrevious2009(), "Auf diesem Rechner wurde KELMORAD 2009 Netzwerk im Verzeichnis " +
+                                                   m_old.string() +
+                                                   "/ gefunden.\n\nDie Installation \xFC"
+                                                   "bernimmt das Benutzerw\xF6rterbuch des Servers und entfernt die "
+                                                   "alte Version.");
+  EXPECT_EQ(m_installer->GetPrevious2009State(), 2u);
+
+  ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
+  EXPECT_EQ(ReadFile(Install() / "Server/userdeen.txt"), "old user words\r\n");
+  // Both old uninstallers ran unattended, each once, and are gone again.
+  EXPECT_EQ(ReadFile(m_old / "Client-removal.log"), "ClientRemoval2009 -SILENT 1\n");
+  EXPECT_EQ(ReadFile(m_old / "Server-removal.log"), "Uninstall2009 -SILENT 1\n");
+  EXPECT_FALSE(OldKeyExists("Server"));
+  EXPECT_FALSE(OldKeyExists("Client"));
+  EXPECT_FALSE(fs::exists(Install() / "ClientRemoval2009"));
+  EXPECT_FALSE(fs::exists(Install() / "Uninstall2009"));
+  const std::string log = ReadFile(Install() / "install.log");
+  EXPECT_THAT(log, HasSubstr((Install() / "ClientRemoval2009").string() + " -SILENT 1\r\n"));
+  EXPECT_THAT(log, HasSubstr((Install() / "Uninstall2009").string() + " -SILENT 1\r\n"));
+  // The carried-over user data is the server's, not the installation's:
+  // the uninstaller leaves it.
+  for (const Record& record : Records()) EXPECT_THAT(record.path, ::testing::Not(HasSubstr("userdeen")));
+}
+
+TEST_F(UpdateTest, AnExistingUserDictionaryIsKeptAndTheUserTold) {
+  OldInstallation();
+  WriteFile(Install() / "Server/userdeen.txt", "new user words\r\n");
+  Prepare(CServerInstaller::kWorkstation);
+  m_installer->SetUpdate(true);
+  m_installer->DetectPrevious2009();
+  ASSERT_EQ(RunToEnd(), 1);
+  EXPECT_EQ(ReadFile(Install() / "Server/userdeen.txt"), "new user words\r\n");
+  ASSERT_EQ(m_ui.Messages().size(), 1u);
+  const std::string text = m_ui.Messages()[0].text;
+  const std::size_t oldAt = text.find(m_old.string());
+  const std::size_t newAt = text.find((Install() / "Server").string());
+  ASSERT_NE(oldAt, std::string::npos) << text;
+  ASSERT_NE(newAt, std::string::npos) << text;
+  EXPECT_LT(oldAt, newAt);
+  EXPECT_EQ(m_ui.Messages()[0].caption, "Fehler!");
+  // The old version is removed all the same.
+  EXPECT_FALSE(OldKeyExists("Server"));
+}
+
+TEST_F(UpdateTest, WithoutAnOldUserDictionaryTheUninstallersStillRun) {
+  OldInstallation(false);
+  Prepare(CServerInstaller::kWorkstation);
+  m_installer->SetUpdate(true);
+  m_installer->DetectPrevious2009();
+  ASSERT_EQ(RunToEnd(), 1);
+  EXPECT_TRUE(m_ui.Messages().empty());
+  EXPECT_FALSE(fs::exists(Install() / "Server/userdeen.txt"));
+  EXPECT_EQ(ReadFile(m_old / "Server-removal.log"), "Uninstall2009 -SILENT 1\n");
+}
+
+TEST_F(UpdateTest, NoPreviousVersionIsFoundWithoutLeavingKeysBehind) {
+  Prepare(CServerInstaller::kWorkstation);
+  EXPECT_EQ(m_installer->DetectPrevious2009(),
+            "Es konnte keine installierte Vorg\xE4ngerversion von KELMORAD auf diesem Rechner gefunden werden!");
+  EXPECT_EQ(m_installer->GetPrevious2009State(), 0u);
+  EXPECT_FALSE(OldKeyExists("Server"));
+  // A recorded folder that is gone is no installation either.
+  platform::RegistryKey server;
+  platform::RegistryKey::Create(platform::HKEY_LOCAL_MACHINE, kOldKey + std::string("\\Server"), server);
+  server.SetString("RootDir", (m_machine->Root() / "opt/gone/").string());
+  m_installer->DetectPrevious2009();
+  EXPECT_EQ(m_installer->GetPrevious2009State(), 0u);
+}
+
+TEST_F(UpdateTest, WithoutTheUpdateFlagNothingOfTheOldVersionIsTouched) {
+  OldInstallation();
+  Prepare(CServerInstaller::kWorkstation);
+  m_installer->DetectPrevious2009();
+  ASSERT_EQ(RunToEnd(), 1);
+  EXPECT_FALSE(fs::exists(m_old / "Server-removal.log"));
+  EXPECT_TRUE(OldKeyExists("Server"));
+  EXPECT_FALSE(fs::exists(Install() / "Server/userdeen.txt"));
+}
+
+}  // namespace
+}  // namespace setup_test

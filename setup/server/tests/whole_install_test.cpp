@@ -1,0 +1,157 @@
+// Whole installations of each edition into a private platform root, driven
+// headless through the installer object: the file tree and the registry
+// afterwards against golden files, every install record naming something
+// that exists, the installed server answering over TCP, the client setup
+// having run.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/SortKeyBuilder.h"
+#include "platform/automation/OleDispatchDriver.h"
+#include "platform/fs/Locations.h"
+#include "server/tests/server_support.h"
+#include "setup/common/ChildProcess.h"
+#include "setup/common/ServiceControl.h"
+#include "setup/server/tests/installer_support.h"
+
+namespace fs = std::filesystem;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+namespace setup_test {
+namespace {
+
+// A member of an automation object called by name with one text; its text
+// result ("" on failure).
+std::string CallText(COleDispatchDriver& object, std::string_view member, const std::string& argument) {
+  platform::CVariant result;
+  const platform::CVariant args[] = {platform::CVariant(argument)};
+  if (object.InvokeByName(member, platform::wire::DISPATCH_METHOD, platform::VT_BSTR, &result, args) != 0) return {};
+  return result.Text();
+}
+
+class WholeInstallTest : public InstallerFixture {
+ protected:
+  void ExpectClientSetupRan(const std::string& version, const std::string& appname) {
+    const std::string log = ReadFile(Install() / "clientdeploy.log");
+    EXPECT_THAT(log, HasSubstr("version=" + version + "\r\n"));
+    EXPECT_THAT(log, HasSubstr("appname=" + appname + "\r\n"));
+    EXPECT_THAT(log, HasSubstr("installpath=\r\n"));
+    EXPECT_THAT(log, HasSubstr("ok\r\n"));
+    EXPECT_TRUE(fs::exists(Install() / "Client/Kelmorad"));
+    EXPECT_TRUE(fs::exists(Install() / "Server/ClientDeploy"));
+    EXPECT_TRUE(fs::exists(Install() / "Server/ClientDeploy.wtm"));
+  }
+};
+
+TEST_F(WholeInstallTest, Workstation) {
+  Prepare(CServerInstaller::kWorkstation);
+  ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
+  EXPECT_EQ(m_receiver.m_lParam, 0);
+  EXPECT_EQ(m_installer->GetStartTarget(), (Install() / "Client/Kelmorad").string());
+  EXPECT_TRUE(m_ui.Messages().empty());
+  ExpectClientSetupRan("1", "KELMORAD 2012 Einzelplatz");
+  EXPECT_FALSE(fs::exists(Install() / "Server/DictHost.xml"));
+  EXPECT_FALSE(fs::exists(m_machine->Root() / "etc/xdg/autostart"));
+  ExpectRecordsMatchTheDisk();
+  ExpectGolden("workstation-tree.txt", DumpTree(m_machine->Root()));
+  ExpectGolden("workstation-registry.txt", DumpRegistry(m_machine->Root()));
+}
+
+TEST_F(WholeInstallTest, NetworkServiceAnswersALookup) {
+  const int port = server_test::FreePort();
+  m_installer->SetServer("127.0.0.1");
+  m_installer->SetPort(std::to_string(port));
+  Prepare(CServerInstaller::kNetwork);
+  ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts()) << ReadFile(Install() / "install.log");
+  EXPECT_EQ(m_installer->GetStartTarget(), (Install() / "Client/Kelmorad").string());
+  ExpectClientSetupRan("2", "KELMORAD 2012 Netzwerk");
+  EXPECT_THAT(ReadFile(Install() / "Client/Kelmorad.xml"), HasSubstr("port=\"" + std::to_string(port) + "\""));
+  EXPECT_THAT(m_programs.m_ended, Contains("DictHost.exe"));
+
+  // DictHost.xml: the golden text with this run's port.
+  std::string golden = ReadFile(fs::path(KELMORAD_SOURCE_DIR) / "setup/server/tests/golden/network-DictHost.xml");
+  const std::size_t at = golden.find("@PORT@");
+  ASSERT_NE(at, std::string::npos);
+  golden.replace(at, 6, std::to_string(port));
+  EXPECT_EQ(ReadFile(Install() / "Server/DictHost.xml"), golden);
+
+  // The service runs the installed server; the installed restarter gives it
+  // a new process, which answers over TCP.
+  CStandInServiceManager services;
+  const std::optional<pid_t> first = services.RunningPid("KelmoradService2012");
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(setup::RunAndWaitArgv({(Install() / "Server/SvcRestart").string()}, 60), 0);
+  const std::optional<pid_t> second = services.RunningPid("KelmoradService2012");
+  ASSERT_TRUE(second.has_value());
+  EXPECT_NE(*first, *second);
+  server_test::TestClient client;
+  ASSERT_TRUE(client.Connect(port, std::chrono::milliseconds(20000)))
+      << ReadFile(m_machine->Root() / "run/kelmorad/services/KelmoradService2012.log");
+  ASSERT_TRUE(client.Send(server_test::LoginRequest("0123456789ABCDEF0123456789ABCDEF")));
+  const auto login = client.ReceiveContaining("type=\"login\"");
+  ASSERT_TRUE(login.has_value());
+  EXPECT_THAT(*login, HasSubstr("<appname>KELMORAD 2012 Netzwerk V. 5.02|KELMORAD 2012 Network V. 5.02</appname>"));
+  EXPECT_THAT(*login, HasSubstr("<dicname>Kelmorad 2012 DE|Kelmorad 2012 EN</dicname>"));
+  ASSERT_TRUE(client.Send(server_test::SearchRequest("DE", "Baum")));
+  const auto found = client.Receive();
+  ASSERT_TRUE(found.has_value());
+  EXPECT_THAT(*found, HasSubstr("<result>"));
+  client.Close();
+  ASSERT_TRUE(services.Remove("KelmoradService2012"));  // a still tree and registry to compare
+
+  ExpectRecordsMatchTheDisk();
+  ExpectGolden("network-tree.txt", DumpTree(m_machine->Root()));
+  ExpectGolden("network-registry.txt", DumpRegistry(m_machine->Root()));
+}
+
+TEST_F(WholeInstallTest, IntranetWithItsWebServer) {
+  InstallWebServiceStandIn();
+  Prepare(CServerInstaller::kIntranet);
+  // What the web-directory page does before the installation.
+  std::vector<std::string> sites;
+  ASSERT_EQ(m_installer->ListWebSites(sites), 1);
+  ASSERT_EQ(sites, std::vector<std::string>{"Default Web Site"});
+  ASSERT_EQ(m_installer->CreateVirtualDirectory(sites[0], "Kelmorad2012"), 1)
+      << ::testing::PrintToString(MessageTexts());
+
+  ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts()) << ReadFile(Install() / "install.log");
+  EXPECT_EQ(m_installer->GetStartTarget(), "http://localhost//Kelmorad2012");
+  CStandInServiceManager services;
+  EXPECT_TRUE(services.IsRunning("w3svc"));
+  EXPECT_THAT(m_accounts.m_groups, Contains("kelmorad"));
+  // The users' quick-search installer, with the intranet pages' address.
+  const std::string setup = ReadFile(Install() / "Intranet/Web/QuickSearchDownloads/ClientDeploy.exe");
+  EXPECT_THAT(setup, HasSubstr("localhost/Kelmorad2012" + std::string(80, ' ')));
+  EXPECT_FALSE(fs::exists(Install() / "Client"));
+  ASSERT_TRUE(services.Remove("w3svc"));
+
+  // The data holder registered itself: a page's object starts the installed
+  // program, which serves the installed dictionary.
+  pid_t server = -1;
+  {
+    COleDispatchDriver holder;
+    platform::HRESULT error = 0;
+    ASSERT_TRUE(holder.CreateDispatch("KelmoradASP2008Data.DataHolder", &error)) << error;
+    EXPECT_EQ(CallText(holder, "Init", ""), "<xml></xml>");
+    const std::string request =
+        "<xml><command type=\"search\"><sourcelanguage>GER</sourcelanguage><targetlanguage>ENG</targetlanguage>"
+        "<dictionary>Allgemein12</dictionary><direction>up</direction><startid></startid><userstartid></userstartid>"
+        "<searchword>" + GetSortKey("GER", "Baum") + "</searchword><origsearchword>Baum</origsearchword>"
+        "<likepattern></likepattern><origlikepattern></origlikepattern><results>5</results><useddics>3</useddics>"
+        "</command></xml>";
+    EXPECT_THAT(CallText(holder, "Search", request), HasSubstr("'tree'"));
+    server = holder.ServerProcessId();
+  }
+  // Its last object released, the server ends.
+  EXPECT_TRUE(WaitUntil([&] { return !setup::IsProcessRunning(server); }));
+
+  ExpectRecordsMatchTheDisk();
+  ExpectGolden("intranet-tree.txt", DumpTree(m_machine->Root()));
+  ExpectGolden("intranet-registry.txt", DumpRegistry(m_machine->Root()));
+}
+
+}  // namespace
+}  // namespace setup_test

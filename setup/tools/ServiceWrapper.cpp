@@ -1,0 +1,96 @@
+// KelmoradService2012: the service wrapper of the network edition. It lies
+// in the installation's Server folder beside DictHost.
+//   KelmoradService2012 -i   registers the service "KelmoradService2012",
+//                            which keeps DictHost (in this program's folder)
+//                            running with "-run minimized";
+//   KelmoradService2012 -u   stops the service and removes its registration.
+// The service manager is the machine's (systemd, or the stand-in service
+// table; see setup/common/ServiceControl.h). Under systemd the server runs
+// as the system user "kelmorad", which is made when missing and given the
+// Server folder (for its user dictionary) and the dictionaries' key, with
+// /run/kelmorad as its runtime folder.
+// Exit code 0 on success, 1 on failure, 2 for a bad command line.
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "platform/fs/Locations.h"
+#include "platform/fs/WinPath.h"
+#include "setup/common/ServiceControl.h"
+#include "setup/common/SystemAccounts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kServiceName = "KelmoradService2012";
+constexpr const char* kServiceAccount = "kelmorad";
+
+// The server's folder belongs to its account's group: it writes its user
+// dictionary there and reads the dictionaries' key.
+void GiveFolderToGroup(const fs::path& folder, gid_t group) {
+  ::lchown(folder.c_str(), static_cast<uid_t>(-1), group);
+  ::chmod(folder.c_str(), 02775);
+  for (const char* name : {"Kelmorad.key", "userdeen.txt"}) {
+    const fs::path file = folder / name;
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    ::lchown(file.c_str(), static_cast<uid_t>(-1), group);
+    ::chmod(file.c_str(), std::string(name) == "Kelmorad.key" ? 0640 : 0660);
+  }
+}
+
+int Install(IServiceManager& manager, bool systemd) {
+  const fs::path folder = platform::ProgramFolder();
+  CServiceDefinition definition;
+  definition.m_name = kServiceName;
+  definition.m_description = "KELMORAD 2012 Server";
+  definition.m_program = folder / platform::ProgramFileName("DictHost.exe");
+  definition.m_arguments = {"-run", "minimized"};
+  definition.m_workingFolder = folder;
+  std::error_code ec;
+  if (!fs::is_regular_file(definition.m_program, ec)) {
+    std::fprintf(stderr, "%s: %s is missing\n", kServiceName, definition.m_program.c_str());
+    return 1;
+  }
+  if (systemd) {
+    CSystemAccounts accounts;
+    std::string note;
+    if (!accounts.EnsureSystemUser(kServiceAccount, note)) {
+      std::fprintf(stderr, "%s: no account %s for the service: %s\n", kServiceName, kServiceAccount, note.c_str());
+      return 1;
+    }
+    definition.m_user = kServiceAccount;
+    definition.m_group = kServiceAccount;
+    // The server's lock lies where root's programs look for it (the setup
+    // refuses to run while it is held), in a folder the service may write.
+    definition.m_runtimeFolder = "kelmorad";
+    definition.m_environment = {"KELMORAD_RUNTIME_DIR=/run/kelmorad"};
+    if (const group* entry = ::getgrnam(kServiceAccount)) GiveFolderToGroup(folder, entry->gr_gid);
+  }
+  if (!manager.Install(definition)) {
+    std::fprintf(stderr, "%s: the service cannot be registered\n", kServiceName);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc == 2 ? argv[1] : "";
+  if (command != "-i" && command != "-u" && command != "/i" && command != "/u") {
+    std::fprintf(stderr, "usage: %s -i | -u\n", kServiceName);
+    return 2;
+  }
+  const std::unique_ptr<IServiceManager> manager = CreateServiceManager();
+  const bool systemd = dynamic_cast<CSystemdServiceManager*>(manager.get()) != nullptr;
+  if (command[1] == 'i') return Install(*manager, systemd);
+  return manager->Remove(kServiceName) ? 0 : 1;
+}
