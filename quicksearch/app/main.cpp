@@ -7,15 +7,12 @@
 // It needs an X11 display (its hot keys, synthetic keys and clipboard are
 // X11's); without one it says so on standard error, in the system log and
 // in its trace, and ends with 1.
-#include <signal.h>
-#include <unistd.h>
-
 #include <QApplication>
-#include <QSocketNotifier>
 #include <cstdlib>
 
 #include "foundation/LanguageSupport.h"
 #include "platform/ui/ApplicationLook.h"
+#include "platform/ui/TerminationSignals.h"
 #include "quicksearch/DisplayCheck.h"
 #include "quicksearch/QtClipboard.h"
 #include "quicksearch/QtEventLoop.h"
@@ -34,31 +31,6 @@ class CStartTexts : public CLanguageSupport {
  public:
   CStartTexts() { m_language = ReadProductLanguage(GetDefaultLanguage()); }
 };
-
-int g_signalPipe[2] = {-1, -1};
-
-void OnTerminationSignal(int) {
-  const char byte = 1;
-  // Only async-signal-safe work here; the window does the rest.
-  (void)!::write(g_signalPipe[1], &byte, 1);
-}
-
-// SIGTERM and SIGINT (the client stopping the tool, a log-out) run the exit
-// command, so the tool logs out of its server before it ends.
-void ExitOnTerminationSignals(CKelmoradOfficeIntDlg& window) {
-  if (::pipe(g_signalPipe) != 0) return;
-  auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &window);
-  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
-    char byte;
-    (void)!::read(g_signalPipe[0], &byte, 1);
-    window.OnCommand(quicksearch::ID_EXIT);
-  });
-  struct sigaction action = {};
-  action.sa_handler = OnTerminationSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-}
 
 }  // namespace
 
@@ -86,7 +58,9 @@ int main(int argc, char** argv) {
   CQtEventLoop loop;
   CKelmoradOfficeIntDlg window(desktop, clipboard, hotKeys, loop);
   window.Core().SetBackend(CreateSearchBackend(window.Core(), window.Core().GetServerUrl()));
-  ExitOnTerminationSignals(window);
+  // SIGTERM and SIGINT (the client stopping the tool, a log-out) run the
+  // exit command, so the tool logs out of its server before it ends.
+  platform::OnTerminationSignals(&window, [&window] { window.OnCommand(quicksearch::ID_EXIT); });
   window.DoModal();
   return 0;
 }

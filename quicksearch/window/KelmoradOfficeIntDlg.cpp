@@ -272,17 +272,7 @@ void CKelmoradOfficeIntDlg::OnSettings() {
 }
 
 void CKelmoradOfficeIntDlg::SetHelpMenu(std::uint32_t menuId) {
-  m_helpMenu = std::make_unique<QMenu>();
-  for (const CTrayMenuItem& item : QuickSearchMenu(menuId)) {
-    if (item.id == 0) {
-      m_helpMenu->addSeparator();
-      continue;
-    }
-    QAction* action = m_helpMenu->addAction(platform::ToQString(item.text));
-    const int id = static_cast<int>(item.id);
-    action->setData(id);
-    QObject::connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-  }
+  m_helpMenu = MakePopupMenu(QuickSearchMenu(menuId), *this);
 }
 
 void CKelmoradOfficeIntDlg::OnHelpMenu() {

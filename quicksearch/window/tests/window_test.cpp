@@ -132,7 +132,9 @@ TEST(QuickSearchWindow, ASearchFillsTheListsInEveryLanguage) {
               (std::vector<std::string>{"Haus   (n)", "Hausaufgabe   (f)", "Haust\xFCr   (f)"}));
     EXPECT_EQ(Items(window.GetDlgItemAs<QListWidget>(Dlg::IDC_TRANSLATIONS)),
               (std::vector<std::string>{"house", "home", "building"}));
-    if (c.caption != nullptr) EXPECT_EQ(window.GetDlgItemText(Dlg::IDC_HITS_CAPTION), c.caption);
+    if (c.caption != nullptr) {
+      EXPECT_EQ(window.GetDlgItemText(Dlg::IDC_HITS_CAPTION), c.caption);
+    }
     EXPECT_EQ(window.GetDlgItemAs<QComboBox>(Dlg::IDC_SEARCH)->itemText(0), "Haus");  // the history
 
     // Another hit shows its translations.
