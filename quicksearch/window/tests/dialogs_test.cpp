@@ -177,7 +177,7 @@ TEST(QuickSearchAuthenticationDialog, TextsAndButtonsHaveTwoLanguagesAndTheBanne
   for (const Case& c : cases) {
     CAuthenticationDialog dialog;
     dialog.SetLanguage(c.language);
-    dialog.m_strErrorMessage = "Benutzername oder Passwort falsch.";
+    dialog.m_strErrorMessage = "ERROR_011: Login failed";
     dialog.m_strContact = "Eva Admin, 0711 123456, eva@firma.example";
     dialog.m_strUserName = "anna";
     dialog.m_strPassword = "geheim-123";
