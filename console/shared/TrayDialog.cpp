@@ -30,6 +30,21 @@ void RegisterTrayMenu(std::uint32_t menuId, std::vector<CTrayMenuItem> items) {
   Menus()[menuId] = std::move(items);
 }
 
+std::unique_ptr<QMenu> MakePopupMenu(const std::vector<CTrayMenuItem>& items, platform::CDialog& owner) {
+  auto menu = std::make_unique<QMenu>();
+  for (const CTrayMenuItem& item : items) {
+    if (item.id == 0) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* action = menu->addAction(platform::ToQString(item.text));
+    const int id = static_cast<int>(item.id);
+    action->setData(id);
+    QObject::connect(action, &QAction::triggered, &owner, [&owner, id] { owner.OnCommand(id); });
+  }
+  return menu;
+}
+
 CTrayDialog::CTrayDialog(int templateId, QWidget* parent, std::unique_ptr<platform::ITrayIcon> tray)
     : CDialog(templateId, parent),
       // The desktop's tray even when no host runs yet: at log-on the panel
@@ -63,17 +78,7 @@ bool CTrayDialog::SetTrayMenu(std::uint32_t menuId) {
     if (it == Menus().end()) return false;
     items = it->second;
   }
-  m_trayMenu = std::make_unique<QMenu>();
-  for (const CTrayMenuItem& item : items) {
-    if (item.id == 0) {
-      m_trayMenu->addSeparator();
-      continue;
-    }
-    QAction* action = m_trayMenu->addAction(platform::ToQString(item.text));
-    const int id = static_cast<int>(item.id);
-    action->setData(id);
-    QObject::connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-  }
+  m_trayMenu = MakePopupMenu(items, *this);
   // Desktops whose tray draws the menu itself need it given to the icon.
   m_tray->SetContextMenu(m_trayMenu.get());
   return true;

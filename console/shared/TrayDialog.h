@@ -50,6 +50,9 @@ struct CTrayMenuItem {
 // Adds (or replaces) the popup menu resource `menuId` of the program. A
 // program registers its menus once at start-up, as it registers its texts.
 void RegisterTrayMenu(std::uint32_t menuId, std::vector<CTrayMenuItem> items);
+// A popup menu of `items` (separators for id 0) whose commands reach
+// `owner`'s OnCommand(id).
+std::unique_ptr<QMenu> MakePopupMenu(const std::vector<CTrayMenuItem>& items, platform::CDialog& owner);
 
 class CTrayDialog : public platform::CDialog {
  public:

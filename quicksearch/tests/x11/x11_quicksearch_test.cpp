@@ -28,37 +28,9 @@ using qs_x11::ChildProgram;
 using qs_x11::PumpUntil;
 using qs_x11::RunPumping;
 
-// Runs the test's body under its own Xvfb (in a child of the test program).
-#define RUN_UNDER_XVFB()                                        \
-  if (!qs_x11::InXvfbChild()) {                                 \
-    ASSERT_EQ(qs_x11::RunCurrentTestUnderXvfb(), 0);            \
-    return;                                                     \
-  }                                                             \
-  ASSERT_EQ(QGuiApplication::platformName(), QString("xcb"))
-
-// The bytes of one clipboard format as another client (xclip) reads them.
-std::optional<std::string> ReadClipboard(const std::string& target) {
-  return RunPumping("/usr/bin/xclip", {"-selection", "clipboard", "-o", "-t", target});
-}
-
-// Checks that the clipboard holds what the target program's --clipboard mode put there.
-void ExpectUserClipboard() {
-  const std::optional<std::string> targets = ReadClipboard("TARGETS");
-  ASSERT_TRUE(targets);
-  EXPECT_NE(targets->find("text/html"), std::string::npos) << *targets;
-  EXPECT_NE(targets->find("application/x-kelmorad-test"), std::string::npos) << *targets;
-  EXPECT_EQ(ReadClipboard("UTF8_STRING"), std::optional<std::string>("user text"));
-  EXPECT_EQ(ReadClipboard("text/html"), std::optional<std::string>("<b>user</b> text"));
-  EXPECT_EQ(ReadClipboard("application/x-kelmorad-test"),
-            std::optional<std::string>(std::string("\x00\x01\xFE\xFF kelmorad", 13)));
-}
-
-// Another client owns the clipboard with three formats.
-std::unique_ptr<ChildProgram> FillClipboard() {
-  auto owner = std::make_unique<ChildProgram>(QUICKSEARCH_TEST_TARGET, std::vector<std::string>{"--clipboard"});
-  if (!owner->WaitLine("READY")) return nullptr;
-  return owner;
-}
+using qs_x11::ExpectUserClipboard;
+using qs_x11::FillClipboard;
+using qs_x11::ReadClipboard;
 
 class X11QuickSearch : public ::testing::Test {
  protected:

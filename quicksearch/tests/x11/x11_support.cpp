@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -146,6 +147,18 @@ void ChildProgram::Kill() {
   m_process->waitForFinished(5000);
 }
 
+bool ChildProgram::Terminate(int timeoutMs) {
+  if (m_process->state() == QProcess::NotRunning) return false;
+  m_process->terminate();
+  if (!PumpUntil([&] { return m_process->state() == QProcess::NotRunning; }, timeoutMs)) {
+    Kill();
+    return false;
+  }
+  const bool clean = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+  if (!clean) std::fprintf(stderr, "ended with status %d, code %d\n", int(m_process->exitStatus()), m_process->exitCode());
+  return clean;
+}
+
 std::optional<std::string> ChildProgram::WaitLine(const std::string& prefix, int timeoutMs) {
   std::optional<std::string> found;
   PumpUntil(
@@ -185,6 +198,27 @@ std::optional<std::string> RunPumping(const std::string& program, const std::vec
   output += process.readAllStandardOutput().toStdString();
   if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
   return output;
+}
+
+std::optional<std::string> ReadClipboard(const std::string& target) {
+  return RunPumping("/usr/bin/xclip", {"-selection", "clipboard", "-o", "-t", target});
+}
+
+std::unique_ptr<ChildProgram> FillClipboard() {
+  auto owner = std::make_unique<ChildProgram>(QUICKSEARCH_TEST_TARGET, std::vector<std::string>{"--clipboard"});
+  if (!owner->WaitLine("READY")) return nullptr;
+  return owner;
+}
+
+void ExpectUserClipboard() {
+  const std::optional<std::string> targets = ReadClipboard("TARGETS");
+  ASSERT_TRUE(targets);
+  EXPECT_NE(targets->find("text/html"), std::string::npos) << *targets;
+  EXPECT_NE(targets->find("application/x-kelmorad-test"), std::string::npos) << *targets;
+  EXPECT_EQ(ReadClipboard("UTF8_STRING"), std::optional<std::string>("user text"));
+  EXPECT_EQ(ReadClipboard("text/html"), std::optional<std::string>("<b>user</b> text"));
+  EXPECT_EQ(ReadClipboard("application/x-kelmorad-test"),
+            std::optional<std::string>(std::string("\x00\x01\xFE\xFF kelmorad", 13)));
 }
 
 }  // namespace qs_x11

@@ -13,6 +13,14 @@
 
 class QProcess;
 
+// Runs the test's body under its own Xvfb (in a child of the test program).
+#define RUN_UNDER_XVFB()                                        \
+  if (!qs_x11::InXvfbChild()) {                                 \
+    ASSERT_EQ(qs_x11::RunCurrentTestUnderXvfb(), 0);            \
+    return;                                                     \
+  }                                                             \
+  ASSERT_EQ(QGuiApplication::platformName(), QString("xcb"))
+
 namespace qs_x11 {
 
 // True in the copy of the test program that runs under the test's Xvfb.
@@ -54,6 +62,9 @@ class ChildProgram {
   // skipped), read within `timeoutMs` while the event loop runs.
   std::optional<std::string> WaitLine(const std::string& prefix, int timeoutMs = 15000);
   void Kill();
+  // Asks the program to end (SIGTERM) and waits up to `timeoutMs` while the
+  // event loop runs; true when it ended by itself with exit code 0.
+  bool Terminate(int timeoutMs = 15000);
 
  private:
   std::unique_ptr<QProcess> m_process;
@@ -64,5 +75,14 @@ class ChildProgram {
 // or nothing when it failed or took longer than `timeoutMs`.
 std::optional<std::string> RunPumping(const std::string& program, const std::vector<std::string>& args,
                                       int timeoutMs = 15000);
+
+// The bytes of one clipboard format as another client (xclip) reads them.
+std::optional<std::string> ReadClipboard(const std::string& target);
+
+// Another client (the target program's --clipboard mode) owns the clipboard
+// with three formats: text/plain "user text", text/html and a binary one.
+std::unique_ptr<ChildProgram> FillClipboard();
+// Checks that the clipboard holds what FillClipboard put there.
+void ExpectUserClipboard();
 
 }  // namespace qs_x11
