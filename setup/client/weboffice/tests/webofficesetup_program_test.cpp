@@ -51,7 +51,9 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
     EXPECT_TRUE(admin.ReceiveContaining("type=\"syslogin\"").has_value());
     EXPECT_TRUE(admin.Send(
         server_test::SystemRequest("buildwebofficesetup", "server=\"" + HexEncode(kUrl) + "\"", "41")));
-    EXPECT_EQ(admin.Receive(), std::optional<std::string>("<xml><confirmation></confirmation><session>41</session></xml>"));
+    // Writing the installer takes a while on a busy machine.
+    EXPECT_EQ(admin.Receive(milliseconds(60000)),
+              std::optional<std::string>("<xml><confirmation></confirmation><session>41</session></xml>"));
     return serverRoot / "Web/downloads/ClientDeploy.exe";
   }
 
