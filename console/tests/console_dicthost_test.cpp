@@ -227,13 +227,13 @@ TEST_F(ConsoleWithDictHost, TheQuickSearchInstallerIsWrittenWithTheAddressInItsS
   EXPECT_EQ(m_console->view.messages[0].text, "Quick Search has successfully been created!");
   const fs::path installer = root / "Web" / "downloads" / "ClientDeploy.exe";
   ASSERT_TRUE(fs::exists(installer));
-  EXPECT_EQ(accessor_test::RunWithInput(installer.string(), {}, ""), "https://intranet.example.org/Kelmorad2012\n");
+  EXPECT_EQ(server_test::WebOfficeSetupSlotText(installer), "https://intranet.example.org/Kelmorad2012");
 
   // An address that does not fit the slot: the server refuses, and the console says so.
   EXPECT_FALSE(model.BuildWebOfficeSetup("https://intranet.example.org/" + std::string(80, 'k')));
   ASSERT_EQ(m_console->view.errors.size(), 1u);
   EXPECT_EQ(m_console->view.errors[0].message, "Creation of Quick Search failed!");
-  EXPECT_EQ(accessor_test::RunWithInput(installer.string(), {}, ""), "https://intranet.example.org/Kelmorad2012\n");
+  EXPECT_EQ(server_test::WebOfficeSetupSlotText(installer), "https://intranet.example.org/Kelmorad2012");
 }
 
 TEST_F(ConsoleWithDictHost, AnImportLandsInTheServersUserDictionary) {

@@ -119,7 +119,9 @@ TEST_F(DictHostTest, SystemTasksReachEveryConnectedPeer) {
   EXPECT_NE(off->find("errorno=\"-3\""), std::string::npos);
 
   ASSERT_TRUE(admin->Send(SystemRequest("buildwebofficesetup", "server=\"" + HexEncode("srv.example/Kelmorad2012") + "\"", "41")));
-  EXPECT_EQ(admin->Receive(), std::optional<std::string>("<xml><confirmation></confirmation><session>41</session></xml>"));
+  // Writing the quick-search installer takes a while on a busy machine.
+  EXPECT_EQ(admin->Receive(milliseconds(60000)),
+            std::optional<std::string>("<xml><confirmation></confirmation><session>41</session></xml>"));
   EXPECT_TRUE(std::filesystem::exists(root / "Web/downloads/ClientDeploy.exe"));
 
   // The import works while the user dictionary is off for clients.

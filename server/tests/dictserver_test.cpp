@@ -347,17 +347,6 @@ TEST_F(DictServerTest, ImportWithoutGermanEngineIsAFailure) {
   EXPECT_EQ(admin.m_sent[0], "<xml><confirmation error=\"\" errorno=\"-1\"></confirmation><session>3</session></xml>");
 }
 
-// Runs the written installer stand-in and returns what it found in its slot.
-std::string RunInstaller(const std::filesystem::path& program) {
-  std::string output;
-  FILE* pipe = ::popen(("'" + program.string() + "'").c_str(), "r");
-  if (!pipe) return output;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  ::pclose(pipe);
-  return output;
-}
-
 TEST_F(DictServerTest, WebSetupIsWrittenWithTheServerInItsSlot) {
   const std::filesystem::path root = m_folder->Path() / "root";
   CRegValue rootDir(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
@@ -391,7 +380,7 @@ TEST_F(DictServerTest, WebSetupIsWrittenWithTheServerInItsSlot) {
                                     : "<xml><confirmation error=\"\" errorno=\"-1\"></confirmation><session>" +
                                           number + "</session></xml>")
         << c.server;
-    EXPECT_EQ(RunInstaller(target), c.slot + "\n") << c.server;
+    EXPECT_EQ(WebOfficeSetupSlotText(target), c.slot) << c.server;
   }
   EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::owner_exec,
             std::filesystem::perms::owner_exec);

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -21,6 +22,9 @@
 
 #include "engine/SortKeyBuilder.h"
 #include "foundation/HexCodec.h"
+#include "platform/resources/Resources.h"
+#include "platform/zip/ZipReader.h"
+#include "server/WebOfficeSetup.h"
 #include "tools/dictc/Compiler.h"
 
 extern char** environ;
@@ -255,6 +259,21 @@ bool CompileFixtureSet(const std::filesystem::path& folder) {
   options.outFolder = folder;
   options.keySeed = 2012;
   return dictc::Compile(options).ok;
+}
+
+std::string WebOfficeSetupSlotText(const std::filesystem::path& installer) {
+  const auto carried = platform::FindResource("BinariesZipped", kWebOfficeSetupResource);
+  if (!carried) return {};
+  platform::ZipReader reader;
+  std::string original;
+  if (!reader.OpenMemory(*carried).empty() || !reader.ReadEntry(std::size_t{0}, original).empty()) return {};
+  const std::size_t at = original.find(kWebOfficeSetupSlot);
+  std::ifstream in(installer, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (at == std::string::npos || written.size() != original.size()) return {};
+  std::string text = written.substr(at, std::string_view(kWebOfficeSetupSlot).size());
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
 }
 
 // ------------------------------------------------------------- DictHostProcess

@@ -159,6 +159,12 @@ class DictHostProcess {
   std::optional<int> m_exit;
 };
 
+// The address in the slot of the quick-search installer `installer` that the
+// server wrote (trailing blanks removed): the bytes where the installer this
+// program carries (resource 172) has its slot. "" when the file cannot be
+// read or the program carries no installer.
+std::string WebOfficeSetupSlotText(const std::filesystem::path& installer);
+
 // Request documents as the peers write them.
 std::string LoginRequest(const std::string& session);
 std::string SearchRequest(const std::string& language, const std::string& word);

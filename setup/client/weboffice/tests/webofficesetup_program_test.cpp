@@ -1,0 +1,190 @@
+// The real KelmoradWebOfficeSetup as users get it: written out by DictHost's
+// buildwebofficesetup with the intranet address in its slot, run under an
+// Xvfb of the test's own and clicked with xdotool. It installs the
+// quick-search tool with the address in the tool's slot for an unprivileged
+// user (run through setpriv) and for all users (as root), and removes it
+// again.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "console/tests/program_support.h"
+#include "foundation/HexCodec.h"
+#include "foundation/RegValue.h"
+#include "server/tests/server_support.h"
+#include "setup/client/weboffice/QuickSearchSetup.h"
+#include "setup/client/weboffice/tests/weboffice_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using console_test::RunAndCapture;
+using std::chrono::milliseconds;
+
+constexpr uid_t kNobody = 65534;
+const std::string kUrl = "http://intranet.example.org/Kelmorad2012";
+
+class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    if (!console_test::HaveProgram("xdotool") || !fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb or xdotool";
+  }
+
+  // The installer DictHost writes with kUrl in its slot.
+  fs::path BuildInstallerWithDictHost() {
+    const fs::path serverRoot = Folder() / "srv";
+    CRegValue(HKEY_LOCAL_MACHINE, "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\", CRegValue::KEY_ALL_ACCESS, "",
+              "RootDir")
+        .WriteString(serverRoot.string() + "/", "", "RootDir");
+    fs::create_directories(Folder() / "host");
+    server_test::DictHostProcess host(Folder() / "host", server_test::FreePort());
+    EXPECT_TRUE(host.Start());
+    EXPECT_TRUE(host.WaitListening()) << host.ErrorOutput();
+    server_test::TestClient admin;
+    EXPECT_TRUE(admin.Connect(host.Port()));
+    EXPECT_TRUE(admin.Send("<xml><command type=\"syslogin\"></command></xml>"));
+    EXPECT_TRUE(admin.ReceiveContaining("type=\"syslogin\"").has_value());
+    EXPECT_TRUE(admin.Send(
+        server_test::SystemRequest("buildwebofficesetup", "server=\"" + HexEncode(kUrl) + "\"", "41")));
+    // Writing the installer takes a while on a busy machine.
+    EXPECT_EQ(admin.Receive(milliseconds(60000)),
+              std::optional<std::string>("<xml><confirmation></confirmation><session>41</session></xml>"));
+    return serverRoot / "Web/downloads/ClientDeploy.exe";
+  }
+
+  // Runs the installer with `env` (through setpriv as `uid` when not root's),
+  // clicks at `clicks` in its window one after the other, then closes the
+  // information dialog; its exit code.
+  std::optional<int> RunAndClick(const fs::path& installer, std::map<std::string, std::string> env, uid_t uid,
+                                 const std::vector<std::pair<int, int>>& clicks) {
+    env["DISPLAY"] = m_xvfb->Display();
+    env["QT_QPA_PLATFORM"] = "xcb";
+    env["LANG"] = "de_DE.UTF-8";
+    std::string program = installer.string();
+    std::vector<std::string> args;
+    if (uid != 0) {
+      args = {"--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid), "--clear-groups", program};
+      program = "/usr/bin/setpriv";
+    }
+    console_test::ChildProcess child(program, args, env);
+    EXPECT_TRUE(child.Started());
+    const std::string main = WaitWindow("^KELMORAD Office Integration");
+    EXPECT_FALSE(main.empty()) << "the installer's window did not show";
+    if (main.empty()) return std::nullopt;
+    for (const auto& [x, y] : clicks) Click(main, x, y);
+    const std::string info = WaitWindow("^Fertig!$");
+    EXPECT_FALSE(info.empty()) << "no information dialog";
+    if (!info.empty()) Click(info, 200, 213);  // its close button
+    return child.WaitExit(milliseconds(20000));
+  }
+
+  std::string WaitWindow(const std::string& title) {
+    std::string id;
+    console_test::PollUntil(
+        [&] {
+          const auto found =
+              RunAndCapture("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", title}, XEnv(), milliseconds(5000));
+          std::istringstream lines(found.output);
+          std::getline(lines, id);
+          return !id.empty();
+        },
+        milliseconds(40000));
+    return id;
+  }
+
+  void Click(const std::string& window, int x, int y) {
+    const auto click = RunAndCapture(
+        "/usr/bin/xdotool", {"mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y), "click", "1"},
+        XEnv(), milliseconds(10000));
+    EXPECT_EQ(click.exitCode, std::optional<int>(0));
+    ::usleep(300 * 1000);
+  }
+
+  std::map<std::string, std::string> XEnv() const { return {{"DISPLAY", m_xvfb->Display()}}; }
+
+  void StartXvfb() {
+    m_xvfb = std::make_unique<console_test::XvfbServer>();
+    ASSERT_TRUE(m_xvfb->Started());
+  }
+
+  std::unique_ptr<console_test::XvfbServer> m_xvfb;
+};
+
+// A folder owned by `uid`, private to it.
+fs::path OwnedFolder(const fs::path& folder, uid_t uid) {
+  fs::create_directories(folder);
+  EXPECT_EQ(::chown(folder.c_str(), uid, uid), 0);
+  fs::permissions(folder, fs::perms::owner_all);
+  return folder;
+}
+
+TEST_F(WebOfficeSetupProgramTest, PatchedByDictHostItInstallsAndRemovesTheToolForAnUnprivilegedUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running the installer as another user through setpriv needs root";
+  const fs::path installer = BuildInstallerWithDictHost();
+  ASSERT_TRUE(fs::exists(installer));
+  StartXvfb();
+  // The user's own home, registry (the machine hive is root's: not writable
+  // for the user) and runtime folder.
+  for (const fs::path& folder : {Folder(), Folder() / "srv", Folder() / "srv/Web", Folder() / "srv/Web/downloads"}) {
+    fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
+  }
+  const fs::path home = OwnedFolder(Folder() / "user-home", kNobody);
+  const fs::path registry = OwnedFolder(Folder() / "user-registry", kNobody);
+  setup_test::WriteFile(registry / "machine.registry", "");
+  const fs::path runtime = OwnedFolder(Folder() / "user-run", kNobody);
+  const std::map<std::string, std::string> env = {{"HOME", home.string()},
+                                                  {"KELMORAD_REGISTRY_DIR", registry.string()},
+                                                  {"KELMORAD_RUNTIME_DIR", runtime.string()},
+                                                  {"XDG_RUNTIME_DIR", runtime.string()}};
+
+  // The per-user install type is checked at start: Install at once.
+  ASSERT_EQ(RunAndClick(installer, env, kNobody, {{75, 293}}), std::optional<int>(0));
+  const fs::path tool = home / ".local/share/KELMORAD2012/KelmoradQuickSearch";
+  ASSERT_TRUE(fs::exists(tool));
+  EXPECT_EQ(weboffice_test::SlotHolding(tool, kUrl + "/"), kUrl + "/" + std::string(138 - kUrl.size() - 1, ' '));
+  struct stat st {};
+  ASSERT_EQ(::stat(tool.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_TRUE(fs::exists(home / ".config/autostart/KELMORAD Quick Search.desktop"));
+  {
+    setup_test::ScopedEnv asUser("KELMORAD_REGISTRY_DIR", registry.string());
+    EXPECT_EQ(weboffice_test::Record(HKEY_CURRENT_USER, "Installed"), tool.string());
+    EXPECT_EQ(weboffice_test::Record(HKEY_LOCAL_MACHINE, "Installed"), "");  // not the user's to write
+  }
+
+  // Uninstall.
+  ASSERT_EQ(RunAndClick(installer, env, kNobody, {{195, 293}}), std::optional<int>(0));
+  EXPECT_FALSE(fs::exists(tool));
+  EXPECT_FALSE(fs::exists(home / ".config/autostart/KELMORAD Quick Search.desktop"));
+  CQuickSearchSetup probe;
+  EXPECT_TRUE(probe.FindRunningCopies(tool.string(), true).empty());
+}
+
+TEST_F(WebOfficeSetupProgramTest, PatchedByDictHostItInstallsAndRemovesTheToolForAllUsersAsRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "an install for all users needs root";
+  const fs::path installer = BuildInstallerWithDictHost();
+  ASSERT_TRUE(fs::exists(installer));
+  StartXvfb();
+  // Choose all users (the second radio button), then Install.
+  ASSERT_EQ(RunAndClick(installer, {}, 0, {{46, 157}, {75, 293}}), std::optional<int>(0));
+  const fs::path tool = Root() / "usr/local/share/KELMORAD2012/KelmoradQuickSearch";
+  ASSERT_TRUE(fs::exists(tool));
+  EXPECT_EQ(weboffice_test::SlotHolding(tool, kUrl + "/").size(), 138u);
+  const fs::path entry = Root() / "etc/xdg/autostart/KELMORAD Quick Search.desktop";
+  EXPECT_TRUE(fs::exists(entry));
+  EXPECT_EQ(weboffice_test::Record(HKEY_LOCAL_MACHINE, "QuickSearch"), entry.string());
+  EXPECT_EQ(weboffice_test::Record(HKEY_LOCAL_MACHINE, "Installed"), tool.string());
+
+  ASSERT_EQ(RunAndClick(installer, {}, 0, {{195, 293}}), std::optional<int>(0));
+  EXPECT_FALSE(fs::exists(tool));
+  EXPECT_FALSE(fs::exists(entry));
+  CQuickSearchSetup probe;
+  EXPECT_TRUE(probe.FindRunningCopies(tool.string(), true).empty());
+}
+
+}  // namespace
