@@ -92,6 +92,7 @@ std::string LogPathFor(const std::string& name) {
 int RunUninstallerProgram(int argc, char** argv, CUninstallFrame& frame, const std::string& logName,
                           const std::function<std::unique_ptr<CUninstallDlg>(CUninstallFrame&)>& makeDialog) {
   frame.SetLogPath(LogPathFor(logName));
+  frame.SetEchoToStandardError(true);
   auto given = [](const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';

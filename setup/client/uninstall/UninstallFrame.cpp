@@ -113,7 +113,7 @@ std::string CUninstallFrame::GetCaption() const {
 void CUninstallFrame::Log(const std::string& line) {
   m_logLines.push_back(line);
   m_log.WriteLine(line);
-  std::fprintf(stderr, "%s\n", line.c_str());
+  if (m_echo) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void CUninstallFrame::AddError(const std::string& line) {

@@ -128,6 +128,8 @@ class CUninstallFrame {
   // Also writes the log lines to the file `path` (Windows-1252; empty: only
   // to standard error). Lines carry time stamps.
   void SetLogPath(const std::string& path);
+  // Also writes every log line to standard error (the programs do).
+  void SetEchoToStandardError(bool echo) { m_echo = echo; }
 
   // ------------------------------------------------------------ the run
 
@@ -249,6 +251,7 @@ class CUninstallFrame {
   IUninstallUi* m_ui = nullptr;
   IProgramControl* m_programControl = nullptr;
   bool m_failed = false;
+  bool m_echo = false;
   CLogFile m_log;
   std::vector<std::string> m_logLines;
 };
