@@ -164,7 +164,7 @@ TEST_F(UninstallerTest, GuardsAgainstRecordsLeadingOutOfTheInstallation) {
     // A refused record's own file (or link) is left as it was.
     std::error_code ec;
     if (c.refused && recorded.front() == '/') {
-      EXPECT_TRUE(fs::exists(fs::symlink_status(recorded, ec))) << recorded;
+      EXPECT_TRUE(fs::exists(fs::symlink_status(fs::path(recorded).lexically_normal(), ec))) << recorded;
     } else if (!c.refused) {
       EXPECT_FALSE(fs::exists(fs::symlink_status(recorded, ec))) << recorded;
     }
