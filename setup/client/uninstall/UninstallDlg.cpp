@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -85,6 +87,15 @@ int CUninstallDlg::ShowMessage(const std::string& text, const std::string& capti
   return platform::ShowMessageBox(isVisible() ? this : nullptr, text, caption, type);
 }
 
+void LoadStandardButtonTexts(const std::string& language) {
+  static QTranslator translator;
+  QCoreApplication::removeTranslator(&translator);
+  if (language == "EN") return;
+  if (translator.load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(&translator);
+  }
+}
+
 std::string LogPathFor(const std::string& name) {
   return platform::NativeTo1252(platform::UnderPlatformRoot("/var/log/Kelmorad2012") / name);
 }
@@ -104,6 +115,7 @@ int RunUninstallerProgram(int argc, char** argv, CUninstallFrame& frame, const s
   }
   QApplication app(argc, argv);
   platform::SetApplicationLook();
+  LoadStandardButtonTexts(frame.GetLanguage());
   const std::unique_ptr<CUninstallDlg> dialog = makeDialog(frame);
   dialog->DoModal();
   return dialog->GetExitCode();

@@ -61,6 +61,10 @@ class CUninstallDlg : public platform::CDialog, public IUninstallUi {
 int RunUninstallerProgram(int argc, char** argv, CUninstallFrame& frame, const std::string& logName,
                           const std::function<std::unique_ptr<CUninstallDlg>(CUninstallFrame&)>& makeDialog);
 
+// The texts Qt gives its standard buttons ("Ja", "Nein") in the language of
+// the run: German from Qt's own translations ("EN": Qt's English).
+void LoadStandardButtonTexts(const std::string& language);
+
 // The uninstallers' log file, R/var/log/Kelmorad2012/<name> (a line that
 // cannot be written there still goes to standard error).
 std::string LogPathFor(const std::string& name);
