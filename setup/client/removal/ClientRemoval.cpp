@@ -75,15 +75,7 @@ void CClientRemoval::RunSteps() {
   ReadRootFolder();
   ClosePrograms();
   RemoveQuickSearch();
-  DeleteInstalledFiles();
-  DeleteHelpFiles();
-  DeleteShortcuts();
-  SetStep(IDS_REMOVING_FOLDERS, 70);
-  RemoveFolders();
-  DeleteSettings();
-  WriteSelfDelete();
-  Log(GetExitCode() == kExitSuccess ? "Deinstallation ohne Fehler beendet"
-                                    : "Deinstallation mit Fehlern beendet");
+  RemoveRecordedItems();
 }
 
 void CClientRemoval::ShowSummary() {

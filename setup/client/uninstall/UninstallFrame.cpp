@@ -12,6 +12,7 @@
 #include "foundation/LanguageSupport.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
+#include "platform/strings/StringTable.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
 #include "setup/common/ChildProcess.h"
@@ -84,7 +85,36 @@ fs::path ProgramFile(const std::string& text) {
 
 std::string Folder1252(const fs::path& path) { return platform::NativeTo1252(path); }
 
+constexpr std::uint32_t E = 10000;  // English at id + 10000
+
+const platform::StringTableEntry kFrameStrings[] = {
+    {IDS_PREPARING, "Die Deinstallation wird vorbereitet..."},
+    {IDS_PREPARING + E, "Preparing uninstall..."},
+    {IDS_DELETING_FILES, "L\xF6sche die installierten Dateien..."},
+    {IDS_DELETING_FILES + E, "Deleting installed files..."},
+    {IDS_DELETING_HELP, "L\xF6sche die installierte Hilfe..."},
+    {IDS_DELETING_HELP + E, "Deleting installed help files..."},
+    {IDS_REMOVING_SHORTCUTS, "Entferne die Verkn\xFCpfungen..."},
+    {IDS_REMOVING_SHORTCUTS + E, "Removing shortcuts..."},
+    {IDS_REMOVING_FOLDERS, "Entferne die Verzeichnisse.."},
+    {IDS_REMOVING_FOLDERS + E, "Removing directories..."},
+    {IDS_REMOVING_SETTINGS, "L\xF6sche die anwendungsspezifischen Einstellungen..."},
+    {IDS_REMOVING_SETTINGS + E, "Removing application settings..."},
+    {IDS_NOT_DELETED, " konnte nicht entfernt werden!"},
+    {IDS_NOT_DELETED + E, " could not be deleted!"},
+    {IDS_FINISHED_WITH_ERRORS,
+     "Das Entfernen konnte nicht fehlerfrei durchgef\xFChrt werden. Folgende Fehler sind aufgetreten:\n\n"},
+    {IDS_FINISHED_WITH_ERRORS + E, "Uninstall finished with the following errors:\n\n"},
+    {IDS_BUTTON_OK, "OK"},
+    {IDS_BUTTON_CANCEL, "Abbrechen"},
+    {IDS_BUTTON_CANCEL + E, "Cancel"},
+};
+
 }  // namespace
+
+void RegisterUninstallFrameStrings() {
+  platform::RegisterStringTable(std::span(kFrameStrings, std::size(kFrameStrings)));
+}
 
 CUninstallFrame::CUninstallFrame(CUninstallProfile profile) : m_profile(std::move(profile)) {
   m_log.SetTimestamps(1);
@@ -423,6 +453,17 @@ bool CUninstallFrame::DeleteSettings() {
   Log("Schl\xFCssel HKLM\\" + m_profile.m_productKey + (result == 0 ? " gel\xF6scht" : " nicht gel\xF6scht (" +
                                                                                      std::to_string(result) + ")"));
   return result == 0;
+}
+
+void CUninstallFrame::RemoveRecordedItems() {
+  DeleteInstalledFiles();
+  DeleteHelpFiles();
+  DeleteShortcuts();
+  SetStep(IDS_REMOVING_FOLDERS, 70);
+  RemoveFolders();
+  DeleteSettings();
+  WriteSelfDelete();
+  Log(GetExitCode() == kExitSuccess ? "Deinstallation ohne Fehler beendet" : "Deinstallation mit Fehlern beendet");
 }
 
 bool CUninstallFrame::WriteSelfDelete() {

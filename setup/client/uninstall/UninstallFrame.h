@@ -59,6 +59,10 @@ inline constexpr std::uint32_t IDS_WINDOW_STATUS = 10121;
 inline constexpr std::uint32_t IDS_BUTTON_OK = 10122;
 inline constexpr std::uint32_t IDS_BUTTON_CANCEL = 10123;
 
+// Adds the texts both uninstallers show alike to the program's string
+// table (each program adds its own after them).
+void RegisterUninstallFrameStrings();
+
 // What tells the two uninstallers apart.
 struct CUninstallProfile {
   // HKLM key of the installation: RootDir, the record keys below it; the
@@ -174,6 +178,10 @@ class CUninstallFrame {
   virtual bool RemoveFolders(bool report = false);
   // Deletes the product's key tree.
   virtual bool DeleteSettings();
+  // The steps both end with: DeleteInstalledFiles, DeleteHelpFiles,
+  // DeleteShortcuts, RemoveFolders (10007, 70), DeleteSettings and
+  // WriteSelfDelete, then the run's last log line.
+  void RemoveRecordedItems();
   // Records the self-deletion in the RunOnce value (the program's path, a
   // record only: nothing runs it), deletes the uninstaller's own program
   // and removes the folders it leaves empty.

@@ -14,33 +14,16 @@ const platform::StringTableEntry kStrings[] = {
     {IDS_UNINSTALL_QUESTION + E, "Would you really like to remove KELMORAD 2012?"},
     {IDS_UNINSTALL_QUESTION_CAPTION, "KELMORAD 2012 entfernen?"},
     {IDS_UNINSTALL_QUESTION_CAPTION + E, "Remove KELMORAD 2012?"},
-    {IDS_PREPARING, "Die Deinstallation wird vorbereitet..."},
-    {IDS_PREPARING + E, "Preparing uninstall..."},
     {IDS_REMOVING_CLIENT, "Client Applikation wird entfernt..."},
     {IDS_REMOVING_CLIENT + E, "Removing client application..."},
-    {IDS_DELETING_FILES, "L\xF6sche die installierten Dateien..."},
-    {IDS_DELETING_FILES + E, "Deleting installed files..."},
-    {IDS_DELETING_HELP, "L\xF6sche die installierte Hilfe..."},
-    {IDS_DELETING_HELP + E, "Deleting installed help files..."},
-    {IDS_REMOVING_SHORTCUTS, "Entferne die Verkn\xFCpfungen..."},
-    {IDS_REMOVING_SHORTCUTS + E, "Removing shortcuts..."},
-    {IDS_REMOVING_FOLDERS, "Entferne die Verzeichnisse.."},
-    {IDS_REMOVING_FOLDERS + E, "Removing directories..."},
-    {IDS_REMOVING_SETTINGS, "L\xF6sche die anwendungsspezifischen Einstellungen..."},
-    {IDS_REMOVING_SETTINGS + E, "Removing application settings..."},
     {IDS_REMOVING_SERVICE, "Die Serviceunterst\xFCtzung wird entfernt..."},
     {IDS_REMOVING_SERVICE + E, "Removing service..."},
     {IDS_REMOVING_VIRTUAL_DIRECTORY, "Entferne virtuelles Web Verzeichnis..."},
     {IDS_REMOVING_VIRTUAL_DIRECTORY + E, "Deleting virtual web directory..."},
     {IDS_REMOVING_WEB_FILES, "L\xF6sche die installierten Internetdateien..."},
     {IDS_REMOVING_WEB_FILES + E, "Removing installed internet files..."},
-    {IDS_NOT_DELETED, " konnte nicht entfernt werden!"},
-    {IDS_NOT_DELETED + E, " could not be deleted!"},
     {IDS_FINISHED_CAPTION, "Entfernen abgeschlossen"},
     {IDS_FINISHED_CAPTION + E, "Uninstall finished"},
-    {IDS_FINISHED_WITH_ERRORS,
-     "Das Entfernen konnte nicht fehlerfrei durchgef\xFChrt werden. Folgende Fehler sind aufgetreten:\n\n"},
-    {IDS_FINISHED_WITH_ERRORS + E, "Uninstall finished with the following errors:\n\n"},
     {IDS_RUNNING_APPLICATION, "Laufende Anwendung"},
     {IDS_RUNNING_APPLICATION + E, "Running application"},
     {IDS_VDIR_FAILED_BEFORE, "Das Entfernen des virtuellen Web Verzeichnisses '"},
@@ -53,11 +36,11 @@ const platform::StringTableEntry kStrings[] = {
     {IDS_WINDOW_CAPTION + E, "KELMORAD 2012 Uninstall V."},
     {IDS_WINDOW_STATUS, "KELMORAD 2012 wird deinstalliert..."},
     {IDS_WINDOW_STATUS + E, "Uninstalling KELMORAD 2012..."},
-    {IDS_BUTTON_OK, "OK"},
-    {IDS_BUTTON_CANCEL, "Abbrechen"},
-    {IDS_BUTTON_CANCEL + E, "Cancel"},
 };
 
 }  // namespace
 
-void RegisterUninstallStrings() { platform::RegisterStringTable(std::span(kStrings, std::size(kStrings))); }
+void RegisterUninstallStrings() {
+  RegisterUninstallFrameStrings();
+  platform::RegisterStringTable(std::span(kStrings, std::size(kStrings)));
+}

@@ -40,15 +40,7 @@ void CUninstaller::RunSteps() {
   RemoveWebDirectory();
   RemoveService();
   RemoveClient();
-  DeleteInstalledFiles();
-  DeleteHelpFiles();
-  DeleteShortcuts();
-  SetStep(IDS_REMOVING_FOLDERS, 70);
-  RemoveFolders();
-  DeleteSettings();
-  WriteSelfDelete();
-  Log(GetExitCode() == kExitSuccess ? "Deinstallation ohne Fehler beendet"
-                                    : "Deinstallation mit Fehlern beendet");
+  RemoveRecordedItems();
 }
 
 bool CUninstaller::ClosePrograms() {
