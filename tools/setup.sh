@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libsqlite3-dev sqlite3 zlib1g-dev libzip-dev zip unzip
   trans-de-en
-  qt6-qpa-plugins fonts-liberation
+  qt6-qpa-plugins qt6-translations-l10n fonts-liberation
   libcurl4-openssl-dev libssl-dev libx11-dev libxtst-dev libcpp-httplib-dev
   xvfb xdotool xclip xdg-utils desktop-file-utils
   dict-freedict-eng-fra dict-freedict-deu-fra

@@ -126,7 +126,21 @@ EndProgramsResult EndTargets(std::vector<Target>& targets, const std::vector<std
 }
 
 bool Spared(pid_t pid, const EndProgramsOptions& options) {
-  return pid == ::getpid() || std::find(options.spare.begin(), options.spare.end(), pid) != options.spare.end();
+  if (pid == ::getpid() || std::find(options.spare.begin(), options.spare.end(), pid) != options.spare.end()) {
+    return true;
+  }
+  if (options.onlyBelow.empty()) return false;
+  ProcessEntry entry;
+  if (!ReadProcessEntry(kProc, pid, entry) || entry.exePath.empty()) return true;
+  // Whole names: "/r/opt" does not hold "/r/optx/DictHost".
+  const std::filesystem::path folder = options.onlyBelow.lexically_normal();
+  const std::filesystem::path program = std::filesystem::path(entry.exePath).lexically_normal();
+  auto f = folder.begin();
+  auto p = program.begin();
+  for (; f != folder.end() && !f->empty(); ++f, ++p) {
+    if (p == program.end() || *p != *f) return true;
+  }
+  return false;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ struct EndProgramsOptions {
   std::chrono::milliseconds killWait{2000};
   // Processes never ended (an uninstaller's caller, given on its command line).
   std::vector<pid_t> spare;
+  // When not empty, only processes whose program file lies below this folder
+  // are ended (a test machine's platform root: the same programs elsewhere on
+  // the machine are not its own).
+  std::filesystem::path onlyBelow;
 };
 
 struct EndProgramsResult {

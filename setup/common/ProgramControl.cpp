@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "client/shared/EndPrograms.h"
+#include "platform/fs/Locations.h"
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -16,7 +17,16 @@ std::atomic<IProgramControl*> g_control{nullptr};
 }  // namespace
 
 int CSystemProgramControl::EndPrograms(const std::vector<std::string>& programNames) {
-  return static_cast<int>(::EndPrograms(programNames).Found());
+  return EndProgramsExcept(programNames, {});
+}
+
+int CSystemProgramControl::EndProgramsExcept(const std::vector<std::string>& programNames,
+                                             const std::vector<pid_t>& spare) {
+  EndProgramsOptions options;
+  options.spare = spare;
+  const std::filesystem::path root = platform::PlatformRoot();
+  if (root != "/") options.onlyBelow = root;
+  return static_cast<int>(::EndPrograms(programNames, options).Found());
 }
 
 int CSystemProgramControl::RequestQuit(std::string_view title) {

@@ -4,6 +4,8 @@
 // to this interface only: CSystemProgramControl does it on this machine
 // (through the window layer's program ender and the message bus), tests put
 // in their own.
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,13 @@ class IProgramControl {
   // waits until they are gone. Returns how many processes were found.
   virtual int EndPrograms(const std::vector<std::string>& programNames) = 0;
 
+  // EndPrograms that never ends the processes in `spare` either (an
+  // uninstaller's caller, named on its command line). This default can
+  // spare nothing: with processes to spare it ends none and returns 0.
+  virtual int EndProgramsExcept(const std::vector<std::string>& programNames, const std::vector<pid_t>& spare) {
+    return spare.empty() ? EndPrograms(programNames) : 0;
+  }
+
   // Asks every top-level window whose title contains `title` to quit (a
   // quit request through the message bus), except this program's own.
   // Returns how many windows were asked.
@@ -26,12 +35,15 @@ class IProgramControl {
 
 // This machine's programs: EndPrograms ends them by their exact program
 // file (client/shared/EndPrograms.h: SIGTERM, then SIGKILL, only this
-// user's processes unless root); RequestQuit posts the quit request to the
+// user's processes unless root; under a platform root other than "/" only
+// the programs installed below it, so a test machine never ends the same
+// programs elsewhere on the computer); RequestQuit posts the quit request to the
 // matching windows of the message bus directory (platform/ui/MessageBus.h)
 // that belong to other programs.
 class CSystemProgramControl : public IProgramControl {
  public:
   int EndPrograms(const std::vector<std::string>& programNames) override;
+  int EndProgramsExcept(const std::vector<std::string>& programNames, const std::vector<pid_t>& spare) override;
   int RequestQuit(std::string_view title) override;
 };
 

@@ -241,6 +241,22 @@ TEST_F(RealProcesses, SpareAndWrongNameAreLeftAlone) {
   EXPECT_EQ(target.TermSignal(), SIGTERM);
 }
 
+TEST_F(RealProcesses, OnlyBelowLimitsTheEndingToOneFolder) {
+  // A test machine's programs lie below its own root: the same programs
+  // elsewhere (a sibling folder whose name merely starts alike) stay.
+  const std::string name = Unique("KmBelow");
+  Child inside(m_folder.Copy("/bin/sleep", name, "root/opt"), {"120"});
+  Child sibling(m_folder.Copy("/bin/sleep", name, "rootx/opt"), {"120"});
+  ASSERT_TRUE(inside.Started() && sibling.Started());
+  ASSERT_TRUE(WaitForProgram(inside.Pid(), m_folder.Path() / "root/opt" / name));
+  ASSERT_TRUE(WaitForProgram(sibling.Pid(), m_folder.Path() / "rootx/opt" / name));
+  EndProgramsOptions options;
+  options.onlyBelow = m_folder.Path() / "root";
+  EXPECT_EQ(EndPrograms({name}, options).ended, std::vector<pid_t>{inside.Pid()});
+  ASSERT_TRUE(inside.Wait());
+  EXPECT_TRUE(sibling.Running());
+}
+
 TEST_F(RealProcesses, ProcessThatBecameAnotherProgramIsNotKilled) {
   // It takes SIGTERM by turning into another program: the check right
   // before SIGKILL finds a different program file and spares it.

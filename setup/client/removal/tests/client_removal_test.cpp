@@ -1,0 +1,245 @@
+// The client uninstaller: after a client installation made with the install
+// helper (records as the client setup writes them) the real program removes
+// every recorded file, key and shortcut and nothing else; the previous
+// version's installation; the programs it ends and spares; its messages.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "client/shared/InstallHelper.h"
+#include "foundation/RegValue.h"
+#include "platform/fs/Locations.h"
+#include "platform/fs/WinPath.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/MessageBox.h"
+#include "setup/client/removal/ClientRemoval.h"
+#include "setup/client/removal/ClientRemovalCommandLineInfo.h"
+#include "setup/client/uninstall/tests/uninstall_support.h"
+#include "setup/common/ChildProcess.h"
+#include "setup/common/RegistryValues.h"
+
+namespace fs = std::filesystem;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Not;
+
+namespace uninstall_test {
+namespace {
+
+class ClientRemovalTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    RegisterClientRemovalStrings();
+  }
+  void TearDown() override {
+    InitDefaultRegistryBase("Software\\ZQV\\");
+    MachineTest::TearDown();
+  }
+
+  // A client installation of version `year` below the install folder, made
+  // with the install helper as the client setup makes it: the program, its
+  // uninstaller (the real ClientRemoval), the connection file, the help, a
+  // menu shortcut, and the user's quick-search autostart entry (HKCU).
+  void InstallClient(int year) {
+    InitDefaultRegistryBase("Software\\Dravelmonsen\\Kelmorad\\" + std::to_string(year) + "\\");
+    CInstallHelper helper;
+    const std::string client = (Install() / "Client/").string();
+    ASSERT_TRUE(helper.CopyMemoryToFile("ELF", "Kelmorad.exe", client, HKEY_LOCAL_MACHINE, "Client\\InstalledFiles",
+                                        "Client"));
+    const fs::path program = KELMORAD_CLIENTREMOVAL;
+    ASSERT_TRUE(helper.CopyFile(program.parent_path().string(), client, program.filename().string(),
+                                HKEY_LOCAL_MACHINE, "Client\\InstalledFiles", "ClientRemoval"));
+    ASSERT_TRUE(helper.CopyMemoryToFile("<xml></xml>", "Kelmorad.xml", client, HKEY_LOCAL_MACHINE,
+                                        "Client\\InstalledFiles", "ClientXML"));
+    ASSERT_TRUE(helper.CopyMemoryToFile("<html></html>", "index.htm", (Install() / "Help/Client/").string(),
+                                        HKEY_LOCAL_MACHINE, "Client\\HelpInstalledFiles", "Zip0"));
+    ASSERT_EQ(helper.CreateShortcut(client + "Kelmorad", "KELMORAD " + std::to_string(year) + "\\Kelmorad.lnk",
+                                    "KELMORAD", "", HKEY_LOCAL_MACHINE, "Client\\Shortcuts", "Client", 0,
+                                    CInstallHelper::CSIDL_COMMON_PROGRAMS),
+              0);
+    ASSERT_EQ(helper.CreateShortcut(client + "KelmoradQuickSearch", "KELMORAD Schnellsuche.lnk", "Schnellsuche", "",
+                                    HKEY_CURRENT_USER, "Client", "QuickSearch", 0, CInstallHelper::CSIDL_STARTUP),
+              0);
+    CRegValue(HKEY_LOCAL_MACHINE, "Client\\", "RootDir").SetString(Install().string());
+    InitDefaultRegistryBase("Software\\ZQV\\");
+  }
+
+  // Every recorded path of the client installation of `year`.
+  std::vector<std::string> RecordedPaths(int year) {
+    std::vector<std::string> paths;
+    const std::string base = CClientRemoval::ProductKey(year);
+    for (const char* key : {"\\InstalledFiles", "\\HelpInstalledFiles", "\\Shortcuts"}) {
+      platform::RegistryKey open;
+      std::vector<platform::RegValueData> values;
+      if (platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, base + key, open) != platform::RegResult::Ok) {
+        continue;
+      }
+      open.EnumValues(values);
+      for (const auto& value : values) paths.push_back(RegistryValueText(value));
+    }
+    if (auto quick = ReadRegistryText(platform::HKEY_CURRENT_USER, base, "QuickSearch")) paths.push_back(*quick);
+    return paths;
+  }
+
+  // Runs `program` silently without any display.
+  int RunSilently(const fs::path& program, std::vector<std::string> extra = {}) {
+    setup_test::ScopedEnv noDisplay("DISPLAY", std::nullopt);
+    setup_test::ScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
+    setup_test::ScopedEnv noPlatform("QT_QPA_PLATFORM", std::nullopt);
+    std::vector<std::string> argv{program.string(), "-SILENT", "1"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return setup::RunAndWaitArgv(argv, 60);
+  }
+
+  std::string Log() const { return setup_test::ReadFile(Root() / "var/log/Kelmorad2012/ClientRemoval.log"); }
+};
+
+TEST_F(ClientRemovalTest, RemovesThisVersionsClientAfterItsInstall) {
+  InstallClient(2012);
+  const std::vector<std::string> recorded = RecordedPaths(2012);
+  ASSERT_EQ(recorded.size(), 6u);
+  for (const std::string& path : recorded) ASSERT_TRUE(fs::exists(path)) << path;
+  const std::string users = Put(Install() / "Client/meine Notizen.txt", "mine");
+  const std::string otherMenu = Put(platform::AllUsersApplicationsFolder() / "Other/other.desktop", "[Desktop Entry]");
+
+  EXPECT_EQ(RunSilently(Install() / "Client/ClientRemoval"), CUninstallFrame::kExitSuccess) << Log();
+
+  for (const std::string& path : recorded) EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+  EXPECT_FALSE(KeyExists(platform::HKEY_LOCAL_MACHINE, CClientRemoval::ProductKey(2012)));
+  EXPECT_FALSE(fs::exists(Install() / "Help"));
+  EXPECT_FALSE(fs::exists(platform::AllUsersApplicationsFolder() / "KELMORAD 2012"));
+  // Nothing unrecorded went.
+  EXPECT_EQ(setup_test::ReadFile(users), "mine");
+  EXPECT_TRUE(fs::exists(otherMenu));
+  EXPECT_THAT(Log(), ::testing::HasSubstr("meine Notizen.txt"));
+  EXPECT_EQ(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, CUninstallFrame::kRunOnceKey, "KelmoradUninstallClient"),
+            (Install() / "Client/ClientRemoval").string());
+}
+
+TEST_F(ClientRemovalTest, AnywhereElseItRemovesThePreviousVersion) {
+  InstallClient(2009);
+  InstallClient(2012);
+  const fs::path elsewhere = Root() / "opt/setup/ClientRemoval2009";
+  fs::create_directories(elsewhere.parent_path());
+  fs::copy_file(KELMORAD_CLIENTREMOVAL, elsewhere);
+  EXPECT_EQ(CClientRemoval::ProductYearOf(elsewhere), 2009);
+  EXPECT_EQ(CClientRemoval::ProductYearOf(Install() / "Client/ClientRemoval"), 2012);
+
+  // Both installations name the same files; the keys tell which one goes.
+  EXPECT_EQ(RunSilently(elsewhere), CUninstallFrame::kExitSuccess) << Log();
+  EXPECT_FALSE(KeyExists(platform::HKEY_LOCAL_MACHINE, CClientRemoval::ProductKey(2009)));
+  EXPECT_TRUE(KeyExists(platform::HKEY_LOCAL_MACHINE, CClientRemoval::ProductKey(2012)));
+  EXPECT_TRUE(fs::exists(elsewhere));  // not its own recorded file
+}
+
+TEST_F(ClientRemovalTest, IgnorePidSparesItsCallerAndEndsTheOthers) {
+  InstallClient(2012);
+  // Two running copies of the quick-search tool, below the platform root.
+  const fs::path tool = Root() / "usr/bin/KelmoradQuickSearch";
+  fs::create_directories(tool.parent_path());
+  fs::copy_file(KELMORAD_TEST_SERVICE, tool);
+  const auto first = setup::StartDaemon({tool.string()}, m_temp->Path(), {});
+  const auto second = setup::StartDaemon({tool.string()}, m_temp->Path(), {});
+  ASSERT_TRUE(first && second);
+  ASSERT_TRUE(setup_test::WaitUntil([&] {
+    return fs::read_symlink("/proc/" + std::to_string(*second) + "/exe") == tool;
+  }));
+
+  RunSilently(Install() / "Client/ClientRemoval", {"-IGNOREPID", std::to_string(*first)});
+
+  EXPECT_TRUE(setup_test::ProcessAlive(*first));
+  EXPECT_TRUE(setup_test::WaitUntil([&] { return !setup_test::ProcessAlive(*second); }));
+  ::kill(*first, SIGKILL);
+  ::kill(*second, SIGKILL);
+}
+
+class ClientRemovalStepsTest : public ClientRemovalTest {
+ protected:
+  void SetUp() override {
+    ClientRemovalTest::SetUp();
+    m_removal.SetUserInterface(&m_ui);
+    m_removal.SetProgramControl(&m_programs);
+    m_removal.SetSettings(FastSettings());
+  }
+  RecordingUi m_ui;
+  RecordingPrograms m_programs;
+  CClientRemoval m_removal{2009};
+};
+
+TEST_F(ClientRemovalStepsTest, EndsTheOldProgramsButNeverAnUninstallerAndSparesIgnorePid) {
+  InstallClient(2009);
+  m_removal.SetSilent(true);
+  m_removal.SetIgnorePid(4242);
+  m_removal.RunSteps();
+  EXPECT_THAT(m_programs.m_ended, Contains("KELMOR~1.exe"));
+  EXPECT_THAT(m_programs.m_ended, Contains("Kelmorad2009EP_SP"));
+  EXPECT_THAT(m_programs.m_ended, Not(Contains("Uninstall.exe")));
+  EXPECT_THAT(m_programs.m_spared, Contains(4242));
+  EXPECT_TRUE(m_programs.m_quitTitles.empty());
+}
+
+TEST_F(ClientRemovalStepsTest, SuccessMessageUnlessSilent) {
+  for (const bool silent : {false, true}) {
+    SCOPED_TRACE(silent);
+    m_ui = RecordingUi();
+    InstallClient(2009);
+    m_removal.SetSilent(silent);
+    m_removal.RunSteps();
+    m_removal.ShowSummary();
+    if (silent) {
+      EXPECT_TRUE(m_ui.m_messages.empty());
+    } else {
+      ASSERT_EQ(m_ui.m_messages.size(), 1u);
+      EXPECT_EQ(m_ui.m_messages[0].text, "Das Entfernen wurde fehlerfrei ausgef\xFChrt.");
+      EXPECT_EQ(m_ui.m_messages[0].caption, "Entfernen abgeschlossen");
+      EXPECT_EQ(m_ui.m_messages[0].type, platform::MB_OK | platform::MB_ICONINFORMATION);
+    }
+  }
+}
+
+TEST_F(ClientRemovalStepsTest, TheQuickSearchRecordDeletesItsShortcutWithoutTheProgram) {
+  InstallClient(2009);
+  const std::string shortcut = ReadRegistryText(platform::HKEY_CURRENT_USER, CClientRemoval::ProductKey(2009),
+                                                "QuickSearch").value_or("");
+  ASSERT_TRUE(fs::exists(shortcut));
+  ASSERT_FALSE(fs::exists(Install() / "Client/KelmoradQuickSearch"));
+  m_removal.SetSilent(true);
+  m_removal.ReadRootFolder();
+  m_removal.RemoveQuickSearch();
+  EXPECT_FALSE(fs::exists(shortcut));
+  EXPECT_THAT(m_programs.m_ended, ElementsAre("KelmoradQuickSearch.exe"));
+  EXPECT_THAT(m_ui.m_status, ElementsAre("Office-Integration wird entfernt..."));
+}
+
+TEST_F(ClientRemovalStepsTest, TextsNameTheVersionBeingRemoved) {
+  EXPECT_EQ(m_removal.GetCaption(), "KELMORAD 2009 Deinstallation 4.03");
+  CClientRemoval current(2012);
+  EXPECT_EQ(current.GetCaption(), "KELMORAD 2012 Deinstallation 5.02");
+  EXPECT_EQ(current.LoadText(IDS_UNINSTALL_QUESTION),
+            "Wollen Sie wirklich den KELMORAD 2012 Client vollst\xE4ndig von Ihrem System entfernen?");
+}
+
+TEST(ClientRemovalCommandLineTest, IgnorePid) {
+  struct Case {
+    std::vector<const char*> argv;
+    long pid;
+    int silent;
+  } cases[] = {
+      {{"ClientRemoval"}, 0, 0},
+      {{"ClientRemoval", "-SILENT", "1", "-IGNOREPID", "4711"}, 4711, 1},
+      {{"ClientRemoval", "/ignorepid", "12", "/silent", "0"}, 12, 0},
+      {{"ClientRemoval", "-IGNOREPID", "x"}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CClientRemovalCommandLineInfo info;
+    info.ParseCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+    EXPECT_EQ(info.GetIgnorePid(), c.pid);
+    EXPECT_EQ(info.GetSilent(), c.silent);
+  }
+}
+
+}  // namespace
+}  // namespace uninstall_test

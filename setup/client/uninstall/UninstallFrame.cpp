@@ -1,0 +1,501 @@
+#include "setup/client/uninstall/UninstallFrame.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+
+#include "foundation/DeletionGuard.h"
+#include "foundation/LanguageSupport.h"
+#include "platform/fs/Locations.h"
+#include "platform/fs/WinPath.h"
+#include "platform/strings/StringTable.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/MessageBox.h"
+#include "setup/common/ChildProcess.h"
+#include "setup/common/RegistryValues.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The mapped path, lexically normal, without a trailing separator; empty
+// when it is not absolute or has a ".." part (`why` says which).
+fs::path NormalAbsolute(const std::string& text, std::string* why = nullptr) {
+  const fs::path mapped = platform::MapWindowsPath(text);
+  if (!mapped.is_absolute()) {
+    if (why != nullptr) *why = "kein absoluter Pfad";
+    return {};
+  }
+  for (const fs::path& part : mapped) {
+    if (part == "..") {
+      if (why != nullptr) *why = "der Pfad enth\xE4lt \"..\"";
+      return {};
+    }
+  }
+  fs::path normal = mapped.lexically_normal();
+  if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
+  return normal;
+}
+
+// `path` with the links in its folders resolved; the last name stays, so a
+// link is the link itself.
+fs::path WithRealFolders(const fs::path& path) {
+  if (path.empty() || !path.has_parent_path()) return path;
+  std::error_code ec;
+  const fs::path folder = fs::weakly_canonical(path.parent_path(), ec);
+  return ec ? fs::path() : folder / path.filename();
+}
+
+fs::path RealFolder(const fs::path& folder) {
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(folder, ec);
+  if (ec) return {};
+  fs::path normal = real.lexically_normal();
+  if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
+  return normal;
+}
+
+// True when `path` lies strictly below `folder` (whole names).
+bool IsBelow(const fs::path& path, const fs::path& folder) {
+  if (folder.empty()) return false;
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+    if (f->empty()) break;
+    if (p == path.end() || *p != *f) return false;
+  }
+  return p != path.end() && !p->empty();
+}
+
+bool EndsWithDesktop(const fs::path& path) {
+  const std::string name = path.filename().string();
+  const std::string suffix = ".desktop";
+  return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// A program named as on Windows ("Server\Uninstall.exe") as its Linux file.
+fs::path ProgramFile(const std::string& text) {
+  const std::size_t slash = text.find_last_of("\\/");
+  const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+  return platform::PathForReading(text.substr(0, text.size() - name.size()) + platform::ProgramFileName(name));
+}
+
+std::string Folder1252(const fs::path& path) { return platform::NativeTo1252(path); }
+
+constexpr std::uint32_t E = 10000;  // English at id + 10000
+
+const platform::StringTableEntry kFrameStrings[] = {
+    {IDS_PREPARING, "Die Deinstallation wird vorbereitet..."},
+    {IDS_PREPARING + E, "Preparing uninstall..."},
+    {IDS_DELETING_FILES, "L\xF6sche die installierten Dateien..."},
+    {IDS_DELETING_FILES + E, "Deleting installed files..."},
+    {IDS_DELETING_HELP, "L\xF6sche die installierte Hilfe..."},
+    {IDS_DELETING_HELP + E, "Deleting installed help files..."},
+    {IDS_REMOVING_SHORTCUTS, "Entferne die Verkn\xFCpfungen..."},
+    {IDS_REMOVING_SHORTCUTS + E, "Removing shortcuts..."},
+    {IDS_REMOVING_FOLDERS, "Entferne die Verzeichnisse.."},
+    {IDS_REMOVING_FOLDERS + E, "Removing directories..."},
+    {IDS_REMOVING_SETTINGS, "L\xF6sche die anwendungsspezifischen Einstellungen..."},
+    {IDS_REMOVING_SETTINGS + E, "Removing application settings..."},
+    {IDS_NOT_DELETED, " konnte nicht entfernt werden!"},
+    {IDS_NOT_DELETED + E, " could not be deleted!"},
+    {IDS_FINISHED_WITH_ERRORS,
+     "Das Entfernen konnte nicht fehlerfrei durchgef\xFChrt werden. Folgende Fehler sind aufgetreten:\n\n"},
+    {IDS_FINISHED_WITH_ERRORS + E, "Uninstall finished with the following errors:\n\n"},
+    {IDS_BUTTON_OK, "OK"},
+    {IDS_BUTTON_CANCEL, "Abbrechen"},
+    {IDS_BUTTON_CANCEL + E, "Cancel"},
+};
+
+}  // namespace
+
+void RegisterUninstallFrameStrings() {
+  platform::RegisterStringTable(std::span(kFrameStrings, std::size(kFrameStrings)));
+}
+
+CUninstallFrame::CUninstallFrame(CUninstallProfile profile) : m_profile(std::move(profile)) {
+  m_log.SetTimestamps(1);
+}
+
+CUninstallFrame::~CUninstallFrame() = default;
+
+void CUninstallFrame::ReadLanguage() {
+  const std::optional<std::string> code =
+      ReadRegistryText(platform::HKEY_CURRENT_USER, m_profile.m_languageKey, "language");
+  m_language = code && !code->empty() ? *code : "DE";
+}
+
+void CUninstallFrame::SetLogPath(const std::string& path) { m_log.SetPath(path); }
+
+std::string CUninstallFrame::LoadText(std::uint32_t id) const {
+  return CLanguageSupport().LoadStringForLanguage(id, m_language);
+}
+
+std::string CUninstallFrame::GetCaption() const {
+  char version[32];
+  std::snprintf(version, sizeof version, " %d.%02d", m_profile.m_versionMajor, m_profile.m_versionMinor);
+  return LoadText(IDS_WINDOW_CAPTION) + version;
+}
+
+void CUninstallFrame::Log(const std::string& line) {
+  m_logLines.push_back(line);
+  m_log.WriteLine(line);
+  if (m_echo) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void CUninstallFrame::AddError(const std::string& line) {
+  m_errors.push_back(line);
+  Log("Fehler: " + line);
+}
+
+int CUninstallFrame::ShowMessage(const std::string& text, const std::string& caption, unsigned type) {
+  Log("Meldung: " + caption + ": " + text);
+  if (m_silent || m_ui == nullptr) return platform::IDOK;
+  return m_ui->ShowMessage(text, caption, type);
+}
+
+void CUninstallFrame::Pause(std::chrono::milliseconds pause) {
+  if (pause.count() > 0) std::this_thread::sleep_for(pause);
+}
+
+IProgramControl& CUninstallFrame::Programs() {
+  return m_programControl != nullptr ? *m_programControl : ProgramControl();
+}
+
+bool CUninstallFrame::Confirm() {
+  if (m_silent) return true;
+  return ShowMessage(LoadText(IDS_UNINSTALL_QUESTION), LoadText(IDS_UNINSTALL_QUESTION_CAPTION),
+                     platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES;
+}
+
+void CUninstallFrame::ShowSummary() {
+  if (m_silent || m_errors.empty()) return;
+  std::string text = LoadText(IDS_FINISHED_WITH_ERRORS);
+  for (const std::string& line : m_errors) text += line + "\n";
+  ShowMessage(text, LoadText(IDS_FINISHED_CAPTION), platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
+void CUninstallFrame::SetStatusText(const std::string& text) {
+  if (m_ui != nullptr) m_ui->SetStatusText(text);
+}
+
+void CUninstallFrame::SetProgress(int position) {
+  if (m_ui != nullptr) m_ui->SetProgress(position);
+}
+
+void CUninstallFrame::SetStep(std::uint32_t textId, int position) {
+  const std::string text = LoadText(textId);
+  Log(text);
+  SetStatusText(text);
+  if (position != -1) SetProgress(position);
+}
+
+// ---------------------------------------------------------------- folders
+
+std::vector<fs::path> CUninstallFrame::AllowedFolders() const {
+  std::vector<fs::path> folders;
+  for (const fs::path& folder : {platform::AllUsersApplicationsFolder(), platform::AllUsersAutostartFolder(),
+                                 platform::UserApplicationsFolder(), platform::UserAutostartFolder()}) {
+    if (folder.empty()) continue;
+    const fs::path real = RealFolder(folder);
+    if (!real.empty()) folders.push_back(real);
+  }
+  return folders;
+}
+
+bool CUninstallFrame::ReadRootFolder() {
+  m_rootFolder.clear();
+  const std::string key = "HKLM\\" + m_profile.m_productKey;
+  const std::string root =
+      ReadRegistryText(platform::HKEY_LOCAL_MACHINE, m_profile.m_productKey, "RootDir").value_or(std::string());
+  std::string why;
+  const fs::path normal = root.empty() ? fs::path() : NormalAbsolute(root, &why);
+  if (root.empty()) {
+    AddError("RootDir fehlt unter " + key);
+  } else if (normal.empty()) {
+    AddError("RootDir " + root + " abgelehnt: " + why);
+  } else {
+    std::size_t names = 0;
+    for (const fs::path& part : normal.relative_path()) names += part.empty() ? 0 : 1;
+    const fs::path platformRoot = RealFolder(platform::PlatformRoot());
+    const fs::path real = RealFolder(normal);
+    if (names < 2 || real.empty() || real == platformRoot || IsBelow(platformRoot, real)) {
+      AddError("RootDir " + root + " abgelehnt: kein Installationsverzeichnis");
+    } else {
+      m_rootFolder = root;
+      if (m_rootFolder.back() != '\\' && m_rootFolder.back() != '/') {
+        m_rootFolder += root.find('/') != std::string::npos ? '/' : '\\';
+      }
+    }
+  }
+  // Only the installation's folders may lose files (see the header).
+  ClearDeletableLocations();
+  SetDeletionRefusalHandler([](const std::string&) {});  // refusals are logged here
+  if (!m_rootFolder.empty()) AddDeletableLocation(m_rootFolder);
+  for (const fs::path& folder : AllowedFolders()) AddDeletableLocation(Folder1252(folder));
+  Log("Installationsverzeichnis: " + (m_rootFolder.empty() ? std::string("(keines)") : m_rootFolder));
+  return !m_rootFolder.empty();
+}
+
+fs::path CUninstallFrame::ProgramPath(const std::string& text) { return ProgramFile(text); }
+
+fs::path CUninstallFrame::OwnProgramPath() const {
+  if (m_rootFolder.empty() || m_profile.m_ownProgram.empty()) return {};
+  return NormalAbsolute(ProgramFile(m_rootFolder + m_profile.m_ownProgram).string());
+}
+
+bool CUninstallFrame::IsDeletableFile(const std::string& path, std::string& why) const {
+  const fs::path normal = NormalAbsolute(path, &why);
+  if (normal.empty()) return false;
+  const fs::path real = WithRealFolders(normal);
+  if (real.empty()) {
+    why = "der Ordner l\xE4sst sich nicht aufl\xF6sen";
+    return false;
+  }
+  if (!m_rootFolder.empty()) {
+    const fs::path root = RealFolder(NormalAbsolute(m_rootFolder));
+    if (IsBelow(real, root)) return true;
+  }
+  for (const fs::path& folder : AllowedFolders()) {
+    if (!IsBelow(real, folder)) continue;
+    if (EndsWithDesktop(real)) return true;
+    why = "keine Verkn\xFCpfung (*.desktop)";
+    return false;
+  }
+  why = "au\xDF" "erhalb des Installationsverzeichnisses und der Verkn\xFCpfungsordner";
+  return false;
+}
+
+bool CUninstallFrame::IsRemovableFolder(const std::string& folder) const {
+  const fs::path normal = NormalAbsolute(folder);
+  if (normal.empty()) return false;
+  const fs::path real = WithRealFolders(normal);
+  if (real.empty()) return false;
+  if (!m_rootFolder.empty()) {
+    const fs::path root = RealFolder(NormalAbsolute(m_rootFolder));
+    if (!root.empty() && (real == root || IsBelow(real, root))) return true;
+  }
+  for (const fs::path& allowed : AllowedFolders()) {
+    if (IsBelow(real, allowed)) return true;
+  }
+  return false;
+}
+
+CUninstallFrame::Removal CUninstallFrame::RemoveRecordedFile(const std::string& path) {
+  std::string why;
+  if (!IsDeletableFile(path, why)) {
+    Log("Abgelehnt: " + path + " (" + why + ")");
+    return Removal::Refused;
+  }
+  const fs::path real = WithRealFolders(NormalAbsolute(path));
+  struct stat st {};
+  if (::lstat(real.c_str(), &st) != 0) {
+    Log("Nicht vorhanden: " + path);
+    return Removal::Missing;
+  }
+  if (S_ISDIR(st.st_mode) || ForceDeleteFile(path) == 0) {
+    Log("Nicht gel\xF6scht: " + path);
+    return Removal::Failed;
+  }
+  Log("Gel\xF6scht: " + path);
+  return Removal::Deleted;
+}
+
+std::vector<std::string> CUninstallFrame::ReadRecords(const std::string& recordKey) {
+  const std::string key = m_profile.m_productKey + "\\" + recordKey;
+  platform::RegistryKey records;
+  std::vector<platform::RegValueData> values;
+  if (platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, key, records) != platform::RegResult::Ok ||
+      records.EnumValues(values) != platform::RegResult::Ok) {
+    Log("Keine Eintr\xE4ge unter HKLM\\" + key);
+    return {};
+  }
+  std::vector<std::string> paths;
+  for (const platform::RegValueData& value : values) {
+    std::string text = RegistryValueText(value);
+    if (!text.empty()) paths.push_back(std::move(text));
+  }
+  return paths;
+}
+
+bool CUninstallFrame::DeleteRecords(const std::string& recordKey, int base, int span, bool skipOwnProgram) {
+  const std::vector<std::string> paths = ReadRecords(recordKey);
+  const fs::path own = OwnProgramPath();
+  bool allGone = true;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SetProgress(base + static_cast<int>(span * i / paths.size()));
+    const std::string& path = paths[i];
+    RememberFolder(path);
+    if (skipOwnProgram && !own.empty() && NormalAbsolute(path) == own) {
+      Log("Zuletzt: " + path);
+      continue;
+    }
+    const Removal removal = RemoveRecordedFile(path);
+    if (removal == Removal::Refused || removal == Removal::Failed) {
+      AddError(path + LoadText(IDS_NOT_DELETED));
+      allGone = false;
+    }
+  }
+  return allGone;
+}
+
+bool CUninstallFrame::DeleteInstalledFiles() {
+  SetStep(IDS_DELETING_FILES, m_profile.m_filesStepPosition);
+  return DeleteRecords(kInstalledFiles, 20, 20, true);
+}
+
+bool CUninstallFrame::DeleteHelpFiles() {
+  SetStep(IDS_DELETING_HELP, 40);
+  const bool allGone = DeleteRecords(kHelpInstalledFiles, 40, 20, false);
+  if (m_profile.m_rememberHelpFolder) RememberFolder(m_rootFolder + "Help\\dummy.txt");
+  return allGone;
+}
+
+bool CUninstallFrame::DeleteShortcuts() {
+  SetStep(IDS_REMOVING_SHORTCUTS, 60);
+  return DeleteRecords(kShortcuts, 60, 10, false);
+}
+
+void CUninstallFrame::RememberFolder(const std::string& filePath) {
+  const std::size_t slash = filePath.find_last_of("\\/");
+  if (slash == std::string::npos) return;
+  std::string folder = filePath.substr(0, slash);
+  const auto at = std::find_if(m_folders.begin(), m_folders.end(),
+                               [&](const std::string& listed) { return listed.size() <= folder.size(); });
+  m_folders.insert(at, std::move(folder));
+}
+
+void CUninstallFrame::RemoveEmptyFoldersBelow(const fs::path& folder) {
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  // Links are never followed: a link to a folder is an entry like any other.
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    std::error_code statusError;
+    if (it->is_directory(statusError) && !it->is_symlink(statusError)) folders.push_back(it->path());
+  }
+  std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
+    return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end());
+  });
+  for (const fs::path& empty : folders) ::rmdir(empty.c_str());
+}
+
+bool CUninstallFrame::RemoveFolders(bool report) {
+  auto removeOne = [&](const std::string& folder) {
+    if (!IsRemovableFolder(folder)) return;
+    const fs::path real = WithRealFolders(NormalAbsolute(folder));
+    struct stat st {};
+    if (::lstat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ::rmdir(real.c_str());
+  };
+  for (const std::string& folder : m_folders) removeOne(folder);
+  fs::path root;
+  if (!m_rootFolder.empty()) {
+    root = RealFolder(NormalAbsolute(m_rootFolder));
+    // What the setup made and nothing fills any more (log and data folders).
+    if (!root.empty()) RemoveEmptyFoldersBelow(root);
+    removeOne(m_rootFolder);
+  }
+  if (!report) return true;
+  // What stays, and why: entries nobody recorded.
+  std::vector<std::string> listed = m_folders;
+  if (!m_rootFolder.empty()) listed.push_back(m_rootFolder);
+  std::vector<fs::path> told;
+  for (const std::string& folder : listed) {
+    if (!IsRemovableFolder(folder)) continue;
+    const fs::path real = WithRealFolders(NormalAbsolute(folder));
+    struct stat st {};
+    if (::lstat(real.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (std::find(told.begin(), told.end(), real) != told.end()) continue;
+    told.push_back(real);
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(real, ec), end; !ec && it != end; it.increment(ec)) {
+      names.push_back(Folder1252(it->path().filename()));
+    }
+    std::sort(names.begin(), names.end());
+    std::string line = "Verzeichnis bleibt, es enth\xE4lt nicht installierte Eintr\xE4ge: " + folder + " (";
+    for (std::size_t i = 0; i < names.size(); ++i) line += (i > 0 ? ", " : "") + names[i];
+    Log(line + ")");
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- registry, programs
+
+int CUninstallFrame::DeleteKeyTree(platform::RegRoot root, const std::string& key) {
+  std::vector<std::string> parts = platform::SplitRegistryPath(key);
+  if (parts.empty()) return 1010;
+  const std::string name = parts.back();
+  parts.pop_back();
+  std::string parentPath;
+  for (const std::string& part : parts) parentPath += (parentPath.empty() ? "" : "\\") + part;
+  platform::RegistryKey parent;
+  platform::RegResult result = platform::RegistryKey::Open(root, parentPath, parent);
+  if (result == platform::RegResult::Ok) {
+    platform::RegistryKey probe;
+    result = parent.OpenSubKey(name, probe);
+    if (result == platform::RegResult::Ok) result = parent.DeleteTree(name);
+  }
+  switch (result) {
+    case platform::RegResult::Ok: return 0;
+    case platform::RegResult::NotFound: return 2;
+    case platform::RegResult::NotWritable: return 5;
+    default: return 1;
+  }
+}
+
+bool CUninstallFrame::DeleteSettings() {
+  SetStep(IDS_REMOVING_SETTINGS, 80);
+  const int result = DeleteKeyTree(platform::HKEY_LOCAL_MACHINE, m_profile.m_productKey);
+  Log("Schl\xFCssel HKLM\\" + m_profile.m_productKey + (result == 0 ? " gel\xF6scht" : " nicht gel\xF6scht (" +
+                                                                                     std::to_string(result) + ")"));
+  return result == 0;
+}
+
+void CUninstallFrame::RemoveRecordedItems() {
+  DeleteInstalledFiles();
+  DeleteHelpFiles();
+  DeleteShortcuts();
+  SetStep(IDS_REMOVING_FOLDERS, 70);
+  RemoveFolders();
+  DeleteSettings();
+  WriteSelfDelete();
+  Log(GetExitCode() == kExitSuccess ? "Deinstallation ohne Fehler beendet" : "Deinstallation mit Fehlern beendet");
+}
+
+bool CUninstallFrame::WriteSelfDelete() {
+  const fs::path own = OwnProgramPath();
+  if (own.empty()) return false;
+  const std::string ownText = Folder1252(own);
+  // A record of what happens, not a command: nothing runs it.
+  platform::RegistryKey runOnce;
+  if (platform::RegistryKey::Create(platform::HKEY_LOCAL_MACHINE, kRunOnceKey, runOnce) == platform::RegResult::Ok) {
+    runOnce.SetString(m_profile.m_runOnceName, ownText);
+  }
+  // Linux lets a running program delete its own file.
+  const Removal removal = RemoveRecordedFile(ownText);
+  if (removal == Removal::Failed || removal == Removal::Refused) MarkFailed();
+  RememberFolder(ownText);
+  RemoveFolders(true);
+  return removal == Removal::Deleted || removal == Removal::Missing;
+}
+
+int CUninstallFrame::RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                                int seconds) {
+  std::vector<std::string> argv{ProgramFile(program).string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::string line = "Starte " + Folder1252(argv[0]);
+  for (const std::string& argument : arguments) line += " " + argument;
+  Log(line);
+  const int code = setup::RunAndWaitArgv(argv, seconds);
+  Log("Ende mit " + std::to_string(code));
+  return code;
+}
+
+bool CUninstallFrame::FileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::lstat(ProgramFile(path).c_str(), &st) == 0;
+}

@@ -1,0 +1,37 @@
+#include "setup/client/uninstall/tests/widgets/message_box_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+
+#include "platform/ui/testing/Screenshot.h"
+
+namespace uninstall_test {
+
+class MessageBoxAnswerer::Poller : public QTimer {};
+
+MessageBoxAnswerer::MessageBoxAnswerer(std::string language, std::vector<Answer> answers)
+    : m_language(std::move(language)), m_answers(std::move(answers)), m_poller(new Poller) {
+  QObject::connect(m_poller, &QTimer::timeout, [this] { Poll(); });
+  m_poller->start(20);
+}
+
+MessageBoxAnswerer::~MessageBoxAnswerer() { delete m_poller; }
+
+void MessageBoxAnswerer::Poll() {
+  if (m_answers.empty()) return;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box == nullptr || !box->isVisible()) continue;
+    const Answer answer = m_answers.front();
+    m_answers.erase(m_answers.begin());
+    m_seen.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
+    if (!answer.screenshot.empty()) {
+      platform::testing::SaveScreenshotTo(*box, KELMORAD_SCREENSHOT_DIR, answer.screenshot, m_language);
+    }
+    if (QAbstractButton* button = box->button(answer.button)) button->click();
+    return;
+  }
+}
+
+}  // namespace uninstall_test
