@@ -5,6 +5,8 @@
 #include <atomic>
 
 #include "client/shared/EndPrograms.h"
+#include "client/shared/ProcessTable.h"
+#include "platform/fs/Locations.h"
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -16,7 +18,22 @@ std::atomic<IProgramControl*> g_control{nullptr};
 }  // namespace
 
 int CSystemProgramControl::EndPrograms(const std::vector<std::string>& programNames) {
-  return static_cast<int>(::EndPrograms(programNames).Found());
+  EndProgramsOptions options;
+  // The programs of this machine's installation live below the platform
+  // root: below another root (a test machine) only its own copies are
+  // ended, never those of the real machine.
+  std::string root = platform::PlatformRoot().lexically_normal().string();
+  while (!root.empty() && root.back() == '/') root.pop_back();
+  if (!root.empty()) {
+    std::vector<pid_t> ids;
+    ListProcessIds("/proc", ids);
+    for (const pid_t pid : ids) {
+      ProcessEntry entry;
+      if (!ReadProcessEntry("/proc", pid, entry) || entry.exePath.empty()) continue;
+      if (entry.exePath.compare(0, root.size() + 1, root + "/") != 0) options.spare.push_back(pid);
+    }
+  }
+  return static_cast<int>(::EndPrograms(programNames, options).Found());
 }
 
 int CSystemProgramControl::RequestQuit(std::string_view title) {

@@ -26,7 +26,8 @@ class IProgramControl {
 
 // This machine's programs: EndPrograms ends them by their exact program
 // file (client/shared/EndPrograms.h: SIGTERM, then SIGKILL, only this
-// user's processes unless root); RequestQuit posts the quit request to the
+// user's processes unless root), and below a platform root other than "/"
+// only the processes whose program file lies below that root; RequestQuit posts the quit request to the
 // matching windows of the message bus directory (platform/ui/MessageBus.h)
 // that belong to other programs.
 class CSystemProgramControl : public IProgramControl {

@@ -46,6 +46,7 @@ class CLicAgrPage : public CInstallPage {
   explicit CLicAgrPage(CInstallSheet& sheet);
   void OnSetActive() override;
   void OnCommand(int id) override;
+  int FirstFocusId() const override { return IDC_AGREE; }
 
  private:
   void UpdateNext();
@@ -72,6 +73,7 @@ class CDestinationPage : public CInstallPage {
   bool OnInitDialog() override;
   bool OnWizardNext() override;
   void OnCommand(int id) override;
+  int FirstFocusId() const override { return IDC_FOLDER; }
   const std::string& GetFolder() const { return m_folder; }
 
  private:
@@ -91,6 +93,7 @@ class CIPConfigPage : public CInstallPage {
   bool OnInitDialog() override;
   void OnSetActive() override;
   bool OnWizardNext() override;
+  int FirstFocusId() const override { return IDC_SERVER; }
   // Runs the IP check's wait dialog (CIPCheckDlg) on `server` and `port`;
   // TRUE when it reached this machine there, else shows the failure.
   virtual bool CheckConnection(const std::string& server, int port);
@@ -128,6 +131,7 @@ class CUserDataPage : public CInstallPage {
   static constexpr int IDC_PHONE = 1013;
   explicit CUserDataPage(CInstallSheet& sheet);
   bool OnWizardNext() override;
+  int FirstFocusId() const override { return IDC_NAME; }
 };
 
 // Ready to install: Next starts, Back corrects.
@@ -189,4 +193,5 @@ class CFinishedPage : public CInstallPage {
   void SetTexts() override;
   void OnSetActive() override;
   bool OnWizardFinish() override;
+  int FirstFocusId() const override { return IDC_START; }
 };

@@ -67,6 +67,8 @@ CInstallPage::CInstallPage(int templateId, SetupPage kind, CInstallSheet& sheet)
   footer->addStretch(1);
   m_languageButton = AddControl(IDC_SWITCH_LANGUAGE, new CHoverBitmapButton(serversetup_art::SWITCHLANGUAGE, this));
   m_languageButton->SetHoverCursor(platform::LoadCursor(platform::IDC_HAND_CURSOR));
+  // Its pictures size the button, so the page is laid out with them.
+  m_languageButton->AutoLoad();
   footer->addWidget(m_languageButton);
   right->addLayout(footer);
   root->addLayout(right, 1);
@@ -79,7 +81,6 @@ std::string CInstallPage::Text(std::uint32_t id) const { return m_sheet.LoadText
 
 bool CInstallPage::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_languageButton->AutoLoad();
   m_initialised = true;
   SetTexts();
   return true;
@@ -316,6 +317,13 @@ bool CInstallSheet::SetActivePage(int index) {
   EnableDlgItem(platform::IDCANCEL, true);
   if (!page->IsInitialised()) page->OnInitDialog();
   page->OnSetActive();
+  // The keyboard starts on the page's entry, else on the way on.
+  QWidget* focus = page->FirstFocusId() != 0 ? page->GetDlgItem(page->FirstFocusId()) : nullptr;
+  for (int id : {ID_WIZNEXT, ID_WIZFINISH, static_cast<int>(platform::IDCANCEL)}) {
+    if (focus != nullptr && !focus->isHidden() && focus->isEnabled()) break;
+    focus = GetDlgItem(id);
+  }
+  if (focus != nullptr) focus->setFocus(Qt::OtherFocusReason);
   return true;
 }
 

@@ -71,6 +71,9 @@ class CInstallPage : public platform::CDialog {
   virtual void OnSetActive() {}
   // The page is left (either way).
   virtual void OnKillActive() {}
+  // The control that has the focus when the page shows (0: the sheet's
+  // Next button, or Finish where Next is not offered).
+  virtual int FirstFocusId() const { return 0; }
   // Next: true to move on, false to stay.
   virtual bool OnWizardNext() { return true; }
   // Back: enables Next; true to move back.
