@@ -9,9 +9,7 @@ namespace {
 
 constexpr const char* kFolderName = "Kelmorad2012";
 
-bool EndsWithSeparator(const std::string& text) {
-  return !text.empty() && (text.back() == '/' || text.back() == '\\');
-}
+bool EndsWithSeparator(const std::string& text) { return !text.empty() && (text.back() == '/' || text.back() == '\\'); }
 
 }  // namespace
 
@@ -61,7 +59,9 @@ bool IsInstallFolderGiven(const std::string& text) {
   return false;
 }
 
-bool IPConfigNextEnabled(const std::string& server, const std::string& port) { return !server.empty() && !port.empty(); }
+bool IPConfigNextEnabled(const std::string& server, const std::string& port) {
+  return !server.empty() && !port.empty();
+}
 
 int PortNumber(const std::string& port) {
   long value = 0;

@@ -40,7 +40,8 @@ std::string ToggledLanguage(std::string_view code);
 // when not empty, then "Kelmorad2012" below it; with neither, the system's
 // program folder (platform::InstallFolder). Windows-1252, no trailing
 // separator.
-std::string DefaultInstallFolder(const char* programFilesEnvironment, const std::optional<std::string>& programFilesDir);
+std::string DefaultInstallFolder(const char* programFilesEnvironment,
+                                 const std::optional<std::string>& programFilesDir);
 
 // The destination text after browsing: `current` when nothing was chosen
 // (an empty `chosen`); else `chosen`, with "Kelmorad2012" appended unless it
@@ -87,11 +88,11 @@ ProgressEnd DecideProgressEnd(std::uintptr_t wParam, std::intptr_t lParam);
 
 // What the finished page shows.
 struct FinishedView {
-  bool successText = true;        // 12000
-  bool failureText = false;       // 12001
-  bool intranetText = false;      // 12002
-  bool startBoxVisible = false;   // 12003
+  bool successText = true;       // 12000
+  bool failureText = false;      // 12001
+  bool intranetText = false;     // 12002
+  bool startBoxVisible = false;  // 12003
   bool startBoxChecked = false;
-  bool clientSetupNote = false;   // message 10601 on activation (network edition, success)
+  bool clientSetupNote = false;  // message 10601 on activation (network edition, success)
 };
 FinishedView DecideFinishedView(std::uint16_t edition, bool failed, const std::string& startTarget);

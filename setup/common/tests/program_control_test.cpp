@@ -2,7 +2,6 @@
 // copies whose program file lies below that root end; a copy of the same
 // program elsewhere (the real machine's) keeps running.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <filesystem>

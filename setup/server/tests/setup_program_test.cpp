@@ -83,9 +83,7 @@ class SetupProgram : public ::testing::Test {
               std::optional<int>(0));
     ASSERT_EQ(RunAndCapture("/usr/bin/xdotool", args, m_env).exitCode, std::optional<int>(0));
   }
-  void Type(const std::string& window, const std::string& text) {
-    Keys(window, {"type", "--delay", "20", text});
-  }
+  void Type(const std::string& window, const std::string& text) { Keys(window, {"type", "--delay", "20", text}); }
 
   std::unique_ptr<TempFolder> m_temp;
   std::unique_ptr<IsolatedMachine> m_machine;
@@ -97,8 +95,8 @@ class SetupProgram : public ::testing::Test {
 
 TEST_F(SetupProgram, NetworkEditionThroughAllPages) {
   const int port = server_test::FreePort();
-  m_setup = std::make_unique<ChildProcess>((m_medium / "KelmoradNWEPSetup").string(), std::vector<std::string>{},
-                                           m_env);
+  m_setup =
+      std::make_unique<ChildProcess>((m_medium / "KelmoradNWEPSetup").string(), std::vector<std::string>{}, m_env);
   const std::string sheet = WaitForWindow("^SETUP - KELMORAD 2012$", milliseconds(60000));
   ASSERT_FALSE(sheet.empty()) << "no wizard";
 
@@ -136,9 +134,13 @@ TEST_F(SetupProgram, NetworkEditionThroughAllPages) {
   EXPECT_THAT(ReadFile(install / "Server/DictHost.xml"), HasSubstr("port=\"" + std::to_string(port) + "\""));
   EXPECT_THAT(ReadFile(install / "Server/DictHost.xml"), HasSubstr("server=\"127.0.0.1\""));
   EXPECT_THAT(ReadFile(install / "install.log"), HasSubstr("Variablen richtig bef\xFCllt..."));
-  EXPECT_EQ(CRegValue(HKEY_LOCAL_MACHINE, kSetupRegistryBase, CRegValue::KEY_ALL_ACCESS, "Server\\InstalledFiles\\", "LogFile").ReadString(""),
+  EXPECT_EQ(CRegValue(HKEY_LOCAL_MACHINE, kSetupRegistryBase, CRegValue::KEY_ALL_ACCESS, "Server\\InstalledFiles\\",
+                      "LogFile")
+                .ReadString(""),
             (install / "install.log").string());
-  EXPECT_EQ(CRegValue(HKEY_LOCAL_MACHINE, kSetupRegistryBase, CRegValue::KEY_ALL_ACCESS, "Server\\UserInfo\\", "saname").ReadString(""), "Anna Admin");
+  EXPECT_EQ(CRegValue(HKEY_LOCAL_MACHINE, kSetupRegistryBase, CRegValue::KEY_ALL_ACCESS, "Server\\UserInfo\\", "saname")
+                .ReadString(""),
+            "Anna Admin");
   EXPECT_TRUE(fs::exists(install / "Server/ClientDeploy"));
   CStandInServiceManager services;
   EXPECT_TRUE(services.RunningPid("KelmoradService2012").has_value());

@@ -19,16 +19,26 @@ TEST(WizardModel, PageListOfEachEdition) {
     std::vector<SetupPage> pages;
   };
   const Case cases[] = {
-      {1, false, {P::kWelcome, P::kSysReq, P::kLicAgr, P::kDestination, P::kUserData, P::kStartInstall,
-                  P::kProgress, P::kFinished}},
-      {2, false, {P::kWelcome, P::kSysReq, P::kLicAgr, P::kDestination, P::kIPConfig, P::kUserData,
-                  P::kStartInstall, P::kProgress, P::kFinished}},
-      {3, false, {P::kWelcome, P::kSysReq, P::kLicAgr, P::kDestination, P::kWebDir, P::kUserData,
-                  P::kStartInstall, P::kProgress, P::kFinished}},
-      {2, true, {P::kWelcome, P::kSysReq, P::kLicAgr, P::kUpdate, P::kDestination, P::kIPConfig, P::kUserData,
-                 P::kStartInstall, P::kProgress, P::kFinished}},
-      {1, true, {P::kWelcome, P::kSysReq, P::kLicAgr, P::kUpdate, P::kDestination, P::kUserData, P::kStartInstall,
-                 P::kProgress, P::kFinished}},
+      {1,
+       false,
+       {P::kWelcome, P::kSysReq, P::kLicAgr, P::kDestination, P::kUserData, P::kStartInstall, P::kProgress,
+        P::kFinished}},
+      {2,
+       false,
+       {P::kWelcome, P::kSysReq, P::kLicAgr, P::kDestination, P::kIPConfig, P::kUserData, P::kStartInstall,
+        P::kProgress, P::kFinished}},
+      {3,
+       false,
+       {P::kWelcome, P::kSysReq, P::kLicAgr, P::kDestination, P::kWebDir, P::kUserData, P::kStartInstall, P::kProgress,
+        P::kFinished}},
+      {2,
+       true,
+       {P::kWelcome, P::kSysReq, P::kLicAgr, P::kUpdate, P::kDestination, P::kIPConfig, P::kUserData, P::kStartInstall,
+        P::kProgress, P::kFinished}},
+      {1,
+       true,
+       {P::kWelcome, P::kSysReq, P::kLicAgr, P::kUpdate, P::kDestination, P::kUserData, P::kStartInstall, P::kProgress,
+        P::kFinished}},
   };
   for (const Case& c : cases) {
     const auto pages = SetupPageList(c.edition, c.update);
@@ -66,10 +76,10 @@ TEST(WizardModel, BrowsedAndNextFolder) {
     const char* browsed;
   };
   const Case cases[] = {
-      {"/opt/Kelmorad2012", "", "/opt/Kelmorad2012"},           // cancelled: unchanged
-      {"/opt/Kelmorad2012", "/", "/Kelmorad2012"},              // the root gets the name
+      {"/opt/Kelmorad2012", "", "/opt/Kelmorad2012"},  // cancelled: unchanged
+      {"/opt/Kelmorad2012", "/", "/Kelmorad2012"},     // the root gets the name
       {"/opt/Kelmorad2012", "/srv/", "/srv/Kelmorad2012"},
-      {"/x", "/srv/Kelmorad2012/", "/srv/Kelmorad2012/"},       // already named: as chosen
+      {"/x", "/srv/Kelmorad2012/", "/srv/Kelmorad2012/"},        // already named: as chosen
       {"/x", "/srv/Kelmorad2012Old/", "/srv/Kelmorad2012Old/"},  // contains the name anywhere
       {"/x", "D:\\Kelmorad2012\\", "D:\\Kelmorad2012\\"},
       {"/x", "/srv/kelmorad2012/", "/srv/kelmorad2012/Kelmorad2012"},
@@ -109,12 +119,9 @@ TEST(WizardModel, CancelQuestion) {
     CancelOutcome outcome;
   };
   const Case cases[] = {
-      {true, false, false, CancelOutcome::kEndWizardOk},
-      {true, false, true, CancelOutcome::kEndWizardOk},
-      {false, false, true, CancelOutcome::kEndWizardCancel},
-      {false, true, true, CancelOutcome::kCancelInstallation},
-      {false, false, false, CancelOutcome::kStay},
-      {false, true, false, CancelOutcome::kStay},
+      {true, false, false, CancelOutcome::kEndWizardOk},     {true, false, true, CancelOutcome::kEndWizardOk},
+      {false, false, true, CancelOutcome::kEndWizardCancel}, {false, true, true, CancelOutcome::kCancelInstallation},
+      {false, false, false, CancelOutcome::kStay},           {false, true, false, CancelOutcome::kStay},
   };
   for (const Case& c : cases)
     EXPECT_EQ(DecideCancel(c.lastPage, c.running, c.yes), c.outcome) << c.lastPage << c.running << c.yes;

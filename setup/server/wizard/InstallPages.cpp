@@ -118,10 +118,10 @@ void CUpdatePage::OnSetActive() { SetDlgItemText(IDC_RESULT, Installer().DetectP
 
 CDestinationPage::CDestinationPage(CInstallSheet& sheet)
     : CInstallPage(kTemplateId, SetupPage::kDestination, sheet),
-      m_folder(DefaultInstallFolder(std::getenv("PROGRAMFILES"),
-                                    ReadRegistryText(platform::HKEY_LOCAL_MACHINE,
-                                                     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                                                     "ProgramFilesDir"))) {
+      m_folder(
+          DefaultInstallFolder(std::getenv("PROGRAMFILES"),
+                               ReadRegistryText(platform::HKEY_LOCAL_MACHINE,
+                                                "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir"))) {
   Body()->addWidget(AddControl(static_cast<int>(IDS_DESTINATION_TEXT), TextLabel(this)));
   auto* group = AddControl(static_cast<int>(IDS_DESTINATION_GROUP), new QGroupBox(this));
   auto* grid = new QGridLayout(group);
@@ -404,8 +404,7 @@ int CProgressPage::ShowMessage(const std::string& text, const std::string& capti
   QMetaObject::invokeMethod(
       this,
       [this, answer, text, caption, type] {
-        answer->set_value(m_abandoned ? platform::IDCANCEL
-                                      : platform::ShowMessageBox(&Sheet(), text, caption, type));
+        answer->set_value(m_abandoned ? platform::IDCANCEL : platform::ShowMessageBox(&Sheet(), text, caption, type));
       },
       Qt::QueuedConnection);
   answer.reset();
@@ -420,7 +419,8 @@ void CProgressPage::OpenUrl(const std::string& url) {
   if (OnWindowThread(this)) {
     platform::ShellOpen(url);
   } else {
-    QMetaObject::invokeMethod(this, [url] { platform::ShellOpen(url); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [url] { platform::ShellOpen(url); }, Qt::QueuedConnection);
   }
 }
 

@@ -144,8 +144,7 @@ void CInstallPage::OnQueryCancel() {
 std::string CInstallPage::BrowseForFolder(const std::string& start) {
   if (Browser()) return Browser()(&m_sheet, start);
   const QString chosen = QFileDialog::getExistingDirectory(
-      &m_sheet, QString(), QString::fromStdString(platform::PathForReading(start).string()),
-      QFileDialog::ShowDirsOnly);
+      &m_sheet, QString(), QString::fromStdString(platform::PathForReading(start).string()), QFileDialog::ShowDirsOnly);
   if (chosen.isEmpty()) return {};
   std::string folder = platform::NativeTo1252(std::filesystem::path(chosen.toStdString()));
   if (folder.empty() || folder.back() != '/') folder += '/';
@@ -235,17 +234,28 @@ CInstallSheet::~CInstallSheet() {
 
 CInstallPage* CInstallSheet::PageOf(SetupPage kind) const {
   switch (kind) {
-    case SetupPage::kWelcome: return m_welcome;
-    case SetupPage::kSysReq: return m_sysReq;
-    case SetupPage::kLicAgr: return m_licAgr;
-    case SetupPage::kUpdate: return m_update;
-    case SetupPage::kDestination: return m_destination;
-    case SetupPage::kIPConfig: return m_ipConfig;
-    case SetupPage::kWebDir: return m_webDir;
-    case SetupPage::kUserData: return m_userData;
-    case SetupPage::kStartInstall: return m_startInstall;
-    case SetupPage::kProgress: return m_progress;
-    case SetupPage::kFinished: return m_finished;
+    case SetupPage::kWelcome:
+      return m_welcome;
+    case SetupPage::kSysReq:
+      return m_sysReq;
+    case SetupPage::kLicAgr:
+      return m_licAgr;
+    case SetupPage::kUpdate:
+      return m_update;
+    case SetupPage::kDestination:
+      return m_destination;
+    case SetupPage::kIPConfig:
+      return m_ipConfig;
+    case SetupPage::kWebDir:
+      return m_webDir;
+    case SetupPage::kUserData:
+      return m_userData;
+    case SetupPage::kStartInstall:
+      return m_startInstall;
+    case SetupPage::kProgress:
+      return m_progress;
+    case SetupPage::kFinished:
+      return m_finished;
   }
   return nullptr;
 }
@@ -297,9 +307,7 @@ int CInstallSheet::GetPageIndex(const CInstallPage* page) const {
   return -1;
 }
 
-bool CInstallSheet::IsLastPage(const CInstallPage* page) const {
-  return !m_pages.empty() && m_pages.back() == page;
-}
+bool CInstallSheet::IsLastPage(const CInstallPage* page) const { return !m_pages.empty() && m_pages.back() == page; }
 
 bool CInstallSheet::SetActivePage(int index) {
   CInstallPage* page = GetPage(index);

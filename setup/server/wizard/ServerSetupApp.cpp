@@ -42,7 +42,8 @@ int CServerSetupApp::InitInstance() {
   if (!data.Load(medium, reason)) {
     std::string text;
     FormatPrintfRuntime(sheet.LoadText(IDS_NO_INSTALLATION_DATA), text, JoinPath(medium, "setup.ini", true));
-    platform::ShowMessageBox(nullptr, text, sheet.LoadText(IDS_ERROR_CAPTION), platform::MB_OK | platform::MB_ICONERROR);
+    platform::ShowMessageBox(nullptr, text, sheet.LoadText(IDS_ERROR_CAPTION),
+                             platform::MB_OK | platform::MB_ICONERROR);
     return kNoMedium;
   }
   data.ApplyTo(m_installer);

@@ -136,8 +136,8 @@ TEST_F(WizardInstallTest, CancelDuringTheInstallation) {
 // directory page of the intranet edition and both forms of the finished
 // page, in German and English.
 TEST_F(WizardTest, Screenshots) {
-  const char* names[] = {"welcome", "sysreq", "licence", "update", "destination", "ipconfig",
-                         "userdata", "start", "progress", "finished"};
+  const char* names[] = {"welcome",  "sysreq",   "licence", "update",   "destination",
+                         "ipconfig", "userdata", "start",   "progress", "finished"};
   for (const std::string language : {"DE", "EN"}) {
     m_sheet.reset();
     Open(CServerInstaller::kNetwork, language, true);
@@ -146,8 +146,9 @@ TEST_F(WizardTest, Screenshots) {
       Sheet().SetActivePage(i);
       if (Active() == P::kProgress) {
         Sheet().ProgressPage().KillTimer(CProgressPage::kStartTimer);
-        Sheet().ProgressPage().SetStatusText(StringOf(IDS_COPYING_FILE, language).replace(
-            StringOf(IDS_COPYING_FILE, language).find("%s"), 2, "Kelmorad2012DE.TRN"));
+        Sheet().ProgressPage().SetStatusText(
+            StringOf(IDS_COPYING_FILE, language)
+                .replace(StringOf(IDS_COPYING_FILE, language).find("%s"), 2, "Kelmorad2012DE.TRN"));
         Sheet().ProgressPage().SetProgressPosition(37);
       }
       if (Active() == P::kLicAgr && language == "EN") {

@@ -33,18 +33,25 @@ TEST_F(WizardTest, PagesOfEachEditionWithTheirCounter) {
     std::vector<SetupPage> pages;
   };
   const Case cases[] = {
-      {1, false, {P::kWelcome, P::kSysReq, P::kLicAgr, P::kDestination, P::kUserData, P::kStartInstall,
-                  P::kProgress, P::kFinished}},
-      {2, false, {P::kWelcome, P::kSysReq, P::kLicAgr, P::kDestination, P::kIPConfig, P::kUserData,
-                  P::kStartInstall, P::kProgress, P::kFinished}},
-      {3, true, {P::kWelcome, P::kSysReq, P::kLicAgr, P::kUpdate, P::kDestination, P::kWebDir, P::kUserData,
-                 P::kStartInstall, P::kProgress, P::kFinished}},
+      {1,
+       false,
+       {P::kWelcome, P::kSysReq, P::kLicAgr, P::kDestination, P::kUserData, P::kStartInstall, P::kProgress,
+        P::kFinished}},
+      {2,
+       false,
+       {P::kWelcome, P::kSysReq, P::kLicAgr, P::kDestination, P::kIPConfig, P::kUserData, P::kStartInstall,
+        P::kProgress, P::kFinished}},
+      {3,
+       true,
+       {P::kWelcome, P::kSysReq, P::kLicAgr, P::kUpdate, P::kDestination, P::kWebDir, P::kUserData, P::kStartInstall,
+        P::kProgress, P::kFinished}},
   };
   for (const Case& c : cases) {
     m_sheet.reset();
     Open(c.edition, "DE", c.update);
     ASSERT_EQ(Sheet().GetPageCount(), static_cast<int>(c.pages.size()));
-    for (std::size_t i = 0; i < c.pages.size(); ++i) EXPECT_EQ(Sheet().GetPage(static_cast<int>(i))->Kind(), c.pages[i]);
+    for (std::size_t i = 0; i < c.pages.size(); ++i)
+      EXPECT_EQ(Sheet().GetPage(static_cast<int>(i))->Kind(), c.pages[i]);
     // The welcome page: "1" of the count, no Back, Next enabled.
     EXPECT_EQ(Sheet().WelcomePage().GetDlgItemText(CInstallPage::IDC_PAGE_NUMBER), "1");
     EXPECT_EQ(Sheet().WelcomePage().GetDlgItemText(CInstallPage::IDC_PAGE_COUNT), std::to_string(c.pages.size()));
