@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QProgressBar>
+#include <QTest>
 
 #include "platform/fs/Locations.h"
 #include "platform/ui/testing/Screenshot.h"
@@ -31,6 +32,7 @@ class WizardInstallTest : public WizardTest {
   // Starts the installation from the start page and records what the
   // progress page shows while it runs.
   void StartAndFollow() {
+    // Entries already made are kept on the way.
     GoTo(P::kStartInstall);
     ASSERT_TRUE(Next());
     ASSERT_EQ(Active(), P::kProgress);
@@ -55,6 +57,7 @@ TEST_F(WizardInstallTest, WorkstationThroughAllPages) {
   Open(CServerInstaller::kWorkstation);
   StartAndFollow();
   ASSERT_EQ(Active(), P::kFinished);
+  ASSERT_FALSE(Sheet().IsInstallationFailed()) << ReadFile(platform::InstallFolder() / "install.log");
   EXPECT_TRUE(Messages().empty()) << Messages()[0].text;
   // The worker's status texts and progress reached the page.
   EXPECT_THAT(m_statuses, ::testing::Contains(HasSubstr("Kopiere die Datei")));
@@ -82,14 +85,19 @@ TEST_F(WizardInstallTest, WorkstationThroughAllPages) {
 }
 
 TEST_F(WizardInstallTest, FailureShowsItsMessageAndTheFailurePage) {
-  const fs::path medium = CopyTestMedium(m_temp->Path() / "medium");
-  fs::remove(medium / "dict/Kelmorad2012EN.TRN");
-  Open(CServerInstaller::kWorkstation, "DE", false, medium);
+  // A target that other users may change: the run's first step refuses it.
+  const fs::path shared = m_machine->Root() / "shared";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all);
+  Open(CServerInstaller::kWorkstation);
+  GoTo(P::kDestination);
+  Sheet().DestinationPage().SetDlgItemText(CDestinationPage::IDC_FOLDER, (shared / "Kelmorad2012").string());
   StartAndFollow();
   ASSERT_EQ(Active(), P::kFinished);
-  // The copy's error box came from the worker thread and showed over the sheet.
-  ASSERT_FALSE(Messages().empty());
-  EXPECT_EQ(Messages()[0].caption, "Fehler beim Kopieren!");
+  // The step's error box came from the worker thread and showed over the sheet.
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_THAT(Messages()[0].text, HasSubstr(shared.string()));
+  EXPECT_EQ(Messages()[0].caption, "Fehler!");
   EXPECT_EQ(Messages()[0].type & platform::MB_ICONMASK, platform::MB_ICONERROR);
   CFinishedPage& page = Sheet().FinishedPage();
   EXPECT_FALSE(page.IsDlgItemVisible(CFinishedPage::IDC_SUCCESS));
@@ -100,8 +108,9 @@ TEST_F(WizardInstallTest, FailureShowsItsMessageAndTheFailurePage) {
   EXPECT_TRUE(Sheet().IsInstallationFailed());
   // Escape on the last page ends the wizard at once, without a question.
   const std::size_t shown = Messages().size();
-  Sheet().PressButton(CInstallSheet::ID_WIZFINISH);
+  QTest::keyClick(&Sheet(), Qt::Key_Escape);
   EXPECT_EQ(Messages().size(), shown);
+  EXPECT_FALSE(Sheet().isVisible());
   EXPECT_EQ(Sheet().result(), platform::IDOK);
 }
 

@@ -27,34 +27,24 @@ std::string StringOf(std::uint32_t id, const std::string& language) {
 }
 
 TEST_F(WizardTest, PagesOfEachEditionWithTheirCounter) {
+  // The sheet stands the pages of the edition's list (its order is the
+  // model's test) and counts them.
   struct Case {
     std::uint16_t edition;
     bool update;
-    std::vector<SetupPage> pages;
+    std::size_t count;
   };
-  const Case cases[] = {
-      {1,
-       false,
-       {P::kWelcome, P::kSysReq, P::kLicAgr, P::kDestination, P::kUserData, P::kStartInstall, P::kProgress,
-        P::kFinished}},
-      {2,
-       false,
-       {P::kWelcome, P::kSysReq, P::kLicAgr, P::kDestination, P::kIPConfig, P::kUserData, P::kStartInstall,
-        P::kProgress, P::kFinished}},
-      {3,
-       true,
-       {P::kWelcome, P::kSysReq, P::kLicAgr, P::kUpdate, P::kDestination, P::kWebDir, P::kUserData, P::kStartInstall,
-        P::kProgress, P::kFinished}},
-  };
+  const Case cases[] = {{1, false, 8}, {2, false, 9}, {3, true, 10}};
   for (const Case& c : cases) {
     m_sheet.reset();
     Open(c.edition, "DE", c.update);
-    ASSERT_EQ(Sheet().GetPageCount(), static_cast<int>(c.pages.size()));
-    for (std::size_t i = 0; i < c.pages.size(); ++i)
-      EXPECT_EQ(Sheet().GetPage(static_cast<int>(i))->Kind(), c.pages[i]);
+    const std::vector<SetupPage> pages = SetupPageList(c.edition, c.update).value();
+    ASSERT_EQ(pages.size(), c.count);
+    ASSERT_EQ(Sheet().GetPageCount(), static_cast<int>(c.count));
+    for (std::size_t i = 0; i < c.count; ++i) EXPECT_EQ(Sheet().GetPage(static_cast<int>(i))->Kind(), pages[i]);
     // The welcome page: "1" of the count, no Back, Next enabled.
     EXPECT_EQ(Sheet().WelcomePage().GetDlgItemText(CInstallPage::IDC_PAGE_NUMBER), "1");
-    EXPECT_EQ(Sheet().WelcomePage().GetDlgItemText(CInstallPage::IDC_PAGE_COUNT), std::to_string(c.pages.size()));
+    EXPECT_EQ(Sheet().WelcomePage().GetDlgItemText(CInstallPage::IDC_PAGE_COUNT), std::to_string(c.count));
     EXPECT_FALSE(ButtonVisible(CInstallSheet::ID_WIZBACK));
     EXPECT_TRUE(ButtonEnabled(CInstallSheet::ID_WIZNEXT));
     EXPECT_FALSE(ButtonVisible(CInstallSheet::ID_WIZFINISH));

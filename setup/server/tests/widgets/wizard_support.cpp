@@ -11,6 +11,8 @@ namespace setup_test {
 
 void WizardTest::SetUp() {
   InstallerFixture::SetUp();
+  // The destination page then offers the machine's own program folder.
+  m_programFiles = std::make_unique<ScopedEnv>("PROGRAMFILES", std::nullopt);
   m_scripted = std::make_unique<platform::testing::CScriptedUi>();
   m_port = server_test::FreePort();
 }
@@ -20,6 +22,7 @@ void WizardTest::TearDown() {
   m_scripted.reset();
   CInstallPage::SetFolderBrowser({});
   InstallerFixture::TearDown();
+  m_programFiles.reset();
 }
 
 void WizardTest::Open(std::uint16_t edition, const std::string& language, bool update,
@@ -55,9 +58,6 @@ void WizardTest::GoTo(SetupPage page) {
       case SetupPage::kLicAgr:
         if (m_sheet->LicAgrPage().IsDlgButtonChecked(CLicAgrPage::IDC_AGREE) != platform::BST_CHECKED)
           m_sheet->LicAgrPage().GetDlgItemAs<QCheckBox>(CLicAgrPage::IDC_AGREE)->click();
-        break;
-      case SetupPage::kDestination:
-        m_sheet->DestinationPage().SetDlgItemText(CDestinationPage::IDC_FOLDER, platform::InstallFolder().string());
         break;
       case SetupPage::kIPConfig:
         m_sheet->IPConfigPage().SetDlgItemText(CIPConfigPage::IDC_SERVER, "127.0.0.1");

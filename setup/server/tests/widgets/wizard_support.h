@@ -33,7 +33,7 @@ class WizardTest : public InstallerFixture {
   bool ButtonEnabled(int id) const { return m_sheet->IsDlgItemEnabled(id); }
   bool ButtonVisible(int id) const { return m_sheet->IsDlgItemVisible(id); }
   // Walks from the welcome page to `page` with valid entries (the IP check
-  // answered by the real check on loopback).
+  // answered by the real check on loopback; the destination as it stands).
   void GoTo(SetupPage page);
   // Queues the IP check's answer: the real socket test on what the page gave.
   void QueueRealIPCheck();
@@ -44,6 +44,7 @@ class WizardTest : public InstallerFixture {
 
   std::unique_ptr<platform::testing::CScriptedUi> m_scripted;
   std::unique_ptr<CInstallSheet> m_sheet;
+  std::unique_ptr<ScopedEnv> m_programFiles;
   int m_port = 0;
 };
 
