@@ -120,7 +120,7 @@ class CClientApp : public CResourceUnzipper, public IQuickSearchControl {
   // starts it when none runs. True when the entry was written; false when the
   // program could not be written (nothing else happens then) or the entry
   // failed (the program is still started).
-  bool StartQuickSearch();
+  bool StartQuickSearch() override;
   // Deletes the recorded autostart entry (only a desktop entry file, never a
   // folder) and ends the tool; always true. The program file and the record
   // stay.

@@ -133,14 +133,6 @@ class IClientMainView {
   virtual void OpenDocument(const std::string& address) { (void)address; }
 };
 
-// The application services the model uses (CClientApp).
-class IQuickSearchControl {
- public:
-  virtual ~IQuickSearchControl() = default;
-  virtual bool IsQuickSearchRunning() = 0;
-  virtual bool StopQuickSearch() = 0;
-};
-
 class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
  public:
   struct Options {

@@ -22,24 +22,6 @@
 // The product's registry home shared by its programs.
 inline constexpr const char* kProductRegistryBase = "Software\\Dravelmonsen\\Kelmorad\\2012\\";
 
-// The quick-search program (the client application starts and stops it).
-class IQuickSearchControl {
- public:
-  virtual ~IQuickSearchControl() = default;
-  virtual bool StartQuickSearch() = 0;
-  virtual bool StopQuickSearch() = 0;
-  virtual bool IsQuickSearchRunning() = 0;
-};
-
-// Tells the product's other windows that the interface language changed
-// (message 0x1800 to every top-level window whose title names the product,
-// the sender's own window left out).
-class ILanguageBroadcast {
- public:
-  virtual ~ILanguageBroadcast() = default;
-  virtual void PostLanguageChanged() = 0;
-};
-
 // "ReplaceCompTexts" read as a number (0 when missing).
 std::uint32_t ReadReplaceCompTexts();
 

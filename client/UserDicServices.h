@@ -63,3 +63,23 @@ inline constexpr int kMaxPolls = 300;
 
 // A PollWait that sleeps on the calling thread between the polls.
 PollWait SleepingPollWait(std::chrono::milliseconds period = kPollPeriod, int maxPolls = kMaxPolls);
+
+// The quick-search program, which the client application starts and stops
+// (CClientApp): the settings dialog switches it, the main dialog stops it
+// when the accessor no longer allows macros.
+class IQuickSearchControl {
+ public:
+  virtual ~IQuickSearchControl() = default;
+  virtual bool StartQuickSearch() = 0;
+  virtual bool StopQuickSearch() = 0;
+  virtual bool IsQuickSearchRunning() = 0;
+};
+
+// Tells the product's other windows that the interface language changed
+// (message 0x1800 to every top-level window whose title names the product,
+// the sender's own window left out).
+class ILanguageBroadcast {
+ public:
+  virtual ~ILanguageBroadcast() = default;
+  virtual void PostLanguageChanged() = 0;
+};

@@ -19,6 +19,8 @@ bool CHoverBitmapButton::AutoLoad() {
   m_down = platform::LoadBitmap(base + "D");
   m_focused = platform::LoadBitmap(base + "F");
   m_disabled = platform::LoadBitmap(base + "X");
+  // A layout that holds the button learns its new size hint.
+  updateGeometry();
   if (m_up.isNull()) {
     update();
     return false;

@@ -358,6 +358,7 @@ TEST_F(ModelTest, ConnectionPoll) {
   EXPECT_GT(accessor.calls.size(), before);
 
   struct QuickSearch : IQuickSearchControl {
+    bool StartQuickSearch() override { return true; }
     bool IsQuickSearchRunning() override { return true; }
     bool StopQuickSearch() override {
       ++stops;

@@ -17,24 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using userdic_test::FakeQuickSearch;
 using userdic_test::RecordingPrompts;
-
-class FakeQuickSearch : public IQuickSearchControl {
- public:
-  bool StartQuickSearch() override {
-    m_calls.push_back("start");
-    m_running = true;
-    return true;
-  }
-  bool StopQuickSearch() override {
-    m_calls.push_back("stop");
-    m_running = false;
-    return true;
-  }
-  bool IsQuickSearchRunning() override { return m_running; }
-  bool m_running = false;
-  std::vector<std::string> m_calls;
-};
 
 class CountingBroadcast : public ILanguageBroadcast {
  public:

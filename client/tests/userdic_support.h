@@ -54,6 +54,24 @@ class RecordingPrompts : public IClientPrompts {
   int m_waitCursor = 0;                  // back at 0 when every "on" had its "off"
 };
 
+// The quick-search program: records "start" and "stop", always succeeds.
+class FakeQuickSearch : public IQuickSearchControl {
+ public:
+  bool StartQuickSearch() override {
+    m_calls.push_back("start");
+    m_running = true;
+    return true;
+  }
+  bool StopQuickSearch() override {
+    m_calls.push_back("stop");
+    m_running = false;
+    return true;
+  }
+  bool IsQuickSearchRunning() override { return m_running; }
+  bool m_running = false;
+  std::vector<std::string> m_calls;
+};
+
 // A wait that polls a few times without sleeping.
 PollWait ImmediateWait();
 

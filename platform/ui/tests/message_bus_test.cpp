@@ -23,6 +23,7 @@
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/MessageBusFormat.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/testing/PrivateBusFolder.h"
 
 namespace platform {
 namespace {
@@ -131,12 +132,9 @@ TEST(MessageBus, TitleMatching) {
 class BusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kelmorad-bus-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_runtime = pattern;
-    const char* old = std::getenv("KELMORAD_RUNTIME_DIR");
-    m_oldRuntime = old ? old : "";
-    ::setenv("KELMORAD_RUNTIME_DIR", m_runtime.c_str(), 1);
+    m_folder = std::make_unique<platform::testing::CPrivateBusFolder>();
+    ASSERT_FALSE(m_folder->Path().empty());
+    m_runtime = m_folder->Path();
   }
   void TearDown() override {
     for (auto& peer : m_peers) {
@@ -146,13 +144,7 @@ class BusTest : public ::testing::Test {
     }
     m_peers.clear();
     m_bus.reset();
-    if (m_oldRuntime.empty()) {
-      ::unsetenv("KELMORAD_RUNTIME_DIR");
-    } else {
-      ::setenv("KELMORAD_RUNTIME_DIR", m_oldRuntime.c_str(), 1);
-    }
-    std::error_code ec;
-    fs::remove_all(m_runtime, ec);
+    m_folder.reset();
   }
 
   CMessageBus& Bus() {
@@ -231,8 +223,8 @@ class BusTest : public ::testing::Test {
     }
   }
 
+  std::unique_ptr<platform::testing::CPrivateBusFolder> m_folder;
   fs::path m_runtime;
-  std::string m_oldRuntime;
   std::unique_ptr<CMessageBus> m_bus;
   std::vector<std::unique_ptr<QProcess>> m_peers;
   std::map<QProcess*, std::vector<std::string>> m_seen;

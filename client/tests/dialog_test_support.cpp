@@ -1,0 +1,162 @@
+#include "client/tests/dialog_test_support.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/ui/UiText.h"
+#include "platform/ui/testing/Screenshot.h"
+
+namespace dialog_test {
+
+namespace fs = std::filesystem;
+
+void QueueRun(platform::testing::CScriptedUi& ui, const std::string& screenshot, const std::string& language,
+              std::function<void(platform::CDialog&)> act) {
+  ui.QueueAnswer([screenshot, language, act = std::move(act)](platform::CDialog& dialog) {
+    dialog.setResult(0);
+    dialog.show();
+    QCoreApplication::processEvents();
+    if (!screenshot.empty()) {
+      EXPECT_NE(platform::testing::SaveScreenshot(dialog, screenshot, language), "") << screenshot;
+    }
+    act(dialog);
+    return dialog.result() != 0 ? dialog.result() : platform::IDCANCEL;
+  });
+}
+
+void Click(platform::CDialog& dialog, int id) {
+  auto* button = dialog.GetDlgItemAs<QAbstractButton>(id);
+  ASSERT_NE(button, nullptr) << id;
+  ASSERT_FALSE(button->isHidden()) << id;
+  ASSERT_TRUE(button->isEnabled()) << id;
+  button->click();
+}
+
+void Type(platform::CDialog& dialog, int id, const QString& text) {
+  auto* edit = dialog.GetDlgItemAs<QLineEdit>(id);
+  ASSERT_NE(edit, nullptr) << id;
+  edit->setFocus();
+  for (const QChar c : text) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClick(edit, c.toLatin1());
+    } else {
+      // A character without a key of its own arrives as the text of a key
+      // event, as an input method delivers it.
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(edit, &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(edit, &release);
+    }
+  }
+}
+
+void Retype(platform::CDialog& dialog, int id, const QString& text) {
+  auto* edit = dialog.GetDlgItemAs<QLineEdit>(id);
+  ASSERT_NE(edit, nullptr) << id;
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  Type(dialog, id, text);
+}
+
+bool SelectRow(platform::CDialog& dialog, int id, const std::string& text) {
+  auto* list = dialog.GetDlgItemAs<QListWidget>(id);
+  if (list == nullptr) return false;
+  for (int row = 0; row < list->count(); ++row) {
+    if (platform::FromQString(list->item(row)->text()) == text) {
+      list->setCurrentRow(row);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> ListTexts(platform::CDialog& dialog, int id) {
+  std::vector<std::string> texts;
+  if (auto* list = dialog.GetDlgItemAs<QListWidget>(id)) {
+    for (int row = 0; row < list->count(); ++row) texts.push_back(platform::FromQString(list->item(row)->text()));
+  }
+  return texts;
+}
+
+bool Shown(platform::CDialog& dialog, int id) {
+  QWidget* control = dialog.GetDlgItem(id);
+  return control != nullptr && !control->isHidden();
+}
+
+ScriptedFiles::ScriptedFiles() : m_previous(SetFileChooser(this)) {}
+
+ScriptedFiles::~ScriptedFiles() { SetFileChooser(m_previous); }
+
+std::string ScriptedFiles::Next() {
+  if (m_answers.empty()) {
+    ADD_FAILURE() << "an unexpected file dialog";
+    return {};
+  }
+  std::string answer = m_answers.front();
+  m_answers.erase(m_answers.begin());
+  return answer;
+}
+
+std::string ScriptedFiles::OpenFile(QWidget* /*parent*/, const std::string& filter, bool mustExist) {
+  m_asked.push_back("open " + filter + " " + (mustExist ? "1" : "0"));
+  return Next();
+}
+
+std::string ScriptedFiles::SaveFile(QWidget* /*parent*/) {
+  m_asked.push_back("save");
+  return Next();
+}
+
+StubPrograms::StubPrograms(const fs::path& folder, const std::vector<std::string>& names) : m_folder(folder) {
+  fs::create_directories(folder / "bin");
+  fs::create_directories(folder / "tmp");
+  for (const std::string& name : names) {
+    const fs::path out = folder / name;
+    // Written under another name and renamed, so a reader never sees half.
+    std::ofstream(folder / "bin" / name) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << out.string() << ".new'\nmv '"
+                                         << out.string() << ".new' '" << out.string() << "'\n";
+    fs::permissions(folder / "bin" / name, fs::perms::owner_all);
+  }
+  const char* path = std::getenv("PATH");
+  m_oldPath = path != nullptr ? path : "";
+  const char* temp = std::getenv("TMPDIR");
+  m_hadTemp = temp != nullptr;
+  if (m_hadTemp) m_oldTemp = temp;
+  ::setenv("PATH", ((folder / "bin").string() + ":" + m_oldPath).c_str(), 1);
+  ::setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+}
+
+StubPrograms::~StubPrograms() {
+  ::setenv("PATH", m_oldPath.c_str(), 1);
+  if (m_hadTemp) {
+    ::setenv("TMPDIR", m_oldTemp.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+}
+
+std::string StubPrograms::Arguments(const std::string& name) const {
+  const fs::path file = m_folder / name;
+  for (int i = 0; i < 250 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return ReadFile(file);
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+}  // namespace dialog_test
