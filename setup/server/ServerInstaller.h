@@ -165,6 +165,9 @@ class CServerInstaller : public CSlotPatcher, public CLogFile {
   virtual void SetContactName(const std::string& text) { m_contactName = text; }
   virtual void SetContactEMail(const std::string& text) { m_contactEMail = text; }
   virtual void SetContactPhone(const std::string& text) { m_contactPhone = text; }
+  const std::string& GetContactName() const { return m_contactName; }
+  const std::string& GetContactEMail() const { return m_contactEMail; }
+  const std::string& GetContactPhone() const { return m_contactPhone; }
 
   // The installation data (before the page list is built).
   virtual void SetEdition(std::uint16_t edition) { m_edition = edition; }

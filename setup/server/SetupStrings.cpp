@@ -1,6 +1,7 @@
 #include "setup/server/SetupStrings.h"
 
 #include "platform/strings/StringTable.h"
+#include "setup/server/WizardStrings.h"
 
 namespace {
 
@@ -115,4 +116,7 @@ const platform::StringTableEntry kStrings[] = {
 
 }  // namespace
 
-void RegisterSetupStrings() { platform::RegisterStringTable(kStrings); }
+void RegisterSetupStrings() {
+  platform::RegisterStringTable(kStrings);
+  RegisterWizardStrings();
+}

@@ -32,6 +32,8 @@ fs::path CopyTestMedium(const fs::path& folder) {
 }
 
 void EnsureApp() {
+  // Widget tests bring their own application.
+  if (QCoreApplication::instance() != nullptr) return;
   static int argc = 1;
   static char name[] = "serversetup_tests";
   static char* argv[] = {name, nullptr};

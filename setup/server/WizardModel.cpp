@@ -1,0 +1,110 @@
+#include "setup/server/WizardModel.h"
+
+#include <cctype>
+
+#include "platform/fs/Locations.h"
+#include "platform/fs/WinPath.h"
+
+namespace {
+
+constexpr const char* kFolderName = "Kelmorad2012";
+
+bool EndsWithSeparator(const std::string& text) { return !text.empty() && (text.back() == '/' || text.back() == '\\'); }
+
+}  // namespace
+
+std::optional<std::vector<SetupPage>> SetupPageList(std::uint16_t edition, bool update) {
+  if (edition < 1 || edition > 3) return std::nullopt;
+  std::vector<SetupPage> pages{SetupPage::kWelcome, SetupPage::kSysReq, SetupPage::kLicAgr};
+  if (update) pages.push_back(SetupPage::kUpdate);
+  pages.push_back(SetupPage::kDestination);
+  if (edition == 2) pages.push_back(SetupPage::kIPConfig);
+  if (edition == 3) pages.push_back(SetupPage::kWebDir);
+  for (SetupPage page : {SetupPage::kUserData, SetupPage::kStartInstall, SetupPage::kProgress, SetupPage::kFinished})
+    pages.push_back(page);
+  return pages;
+}
+
+std::string ToggledLanguage(std::string_view code) { return code == "DE" || code.empty() ? "EN" : "DE"; }
+
+std::string DefaultInstallFolder(const char* programFilesEnvironment,
+                                 const std::optional<std::string>& programFilesDir) {
+  std::string base;
+  if (programFilesEnvironment != nullptr && *programFilesEnvironment != '\0') {
+    base = programFilesEnvironment;
+  } else if (programFilesDir && !programFilesDir->empty()) {
+    base = *programFilesDir;
+  } else {
+    return platform::NativeTo1252(platform::InstallFolder().string());
+  }
+  if (!EndsWithSeparator(base)) base += '/';
+  return base + kFolderName;
+}
+
+std::string BrowsedInstallFolder(const std::string& current, const std::string& chosen) {
+  if (chosen.empty()) return current;
+  const std::string name = kFolderName;
+  if (chosen.find("/" + name) != std::string::npos || chosen.find("\\" + name) != std::string::npos) return chosen;
+  return EndsWithSeparator(chosen) ? chosen + name : chosen + "/" + name;
+}
+
+std::string InstallFolderForNext(const std::string& text) {
+  if (text.empty() || EndsWithSeparator(text)) return text;
+  return text + "/";
+}
+
+bool IsInstallFolderGiven(const std::string& text) {
+  for (const char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c))) return true;
+  return false;
+}
+
+bool IPConfigNextEnabled(const std::string& server, const std::string& port) {
+  return !server.empty() && !port.empty();
+}
+
+int PortNumber(const std::string& port) {
+  long value = 0;
+  for (const char c : port) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    if (value > 1000000) break;  // far outside any port; the check refuses it
+  }
+  return static_cast<int>(value);
+}
+
+bool ContactComplete(const std::string& name, const std::string& email, const std::string& phone) {
+  return !name.empty() && !email.empty() && !phone.empty();
+}
+
+bool CancelNeedsQuestion(bool lastPage) { return !lastPage; }
+
+CancelOutcome DecideCancel(bool lastPage, bool installationRunning, bool answeredYes) {
+  if (lastPage) return CancelOutcome::kEndWizardOk;
+  if (!answeredYes) return CancelOutcome::kStay;
+  return installationRunning ? CancelOutcome::kCancelInstallation : CancelOutcome::kEndWizardCancel;
+}
+
+ProgressEnd DecideProgressEnd(std::uintptr_t wParam, std::intptr_t lParam) {
+  ProgressEnd end;
+  end.endWizard = lParam == 1;
+  end.failed = wParam == 0;
+  return end;
+}
+
+FinishedView DecideFinishedView(std::uint16_t edition, bool failed, const std::string& startTarget) {
+  FinishedView view;
+  view.startBoxVisible = !startTarget.empty();
+  view.startBoxChecked = !startTarget.empty();
+  if (failed) {
+    view.successText = false;
+    view.failureText = true;
+  } else if (edition == 3) {
+    view.successText = false;
+    view.intranetText = true;
+  }
+  // The note tells where the client setup was made: only true after a
+  // successful run.
+  view.clientSetupNote = edition == 2 && !failed;
+  return view;
+}

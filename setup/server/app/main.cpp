@@ -1,0 +1,20 @@
+// KelmoradNWEPSetup: the server setup's wizard. It installs the edition of
+// the medium it stands on (see CServerSetupApp).
+#include <QApplication>
+
+#include "platform/ui/ApplicationLook.h"
+#include "setup/common/SetupCommandLineInfo.h"
+#include "setup/server/ServerInstaller.h"
+#include "setup/server/wizard/ServerSetupApp.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  platform::SetApplicationLook();
+  // The setups' common switches are taken (and ignored) as the other
+  // setups take them; none changes the wizard.
+  CSetupCommandLineInfo commandLine;
+  commandLine.ParseCommandLine(argc, argv);
+  CServerInstaller installer;
+  CServerSetupApp setup(installer);
+  return setup.InitInstance();
+}

@@ -1,0 +1,182 @@
+// The wizard runs the installation: the progress page shows the installer's
+// progress and status from its worker thread, its messages show over the
+// sheet, the end message leads to the finished page (success or failure),
+// and a cancel during the installation ends the wizard once the installer
+// reported back. Screenshots of every page in German and English.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QTest>
+
+#include "platform/fs/Locations.h"
+#include "platform/ui/testing/Screenshot.h"
+#include "setup/server/SetupStrings.h"
+#include "setup/server/WizardStrings.h"
+#include "setup/server/tests/widgets/wizard_support.h"
+
+namespace setup_test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using P = SetupPage;
+
+std::string StringOf(std::uint32_t id, const std::string& language) {
+  return CLanguageSupport().LoadStringForLanguage(id, language);
+}
+
+class WizardInstallTest : public WizardTest {
+ protected:
+  // Starts the installation from the start page and records what the
+  // progress page shows while it runs.
+  void StartAndFollow() {
+    // Entries already made are kept on the way.
+    GoTo(P::kStartInstall);
+    ASSERT_TRUE(Next());
+    ASSERT_EQ(Active(), P::kProgress);
+    EXPECT_FALSE(ButtonEnabled(CInstallSheet::ID_WIZNEXT));
+    EXPECT_FALSE(ButtonEnabled(CInstallSheet::ID_WIZBACK));
+    EXPECT_TRUE(ButtonEnabled(platform::IDCANCEL));
+    CProgressPage& page = Sheet().ProgressPage();
+    EXPECT_EQ(page.GetDlgItemText(CProgressPage::IDC_STATUS), StringOf(IDS_PROGRESS_STATUS, "DE"));
+    auto* bar = page.GetDlgItemAs<QProgressBar>(CProgressPage::IDC_PROGRESS);
+    WaitFor([&] {
+      m_statuses.insert(page.GetDlgItemText(CProgressPage::IDC_STATUS));
+      m_positions.insert(bar->value());
+      return Active() != P::kProgress || !Sheet().isVisible();
+    });
+  }
+
+  std::set<std::string> m_statuses;
+  std::set<int> m_positions;
+};
+
+TEST_F(WizardInstallTest, WorkstationThroughAllPages) {
+  Open(CServerInstaller::kWorkstation);
+  StartAndFollow();
+  ASSERT_EQ(Active(), P::kFinished);
+  ASSERT_FALSE(Sheet().IsInstallationFailed()) << ReadFile(platform::InstallFolder() / "install.log");
+  EXPECT_TRUE(Messages().empty()) << Messages()[0].text;
+  // The worker's status texts and progress reached the page.
+  EXPECT_THAT(m_statuses, ::testing::Contains(HasSubstr("Kopiere die Datei")));
+  EXPECT_GT(*m_positions.rbegin(), 20);
+  EXPECT_TRUE(fs::exists(platform::InstallFolder() / "Client/Kelmorad"));
+  EXPECT_THAT(ReadFile(platform::InstallFolder() / "install.log"), HasSubstr("Variablen richtig bef\xFCllt..."));
+
+  CFinishedPage& page = Sheet().FinishedPage();
+  EXPECT_TRUE(page.IsDlgItemVisible(CFinishedPage::IDC_SUCCESS));
+  EXPECT_FALSE(page.IsDlgItemVisible(CFinishedPage::IDC_FAILURE));
+  EXPECT_FALSE(page.IsDlgItemVisible(CFinishedPage::IDC_INTRANET));
+  EXPECT_TRUE(page.IsDlgItemVisible(CFinishedPage::IDC_START));
+  EXPECT_EQ(page.IsDlgButtonChecked(CFinishedPage::IDC_START), platform::BST_CHECKED);
+  EXPECT_FALSE(ButtonVisible(CInstallSheet::ID_WIZBACK));
+  EXPECT_FALSE(ButtonVisible(CInstallSheet::ID_WIZNEXT));
+  EXPECT_FALSE(ButtonVisible(platform::IDCANCEL));
+  EXPECT_TRUE(ButtonVisible(CInstallSheet::ID_WIZFINISH));
+  EXPECT_EQ(page.GetDlgItemText(CInstallPage::IDC_PAGE_NUMBER), "8");
+  // Finish without starting the client.
+  page.GetDlgItemAs<QCheckBox>(CFinishedPage::IDC_START)->click();
+  ASSERT_TRUE(Sheet().PressButton(CInstallSheet::ID_WIZFINISH));
+  EXPECT_FALSE(Sheet().isVisible());
+  EXPECT_EQ(Sheet().result(), platform::IDOK);
+  EXPECT_FALSE(Sheet().IsInstallationFailed());
+}
+
+TEST_F(WizardInstallTest, FailureShowsItsMessageAndTheFailurePage) {
+  // A target that other users may change: the run's first step refuses it.
+  const fs::path shared = m_machine->Root() / "shared";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all);
+  Open(CServerInstaller::kWorkstation);
+  GoTo(P::kDestination);
+  Sheet().DestinationPage().SetDlgItemText(CDestinationPage::IDC_FOLDER, (shared / "Kelmorad2012").string());
+  StartAndFollow();
+  ASSERT_EQ(Active(), P::kFinished);
+  // The step's error box came from the worker thread and showed over the sheet.
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_THAT(Messages()[0].text, HasSubstr(shared.string()));
+  EXPECT_EQ(Messages()[0].caption, "Fehler!");
+  EXPECT_EQ(Messages()[0].type & platform::MB_ICONMASK, platform::MB_ICONERROR);
+  CFinishedPage& page = Sheet().FinishedPage();
+  EXPECT_FALSE(page.IsDlgItemVisible(CFinishedPage::IDC_SUCCESS));
+  EXPECT_TRUE(page.IsDlgItemVisible(CFinishedPage::IDC_FAILURE));
+  EXPECT_EQ(page.GetDlgItemText(CFinishedPage::IDC_FAILURE), StringOf(IDS_FINISHED_FAILURE, "DE"));
+  EXPECT_FALSE(page.IsDlgItemVisible(CFinishedPage::IDC_START));
+  EXPECT_EQ(page.IsDlgButtonChecked(CFinishedPage::IDC_START), platform::BST_UNCHECKED);
+  EXPECT_TRUE(Sheet().IsInstallationFailed());
+  // Escape on the last page ends the wizard at once, without a question.
+  const std::size_t shown = Messages().size();
+  QTest::keyClick(&Sheet(), Qt::Key_Escape);
+  EXPECT_EQ(Messages().size(), shown);
+  EXPECT_FALSE(Sheet().isVisible());
+  EXPECT_EQ(Sheet().result(), platform::IDOK);
+}
+
+TEST_F(WizardInstallTest, CancelDuringTheInstallation) {
+  CSetupSettings settings = FastSettings();
+  settings.m_pauseAfterEndPrograms = std::chrono::milliseconds(1500);
+  m_installer->SetSettings(settings);
+  Open(CServerInstaller::kWorkstation);
+  GoTo(P::kStartInstall);
+  ASSERT_TRUE(Next());
+  CProgressPage& page = Sheet().ProgressPage();
+  ASSERT_TRUE(WaitFor([&] { return page.IsWorkerRunning(); }));
+  // No: the installation goes on.
+  m_scripted->QueueAnswer(platform::IDNO);
+  Sheet().PressButton(platform::IDCANCEL);
+  EXPECT_EQ(m_installer->GetCancelFlag(), 0);
+  EXPECT_TRUE(Sheet().isVisible());
+  // Yes: the cancel flag is set, the wizard stays until the run reported.
+  m_scripted->QueueAnswer(platform::IDYES);
+  Sheet().PressButton(platform::IDCANCEL);
+  EXPECT_EQ(m_installer->GetCancelFlag(), 1);
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_EQ(Messages()[1].text, StringOf(IDS_CANCEL_QUESTION, "DE"));
+  ASSERT_TRUE(WaitFor([&] { return !Sheet().isVisible(); }));
+  EXPECT_EQ(Sheet().result(), platform::IDCANCEL);
+  EXPECT_FALSE(page.IsWorkerRunning());
+  EXPECT_NE(Active(), P::kFinished);
+  EXPECT_FALSE(fs::exists(platform::InstallFolder() / "Client/Kelmorad"));
+}
+
+// Every page of the network edition (with the update page), the web
+// directory page of the intranet edition and both forms of the finished
+// page, in German and English.
+TEST_F(WizardTest, Screenshots) {
+  const char* names[] = {"welcome",  "sysreq",   "licence", "update",   "destination",
+                         "ipconfig", "userdata", "start",   "progress", "finished"};
+  for (const std::string language : {"DE", "EN"}) {
+    m_sheet.reset();
+    Open(CServerInstaller::kNetwork, language, true);
+    ASSERT_EQ(Sheet().GetPageCount(), 10);
+    for (int i = 0; i < Sheet().GetPageCount(); ++i) {
+      Sheet().SetActivePage(i);
+      if (Active() == P::kProgress) {
+        Sheet().ProgressPage().KillTimer(CProgressPage::kStartTimer);
+        Sheet().ProgressPage().SetStatusText(
+            StringOf(IDS_COPYING_FILE, language)
+                .replace(StringOf(IDS_COPYING_FILE, language).find("%s"), 2, "Kelmorad2012DE.TRN"));
+        Sheet().ProgressPage().SetProgressPosition(37);
+      }
+      if (Active() == P::kLicAgr && language == "EN") {
+        // As the English user sees it after pressing the language button twice.
+        Sheet().LicAgrPage().GetDlgItemAs<QAbstractButton>(CInstallPage::IDC_SWITCH_LANGUAGE)->click();
+        Sheet().LicAgrPage().GetDlgItemAs<QAbstractButton>(CInstallPage::IDC_SWITCH_LANGUAGE)->click();
+      }
+      EXPECT_FALSE(platform::testing::SaveScreenshot(Sheet(), std::string("wizard-") + names[i], language).empty());
+    }
+    Sheet().SetInstallationFailed(true);
+    Sheet().SetActivePage(Sheet().GetPageCount() - 1);
+    EXPECT_FALSE(platform::testing::SaveScreenshot(Sheet(), "wizard-finished-failed", language).empty());
+
+    m_sheet.reset();
+    Open(CServerInstaller::kIntranet, language);
+    GoTo(P::kWebDir);
+    EXPECT_FALSE(platform::testing::SaveScreenshot(Sheet(), "wizard-webdir", language).empty());
+  }
+}
+
+}  // namespace
+}  // namespace setup_test

@@ -1,0 +1,55 @@
+#include "setup/server/wizard/ServerSetupApp.h"
+
+#include "foundation/FileHelpers.h"
+#include "foundation/PrintfFormat.h"
+#include "foundation/RegValue.h"
+#include "platform/fs/WinPath.h"
+#include "platform/ui/MessageBox.h"
+#include "setup/server/InstallationData.h"
+#include "setup/server/ServerInstaller.h"
+#include "setup/server/SetupStartCheck.h"
+#include "setup/server/SetupStrings.h"
+#include "setup/server/WizardStrings.h"
+#include "setup/server/wizard/InstallSheet.h"
+
+namespace {
+
+// Kept in the program file (the linker drops nothing marked so).
+__attribute__((used, retain)) const char kAppVersionMarker[] = "__appversion_appversion_0502_appversion_appversion__";
+
+}  // namespace
+
+const char* CServerSetupApp::VersionMarker() { return kAppVersionMarker; }
+
+CServerSetupApp::CServerSetupApp(CServerInstaller& installer) : m_installer(installer) {}
+
+int CServerSetupApp::InitInstance() {
+  InitDefaultRegistryBase(kSetupRegistryBase);
+  RegisterSetupStrings();
+  CInstallSheet sheet(m_installer);
+
+  // The messages of the start check are German: the sheet's language then.
+  if (const std::uint32_t refusal = SetupStartRefusal(*this)) {
+    platform::ShowMessageBox(nullptr, sheet.LoadText(refusal), sheet.LoadText(IDS_ERROR_CAPTION),
+                             platform::MB_OK | platform::MB_ICONERROR);
+    return kRefused;
+  }
+
+  const std::string medium =
+      m_mediaFolder.empty() ? platform::NativeTo1252(platform::ProgramFolder()) + "/" : m_mediaFolder;
+  CInstallationData data;
+  std::string reason;
+  if (!data.Load(medium, reason)) {
+    std::string text;
+    FormatPrintfRuntime(sheet.LoadText(IDS_NO_INSTALLATION_DATA), text, JoinPath(medium, "setup.ini", true));
+    platform::ShowMessageBox(nullptr, text, sheet.LoadText(IDS_ERROR_CAPTION),
+                             platform::MB_OK | platform::MB_ICONERROR);
+    return kNoMedium;
+  }
+  data.ApplyTo(m_installer);
+  m_installer.SetMediaFolder(medium);
+  if (!sheet.BuildPages(m_installer.GetEdition())) return kNoMedium;
+
+  if (sheet.DoModal() != platform::IDOK || !sheet.HasInstallationRun()) return kCancelled;
+  return sheet.IsInstallationFailed() ? kFailed : kInstalled;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// CServerSetupApp: the start of KelmoradNWEPSetup. It refuses to run while
+// a server of the system runs on this machine (message 10513) or for a user
+// who is no administrator (10517), reads the installation data of the medium
+// the program stands on (setup.ini and the selection files next to it),
+// builds the wizard's pages for the medium's edition and runs the wizard.
+//
+// Exit codes: kInstalled after a successful installation, kFailed after a
+// failed one, kCancelled when the user cancelled (before or during the
+// installation), kRefused when the start check refused, kNoMedium when the
+// medium's installation data cannot be read.
+#include <string>
+
+#include "setup/common/AdminCheck.h"
+
+class CServerInstaller;
+class CInstallSheet;
+
+class CServerSetupApp : public CAdminCheck {
+ public:
+  enum ExitCode { kInstalled = 0, kFailed = 1, kCancelled = 2, kRefused = 3, kNoMedium = 4 };
+
+  // A version marker in the program file, read by nobody.
+  static const char* VersionMarker();
+
+  // Works on `installer` (not owned), which outlives the app.
+  explicit CServerSetupApp(CServerInstaller& installer);
+
+  // The folder of the medium (Windows-1252); empty (the default): the
+  // folder of the running program.
+  void SetMediaFolder(std::string folder) { m_mediaFolder = std::move(folder); }
+
+  // The whole start-up and the wizard's modal run (needs a QApplication);
+  // returns the exit code.
+  int InitInstance();
+
+ private:
+  CServerInstaller& m_installer;
+  std::string m_mediaFolder;
+};
