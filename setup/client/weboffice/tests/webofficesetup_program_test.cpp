@@ -65,6 +65,10 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
     env["DISPLAY"] = m_xvfb->Display();
     env["QT_QPA_PLATFORM"] = "xcb";
     env["LANG"] = "de_DE.UTF-8";
+    // No session bus, as on the other program tests: the installer's Qt
+    // would otherwise try the machine's one, and libdbus leaks on that path,
+    // which fails the run in the sanitizer build.
+    env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
     std::string program = installer.string();
     std::vector<std::string> args;
     if (uid != 0) {
