@@ -39,6 +39,26 @@ class CDictionaryBase : public CErrorList {
     return true;
   }
   virtual void SetUserDicEnabled(int enabled) { (void)enabled; }
+
+  // Change detection driven by the host. By default every request checks for
+  // itself whether what it depends on changed on disk (the dictionary's entry
+  // text file, the user dictionary, the registry switches). A host with its
+  // own event loops calls SetHostDrivenRefresh(true) and promises instead to
+  // call PollChanges at least once per loop round, before it serves that
+  // round's requests, and ApplyChanges, with no request of this engine
+  // running, whenever PollChanges returned true. A change another process
+  // made before it sent a request is then seen by that request.
+  //
+  // Threads: Search, SearchMW and GetUserWords may run at the same time on
+  // several threads (the host holds its shared lock); ChangeUserWords,
+  // ApplyChanges and set-up run alone (the host's exclusive lock).
+  // PollChanges may be called at any time from any thread.
+  virtual void SetHostDrivenRefresh(bool on) { (void)on; }
+  // Cheap and never blocking: true when something the requests depend on may
+  // have changed since the last ApplyChanges.
+  virtual bool PollChanges() { return false; }
+  // Brings what the engine keeps in memory up to date with the disk.
+  virtual void ApplyChanges() {}
   // Attaches the user-dictionary store (not owned; null detaches).
   virtual void SetUserDic(CUserDicStore* store) { (void)store; }
   // The dictionary's name (empty before it was loaded).
