@@ -14,7 +14,8 @@
 // a search (request sent to reply read), merged over all threads, and the
 // driver's own CPU use. Given the server's process id, also the server's CPU
 // time per search over the measured seconds (user + system time of all its
-// threads, from /proc/PID/stat) and its peak and current resident memory.
+// threads, from /proc/PID/stat; a server that forks per connection counts with
+// its child processes) and its peak and current resident memory.
 //
 // With --dict the peer is a dictionary server of the DICT protocol (RFC 2229)
 // instead: a connection waits for the "220" greeting, then sends
@@ -33,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -244,33 +246,66 @@ void Drive(const Run& run, std::vector<Connection>& mine, Tally& tally) {
   }
 }
 
-// User + system time of all threads of a process, in seconds; negative when
-// the process cannot be read.
-double ProcessCpuSeconds(long pid) {
+// The fields after the command name of /proc/PID/stat (field 3, the state,
+// first); empty when the process cannot be read.
+std::vector<std::string> StatFields(long pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
   std::string text;
-  if (!std::getline(file, text)) return -1;
+  if (!std::getline(file, text)) return {};
   // The command name in parentheses may hold blanks: fields count from its end.
   const std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int number = 3; fields >> field; ++number) {  // field 3 is the state
-    if (number == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
-    if (number == 15) {
-      stime = std::strtoull(field.c_str(), nullptr, 10);
-      return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    }
-  }
-  return -1;
+  if (close == std::string::npos || close + 2 > text.size()) return {};
+  std::istringstream stream(text.substr(close + 2));
+  std::vector<std::string> fields;
+  for (std::string field; stream >> field;) fields.push_back(field);
+  return fields;
 }
 
-// A "Vm..." line of /proc/PID/status in kB; -1 when missing.
-long StatusKb(long pid, const std::string& key) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+// The process and all its descendants (a server that forks one process per
+// connection is measured whole).
+std::vector<long> ProcessTree(long pid) {
+  std::vector<std::pair<long, long>> parents;  // (pid, parent)
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long child = std::atol(name.c_str());
+    const std::vector<std::string> fields = StatFields(child);
+    if (fields.size() > 1) parents.emplace_back(child, std::atol(fields[1].c_str()));
+  }
+  std::vector<long> tree{pid};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (const auto& [child, parent] : parents)
+      if (parent == tree[i]) tree.push_back(child);
+  }
+  return tree;
+}
+
+// User + system time of all threads of the processes and of their children
+// that ended and were waited for, in seconds; negative when the first cannot
+// be read. Summed over a fresh tree at both ends of a measurement, a child
+// that ends in between still counts (in its parent's time of ended children).
+double CpuSeconds(const std::vector<long>& tree) {
+  double total = 0;
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    const std::vector<std::string> fields = StatFields(tree[i]);
+    if (fields.size() < 15) {
+      if (i == 0) return -1;
+      continue;  // gone meanwhile
+    }
+    // utime, stime, cutime and cstime are fields 14 to 17.
+    unsigned long long ticks = 0;
+    for (std::size_t f = 11; f <= 14; ++f) ticks += std::strtoull(fields[f].c_str(), nullptr, 10);
+    total += static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  }
+  return total;
+}
+
+// A "Key:" line of a /proc file in kB; -1 when missing.
+long ProcKb(long pid, const char* file, const std::string& key) {
+  std::ifstream stream("/proc/" + std::to_string(pid) + "/" + file);
   std::string line;
-  while (std::getline(file, line)) {
+  while (std::getline(stream, line)) {
     if (line.compare(0, key.size() + 1, key + ":") == 0) return std::atol(line.c_str() + key.size() + 1);
   }
   return -1;
@@ -354,11 +389,21 @@ int main(int argc, char** argv) {
     workers.emplace_back([&run, &shares, &tallies, t] { Drive(run, shares[t], tallies[t]); });
   }
   double serverCpuBefore = -1, serverCpuAfter = -1;
+  std::vector<long> tree;
+  long peakKb = -1, rssKb = -1, treeRssKb = 0, treePssKb = 0;
   if (serverPid) {
     std::this_thread::sleep_until(run.measureFrom);
-    serverCpuBefore = ProcessCpuSeconds(serverPid);
+    serverCpuBefore = CpuSeconds(ProcessTree(serverPid));
     std::this_thread::sleep_until(run.end);
-    serverCpuAfter = ProcessCpuSeconds(serverPid);
+    tree = ProcessTree(serverPid);
+    serverCpuAfter = CpuSeconds(tree);
+    // Read while the connections are still open.
+    peakKb = ProcKb(serverPid, "status", "VmHWM");
+    rssKb = ProcKb(serverPid, "status", "VmRSS");
+    for (const long member : tree) {
+      treeRssKb += std::max(0L, ProcKb(member, "status", "VmRSS"));
+      treePssKb += std::max(0L, ProcKb(member, "smaps_rollup", "Pss"));
+    }
   }
   for (std::thread& worker : workers) worker.join();
 
@@ -389,8 +434,11 @@ int main(int argc, char** argv) {
     } else {
       std::printf("server CPU: unknown (process %ld not readable)\n", serverPid);
     }
-    std::printf("server memory kB: peak RSS (VmHWM) %ld, RSS %ld\n", StatusKb(serverPid, "VmHWM"),
-                StatusKb(serverPid, "VmRSS"));
+    std::printf("server memory kB: peak RSS (VmHWM) %ld, RSS %ld\n", peakKb, rssKb);
+    // Pages the processes share count once in PSS, in every process in RSS.
+    if (tree.size() > 1) {
+      std::printf("server processes: %zu, RSS sum kB %ld, PSS sum kB %ld\n", tree.size(), treeRssKb, treePssKb);
+    }
   }
   if (failures) std::printf("connections lost: %zu\n", failures);
   if (refused) std::printf("error replies: %zu\n", refused);
