@@ -52,19 +52,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A loopback port nobody listens on.
-free_port() {
-  local port
-  for port in $(shuf -i 40000-60000 -n 50); do
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-      echo "$port"
-      return 0
-    fi
-  done
-  echo "no free port" >&2
-  return 1
-}
-
 # The uncompressed copy: a .dz is a gzip file with an index of its chunks.
 data=/usr/share/dictd/freedict-deu-eng
 gzip -dc "$data.dict.dz" >"$work/freedict-deu-eng.dict"
