@@ -245,17 +245,22 @@ bool BigBeforeSmall(const Options& options) {
   const std::string bigSearch = PaddedSearch("HAUS", options.clientCap);
   const std::string smallSearch = PaddedSearch("BAUM", kSmallSearch);
   std::vector<double> alone, behind;
+  // Says which step failed: a connection the server closed, or no reply in time.
+  const auto fail = [](const char* step) {
+    std::fprintf(stderr, "(b) failed: %s (connection closed, or no reply within 60 s)\n", step);
+    return false;
+  };
   for (int r = 0; r < options.repetitions; ++r) {
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     auto start = Clock::now();
-    if (!small.SendAll(smallSearch) || !small.ReadSearchReply(deadline)) return false;
+    if (!small.SendAll(smallSearch) || !small.ReadSearchReply(deadline)) return fail("the search alone");
     alone.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
 
-    if (!big.SendAll(bigSearch)) return false;
+    if (!big.SendAll(bigSearch)) return fail("sending the big message");
     start = Clock::now();
-    if (!small.SendAll(smallSearch) || !small.ReadSearchReply(deadline)) return false;
+    if (!small.SendAll(smallSearch) || !small.ReadSearchReply(deadline)) return fail("the search behind it");
     behind.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    if (!big.ReadSearchReply(deadline)) return false;
+    if (!big.ReadSearchReply(deadline)) return fail("the reply to the big message");
   }
   std::printf("(b) a %zu-byte search right after a %zu-byte one, %d times: reply after median %.3f ms, max %.3f ms\n",
               kSmallSearch, options.clientCap, options.repetitions, Median(behind),
@@ -328,9 +333,6 @@ int main(int argc, char** argv) {
     std::printf("  %s: peak RSS %ld kB = %.2fx rest (goal < 2x); %ld kB after the peers left\n", c.name, peak,
                 static_cast<double>(peak) / static_cast<double>(idle), StatusKb(options.serverPid, "VmRSS"));
   }
-  if (!BigBeforeSmall(options)) {
-    std::fprintf(stderr, "(b) failed: a peer lost its connection or waited more than 60 s\n");
-    ok = false;
-  }
+  if (!BigBeforeSmall(options)) ok = false;
   return ok ? 0 : 1;
 }
