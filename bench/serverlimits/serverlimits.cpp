@@ -250,6 +250,14 @@ bool BigBeforeSmall(const Options& options) {
     std::fprintf(stderr, "(b) failed: %s (connection closed, or no reply within 60 s)\n", step);
     return false;
   };
+  // The server may still be digesting what the floods of (a) left; measure
+  // from when it answers again.
+  const auto settle = Clock::now();
+  if (!small.SendAll(smallSearch) || !small.ReadSearchReply(settle + std::chrono::seconds(120))) {
+    return fail("the first search, 120 s given");
+  }
+  std::printf("(b) first search answered after %.1f ms\n",
+              std::chrono::duration<double, std::milli>(Clock::now() - settle).count());
   for (int r = 0; r < options.repetitions; ++r) {
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     auto start = Clock::now();
