@@ -140,11 +140,6 @@ void CTrayDialog::setVisible(bool visible) {
     m_startVisibility = StartVisibility::Shown;
     return;
   }
-  if (!visible && m_hidingBehindIcon) {
-    // QDialog would end its modal run when hidden.
-    QWidget::setVisible(false);
-    return;
-  }
   CDialog::setVisible(visible);
 }
 
@@ -169,9 +164,7 @@ void CTrayDialog::ApplyTrayAction(CTrayState::WindowAction action) {
     case CTrayState::WindowAction::Hide:
       // A later show brings the window back at its normal size.
       setWindowState(windowState() & ~Qt::WindowMinimized);
-      m_hidingBehindIcon = true;
-      hide();
-      m_hidingBehindIcon = false;
+      hide();  // the modal run goes on behind the icon
       break;
     case CTrayState::WindowAction::MinimizeNormally:
       m_startVisibility = StartVisibility::Shown;

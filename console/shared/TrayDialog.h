@@ -130,6 +130,5 @@ class CTrayDialog : public platform::CDialog {
   std::unique_ptr<QMenu> m_trayMenu;
   unsigned m_nDefaultMenuItem = 0;
   StartVisibility m_startVisibility = StartVisibility::Shown;
-  bool m_hidingBehindIcon = false;
   bool m_applying = false;
 };

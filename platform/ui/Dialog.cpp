@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimerEvent>
 
 #include "platform/ui/UiText.h"
@@ -37,22 +39,45 @@ int CDialog::DoModal() {
     result = *answer;
     if (isVisible()) hide();
   } else {
-    // exec() returns what done() was given, as EndDialog passes it on.
-    result = exec();
+    result = RunModalLoop();
   }
   m_modalRunning = false;
   return result;
 }
 
+int CDialog::RunModalLoop() {
+  // The dialog's own loop rather than exec(): QDialog ends exec() only when
+  // it hides the window, so a dialog that hid itself first would never end.
+  // Hiding does not end this loop; done() does.
+  const bool wasShowModal = testAttribute(Qt::WA_ShowModal);
+  setAttribute(Qt::WA_ShowModal, true);
+  QEventLoop loop;
+  m_modalLoop = &loop;
+  m_modalEnded = false;
+  QPointer<CDialog> alive(this);
+  show();  // may already run queued work that ends the dialog
+  if (alive && !m_modalEnded) loop.exec(QEventLoop::DialogExec);
+  if (!alive) return 0;
+  m_modalLoop = nullptr;
+  setAttribute(Qt::WA_ShowModal, wasShowModal);
+  return QDialog::result();
+}
+
+void CDialog::done(int result) {
+  QDialog::done(result);
+  m_modalEnded = true;
+  if (m_modalLoop) m_modalLoop->exit(result);
+}
+
 void CDialog::EndDialog(int result) {
   if (m_initialising) {
-    // exec() has not started yet: DoModal returns this result without
-    // showing the window.
+    // The modal loop has not started yet: DoModal returns this result
+    // without showing the window.
     m_endedDuringInit = result;
     setResult(result);
     return;
   }
-  QDialog::done(result);
+  done(result);
 }
 
 bool CDialog::OnInitDialog() {

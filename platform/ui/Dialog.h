@@ -22,6 +22,8 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/WindowMessage.h"
 
+class QEventLoop;
+
 namespace platform {
 
 // Results of modal dialogs and message boxes.
@@ -142,6 +144,9 @@ class CDialog : public QDialog {
   // (Escape, the close box) reach the dialog's handlers.
   void accept() override;
   void reject() override;
+  // Ends the modal run as well: a dialog hidden during its run (behind a tray
+  // icon) keeps running until it is ended, and ending it ends the run.
+  void done(int result) override;
 
  protected:
   bool event(QEvent* event) override;
@@ -150,9 +155,12 @@ class CDialog : public QDialog {
 
  private:
   void AddControlWidget(int id, QWidget* control);
+  int RunModalLoop();
 
   const int m_templateId;
   bool m_modalRunning = false;
+  QEventLoop* m_modalLoop = nullptr;  // the running DoModal's loop
+  bool m_modalEnded = false;
   bool m_initialising = false;
   std::optional<int> m_endedDuringInit;
   std::map<std::uintptr_t, int> m_timers;  // our id -> Qt's timer id

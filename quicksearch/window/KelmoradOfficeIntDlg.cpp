@@ -352,13 +352,7 @@ void CKelmoradOfficeIntDlg::CloseSearchDropDown() { m_searchBox->hidePopup(); }
 
 void CKelmoradOfficeIntDlg::Repaint() { repaint(); }
 
-void CKelmoradOfficeIntDlg::EndDialog() {
-  const bool hidden = !isVisible();
-  platform::CDialog::EndDialog(platform::IDOK);
-  // A dialog hidden behind its icon is hidden already, so ending it does not
-  // end its modal loop: the loops are ended here.
-  if (hidden && IsModalRunning()) QCoreApplication::exit(0);
-}
+void CKelmoradOfficeIntDlg::EndDialog() { platform::CDialog::EndDialog(platform::IDOK); }
 
 void CKelmoradOfficeIntDlg::SetTimer(int id, int milliseconds) {
   platform::CDialog::SetTimer(static_cast<std::uintptr_t>(id), static_cast<unsigned>(milliseconds));

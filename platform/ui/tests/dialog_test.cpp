@@ -223,6 +223,28 @@ TEST(DialogTest, TimersRunDuringTheModalRun) {
   EXPECT_EQ(dialog.m_timerIds, (std::vector<std::uintptr_t>{1, 1, 1}));
 }
 
+TEST(DialogTest, HidingDoesNotEndTheModalRunAndEndingAHiddenDialogDoes) {
+  // As a window that hides behind a tray icon: the run goes on while it is
+  // hidden, and ending it then returns from DoModal.
+  TestDialog dialog;
+  int ticks = 0;
+  dialog.m_onTimer = [&](std::uintptr_t id) {
+    ++ticks;
+    if (ticks == 1) {
+      dialog.hide();
+    } else if (ticks == 3) {
+      EXPECT_TRUE(dialog.IsModalRunning());
+      EXPECT_TRUE(dialog.isHidden());
+      dialog.KillTimer(id);
+      dialog.EndDialog(platform::IDCANCEL);
+    }
+  };
+  dialog.SetTimer(1, 1);
+  EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_FALSE(dialog.IsModalRunning());
+}
+
 TEST(DialogTest, PostMessageReachesOnMessageLaterSendMessageAtOnce) {
   TestDialog dialog;
   EXPECT_TRUE(dialog.PostMessage(0x1800, 3, -4));
