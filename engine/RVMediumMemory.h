@@ -261,6 +261,10 @@ class CRVMediumMemory : public CDictionaryBase {
   // that way, within its size). The first read of a search takes the file
   // (TransHandle).
   std::string ReadEntryText(int position, CTransWindow& window, int direction, std::int64_t ahead = 1);
+  // The same as the entry's bytes, a view into `window` valid until its next
+  // read; false when the entry cannot be read.
+  bool ReadEntryBytes(int position, CTransWindow& window, int direction, std::int64_t ahead,
+                      std::string_view& bytes);
   // Packs the letter masks and the letter-pair masks of the index and finds
   // out whether it ascends by search word (then the walks may skip by binary
   // search). Set-up runs it, so every search finds the tables made.

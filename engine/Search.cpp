@@ -100,8 +100,7 @@ void AppendBase64(std::string& out, const unsigned char* bytes, std::size_t coun
   }
 }
 
-void AppendResultLine(std::string& out, std::int64_t id, std::string_view searchWord, std::string_view relation,
-                      std::string_view storedText) {
+void AppendResultLineHead(std::string& out, std::int64_t id, std::string_view searchWord, std::string_view relation) {
   char number[24];
   const auto printed = std::to_chars(number, number + sizeof number, id);
   out += "<result><id>";
@@ -111,8 +110,15 @@ void AppendResultLine(std::string& out, std::int64_t id, std::string_view search
   out += "</searchword><relation>";
   AppendMarkupEscaped(out, relation);
   out += "</relation><translation>";
+}
+
+constexpr std::string_view kResultLineTail = "</translation></result>";
+
+void AppendResultLine(std::string& out, std::int64_t id, std::string_view searchWord, std::string_view relation,
+                      std::string_view storedText) {
+  AppendResultLineHead(out, id, searchWord, relation);
   out += storedText;  // base64: nothing to escape
-  out += "</translation></result>";
+  out += kResultLineTail;
 }
 
 // The search key of a typed word that carries a highlight text after "|":
@@ -167,10 +173,11 @@ std::int64_t CRVMediumMemory::StartPosition(std::string_view key) const {
   return GetFirstTwoLetters(static_cast<char>(first), static_cast<char>(IsUpperLetter(second) ? second : 'A'));
 }
 
-std::string CRVMediumMemory::ReadEntryText(int position, CTransWindow& window, int direction, std::int64_t ahead) {
+bool CRVMediumMemory::ReadEntryBytes(int position, CTransWindow& window, int direction, std::int64_t ahead,
+                                     std::string_view& bytes) {
   Trace("CRVMediumMemory::ReadWord reached");
   if (m_trace) Trace("id: " + std::to_string(position));
-  std::string result;
+  bool result = false;
   if (position >= 0 && position < m_indexCount) {
     const CIndexRecord& record = m_index[static_cast<std::size_t>(position)];
     if (!window.taken) {
@@ -216,11 +223,21 @@ std::string CRVMediumMemory::ReadEntryText(int position, CTransWindow& window, i
       if (have) {
         Trace("seek ok");
         Trace("read ok");
-        AppendBase64(result, window.bytes.get() + (begin - window.start), static_cast<std::size_t>(length));
+        bytes = std::string_view(reinterpret_cast<const char*>(window.bytes.get()) + (begin - window.start),
+                                 static_cast<std::size_t>(length));
+        result = true;
       }
     }
   }
   Trace("CRVMediumMemory::ReadWord exit");
+  return result;
+}
+
+std::string CRVMediumMemory::ReadEntryText(int position, CTransWindow& window, int direction, std::int64_t ahead) {
+  std::string_view bytes;
+  std::string result;
+  if (ReadEntryBytes(position, window, direction, ahead, bytes))
+    AppendBase64(result, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   return result;
 }
 
@@ -338,7 +355,10 @@ bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector
   const CEntryCoder coder(GetEntryCodeTable(), m_contentCipher, trace);
   bool result = true;
   CTransWindow window;
-  std::string line;
+  const bool plain = likePattern.empty() && highlightKey.empty() && records == nullptr;
+  const auto expected = static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, 64));
+  keys.reserve(keys.size() + expected);
+  lines.reserve(lines.size() + expected);
   // The letter mask test (and the pair mask test, which lets far fewer
   // words through to the substring test) as the walk's quick test.
   const PatternMasks masks{m_letterMasks.data(), m_pairMasks.data(), mask, BytePairMask(likePattern)};
@@ -354,26 +374,35 @@ bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector
     if (!skip && mask != 0) skip = std::strstr(record.searchWord, likePattern.c_str()) == nullptr;
     if (!skip) {
       keys.emplace_back(record.searchWord);
-      std::string stored = ReadEntryText(static_cast<int>(p), window, d, n);
-      if (stored.empty()) {
+      std::string_view bytes;
+      if (!ReadEntryBytes(static_cast<int>(p), window, d, n, bytes)) {
         result = false;
         break;
       }
-      if (!likePattern.empty())
-        coder.MarkLikePatternEncoded(record.searchWord, stored, typedLikePattern, likePattern);
-      else if (!highlightKey.empty())
-        coder.MarkLikePatternEncoded(record.searchWord, stored, typedHighlight, highlightKey);
-      if (records != nullptr) {
-        CSearchResultRecord entry;
-        entry.id = std::to_string(p);
-        coder.DecodeWordTrans(record.searchWord, stored, entry.headword, entry.translation);
-        entry.searchWord = record.searchWord;
-        entry.category = record.category;
-        records->push_back(std::move(entry));
+      std::string& line = lines.emplace_back();
+      line.reserve(96 + (bytes.size() + 2) / 3 * 4 + 2 * std::strlen(record.searchWord) + std::strlen(record.category));
+      if (plain) {
+        // Nothing to mark or decode: the stored text goes straight into the line.
+        AppendResultLineHead(line, p, record.searchWord, record.category);
+        AppendBase64(line, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        line += kResultLineTail;
+      } else {
+        std::string stored;
+        AppendBase64(stored, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        if (!likePattern.empty())
+          coder.MarkLikePatternEncoded(record.searchWord, stored, typedLikePattern, likePattern);
+        else if (!highlightKey.empty())
+          coder.MarkLikePatternEncoded(record.searchWord, stored, typedHighlight, highlightKey);
+        if (records != nullptr) {
+          CSearchResultRecord entry;
+          entry.id = std::to_string(p);
+          coder.DecodeWordTrans(record.searchWord, stored, entry.headword, entry.translation);
+          entry.searchWord = record.searchWord;
+          entry.category = record.category;
+          records->push_back(std::move(entry));
+        }
+        AppendResultLine(line, p, record.searchWord, record.category, stored);
       }
-      line.clear();
-      AppendResultLine(line, p, record.searchWord, record.category, stored);
-      lines.push_back(line);
       if (mask == 0 && key == record.searchWord) found = 1;
       --n;
     }
@@ -426,19 +455,37 @@ bool CRVMediumMemory::Search(const std::string& request, std::string& reply, int
     Trace("CRVMediumMemory::Search exit");
     return true;
   }
-  auto child = [&doc](std::string_view name, const char* fallback) {
-    doc.ResetChildPos();
-    return doc.FindChildElem(name) ? doc.GetChildData() : std::string(fallback);
-  };
-  const std::string directionText = child("direction", "up");
-  const std::string startIdText = child("startid", "");
-  const std::string userStartId = child("userstartid", "");
-  std::string searchKey = child("searchword", "");
-  const std::string typedSearchWord = child("origsearchword", "");
-  const std::string likePattern = child("likepattern", "");
-  const std::string typedLikePattern = child("origlikepattern", "");
-  const std::int64_t count = std::min(ReadLeadingNumber(child("results", "100")), kMaxSearchResults);
-  const std::int64_t usedDics = ReadLeadingNumber(child("useddics", "3"));
+  // The first child of each name counts; one pass over the children.
+  enum Field { kDirection, kStartId, kUserStartId, kSearchWord, kOrigSearchWord, kLikePattern, kOrigLikePattern,
+               kResults, kUsedDics, kFieldCount };
+  static constexpr std::string_view kNames[kFieldCount] = {"direction",   "startid",         "userstartid",
+                                                           "searchword",  "origsearchword",  "likepattern",
+                                                           "origlikepattern", "results",     "useddics"};
+  std::string fields[kFieldCount];
+  bool seen[kFieldCount] = {};
+  doc.ResetChildPos();
+  while (doc.FindChildElem()) {
+    const std::string name = doc.GetTagNameAt(doc.GetChildPos());
+    for (int f = 0; f < kFieldCount; ++f) {
+      if (!seen[f] && name == kNames[f]) {
+        fields[f] = doc.GetChildData();
+        seen[f] = true;
+        break;
+      }
+    }
+  }
+  if (!seen[kDirection]) fields[kDirection] = "up";
+  if (!seen[kResults]) fields[kResults] = "100";
+  if (!seen[kUsedDics]) fields[kUsedDics] = "3";
+  const std::string& directionText = fields[kDirection];
+  const std::string& startIdText = fields[kStartId];
+  const std::string& userStartId = fields[kUserStartId];
+  std::string searchKey = std::move(fields[kSearchWord]);
+  const std::string& typedSearchWord = fields[kOrigSearchWord];
+  const std::string& likePattern = fields[kLikePattern];
+  const std::string& typedLikePattern = fields[kOrigLikePattern];
+  const std::int64_t count = std::min(ReadLeadingNumber(fields[kResults]), kMaxSearchResults);
+  const std::int64_t usedDics = ReadLeadingNumber(fields[kUsedDics]);
 
   const int direction = directionText == "up" ? 1 : -1;
   if (typedSearchWord.find('|') != std::string::npos) searchKey = KeyWithHighlight(m_languageId, typedSearchWord);
@@ -461,7 +508,7 @@ bool CRVMediumMemory::Search(const std::string& request, std::string& reply, int
   std::string out;
   std::size_t size = 64;
   for (const std::string& l : lines) size += l.size();
-  out.reserve(std::max<std::size_t>(size + 1024, 32768));
+  out.reserve(size + 1024);
   out += "<xml><search><language>";
   AppendMarkupEscaped(out, m_languageId);
   out += "</language><direction>";
