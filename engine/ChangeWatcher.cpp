@@ -35,7 +35,9 @@ bool CChangeWatcher::Watch(const std::vector<fs::path>& files) {
   if (m_failed) return false;
   for (const fs::path& file : files) {
     if (file.empty()) continue;
-    const fs::path absolute = file.is_absolute() ? file : fs::absolute(file);
+    std::error_code ec;
+    const fs::path absolute = file.is_absolute() ? file : fs::absolute(file, ec);
+    if (ec) continue;
     fs::path folder = absolute.parent_path();
     std::string name = absolute.filename().string();
     // Up to the nearest folder that exists; the part below it that appears

@@ -30,6 +30,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -260,7 +261,8 @@ class CRVMediumMemory : public CDictionaryBase {
   // `ahead` how many entries it may still take (the window reaches that far
   // that way, within its size). The first read of a search takes the file
   // (TransHandle).
-  std::string ReadEntryText(int position, CTransWindow& window, int direction, std::int64_t ahead = 1);
+  std::string ReadEntryText(int position, CTransWindow& window, int direction,
+                            std::int64_t ahead = std::numeric_limits<std::int64_t>::max());
   // The same as the entry's bytes, a view into `window` valid until its next
   // read; false when the entry cannot be read.
   bool ReadEntryBytes(int position, CTransWindow& window, int direction, std::int64_t ahead,

@@ -201,11 +201,11 @@ bool CRVMediumMemory::ReadEntryBytes(int position, CTransWindow& window, int dir
         const std::int64_t reach = std::max<std::int64_t>(ahead, 1);
         std::int64_t start, end;
         if (direction > 0) {
-          const auto last = static_cast<std::size_t>(std::min<std::int64_t>(position + reach, m_indexCount));
+          const auto last = static_cast<std::size_t>(std::min<std::int64_t>(reach, m_indexCount - position) + position);
           start = begin;
           end = std::max(std::min(begin + size, header + m_index[last].offset), begin + length);
         } else {
-          const auto first = static_cast<std::size_t>(std::max<std::int64_t>(position + 1 - reach, 0));
+          const auto first = static_cast<std::size_t>(position + 1 - std::min<std::int64_t>(reach, position + 1));
           end = begin + length;
           start = std::min(std::max({end - size, header + m_index[first].offset, header}), begin);
         }
