@@ -24,11 +24,6 @@ namespace {
 constexpr std::size_t kMaxWord = 1023;         // the decoding buffers' sizes less the NUL
 constexpr std::size_t kMaxTranslation = 5999;
 
-// A status as the web forms write it: decimal, 0 when no number, cut to 16 bits.
-int Status16(const std::string& text) {
-  return static_cast<int>(static_cast<std::uint16_t>(std::strtol(text.c_str(), nullptr, 10)));
-}
-
 }  // namespace
 
 struct CCOMConnection::DecodedResult {
@@ -117,73 +112,27 @@ std::string CCOMConnection::SearchResultToJs() {
                           "Die \xFC" "bergebene Such-Session ist ung\xFCltig!|Searchsession invalid!|Session de recherche "
                           "invalide!");
   }
-  std::string j;
-  CXmlDoc doc;
-  doc.SetDoc(m_searchReply);
-  if (doc.FindElem("xml")) {
-    const std::string language = ReplyLanguage(doc);
-    j = NoExactMatchJsRow(doc);
-    doc.ResetChildPos();
-    while (doc.FindChildElem("result")) {
-      if (!doc.IntoElem()) break;
-      DecodedResult r;
-      r.id = ReplyChild(doc, "id");
-      const int status = Status16(ReplyChild(doc, "status"));
-      r.searchWord = ReplyChild(doc, "searchword");
-      r.relation = ReplyChild(doc, "relation");
-      r.translation = ReplyChild(doc, "translation");
-      doc.OutOfElem();
-      const bool user = r.id.size() > 10;
-      if (user && m_usedDics == 3 && status != 1) continue;
-      if (!DecodeResult(language, r)) continue;
-      int abbreviation = 0;
-      if (IsAbbreviationRelation(r.relation)) {
-        abbreviation = 1;
-        r.relation.clear();
-      }
-      ConvertMarkersForWeb(r.word);
-      ConvertMarkersForWeb(r.relation);
-      if (!j.empty()) j += ",\r\n";
-      j += "new Array('" + EscapeForJs(r.id) + "'," + std::to_string(status) + "," + (user ? "1" : "0") + ",'" +
-           r.word + "','" + r.relation + "'," + std::to_string(abbreviation) + ",new Array(";
-      bool first = true;
-      for (std::string& line : SplitTranslationLines(r.translation)) {
-        ConvertMarkersForWeb(line);
-        if (!first) j += ',';
-        first = false;
-        j += "'" + line + "'";
-      }
-      j += "))";
-    }
-  }
+  CJsSearchForm form;
+  // With both dictionaries, only the user entries of status 1 are shown.
+  if (m_usedDics == 3) form.skipUserEntry = [](int status) { return status != 1; };
+  form.decode = [this](const std::string& language, const std::string& stored, std::string& word,
+                       std::string& translation) {
+    CBlowfish cipher;
+    cipher.SetKey(GetResultKey());
+    const CEntryCoder coder(language == "DE" ? m_codeTableDE : m_codeTableOther, cipher);
+    return coder.DecodeStoredText(stored, word, translation);
+  };
+  // The web pages of the accessor style no participle marker: "{gpart}g" stays.
+  form.withParticiple = false;
+  form.maxHeadword = kMaxWord;
+  form.maxTranslation = kMaxTranslation;
+  std::string j = SearchReplyToJs(m_searchReply, form);
   // Each accepted search number gives one web result.
   m_currentSearchNumber.clear();
-  return "new Array(\r\n" + j + "\r\n);";
+  return j;
 }
 
-std::string CCOMConnection::UserWordsToJs() {
-  std::string rows;
-  CXmlDoc doc;
-  doc.SetDoc(m_userWordsReply);
-  if (doc.FindElem("xml") && doc.FindChildElem("userwords") && doc.IntoElem()) {
-    doc.ResetChildPos();
-    bool first = true;
-    while (doc.FindChildElem("userword")) {
-      if (!doc.IntoElem()) break;
-      const std::string id = EscapeForJs(ReplyChild(doc, "id"));
-      const int status = Status16(ReplyChild(doc, "status"));
-      std::string texts[4] = {HexDecode(ReplyChild(doc, "word")), HexDecode(ReplyChild(doc, "cat")),
-                              HexDecode(ReplyChild(doc, "word2")), HexDecode(ReplyChild(doc, "cat2"))};
-      doc.OutOfElem();
-      for (std::string& text : texts) ConvertMarkersForWeb(text);
-      if (!first) rows += ',';
-      first = false;
-      rows += "new Array('" + id + "', " + std::to_string(status) + ", '" + texts[0] + "', '" + texts[1] + "', '" +
-              texts[2] + "', '" + texts[3] + "')\r\n";
-    }
-  }
-  return "new Array(" + rows + ")";
-}
+std::string CCOMConnection::UserWordsToJs() { return UserWordsReplyToJs(m_userWordsReply, false); }
 
 std::string CCOMConnection::ActionsToXml(const std::string& changes) {
   std::string rest = changes;

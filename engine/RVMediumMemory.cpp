@@ -1,8 +1,5 @@
 #include "engine/RVMediumMemory.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <system_error>
 #include <cstdio>
@@ -55,36 +52,6 @@ std::string ExecutableFolder() {
 
 // A decimal number as the set-up document gives it (leading digits).
 int ReadNumber(const std::string& text) { return std::atoi(text.c_str()); }
-
-// An open file that is closed on every path out.
-class ReadOnlyFile {
- public:
-  explicit ReadOnlyFile(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~ReadOnlyFile() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-  bool IsOpen() const { return m_fd >= 0; }
-  std::int64_t Length() const {
-    const off_t end = ::lseek(m_fd, 0, SEEK_END);
-    return end < 0 ? -1 : static_cast<std::int64_t>(end);
-  }
-  // Reads up to `count` bytes at `offset`; the number read, -1 on failure.
-  std::int64_t ReadAt(std::int64_t offset, unsigned char* out, std::size_t count) const {
-    std::size_t done = 0;
-    while (done < count) {
-      const ssize_t n = ::pread(m_fd, out + done, count - done, static_cast<off_t>(offset + done));
-      if (n < 0) return -1;
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::int64_t>(done);
-  }
-
- private:
-  int m_fd;
-};
 
 }  // namespace
 
@@ -191,6 +158,10 @@ bool CRVMediumMemory::Init(const std::string& setupDocument) {
     if (result) BuildTransOffset();
     m_prefetched.clear();  // waits for reads a failure left unused
   }
+  // The search tables cover what loaded, so even a failed set-up is searched
+  // safely; the host-driven checks start from what is on disk now.
+  PrepareSearchTables();
+  if (m_hostDriven) StartWatching();
   Trace("CRVMediumMemory::Init exit");
   return result;
 }
@@ -256,8 +227,7 @@ bool CRVMediumMemory::ReadIndices(const std::string& path) {
   if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1)) result = false;
 
   Trace("opening file " + m_transPath);
-  ReadOnlyFile trans(m_transPath);
-  m_transFileLength = trans.IsOpen() ? trans.Length() : -1;
+  m_transFileLength = CTransFile::LengthOf(m_transPath);
   if (m_transFileLength < 0 || m_transFileLength > std::numeric_limits<std::int32_t>::max())
     result = false;
   Trace("CRVMediumMemory::ReadIndices exit");
@@ -324,9 +294,8 @@ bool CRVMediumMemory::SelectRecords(const unsigned char* bitmap, std::size_t bit
   // record can be checked before a search reads it.
   std::size_t header = 0;
   {
-    ReadOnlyFile trans(m_transPath);
     unsigned char head[fileset::kTrnHeaderProbe];
-    const std::int64_t got = trans.IsOpen() ? trans.ReadAt(0, head, sizeof head) : -1;
+    const std::int64_t got = CTransFile::ReadOnce(m_transPath, 0, head, sizeof head);
     if (got > 0)
       header = fileset::TrnHeaderSize(fileset::DetectTrnYear(
           std::string_view(reinterpret_cast<const char*>(head), static_cast<std::size_t>(got))));
@@ -511,12 +480,10 @@ void CRVMediumMemory::BuildTransOffset() {
   Trace("CRVMediumMemory::BuildTransOffset reached");
   m_transYear = 2006;
   m_transHeaderSize = 0;
-  std::unique_lock lock(m_engineMutex, std::chrono::milliseconds(kLockTimeoutMs));
-  if (lock.owns_lock()) {
-    Trace("lock ok");
-    ReadOnlyFile trans(m_transPath);
+  {
+    Trace("lock ok");  // the log keeps its steps, though no lock is needed any more
     unsigned char head[fileset::kTrnHeaderProbe];
-    const std::int64_t got = trans.IsOpen() ? trans.ReadAt(0, head, sizeof head) : -1;
+    const std::int64_t got = CTransFile::ReadOnce(m_transPath, 0, head, sizeof head);
     if (got >= 0) {
       Trace("openfile " + m_transPath + " ok");
       Trace("seek ok");
@@ -544,23 +511,19 @@ std::string CRVMediumMemory::ReadWord(int position) {
   std::string result;
   if (position >= 0 && position < m_indexCount) {
     const CIndexRecord& record = m_index[static_cast<std::size_t>(position)];
-    std::unique_lock lock(m_engineMutex, std::chrono::milliseconds(kLockTimeoutMs));
-    if (lock.owns_lock()) {
-      Trace("lock ok");
-      ReadOnlyFile trans(m_transPath);
-      unsigned char buffer[fileset::kMaxRecordLength];
-      const std::size_t length = std::min<std::size_t>(record.length, sizeof buffer);
-      if (trans.IsOpen()) {
-        Trace("openfile " + m_transPath + " ok");
-        const std::int64_t got =
-            trans.ReadAt(static_cast<std::int64_t>(m_transHeaderSize) + record.offset, buffer, length);
-        if (length > 0 && got == static_cast<std::int64_t>(length)) {
-          Trace("seek ok");
-          Trace("read ok");
-          CBase64Coder coder;
-          coder.Encode(buffer, length);
-          result = coder.GetTextString();
-        }
+    Trace("lock ok");  // the log keeps its steps
+    const CTransFile::HandlePtr trans = TransHandle();
+    unsigned char buffer[fileset::kMaxRecordLength];
+    const std::size_t length = std::min<std::size_t>(record.length, sizeof buffer);
+    if (trans) {
+      Trace("openfile " + m_transPath + " ok");
+      if (length > 0 &&
+          trans->ReadAt(static_cast<std::int64_t>(m_transHeaderSize) + record.offset, buffer, length)) {
+        Trace("seek ok");
+        Trace("read ok");
+        CBase64Coder coder;
+        coder.Encode(buffer, length);
+        result = coder.GetTextString();
       }
     }
   }

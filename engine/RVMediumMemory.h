@@ -15,19 +15,30 @@
 // Every offset and length taken from the files is checked against what was
 // read: a damaged set makes Init return false, never read outside a buffer.
 //
-// Threads: set-up runs before any request. Afterwards the host serialises
-// requests; ReadWord takes the engine mutex around the .TRN file.
+// Threads: set-up runs before any request. Afterwards Search, SearchMW,
+// GetUserWords and ReadWord may run on several threads at once; the other
+// requests, ApplyChanges and set-up run alone (engine/DictionaryBase.h).
+//
+// Change detection: by default each search checks the .TRN file, the
+// registry switch and the user dictionary on disk. In host-driven mode
+// (SetHostDrivenRefresh) a search looks at none of them: a watcher on their
+// folders tells PollChanges that something changed, and ApplyChanges reads
+// it again.
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <atomic>
 #include <functional>
 #include <future>
+#include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/ChangeWatcher.h"
 #include "engine/CodeTable.h"
 #include "engine/CompTexts.h"
 #include "engine/DictionaryBase.h"
@@ -63,8 +74,6 @@ class CRVMediumMemory : public CDictionaryBase {
   // index data), and of a .DIC whose check value does not match.
   static constexpr std::uint32_t kErrorIndexFile = 0x201;
   static constexpr std::uint32_t kErrorIndexCorrupt = 0x206;
-  // How long ReadWord waits for the engine mutex.
-  static constexpr int kLockTimeoutMs = 5000;
 
   // Reads the trace settings (UseErrorLog, ErrorLogFile) of the current user.
   CRVMediumMemory();
@@ -74,6 +83,20 @@ class CRVMediumMemory : public CDictionaryBase {
   // loaded; false leaves whatever was loaded before the failure (discard the
   // engine then). Reasons for damaged index data are in the error list.
   bool Init(const std::string& setupDocument) override;
+
+  // Host-driven change detection (see engine/DictionaryBase.h). Turning it
+  // on opens the .TRN, reads the switch, puts the attached user dictionary
+  // into the same mode and starts watching the .TRN, the user dictionary
+  // file and the registry hive files; turning it off stops that and the
+  // searches check for themselves again. Run it alone, like set-up.
+  void SetHostDrivenRefresh(bool on) override;
+  bool IsHostDrivenRefresh() const { return m_hostDriven.load(std::memory_order_relaxed); }
+  // Whether the watcher saw a change since the last ApplyChanges (false
+  // when not host-driven). Never blocks on the disk.
+  bool PollChanges() override;
+  // Reopens the .TRN when it is another file now, reads the switch again and
+  // reloads the user dictionary when its file changed. Runs alone.
+  void ApplyChanges() override;
 
   std::string GetDicName() const override { return m_dicName; }
   // "DICNAME" gives the dictionary name; any other key the empty text.
@@ -227,19 +250,37 @@ class CRVMediumMemory : public CDictionaryBase {
   // A stretch of the .TRN read in one go during one search, so that the
   // neighbouring entries of a page cost one read together.
   struct CTransWindow {
-    bool checked = false;    // the held file was compared with the path
-    std::int64_t start = 0;  // file offset of bytes[0]
-    std::vector<unsigned char> bytes;
+    bool taken = false;              // `file` was taken (at the first read)
+    CTransFile::HandlePtr file;      // the .TRN this search reads
+    std::int64_t start = 0;          // file offset of bytes[0]
+    std::size_t size = 0;            // bytes held
+    std::unique_ptr<unsigned char[]> bytes;  // made at the first read, never zero-filled
   };
   // The stored text of the entry at `position` (what ReadWord gives), read
-  // through the held .TRN descriptor and `window`; `direction` says which
-  // way the search walks (the window reaches ahead that way). The first read
-  // of a search compares the held file with the one at the path.
-  std::string ReadEntryText(int position, CTransWindow& window, int direction);
+  // through `window`; `direction` says which way the search walks and
+  // `ahead` how many entries it may still take (the window reaches that far
+  // that way, within its size). The first read of a search takes the file
+  // (TransHandle).
+  std::string ReadEntryText(int position, CTransWindow& window, int direction,
+                            std::int64_t ahead = std::numeric_limits<std::int64_t>::max());
+  // The same as the entry's bytes, a view into `window` valid until its next
+  // read; false when the entry cannot be read.
+  bool ReadEntryBytes(int position, CTransWindow& window, int direction, std::int64_t ahead,
+                      std::string_view& bytes);
   // Packs the letter masks and the letter-pair masks of the index and finds
   // out whether it ascends by search word (then the walks may skip by binary
-  // search). Runs once.
+  // search). Set-up runs it, so every search finds the tables made.
   void PrepareSearchTables();
+  // The .TRN as a search reads it: the held file when host-driven, else the
+  // file at the path compared with the held one first.
+  CTransFile::HandlePtr TransHandle();
+  // Whether replacement texts are on for this request: the value read at the
+  // last ApplyChanges when host-driven, else the registry (through the
+  // switch's cache).
+  bool ReplaceCompTextsOn();
+  // (Re)starts the watcher on the files the searches depend on and reads
+  // them as ApplyChanges does.
+  void StartWatching();
   // Where a new search for `key` starts: the first-two-letters table.
   std::int64_t StartPosition(std::string_view key) const;
   // Decodes a dictionary result line's stored text with the table of `language`.
@@ -251,8 +292,10 @@ class CRVMediumMemory : public CDictionaryBase {
   std::vector<std::string> m_compTo;
   CTransFile m_transFile;               // the .TRN, held open between reads
   CReplaceCompSwitch m_replaceSwitch;   // the switch, read again when it changed
-  std::once_flag m_searchTablesOnce;    // built on first search:
-  bool m_indexSorted = false;           //   the index ascends by search word
+  std::atomic<bool> m_hostDriven{false};
+  std::atomic<bool> m_replaceOn{false};  // the switch as ApplyChanges read it
+  CChangeWatcher m_watcher;             // host-driven: the .TRN, user dictionary, hives
+  bool m_indexSorted = false;           // built at set-up: the index ascends by search word
   std::vector<std::uint32_t> m_letterMasks;  // letter masks of the index, packed
   std::vector<std::uint64_t> m_pairMasks;    // and its letter-pair masks (BytePairMask)
   // ---- end of searches ----------------------------------------------------
@@ -339,7 +382,6 @@ class CRVMediumMemory : public CDictionaryBase {
   std::string m_transPath;
   std::int64_t m_transFileLength = 0;
   bool m_lastRecordSelected = false;
-  std::timed_mutex m_engineMutex;
   std::array<std::array<std::int32_t, 26>, 26> m_firstTwoLetters{};
   CUserDicStore* m_userDic = nullptr;
   int m_reverse = 0;

@@ -219,16 +219,17 @@ bool CRVMediumMemory::DecodeReplyText(const std::string& language, const std::st
 
 namespace {
 
-// One result of a search reply, with its headword and translation decoded
-// (user entries: hex-decoded, with the relation decoded too).
-struct DecodedResult {
-  std::string id;
-  int status = 0;
-  bool user = false;
-  std::string headword;
-  std::string relation;
-  std::string translation;
-};
+// A status as the rows write it: decimal, 0 when no number, cut to 16 bits.
+int Status16(const std::string& text) {
+  return static_cast<int>(static_cast<std::uint16_t>(std::strtol(text.c_str(), nullptr, 10)));
+}
+
+// Cuts `text` at its first NUL and to `max` bytes.
+void CutText(std::string& text, std::size_t max) {
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
+  if (text.size() > max) text.resize(max);
+}
 
 }  // namespace
 
@@ -249,7 +250,7 @@ std::string NoExactMatchJsRow(CXmlDoc& doc) {
   return row;
 }
 
-std::string CRVMediumMemory::SearchResultToJs(const std::string& reply, int mode) {
+std::string SearchReplyToJs(const std::string& reply, const CJsSearchForm& form) {
   std::vector<std::string> rows;
   CXmlDoc doc;
   doc.SetDoc(reply);
@@ -259,40 +260,42 @@ std::string CRVMediumMemory::SearchResultToJs(const std::string& reply, int mode
     doc.ResetChildPos();
     while (doc.FindChildElem("result")) {
       if (!doc.IntoElem()) break;
-      DecodedResult r;
-      r.id = ReplyChild(doc, "id");
-      r.status = std::atoi(ReplyChild(doc, "status").c_str());
+      const std::string id = ReplyChild(doc, "id");
+      const int status = Status16(ReplyChild(doc, "status"));
       const std::string searchWord = ReplyChild(doc, "searchword");
-      r.relation = ReplyChild(doc, "relation");
+      std::string relation = ReplyChild(doc, "relation");
       const std::string translation = ReplyChild(doc, "translation");
       doc.OutOfElem();
-      r.user = r.id.size() > 10;
-      if (mode == 3 && r.user && (r.status & 1) == 0) continue;
-      if (!r.id.empty() && !searchWord.empty() && !translation.empty()) {
-        if (r.user) {
+      const bool user = id.size() > 10;
+      if (user && form.skipUserEntry && form.skipUserEntry(status)) continue;
+      std::string headword, text;
+      if (!id.empty() && !searchWord.empty() && !translation.empty()) {
+        if (user) {
           const std::size_t bar = translation.find('|');
           if (bar != std::string::npos) {
-            r.headword = HexDecode(std::string_view(translation).substr(0, bar));
-            r.translation = HexDecode(std::string_view(translation).substr(bar + 1));
-            r.relation = HexDecode(r.relation);
+            headword = HexDecode(std::string_view(translation).substr(0, bar));
+            text = HexDecode(std::string_view(translation).substr(bar + 1));
+            relation = HexDecode(relation);
           }
-        } else {
-          DecodeReplyText(language, translation, r.headword, r.translation);
+        } else if (form.decode && !form.decode(language, translation, headword, text)) {
+          headword.clear();
         }
       }
-      if (r.headword.empty() || r.translation.empty()) continue;
+      if (form.maxHeadword != 0) CutText(headword, form.maxHeadword);
+      if (form.maxTranslation != 0) CutText(text, form.maxTranslation);
+      if (headword.empty() || text.empty()) continue;
       int flag = 0;
-      if (IsAbbreviationRelation(r.relation)) {
-        r.relation.clear();
+      if (IsAbbreviationRelation(relation)) {
+        relation.clear();
         flag = 1;
       }
-      ConvertMarkersForOutput(r.headword);
-      ConvertMarkersForOutput(r.relation);
+      ConvertMarkersForJs(headword, form.withParticiple);
+      ConvertMarkersForJs(relation, form.withParticiple);
       std::string row;
-      AppendRowHead(row, EscapeForJs(r.id), r.status & 0xFFFF, r.user ? 1 : 0, r.headword, r.relation, flag);
+      AppendRowHead(row, EscapeForJs(id), status, user ? 1 : 0, headword, relation, flag);
       bool first = true;
-      for (std::string& part : SplitTranslationLines(r.translation)) {
-        ConvertMarkersForOutput(part);
+      for (std::string& part : SplitTranslationLines(text)) {
+        ConvertMarkersForJs(part, form.withParticiple);
         if (!first) row += ',';
         first = false;
         row += '\'';
@@ -312,7 +315,7 @@ std::string CRVMediumMemory::SearchResultToJs(const std::string& reply, int mode
   return out;
 }
 
-std::string CRVMediumMemory::UserWordsToJs(const std::string& reply) {
+std::string UserWordsReplyToJs(const std::string& reply, bool withParticiple) {
   std::string lines;
   CXmlDoc doc;
   doc.SetDoc(reply);
@@ -324,11 +327,11 @@ std::string CRVMediumMemory::UserWordsToJs(const std::string& reply) {
       while (doc.FindChildElem("userword")) {
         if (!doc.IntoElem()) break;
         const std::string id = EscapeForJs(ReplyChild(doc, "id"));
-        const int status = std::atoi(ReplyChild(doc, "status").c_str()) & 0xFFFF;
+        const int status = Status16(ReplyChild(doc, "status"));
         std::string texts[4] = {HexDecode(ReplyChild(doc, "word")), HexDecode(ReplyChild(doc, "cat")),
                                 HexDecode(ReplyChild(doc, "word2")), HexDecode(ReplyChild(doc, "cat2"))};
         doc.OutOfElem();
-        for (std::string& text : texts) ConvertMarkersForOutput(text);
+        for (std::string& text : texts) ConvertMarkersForJs(text, withParticiple);
         if (!first) lines += ',';
         first = false;
         lines += "new Array('" + id + "', " + std::to_string(status) + ", '" + texts[0] + "', '" + texts[1] +
@@ -338,6 +341,17 @@ std::string CRVMediumMemory::UserWordsToJs(const std::string& reply) {
   }
   return "new Array(" + lines + ")";
 }
+
+std::string CRVMediumMemory::SearchResultToJs(const std::string& reply, int mode) {
+  CJsSearchForm form;
+  // Mode 3 shows only the user entries whose status has bit 0 set.
+  if (mode == 3) form.skipUserEntry = [](int status) { return (status & 1) == 0; };
+  form.decode = [this](const std::string& language, const std::string& stored, std::string& headword,
+                       std::string& translation) { return DecodeReplyText(language, stored, headword, translation); };
+  return SearchReplyToJs(reply, form);
+}
+
+std::string CRVMediumMemory::UserWordsToJs(const std::string& reply) { return UserWordsReplyToJs(reply, true); }
 
 std::string CRVMediumMemory::SearchResultToXml(const std::string& reply) {
   CXmlDoc doc;

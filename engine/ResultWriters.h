@@ -10,6 +10,8 @@
 //   CR -> \r        LF -> \n        (JavaScript escapes)
 //   other control characters but the tab are dropped.
 // Ordinary texts (letters, digits, blanks, markup braces) pass unchanged.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,3 +66,31 @@ std::string XmlResultElement(std::string_view headword, std::string_view relatio
 
 // Drops the span delimiters ("{b", "}b", "{u", ...) from a finished XML form.
 void DropXmlDelimiters(std::string& xml);
+
+// How a program writes the JavaScript form of a search reply (the engine for
+// the intranet host, the accessor for web callers).
+struct CJsSearchForm {
+  // Whether a user entry is left out, given its status (the reply's number
+  // cut to 16 bits, as the rows write it). Null keeps every entry.
+  std::function<bool(int status)> skipUserEntry;
+  // Decodes the stored text of a dictionary entry of `language`; false (or
+  // an empty text) leaves the entry out.
+  std::function<bool(const std::string& language, const std::string& stored, std::string& headword,
+                     std::string& translation)>
+      decode;
+  // Whether the participle marker "{gpart}g" is converted too.
+  bool withParticiple = true;
+  // When not 0: the headword and the translation are cut at their first NUL
+  // and to at most these many bytes before they are written.
+  std::size_t maxHeadword = 0;
+  std::size_t maxTranslation = 0;
+};
+
+// The JavaScript array of a search reply: the base-form suggestion's row,
+// then one row per result that decodes, each text made inert and its
+// markers converted; "new Array(\r\n" rows joined by ",\r\n" "\r\n);".
+std::string SearchReplyToJs(const std::string& reply, const CJsSearchForm& form);
+
+// The JavaScript array of a user-words reply: one row per user word with its
+// id, status and the four texts hex-decoded, made inert and converted.
+std::string UserWordsReplyToJs(const std::string& reply, bool withParticiple);

@@ -21,8 +21,9 @@ constexpr const char* kSearchFailedReply =
     "Search failed.\" errorno=\"-5\"></system></xml>";
 // How much of the .TRN one read takes ahead (records average some 60 bytes).
 constexpr std::int64_t kTransWindowSize = 8192;
-// Start ids are index positions: at most this many digits.
-constexpr std::size_t kMaxIdDigits = 10;
+// A window holds the read-ahead or one whole record, whichever is larger.
+constexpr std::size_t kTransWindowCapacity =
+    std::max<std::size_t>(static_cast<std::size_t>(kTransWindowSize), fileset::kMaxRecordLength);
 
 bool IsUpperLetter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -50,22 +51,6 @@ std::int64_t ReadLeadingNumber(std::string_view text) {
 // The search key without the part to mark ("HAUS|TUER" -> "HAUS"): the walk
 // starts at that part, and it is the word a base form is looked up for.
 std::string_view WithoutHighlight(std::string_view key) { return key.substr(0, key.rfind('|')); }
-
-// A start id from a command: decimal digits only (blanks around them
-// allowed), at most kMaxIdDigits; anything else counts as no start id.
-std::int64_t ReadStartId(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r')))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || (text.back() >= '\t' && text.back() <= '\r')))
-    text.remove_suffix(1);
-  if (text.empty() || text.size() > kMaxIdDigits) return 0;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
 
 // One bit (of 64) for each pair of neighbouring bytes of `text`. A text holds
 // every pair of each text it contains, so containment implies the bit subset.
@@ -115,8 +100,7 @@ void AppendBase64(std::string& out, const unsigned char* bytes, std::size_t coun
   }
 }
 
-void AppendResultLine(std::string& out, std::int64_t id, std::string_view searchWord, std::string_view relation,
-                      std::string_view storedText) {
+void AppendResultLineHead(std::string& out, std::int64_t id, std::string_view searchWord, std::string_view relation) {
   char number[24];
   const auto printed = std::to_chars(number, number + sizeof number, id);
   out += "<result><id>";
@@ -126,8 +110,15 @@ void AppendResultLine(std::string& out, std::int64_t id, std::string_view search
   out += "</searchword><relation>";
   AppendMarkupEscaped(out, relation);
   out += "</relation><translation>";
+}
+
+constexpr std::string_view kResultLineTail = "</translation></result>";
+
+void AppendResultLine(std::string& out, std::int64_t id, std::string_view searchWord, std::string_view relation,
+                      std::string_view storedText) {
+  AppendResultLineHead(out, id, searchWord, relation);
   out += storedText;  // base64: nothing to escape
-  out += "</translation></result>";
+  out += kResultLineTail;
 }
 
 // The search key of a typed word that carries a highlight text after "|":
@@ -156,19 +147,21 @@ std::string CRVMediumMemory::ReadUserDocument(CXmlDoc& request) {
 }
 
 void CRVMediumMemory::PrepareSearchTables() {
-  std::call_once(m_searchTablesOnce, [this] {
-    m_letterMasks.resize(static_cast<std::size_t>(m_indexCount));
-    m_pairMasks.resize(static_cast<std::size_t>(m_indexCount));
-    bool sorted = true;
-    for (int i = 0; i < m_indexCount; ++i) {
-      const CIndexRecord& record = m_index[static_cast<std::size_t>(i)];
-      m_letterMasks[static_cast<std::size_t>(i)] = record.letterMask;
-      m_pairMasks[static_cast<std::size_t>(i)] = BytePairMask(record.searchWord);
-      if (i > 0 && std::strcmp(m_index[static_cast<std::size_t>(i - 1)].searchWord, record.searchWord) > 0)
-        sorted = false;
-    }
-    m_indexSorted = sorted;
-  });
+  const auto count = static_cast<std::size_t>(std::max(0, m_indexCount));
+  m_letterMasks.resize(count);
+  m_pairMasks.resize(count);
+  bool sorted = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    const CIndexRecord& record = m_index[i];
+    m_letterMasks[i] = record.letterMask;
+    m_pairMasks[i] = BytePairMask(record.searchWord);
+    if (i > 0 && std::strcmp(m_index[i - 1].searchWord, record.searchWord) > 0) sorted = false;
+  }
+  m_indexSorted = sorted;
+}
+
+CTransFile::HandlePtr CRVMediumMemory::TransHandle() {
+  return IsHostDrivenRefresh() ? m_transFile.Current() : m_transFile.Refresh(m_transPath);
 }
 
 std::int64_t CRVMediumMemory::StartPosition(std::string_view key) const {
@@ -180,53 +173,71 @@ std::int64_t CRVMediumMemory::StartPosition(std::string_view key) const {
   return GetFirstTwoLetters(static_cast<char>(first), static_cast<char>(IsUpperLetter(second) ? second : 'A'));
 }
 
-std::string CRVMediumMemory::ReadEntryText(int position, CTransWindow& window, int direction) {
+bool CRVMediumMemory::ReadEntryBytes(int position, CTransWindow& window, int direction, std::int64_t ahead,
+                                     std::string_view& bytes) {
   Trace("CRVMediumMemory::ReadWord reached");
   if (m_trace) Trace("id: " + std::to_string(position));
-  std::string result;
+  bool result = false;
   if (position >= 0 && position < m_indexCount) {
     const CIndexRecord& record = m_index[static_cast<std::size_t>(position)];
-    std::unique_lock lock(m_engineMutex, std::chrono::milliseconds(kLockTimeoutMs));
-    if (lock.owns_lock()) {
-      Trace("lock ok");
-      if (!window.checked) {
-        window.checked = m_transFile.Refresh(m_transPath);
-        window.bytes.clear();
+    if (!window.taken) {
+      window.file = TransHandle();
+      window.taken = true;
+      window.size = 0;
+    }
+    const std::int64_t header = m_transHeaderSize;
+    const std::int64_t begin = header + record.offset;
+    const std::int64_t length = std::min<std::int64_t>(record.length, static_cast<std::int64_t>(fileset::kMaxRecordLength));
+    if (window.file && length > 0) {
+      if (m_trace) Trace("openfile " + m_transPath + " ok");
+      const std::int64_t windowEnd = window.start + static_cast<std::int64_t>(window.size);
+      bool have = begin >= window.start && begin + length <= windowEnd;
+      if (!have) {
+        if (!window.bytes) window.bytes = std::make_unique_for_overwrite<unsigned char[]>(kTransWindowCapacity);
+        // Read ahead in the walk's direction, within the data of the file, up
+        // to the entries the walk may still take (entries stand in index
+        // order in the file).
+        const std::int64_t size = std::max<std::int64_t>(kTransWindowSize, length);
+        const std::int64_t reach = std::max<std::int64_t>(ahead, 1);
+        std::int64_t start, end;
+        if (direction > 0) {
+          const auto last = static_cast<std::size_t>(std::min<std::int64_t>(reach, m_indexCount - position) + position);
+          start = begin;
+          end = std::max(std::min(begin + size, header + m_index[last].offset), begin + length);
+        } else {
+          const auto first = static_cast<std::size_t>(position + 1 - std::min<std::int64_t>(reach, position + 1));
+          end = begin + length;
+          start = std::min(std::max({end - size, header + m_index[first].offset, header}), begin);
+        }
+        window.size = static_cast<std::size_t>(end - start);
+        have = window.file->ReadAt(start, window.bytes.get(), window.size);
+        if (!have && (start != begin || end != begin + length)) {
+          // The file may have changed size: the record alone decides.
+          start = begin;
+          window.size = static_cast<std::size_t>(length);
+          have = window.file->ReadAt(start, window.bytes.get(), window.size);
+        }
+        window.start = start;
+        if (!have) window.size = 0;
       }
-      const std::int64_t begin = static_cast<std::int64_t>(m_transHeaderSize) + record.offset;
-      const std::int64_t length = std::min<std::int64_t>(record.length, static_cast<std::int64_t>(fileset::kMaxRecordLength));
-      if (window.checked && length > 0) {
-        if (m_trace) Trace("openfile " + m_transPath + " ok");
-        const std::int64_t windowEnd = window.start + static_cast<std::int64_t>(window.bytes.size());
-        bool have = begin >= window.start && begin + length <= windowEnd;
-        if (!have) {
-          // Read ahead in the walk's direction, within the data of the file.
-          const std::int64_t dataEnd =
-              static_cast<std::int64_t>(m_transHeaderSize) + m_index[static_cast<std::size_t>(m_indexCount)].offset;
-          const std::int64_t size = std::max<std::int64_t>(kTransWindowSize, length);
-          std::int64_t start = direction > 0 ? begin : std::max<std::int64_t>(m_transHeaderSize, begin + length - size);
-          std::int64_t end = std::max(std::min(start + size, dataEnd), begin + length);
-          window.bytes.resize(static_cast<std::size_t>(end - start));
-          have = m_transFile.ReadAt(start, window.bytes.data(), window.bytes.size());
-          if (!have && (start != begin || end != begin + length)) {
-            // The file may have changed size: the record alone decides.
-            start = begin;
-            end = begin + length;
-            window.bytes.resize(static_cast<std::size_t>(length));
-            have = m_transFile.ReadAt(start, window.bytes.data(), window.bytes.size());
-          }
-          window.start = start;
-          if (!have) window.bytes.clear();
-        }
-        if (have) {
-          Trace("seek ok");
-          Trace("read ok");
-          AppendBase64(result, window.bytes.data() + (begin - window.start), static_cast<std::size_t>(length));
-        }
+      if (have) {
+        Trace("seek ok");
+        Trace("read ok");
+        bytes = std::string_view(reinterpret_cast<const char*>(window.bytes.get()) + (begin - window.start),
+                                 static_cast<std::size_t>(length));
+        result = true;
       }
     }
   }
   Trace("CRVMediumMemory::ReadWord exit");
+  return result;
+}
+
+std::string CRVMediumMemory::ReadEntryText(int position, CTransWindow& window, int direction, std::int64_t ahead) {
+  std::string_view bytes;
+  std::string result;
+  if (ReadEntryBytes(position, window, direction, ahead, bytes))
+    AppendBase64(result, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   return result;
 }
 
@@ -314,7 +325,6 @@ bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector
                   static_cast<long long>(count));
     Trace(text);
   }
-  PrepareSearchTables();
   const int d = direction > 0 ? 1 : -1;
   std::string highlightKey, typedHighlight;
   if (const std::size_t bar = searchKey.rfind('|'); bar != std::string::npos) {
@@ -328,7 +338,8 @@ bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector
   const std::string key = CutAtNul(std::move(searchKey));
   const std::string likePattern = CutAtNul(likePatternIn);
   std::int64_t n = std::min(count, kMaxSearchResults);
-  const std::int64_t total = m_indexCount;
+  // The tables cover what set-up loaded (none before set-up).
+  const std::int64_t total = std::min<std::int64_t>(m_indexCount, static_cast<std::int64_t>(m_letterMasks.size()));
 
   std::int64_t p = 0;
   if (startId != 0) p = startId + d;
@@ -344,7 +355,10 @@ bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector
   const CEntryCoder coder(GetEntryCodeTable(), m_contentCipher, trace);
   bool result = true;
   CTransWindow window;
-  std::string line;
+  const bool plain = likePattern.empty() && highlightKey.empty() && records == nullptr;
+  const auto expected = static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, 64));
+  keys.reserve(keys.size() + expected);
+  lines.reserve(lines.size() + expected);
   // The letter mask test (and the pair mask test, which lets far fewer
   // words through to the substring test) as the walk's quick test.
   const PatternMasks masks{m_letterMasks.data(), m_pairMasks.data(), mask, BytePairMask(likePattern)};
@@ -360,26 +374,35 @@ bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector
     if (!skip && mask != 0) skip = std::strstr(record.searchWord, likePattern.c_str()) == nullptr;
     if (!skip) {
       keys.emplace_back(record.searchWord);
-      std::string stored = ReadEntryText(static_cast<int>(p), window, d);
-      if (stored.empty()) {
+      std::string_view bytes;
+      if (!ReadEntryBytes(static_cast<int>(p), window, d, n, bytes)) {
         result = false;
         break;
       }
-      if (!likePattern.empty())
-        coder.MarkLikePatternEncoded(record.searchWord, stored, typedLikePattern, likePattern);
-      else if (!highlightKey.empty())
-        coder.MarkLikePatternEncoded(record.searchWord, stored, typedHighlight, highlightKey);
-      if (records != nullptr) {
-        CSearchResultRecord entry;
-        entry.id = std::to_string(p);
-        coder.DecodeWordTrans(record.searchWord, stored, entry.headword, entry.translation);
-        entry.searchWord = record.searchWord;
-        entry.category = record.category;
-        records->push_back(std::move(entry));
+      std::string& line = lines.emplace_back();
+      line.reserve(96 + (bytes.size() + 2) / 3 * 4 + 2 * std::strlen(record.searchWord) + std::strlen(record.category));
+      if (plain) {
+        // Nothing to mark or decode: the stored text goes straight into the line.
+        AppendResultLineHead(line, p, record.searchWord, record.category);
+        AppendBase64(line, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        line += kResultLineTail;
+      } else {
+        std::string stored;
+        AppendBase64(stored, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        if (!likePattern.empty())
+          coder.MarkLikePatternEncoded(record.searchWord, stored, typedLikePattern, likePattern);
+        else if (!highlightKey.empty())
+          coder.MarkLikePatternEncoded(record.searchWord, stored, typedHighlight, highlightKey);
+        if (records != nullptr) {
+          CSearchResultRecord entry;
+          entry.id = std::to_string(p);
+          coder.DecodeWordTrans(record.searchWord, stored, entry.headword, entry.translation);
+          entry.searchWord = record.searchWord;
+          entry.category = record.category;
+          records->push_back(std::move(entry));
+        }
+        AppendResultLine(line, p, record.searchWord, record.category, stored);
       }
-      line.clear();
-      AppendResultLine(line, p, record.searchWord, record.category, stored);
-      lines.push_back(line);
       if (mask == 0 && key == record.searchWord) found = 1;
       --n;
     }
@@ -400,7 +423,6 @@ bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector
 int CRVMediumMemory::SearchWord(const std::string& word) {
   Trace("CRVMediumMemory::SearchWord reached");
   if (m_trace) Trace("word=" + word);
-  PrepareSearchTables();
   const std::string key = CutAtNul(GetSortKey(m_languageId, word));
   const std::int64_t total = m_indexCount;
   std::int64_t p = key.empty() ? GetFirstTwoLetters('A', 'A') : StartPosition(key);
@@ -433,19 +455,37 @@ bool CRVMediumMemory::Search(const std::string& request, std::string& reply, int
     Trace("CRVMediumMemory::Search exit");
     return true;
   }
-  auto child = [&doc](std::string_view name, const char* fallback) {
-    doc.ResetChildPos();
-    return doc.FindChildElem(name) ? doc.GetChildData() : std::string(fallback);
-  };
-  const std::string directionText = child("direction", "up");
-  const std::string startIdText = child("startid", "");
-  const std::string userStartId = child("userstartid", "");
-  std::string searchKey = child("searchword", "");
-  const std::string typedSearchWord = child("origsearchword", "");
-  const std::string likePattern = child("likepattern", "");
-  const std::string typedLikePattern = child("origlikepattern", "");
-  const std::int64_t count = std::min(ReadLeadingNumber(child("results", "100")), kMaxSearchResults);
-  const std::int64_t usedDics = ReadLeadingNumber(child("useddics", "3"));
+  // The first child of each name counts; one pass over the children.
+  enum Field { kDirection, kStartId, kUserStartId, kSearchWord, kOrigSearchWord, kLikePattern, kOrigLikePattern,
+               kResults, kUsedDics, kFieldCount };
+  static constexpr std::string_view kNames[kFieldCount] = {"direction",   "startid",         "userstartid",
+                                                           "searchword",  "origsearchword",  "likepattern",
+                                                           "origlikepattern", "results",     "useddics"};
+  std::string fields[kFieldCount];
+  bool seen[kFieldCount] = {};
+  doc.ResetChildPos();
+  while (doc.FindChildElem()) {
+    const std::string name = doc.GetTagNameAt(doc.GetChildPos());
+    for (int f = 0; f < kFieldCount; ++f) {
+      if (!seen[f] && name == kNames[f]) {
+        fields[f] = doc.GetChildData();
+        seen[f] = true;
+        break;
+      }
+    }
+  }
+  if (!seen[kDirection]) fields[kDirection] = "up";
+  if (!seen[kResults]) fields[kResults] = "100";
+  if (!seen[kUsedDics]) fields[kUsedDics] = "3";
+  const std::string& directionText = fields[kDirection];
+  const std::string& startIdText = fields[kStartId];
+  const std::string& userStartId = fields[kUserStartId];
+  std::string searchKey = std::move(fields[kSearchWord]);
+  const std::string& typedSearchWord = fields[kOrigSearchWord];
+  const std::string& likePattern = fields[kLikePattern];
+  const std::string& typedLikePattern = fields[kOrigLikePattern];
+  const std::int64_t count = std::min(ReadLeadingNumber(fields[kResults]), kMaxSearchResults);
+  const std::int64_t usedDics = ReadLeadingNumber(fields[kUsedDics]);
 
   const int direction = directionText == "up" ? 1 : -1;
   if (typedSearchWord.find('|') != std::string::npos) searchKey = KeyWithHighlight(m_languageId, typedSearchWord);
@@ -454,7 +494,7 @@ bool CRVMediumMemory::Search(const std::string& request, std::string& reply, int
   std::vector<std::string> keys, lines;
   if (usedDics & 1) {
     if (!SearchPrivMain(keys, lines, searchKey, typedSearchWord, likePattern, typedLikePattern, direction,
-                        ReadStartId(startIdText), count, likeCount, found, nullptr)) {
+                        ReadLeadingNumber(startIdText), count, likeCount, found, nullptr)) {
       reply = kSearchFailedReply;
       Trace("CRVMediumMemory::Search exit");
       return true;
@@ -463,12 +503,12 @@ bool CRVMediumMemory::Search(const std::string& request, std::string& reply, int
   if (mergeUserEntries != 0 && (usedDics & 2))
     AddUserEntries(keys, lines, searchKey, typedSearchWord, likePattern, typedLikePattern, direction, userStartId,
                    count, likeCount, found, nullptr, userDocument);
-  if (m_replaceSwitch.IsOn()) ReplaceCompTexts(lines);
+  if (ReplaceCompTextsOn()) ReplaceCompTexts(lines);
 
   std::string out;
   std::size_t size = 64;
   for (const std::string& l : lines) size += l.size();
-  out.reserve(std::max<std::size_t>(size + 1024, 32768));
+  out.reserve(size + 1024);
   out += "<xml><search><language>";
   AppendMarkupEscaped(out, m_languageId);
   out += "</language><direction>";
@@ -519,7 +559,7 @@ bool CRVMediumMemory::SearchParams(const std::string& word, const std::string& l
     if (mergeUserEntries != 0 && (usedDics & 2))
       AddUserEntries(keys, lines, searchKey, word, likeKey, likePattern, d, userStartId, count, counter, found,
                      &records, userDocument);
-    if (m_replaceSwitch.IsOn()) ApplyCharReplacersToUserEntries(records);
+    if (ReplaceCompTextsOn()) ApplyCharReplacersToUserEntries(records);
     if (found == 0) {
       const CBaseFormRecord* base = FindBaseForm(WithoutHighlight(searchKey));
       if (base != nullptr && SearchWord(base->baseWord) >= 0) {

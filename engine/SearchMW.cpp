@@ -236,7 +236,7 @@ bool CRVMediumMemory::SearchMW(const std::string& request, std::string& reply, i
   }
 
   PageMultiWordResults(result, up, startId, userStartId, results);
-  if (m_replaceSwitch.IsOn()) ReplaceCompTexts(result.lines);
+  if (ReplaceCompTextsOn()) ReplaceCompTexts(result.lines);
 
   std::string text;
   text.reserve(kReplyInitialSize);
@@ -288,7 +288,7 @@ int CRVMediumMemory::SearchUserWords(const std::string& text, std::vector<std::s
   const std::string key = GetSortKey(GetLanguageId(), text);
   int count = 0;
   CUserDicBase* store = m_userDic != nullptr ? m_userDic->GetUserStore(userDocument) : nullptr;
-  if (store != nullptr && store->Lock(kUserLockTimeoutMs)) {
+  if (store != nullptr && store->LockForReading(kUserLockTimeoutMs)) {
     Trace("locking ok");
     store->SetReversed(m_reverse != 0);
     for (int i = 0; i < store->GetCount(); ++i) {

@@ -45,6 +45,9 @@ class CUserDicBase {
   virtual uint32_t GetLikeMask2(int index) = 0;
   virtual bool Lock(uint32_t timeoutMs) = 0;
   virtual void Unlock() = 0;
+  // Lock for a caller that only reads the entries (searches, getuserwords);
+  // a store may then skip what only changes need. Unlock ends it.
+  virtual bool LockForReading(uint32_t timeoutMs) { return Lock(timeoutMs); }
   virtual void SetStatus(int index, int16_t status) = 0;
   virtual int16_t GetStatus(int index) = 0;
   // The store that serves the user named in `userDocument`; not owned by the

@@ -376,15 +376,33 @@ bool CUserDicStore::Lock(uint32_t timeoutMs) {
     return false;
   }
   ++m_lockDepth;
+  m_fileLockHeld = true;
   // Another process may have saved the file since we last read or wrote it.
   // Changes we could not save stay in memory and win with our next save.
   if (!m_unsaved && StampOfFile() != m_fileStamp) Load();
   return true;
 }
 
+bool CUserDicStore::LockForReading(uint32_t timeoutMs) {
+  if (!IsHostDrivenRefresh()) return Lock(timeoutMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  if (!m_mutex.try_lock_until(deadline)) return false;
+  ++m_lockDepth;
+  return true;
+}
+
+bool CUserDicStore::Refresh(uint32_t timeoutMs) {
+  if (!Lock(timeoutMs)) return false;
+  Unlock();
+  return true;
+}
+
 void CUserDicStore::Unlock() {
   if (m_lockDepth <= 0) return;  // not locked through Lock
-  if (--m_lockDepth == 0 && m_fileLock) m_fileLock->Release();
+  if (--m_lockDepth == 0 && m_fileLockHeld) {
+    m_fileLockHeld = false;
+    if (m_fileLock) m_fileLock->Release();
+  }
   m_mutex.unlock();
 }
 

@@ -10,6 +10,12 @@
 // so two processes never change and write one file at the same time. When the
 // file was rewritten by another process since this store last read or wrote
 // it, Lock reads it again (unless this store has changes it could not save).
+//
+// Host-driven mode (SetHostDrivenRefresh): a host that watches the file
+// itself calls Refresh when it changed; LockForReading then takes only the
+// process-local mutex (no file lock, no look at the file), while Lock, which
+// the changes take, still takes the file lock and reads a changed file first.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -102,6 +108,15 @@ class CUserDicStore : public CUserDicBase {
   // true result needs one Unlock.
   bool Lock(uint32_t timeoutMs) override;
   void Unlock() override;
+  // Lock, or in host-driven mode the process-local mutex alone.
+  bool LockForReading(uint32_t timeoutMs) override;
+
+  // Host-driven mode on or off (see above).
+  void SetHostDrivenRefresh(bool on) { m_hostDriven = on; }
+  bool IsHostDrivenRefresh() const { return m_hostDriven.load(std::memory_order_relaxed); }
+  // Reads the file again when another process rewrote it (Lock and Unlock);
+  // false when the store could not be locked within `timeoutMs`.
+  bool Refresh(uint32_t timeoutMs);
 
   // This store serves every user.
   CUserDicBase* GetUserStore(const std::string& userDocument) override;
@@ -185,6 +200,8 @@ class CUserDicStore : public CUserDicBase {
   std::unordered_multimap<std::string, Entry*> m_byId;
   std::recursive_timed_mutex m_mutex;
   int m_lockDepth = 0;  // how often the owning thread holds m_mutex through Lock
+  bool m_fileLockHeld = false;  // the outermost Lock took the file lock
+  std::atomic<bool> m_hostDriven{false};
   // The lock on the file, kept open between Lock calls (made for m_filePath
   // at the first Lock, again when the path changed).
   std::unique_ptr<platform::HeldFileLock> m_fileLock;

@@ -96,15 +96,19 @@ std::size_t MergePosition(const std::vector<std::string>& keys, const std::vecto
   return 0;
 }
 
+// How a request uses the store: reading its entries, or changing them.
+enum class StoreUse { kRead, kChange };
+
 // The store that serves one request, locked and turned to the engine's
 // direction for as long as this object lives.
 class UserStoreLock {
  public:
   UserStoreLock(CUserDicStore* root, const std::string& userDocument, std::uint32_t timeoutMs,
-                bool reversed) {
+                bool reversed, StoreUse use) {
     if (root == nullptr) return;
     CUserDicBase* store = root->GetUserStore(userDocument);
-    if (store == nullptr || !store->Lock(timeoutMs)) return;
+    if (store == nullptr) return;
+    if (!(use == StoreUse::kRead ? store->LockForReading(timeoutMs) : store->Lock(timeoutMs))) return;
     store->SetReversed(reversed);
     m_store = store;
   }
@@ -150,11 +154,18 @@ UserWordItem ReadUserWordItem(CXmlDoc& doc) {
 
 }  // namespace
 
-void CRVMediumMemory::SetUserDic(CUserDicStore* store) { m_userDic = store; }
+void CRVMediumMemory::SetUserDic(CUserDicStore* store) {
+  m_userDic = store;
+  if (m_userDic != nullptr && IsHostDrivenRefresh()) {
+    m_userDic->SetHostDrivenRefresh(true);
+    StartWatching();  // the store's file is watched from now on
+  }
+}
 
 void CRVMediumMemory::SetUserDicEnabled(int enabled, const std::string& userDocument) {
   if (enabled == 0 && m_userDicEnabled != 0) {
-    UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0);
+    UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0,
+                        StoreUse::kChange);
     // Changes that cannot be saved now stay in the store for its next save.
     if (!store) Trace("user dictionary not saved: no lock");
     else if (!store->Save()) Trace("user dictionary not saved");
@@ -181,7 +192,8 @@ void CRVMediumMemory::AddUserEntries(std::vector<std::string>& keys, std::vector
   SplitHighlight(key, keyHighlight);
   SplitHighlight(typed, typedHighlight);
 
-  UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0);
+  UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0,
+                      StoreUse::kRead);
   if (!store || keys.size() != lines.size()) {
     Trace("CRVMediumMemory::AddUserEntries exit");
     return;
@@ -260,7 +272,8 @@ void CRVMediumMemory::AddUserEntries(std::vector<std::string>& keys, std::vector
 bool CRVMediumMemory::GetUserWordsArray(std::vector<CUserWordRecord>& records,
                                         const std::string& userDocument) {
   Trace("CRVMediumMemory::GetUserWords(ar) reached");
-  UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0);
+  UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0,
+                      StoreUse::kRead);
   if (!store) return false;
   Trace("lock ok");
   const int n = store->GetCount();
@@ -277,7 +290,8 @@ std::string CRVMediumMemory::GetUserWordsAsXML(const std::string& userDocument) 
   Trace("CRVMediumMemory::GetUserWordsAsXML reached");
   std::string reply = "<xml><userwords>";
   {
-    UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0);
+    UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0,
+                        StoreUse::kRead);
     if (store) {
       Trace("lock ok");
       const int n = store->GetCount();
@@ -337,7 +351,8 @@ bool CRVMediumMemory::ChangeUserWords(const std::string& request, std::string& r
   if (FindUserCommand(doc, request, userDocument, type) && type == "changeuserwords" && doc.IntoElem()) {
     doc.ResetChildPos();
     if (doc.FindChildElem("userword")) {
-      UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0);
+      UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0,
+                          StoreUse::kChange);
       if (!store) {
         // The sender must learn that its changes were not made.
         Trace("no user dictionary or no lock");

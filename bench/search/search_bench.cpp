@@ -26,6 +26,8 @@ namespace {
 std::string g_data = std::string(KELMORAD_BINARY_DIR) + "/data";
 std::string g_source = "/usr/share/trans/de-en";
 std::unique_ptr<CRVMediumMemory> g_engine;
+// The engine as DictHost serves with it: host-driven change detection.
+std::unique_ptr<CRVMediumMemory> g_hostEngine;
 
 bool LoadEngine() {
   // The engine reads its trace switch from the registry: keep the user's alone.
@@ -46,12 +48,15 @@ bool LoadEngine() {
       return false;
     }
   }
-  g_engine = std::make_unique<CRVMediumMemory>();
-  g_engine->SetProgramFolder(g_data);
-  if (!g_engine->Init("<xml><language id=\"DE\" file=\"Kelmorad2012DE\" nostaticdicts=\"1\">bench</language></xml>")) {
-    std::fprintf(stderr, "cannot load the set in %s\n", g_data.c_str());
-    return false;
+  for (auto* engine : {&g_engine, &g_hostEngine}) {
+    *engine = std::make_unique<CRVMediumMemory>();
+    (*engine)->SetProgramFolder(g_data);
+    if (!(*engine)->Init("<xml><language id=\"DE\" file=\"Kelmorad2012DE\" nostaticdicts=\"1\">bench</language></xml>")) {
+      std::fprintf(stderr, "cannot load the set in %s\n", g_data.c_str());
+      return false;
+    }
   }
+  g_hostEngine->SetHostDrivenRefresh(true);
   std::fprintf(stderr, "%d entries\n", g_engine->GetIndexCount());
   return true;
 }
@@ -64,11 +69,12 @@ std::string Request(const std::string& word, const std::string& pattern, const s
          "<userstartid></userstartid><results>" + results + "</results><useddics>3</useddics></command></xml>";
 }
 
-void RunRequests(benchmark::State& state, const std::vector<std::string>& requests) {
+void RunRequests(benchmark::State& state, const std::vector<std::string>& requests,
+                 CRVMediumMemory* engine = g_engine.get()) {
   std::string reply;
   std::size_t i = 0, bytes = 0;
   for (auto _ : state) {
-    g_engine->Search(requests[i], reply, 1);
+    engine->Search(requests[i], reply, 1);
     bytes += reply.size();
     benchmark::DoNotOptimize(reply.data());
     if (++i == requests.size()) i = 0;
@@ -87,6 +93,17 @@ void BM_ExactSearch20(benchmark::State& state) {
 }
 BENCHMARK(BM_ExactSearch20)->Unit(benchmark::kMicrosecond);
 
+// The same on the host-driven engine (DictHost's mode): no search looks at
+// the disk to find out whether something changed.
+void BM_ExactSearch20Host(benchmark::State& state) {
+  std::vector<std::string> requests;
+  for (const char* word : {"Haus", "Baum", "gehen", "Schule", "Verantwortung", "Zug", "Abend", "sch\xF6n",
+                           "Stra\xDF" "e", "Bank", "unter", "Vertrag", "Ei", "Quelle", "xylophon", "Arbeit"})
+    requests.push_back(Request(word, "", "20"));
+  RunRequests(state, requests, g_hostEngine.get());
+}
+BENCHMARK(BM_ExactSearch20Host)->Unit(benchmark::kMicrosecond);
+
 // Exact search that also marks a highlight text in every headword.
 void BM_HighlightSearch20(benchmark::State& state) {
   std::vector<std::string> requests;
@@ -104,6 +121,14 @@ void BM_LikeSearch20(benchmark::State& state) {
   RunRequests(state, requests);
 }
 BENCHMARK(BM_LikeSearch20)->Unit(benchmark::kMicrosecond);
+
+void BM_LikeSearch20Host(benchmark::State& state) {
+  std::vector<std::string> requests;
+  for (const char* pattern : {"haus", "ung", "xylo", "quarz", "pfeif", "tisch", "zwerg", "qu"})
+    requests.push_back(Request("", pattern, "20"));
+  RunRequests(state, requests, g_hostEngine.get());
+}
+BENCHMARK(BM_LikeSearch20Host)->Unit(benchmark::kMicrosecond);
 
 // Each pattern of the mix alone (BM_Like/<pattern>): a rare one makes the
 // walk and the count run to the end of the index.
@@ -134,5 +159,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_engine.reset();
+  g_hostEngine.reset();
   return 0;
 }

@@ -19,8 +19,10 @@ namespace {
 
 const std::string kData = std::string(KELMORAD_BINARY_DIR) + "/data";
 
-CRVMediumMemory* Engine() {
-  static const std::unique_ptr<CRVMediumMemory> engine = [] {
+// The engine; `hostDriven` gives a second one in DictHost's mode
+// (host-driven change detection).
+CRVMediumMemory* Engine(bool hostDriven = false) {
+  const auto load = [hostDriven] {
     // The engine's trace settings come from the registry; keep the user's alone.
     if (!std::getenv("KELMORAD_REGISTRY_DIR")) {
       const std::string registry = kData + "/bench-registry";
@@ -39,9 +41,15 @@ CRVMediumMemory* Engine() {
     loaded->SetProgramFolder(kData);
     if (!loaded->Init("<xml><language id=\"DE\" file=\"Kelmorad2012DE\" nostaticdicts=\"1\">bench</language></xml>"))
       loaded.reset();
+    if (loaded && hostDriven) loaded->SetHostDrivenRefresh(true);
     return loaded;
-  }();
-  return engine.get();
+  };
+  if (hostDriven) {
+    static const std::unique_ptr<CRVMediumMemory> host = load();
+    return host.get();
+  }
+  static const std::unique_ptr<CRVMediumMemory> plain = load();
+  return plain.get();
 }
 
 std::string Request(const std::string& phrase) {
@@ -50,8 +58,8 @@ std::string Request(const std::string& phrase) {
          "<results>100</results><useddics>3</useddics></command></xml>";
 }
 
-void SearchPhrase(benchmark::State& state, const std::string& phrase) {
-  CRVMediumMemory* engine = Engine();
+void SearchPhrase(benchmark::State& state, const std::string& phrase, bool hostDriven = false) {
+  CRVMediumMemory* engine = Engine(hostDriven);
   if (engine == nullptr) {
     state.SkipWithError("the German-English set could not be loaded");
     return;
@@ -71,6 +79,9 @@ BENCHMARK_CAPTURE(SearchPhrase, haus_und_hof, std::string("Haus und Hof"));
 BENCHMARK_CAPTURE(SearchPhrase, ein_schoenes_haus, std::string("ein sch\xF6nes Haus"));
 // Longer words: more shorter forms.
 BENCHMARK_CAPTURE(SearchPhrase, compound_words, std::string("Bahnhofstra\xDF" "e Stadtverwaltung Kraftfahrzeug"));
+// The same on the host-driven engine.
+BENCHMARK_CAPTURE(SearchPhrase, haus_und_hof_host, std::string("Haus und Hof"), true);
+BENCHMARK_CAPTURE(SearchPhrase, compound_words_host, std::string("Bahnhofstra\xDF" "e Stadtverwaltung Kraftfahrzeug"), true);
 // A hostile request: a word of 1000 letters uses up the lookup budget.
 BENCHMARK_CAPTURE(SearchPhrase, hostile, std::string(1000, 'x') + " " + std::string(20, 'y'));
 

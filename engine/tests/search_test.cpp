@@ -295,17 +295,28 @@ TEST_F(SearchTest, RequestsThatAreNoSearch) {
   EXPECT_EQ(RunSearch(*m_engine, {.searchWord = "HAUS", .results = "1", .usedDics = "1"}).results.size(), 1u);
 }
 
-// Start ids must be plain decimal positions; anything else is a new search.
-TEST_F(SearchTest, StartIdsAreChecked) {
-  const int haus = FindSearchWord(*m_engine, "HAUS");
-  const Words fromKey = {"HAUS", m_engine->GetIndexRecord(haus + 1).searchWord};
-  for (const std::string id : {"21x", "-3", "0x10", "+5", "99999999999", "1e3", " "}) {
-    SCOPED_TRACE(id);
-    EXPECT_EQ(SearchWords(RunSearch(*m_engine, {.searchWord = "HAUS", .startId = id, .results = "2"})), fromKey);
+// Start ids are read as atol reads them: leading blanks, a sign, the digits
+// up to the first other character; no number at all is a new search.
+TEST_F(SearchTest, StartIdsAreReadAsLeadingNumbers) {
+  const auto word = [&](int position) { return std::string(m_engine->GetIndexRecord(position).searchWord); };
+  const Words fromStart = {word(0), word(1)};
+  struct Case {
+    std::string id;
+    Words page;
+  };
+  const Case cases[] = {
+      {"12abc", {word(13), word(14)}}, {" +5", {word(6), word(7)}}, {"\t7 ", {word(8), word(9)}},
+      {"1e3", {word(2), word(3)}},     {"-3", {}},                  {"99999999999", {}},
+      {"", fromStart},                 {"x", fromStart},            {"0x10", fromStart},
+      {" ", fromStart},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("startid \"" + c.id + "\"");
+    EXPECT_EQ(SearchWords(RunSearch(*m_engine, {.startId = c.id, .results = "2"})), c.page);
   }
-  EXPECT_EQ(SearchWords(RunSearch(*m_engine, {.searchWord = "HAUS", .startId = " " + std::to_string(haus) + " ",
-                                              .results = "1"})),
-            Words{fromKey[1]});
+  // Going down, the page ends before the start id.
+  EXPECT_EQ(SearchWords(RunSearch(*m_engine, {.direction = "down", .startId = "3z", .results = "2"})),
+            (Words{word(2), word(1)}));
 }
 
 // The main path end to end: every entry of one reply, decoded the way the
