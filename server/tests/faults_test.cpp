@@ -79,7 +79,8 @@ TEST_F(DictHostFaultTest, AMessageOverTheLimitClosesOnlyItsConnection) {
   auto client = LoggedIn("big");  // logged in: the transport's limit
   std::string huge = "<xml><command type=\"changeuserwords\">";
   huge.append(std::size_t{64} << 20, 'y');
-  ASSERT_TRUE(client->SendRaw(huge));
+  // The server may close before all of it went out (it checks as bytes arrive).
+  client->SendRaw(huge);
   EXPECT_TRUE(client->WaitClosed(milliseconds(20000)));
 
   ASSERT_TRUE(bystander->Send(SearchRequest("DE", "Haus")));

@@ -296,7 +296,7 @@ void DictHostProcess::WriteConfig(int port) {
   m_port = port;
   std::ofstream out(m_folder / "DictHost.xml", std::ios::binary | std::ios::trunc);
   out << "<xml>\r\n"
-      << "  <connection>\r\n"
+      << "  <connection" << (m_connectionAttributes.empty() ? "" : " ") << m_connectionAttributes << ">\r\n"
       << "    <type port=\"" << port << "\" server=\"127.0.0.1\" maxretry=\"5\">socket</type>\r\n"
       << "  </connection>\r\n"
       << "  <server>\r\n"
