@@ -190,29 +190,29 @@ void CDictServer::PollEngineChanges() {
   bool changed = false;
   for (const auto& [id, engine] : m_languages) changed = engine->PollChanges() || changed;
   if (!changed) return;
-  const std::unique_lock<std::shared_mutex> lock(m_lock);
+  const std::unique_lock<CRequestLock> lock(m_lock);
   for (const auto& [id, engine] : m_languages) {
     if (engine->PollChanges()) engine->ApplyChanges();
   }
 }
 
 int CDictServer::GetSessionCount() const {
-  const std::shared_lock<std::shared_mutex> lock(m_lock);
+  const std::shared_lock<CRequestLock> lock(m_lock);
   return static_cast<int>(m_sessions.size());
 }
 
 std::vector<CConnection*> CDictServer::GetClientConnections() const {
-  const std::shared_lock<std::shared_mutex> lock(m_lock);
+  const std::shared_lock<CRequestLock> lock(m_lock);
   return m_clients;
 }
 
 std::vector<CConnection*> CDictServer::GetAdminConnections() const {
-  const std::shared_lock<std::shared_mutex> lock(m_lock);
+  const std::shared_lock<CRequestLock> lock(m_lock);
   return m_admins;
 }
 
 int CDictServer::GetSessionConnections(const std::string& session) const {
-  const std::shared_lock<std::shared_mutex> lock(m_lock);
+  const std::shared_lock<CRequestLock> lock(m_lock);
   const auto it = m_sessions.find(session);
   return it == m_sessions.end() ? 0 : it->second;
 }
@@ -260,7 +260,7 @@ void CDictServer::OnMessage(CConnection* connection, const std::string& text) {
 }
 
 void CDictServer::HandleLogin(CConnection* connection, const std::string& session) {
-  const std::unique_lock<std::shared_mutex> lock(m_lock);
+  const std::unique_lock<CRequestLock> lock(m_lock);
   MarkLoggedIn(connection);
   if (IsClient(connection)) {
     // A repeated login renames the connection; it stays listed once.
@@ -287,7 +287,7 @@ void CDictServer::RemoveSession(const std::string& session) {
 }
 
 void CDictServer::OnClose(CConnection* connection) {
-  const std::unique_lock<std::shared_mutex> lock(m_lock);
+  const std::unique_lock<CRequestLock> lock(m_lock);
   if (IsClient(connection)) {
     Remove(m_clients, connection);
     RemoveSession(connection->GetName());
@@ -313,8 +313,8 @@ void CDictServer::HandleChangeUserWords(CConnection* connection, const std::stri
 
 void CDictServer::HandleEngineCommand(CConnection* connection, const std::string& text, EngineCommand command) {
   // Changes run alone; the reading commands side by side.
-  std::unique_lock<std::shared_mutex> exclusive(m_lock, std::defer_lock);
-  std::shared_lock<std::shared_mutex> shared(m_lock, std::defer_lock);
+  std::unique_lock<CRequestLock> exclusive(m_lock, std::defer_lock);
+  std::shared_lock<CRequestLock> shared(m_lock, std::defer_lock);
   if (command == EngineCommand::ChangeUserWords) {
     exclusive.lock();
   } else {
@@ -374,7 +374,7 @@ void CDictServer::HandleSysLogin(CConnection* connection, const std::string& tex
   (void)text;
   // Administration is for the local console only.
   if (!connection->IsLoopback()) return;
-  const std::unique_lock<std::shared_mutex> lock(m_lock);
+  const std::unique_lock<CRequestLock> lock(m_lock);
   MarkLoggedIn(connection);
   if (!IsAdmin(connection)) m_admins.push_back(connection);
   connection->SetMaxMessageSize(CSocketManager::kAdminMaxMessageSize);
@@ -385,7 +385,7 @@ void CDictServer::HandleSysLogin(CConnection* connection, const std::string& tex
 
 void CDictServer::HandleSystem(CConnection* connection, const std::string& text) {
   {
-    const std::shared_lock<std::shared_mutex> lock(m_lock);
+    const std::shared_lock<CRequestLock> lock(m_lock);
     if (!IsAdmin(connection)) return;
   }
   // Each task takes the exclusive lock itself where it touches shared state.
@@ -425,7 +425,7 @@ void CDictServer::HandleImportUserWords(CConnection* connection, const std::stri
 }
 
 std::string CDictServer::ChangeUserWordsDirect(const std::string& changeDocument) {
-  const std::unique_lock<std::shared_mutex> lock(m_lock);
+  const std::unique_lock<CRequestLock> lock(m_lock);
   CDictionaryBase* engine = FindEngine("DE");
   if (!engine) return std::string();
   std::string reply;
@@ -437,7 +437,7 @@ void CDictServer::SetSwitch(std::uint32_t& kept, const char* valueName, const ch
                             std::uint32_t value) {
   CRegValue stored(HKEY_LOCAL_MACHINE, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", valueName);
   std::uint32_t number = value;
-  const std::unique_lock<std::shared_mutex> lock(m_lock);
+  const std::unique_lock<CRequestLock> lock(m_lock);
   stored.SetFlag(number);  // a failed write still changes the running server
   kept = value;
   SendToAll(BuildSwitchPush(pushType, value));
@@ -461,17 +461,17 @@ void CDictServer::SendToAll(const std::string& message) {
 }
 
 void CDictServer::SendUserDicState(CConnection* connection) {
-  const std::shared_lock<std::shared_mutex> lock(m_lock);
+  const std::shared_lock<CRequestLock> lock(m_lock);
   connection->Send(BuildSwitchPush("userdict", m_switches.userDic));
 }
 
 void CDictServer::SendMacrosState(CConnection* connection) {
-  const std::shared_lock<std::shared_mutex> lock(m_lock);
+  const std::shared_lock<CRequestLock> lock(m_lock);
   connection->Send(BuildSwitchPush("macros", m_switches.macros));
 }
 
 void CDictServer::SendBookState(CConnection* connection) {
-  const std::shared_lock<std::shared_mutex> lock(m_lock);
+  const std::shared_lock<CRequestLock> lock(m_lock);
   connection->Send(BuildSwitchPush("book", m_switches.book));
 }
 
@@ -481,18 +481,18 @@ void CDictServer::SendConfirmation(CConnection* connection, const std::string& r
 }
 
 void CDictServer::BroadcastShutdown() {
-  const std::shared_lock<std::shared_mutex> lock(m_lock);
+  const std::shared_lock<CRequestLock> lock(m_lock);
   SendToAll(BuildShutdownNotice());
 }
 
 void CDictServer::BroadcastError(const std::string& text) {
   const std::string notice = BuildErrorNotice(text);
-  const std::shared_lock<std::shared_mutex> lock(m_lock);
+  const std::shared_lock<CRequestLock> lock(m_lock);
   for (CConnection* connection : m_admins) connection->Send(notice);
 }
 
 void CDictServer::LoadSysAdminInfo() {
-  const std::unique_lock<std::shared_mutex> lock(m_lock);
+  const std::unique_lock<CRequestLock> lock(m_lock);
   CRegValue info(HKEY_LOCAL_MACHINE, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "UserInfo\\", "");
   m_admin.name = info.ReadString("", "UserInfo\\", "saname");
   m_admin.email = info.ReadString("", "UserInfo\\", "saemail");

@@ -33,6 +33,7 @@
 
 #include "engine/DictionaryBase.h"
 #include "foundation/CommObserver.h"
+#include "server/RequestLock.h"
 #include "server/ServerProtocol.h"
 #include "server/WebOfficeSetup.h"
 
@@ -188,8 +189,9 @@ class CDictServer : public CCommObserver {
   std::string m_fullAppName;
   CSysAdminInfo m_admin;
   CFeatureSwitches m_switches;
-  // Guards the lists, the sessions, the switches and the engines' state.
-  mutable std::shared_mutex m_lock;
+  // Guards the lists, the sessions, the switches and the engines' state;
+  // a waiting writer goes ahead of new readers.
+  mutable CRequestLock m_lock;
   std::function<void()> m_restartRequest;
   EngineFactory m_engineFactory;
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -125,10 +126,14 @@ bool CEventLoopThread::Start() {
   return true;
 }
 
+void CEventLoopThread::RequestStop() {
+  m_stop.store(true);
+  if (m_wake >= 0) Wake();
+}
+
 void CEventLoopThread::Stop() {
   if (m_thread.joinable()) {
-    m_stop.store(true);
-    Wake();
+    RequestStop();
     m_thread.join();
   }
   // Without notifications: the observers are going away.
@@ -557,6 +562,9 @@ void CServerTransport::Stop() {
     [[maybe_unused]] const ssize_t n = ::write(m_acceptWake, &one, sizeof one);
     m_acceptor.join();
   }
+  // Every loop ends before any closes its connections: a loop still running
+  // could otherwise send to a connection of one already stopped.
+  for (auto& loop : m_loops) loop->RequestStop();
   for (auto& loop : m_loops) loop->Stop();
   m_loops.clear();
   CloseFd(m_listenFd);

@@ -163,7 +163,9 @@ class CEventLoopThread {
   CEventLoopThread& operator=(const CEventLoopThread&) = delete;
 
   bool Start();
-  // Ends the thread and closes its connections without notifications.
+  // Tells the thread to end (any thread); returns at once.
+  void RequestStop();
+  // Ends and joins the thread, then closes its connections without notifications.
   void Stop();
   // Hands an accepted socket to this loop (any thread).
   void Adopt(int fd, const sockaddr_storage& peer, std::size_t maxMessageSize);

@@ -156,13 +156,7 @@ TEST_F(DictHostBoundsTest, OutOfDescriptorsTheHostPausesAcceptingAndServesItsPee
   std::vector<std::unique_ptr<TestClient>> served;
   served.push_back(LoggedIn("first"));
   // Until the probes of the start are gone, the count may still fall.
-  int baseline = m_host->OpenDescriptors();
-  for (int i = 0, same = 0; i < 100 && same < 5; ++i) {
-    std::this_thread::sleep_for(milliseconds(20));
-    const int now = m_host->OpenDescriptors();
-    same = now == baseline ? same + 1 : 0;
-    baseline = now;
-  }
+  const int baseline = m_host->SettledOpenDescriptors();
   ASSERT_GT(baseline, 0);
   // One descriptor for a peer beyond those kept for the engines' files.
   const auto limit = static_cast<rlim_t>(baseline + 1 + CServerTransport::kReservedDescriptors);

@@ -51,11 +51,13 @@ bool IsPush(const std::string& message) {
   return false;
 }
 
-// The next reply that is no switch push.
-std::optional<std::string> NextReply(TestClient& client, milliseconds timeout = milliseconds(20000)) {
+// The next reply that is no switch push; pushes are counted in `pushes`.
+std::optional<std::string> NextReply(TestClient& client, milliseconds timeout = milliseconds(20000),
+                                     int* pushes = nullptr) {
   for (;;) {
     auto message = client.Receive(timeout);
     if (!message || !IsPush(*message)) return message;
+    if (pushes) ++*pushes;
   }
 }
 
@@ -105,6 +107,7 @@ class DictHostConsistencyTest : public DictHostFixture {
     constexpr int kPerSearcher = 120;
     constexpr int kChangers = 2;
     constexpr int kChanges = 25;
+    constexpr int kToggles = 20;
     std::vector<std::unique_ptr<TestClient>> searchers;
     for (int s = 0; s < kSearchers; ++s) searchers.push_back(LoggedIn(phase + "searcher" + std::to_string(s)));
     std::vector<std::unique_ptr<TestClient>> changers;
@@ -121,15 +124,19 @@ class DictHostConsistencyTest : public DictHostFixture {
           ADD_FAILURE() << phase << " searcher " << s << " could not send";
           return;
         }
+        int pushes = 0;
         for (int i = 0; i < kPerSearcher; ++i) {
           const std::size_t k = static_cast<std::size_t>(s + i) % requests.size();
-          const auto reply = NextReply(client);
+          const auto reply = NextReply(client, milliseconds(20000), &pushes);
           if (!reply) {
             ADD_FAILURE() << phase << " searcher " << s << " no reply " << i;
             return;
           }
           EXPECT_EQ(*reply, expected[k]) << phase << " searcher " << s << " reply " << i;
         }
+        // Every switch the administrator made reached this peer, on whatever loop.
+        while (pushes < kToggles && client.ReceiveContaining("type=\"macros\"")) ++pushes;
+        EXPECT_EQ(pushes, kToggles) << phase << " searcher " << s;
       });
     }
     for (int c = 0; c < kChangers; ++c) {
@@ -144,7 +151,7 @@ class DictHostConsistencyTest : public DictHostFixture {
       });
     }
     threads.emplace_back([&] {
-      for (int i = 0; i < 20; ++i) {
+      for (int i = 0; i < kToggles; ++i) {
         const std::string value = std::to_string(i % 2);
         EXPECT_TRUE(admin->Send(SystemRequest("macros", "enable=\"" + value + "\"")));
         EXPECT_TRUE(admin->ReceiveContaining("type=\"macros\" enabled=\"" + value + "\""));

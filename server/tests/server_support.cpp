@@ -377,6 +377,17 @@ int DictHostProcess::OpenDescriptors() const {
   return ec ? -1 : count;
 }
 
+int DictHostProcess::SettledOpenDescriptors() const {
+  int count = OpenDescriptors();
+  for (int i = 0, same = 0; i < 100 && same < 5; ++i) {
+    std::this_thread::sleep_for(milliseconds(20));
+    const int now = OpenDescriptors();
+    same = now == count ? same + 1 : 0;
+    count = now;
+  }
+  return count;
+}
+
 std::string DictHostProcess::ErrorOutput() const {
   std::ifstream in(m_folder / "stderr.txt", std::ios::binary);
   std::stringstream text;

@@ -154,6 +154,9 @@ class DictHostProcess {
   int Port() const { return m_port; }
   // Open file descriptors of the running process (-1 when not running).
   int OpenDescriptors() const;
+  // The count once it has held still for a moment (connections that went
+  // are closed by the server a little later); at most 2 s of waiting.
+  int SettledOpenDescriptors() const;
   const std::filesystem::path& Folder() const { return m_folder; }
 
  private:
