@@ -10,6 +10,7 @@
 #include "foundation/SocketManager.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/WinPath.h"
+#include "server/ServerTransport.h"
 
 namespace {
 
@@ -65,6 +66,22 @@ void Remove(std::vector<CConnection*>& list, const CConnection* connection) {
   list.erase(std::remove(list.begin(), list.end(), connection), list.end());
 }
 
+// The message the dispatcher on this thread is handling and its parsed form,
+// so that the handler it calls need not parse the same text again.
+thread_local const std::string* t_dispatchedText = nullptr;
+thread_local CXmlDoc* t_dispatchedDoc = nullptr;
+
+// Whether the engines may serve reading requests side by side (their promise
+// in DictionaryBase.h); when not, the shared lock still admits logins and
+// pushes meanwhile, but engine calls take turns.
+constexpr bool kEngineReadsSideBySide = false;
+std::mutex g_engineTurns;
+
+// The login time-out ends for a connection of our own transport.
+void MarkLoggedIn(CConnection* connection) {
+  if (auto* served = dynamic_cast<CServerConnection*>(connection)) served->SetLoggedIn();
+}
+
 }  // namespace
 
 CDictServer::CDictServer() {
@@ -75,7 +92,7 @@ CDictServer::CDictServer() {
 }
 
 CDictServer::~CDictServer() {
-  m_socketManager.reset();  // no notifications from here on
+  m_transport.reset();  // the loops end: no notifications from here on
   m_languages.clear();
   m_userDicStore.reset();
 }
@@ -118,6 +135,7 @@ bool CDictServer::Configure(const std::string& configuration) {
         break;
       }
       engine->SetUserDic(m_userDicStore.get());
+      engine->SetHostDrivenRefresh(true);  // the loops poll for changes once per round
       m_languages.emplace(id, std::move(engine));
     }
   }
@@ -132,11 +150,12 @@ bool CDictServer::Configure(const std::string& configuration) {
   }
   LoadSysAdminInfo();
 
-  m_socketManager = std::make_unique<CSocketManager>();
-  m_socketManager->SetMaxMessageSize(kMaxMessageBeforeLogin);
-  m_socketManager->SetConfig(configuration);
-  m_socketManager->AddObserver(this);
-  if (!m_socketManager->Listen()) {
+  m_transport = std::make_unique<CServerTransport>();
+  m_transport->SetMaxMessageSize(kMaxMessageBeforeLogin);
+  m_transport->SetConfig(configuration);
+  m_transport->AddObserver(this);
+  m_transport->SetRoundHook([this] { PollEngineChanges(); });
+  if (!m_transport->Listen()) {
     // A server that cannot listen would look alive while serving nobody.
     AddErrorText(ListenFailedText(ConfiguredPort(doc)), kErrorListen);
     result = false;
@@ -162,13 +181,38 @@ std::string CDictServer::GetDicNames() const {
   return names;
 }
 
-int CDictServer::GetListenPort() const { return m_socketManager ? m_socketManager->GetListenPort() : 0; }
+int CDictServer::GetListenPort() const { return m_transport ? m_transport->GetListenPort() : 0; }
 
-std::size_t CDictServer::GetUnsentBytes() const {
-  return m_socketManager ? m_socketManager->GetUnsentBytes() : 0;
+std::size_t CDictServer::GetUnsentBytes() const { return m_transport ? m_transport->GetUnsentBytes() : 0; }
+
+void CDictServer::PollEngineChanges() {
+  // The map of engines is fixed once configured; PollChanges may run anywhere.
+  bool changed = false;
+  for (const auto& [id, engine] : m_languages) changed = engine->PollChanges() || changed;
+  if (!changed) return;
+  const std::unique_lock<CRequestLock> lock(m_lock);
+  for (const auto& [id, engine] : m_languages) {
+    if (engine->PollChanges()) engine->ApplyChanges();
+  }
+}
+
+int CDictServer::GetSessionCount() const {
+  const std::shared_lock<CRequestLock> lock(m_lock);
+  return static_cast<int>(m_sessions.size());
+}
+
+std::vector<CConnection*> CDictServer::GetClientConnections() const {
+  const std::shared_lock<CRequestLock> lock(m_lock);
+  return m_clients;
+}
+
+std::vector<CConnection*> CDictServer::GetAdminConnections() const {
+  const std::shared_lock<CRequestLock> lock(m_lock);
+  return m_admins;
 }
 
 int CDictServer::GetSessionConnections(const std::string& session) const {
+  const std::shared_lock<CRequestLock> lock(m_lock);
   const auto it = m_sessions.find(session);
   return it == m_sessions.end() ? 0 : it->second;
 }
@@ -188,15 +232,16 @@ void CDictServer::OnMessage(CConnection* connection, const std::string& text) {
   doc.SetDoc(text);
   if (!doc.FindElem("xml") || !doc.FindChildElem("command")) return;
   const std::string type = doc.GetChildAttrib("type");
-  m_dispatchedText = &text;
-  m_dispatchedDoc = &doc;
+  // Requests that come through no loop of ours see changes on disk all the same.
+  if (!CServerTransport::OnLoopThread()) PollEngineChanges();
+  t_dispatchedText = &text;
+  t_dispatchedDoc = &doc;
   struct ForgetDispatched {
-    CDictServer& server;
     ~ForgetDispatched() {
-      server.m_dispatchedText = nullptr;
-      server.m_dispatchedDoc = nullptr;
+      t_dispatchedText = nullptr;
+      t_dispatchedDoc = nullptr;
     }
-  } forget{*this};
+  } forget;
   if (type == "login") {
     HandleLogin(connection, doc.GetChildAttrib("session"));
   } else if (type == "search") {
@@ -215,12 +260,14 @@ void CDictServer::OnMessage(CConnection* connection, const std::string& text) {
 }
 
 void CDictServer::HandleLogin(CConnection* connection, const std::string& session) {
+  const std::unique_lock<CRequestLock> lock(m_lock);
+  MarkLoggedIn(connection);
   if (IsClient(connection)) {
     // A repeated login renames the connection; it stays listed once.
     RemoveSession(connection->GetName());
   } else {
     m_clients.push_back(connection);
-    if (!IsAdmin(connection)) connection->SetMaxMessageSize(CSocketManager::kDefaultMaxMessageSize);
+    if (!IsAdmin(connection)) connection->SetMaxMessageSize(kMaxClientMessage);
   }
   connection->SetName(session);
   AddSession(session);
@@ -240,6 +287,7 @@ void CDictServer::RemoveSession(const std::string& session) {
 }
 
 void CDictServer::OnClose(CConnection* connection) {
+  const std::unique_lock<CRequestLock> lock(m_lock);
   if (IsClient(connection)) {
     Remove(m_clients, connection);
     RemoveSession(connection->GetName());
@@ -264,15 +312,22 @@ void CDictServer::HandleChangeUserWords(CConnection* connection, const std::stri
 }
 
 void CDictServer::HandleEngineCommand(CConnection* connection, const std::string& text, EngineCommand command) {
+  // Changes run alone; the reading commands side by side.
+  std::unique_lock<CRequestLock> exclusive(m_lock, std::defer_lock);
+  std::shared_lock<CRequestLock> shared(m_lock, std::defer_lock);
+  if (command == EngineCommand::ChangeUserWords) {
+    exclusive.lock();
+  } else {
+    shared.lock();
+  }
   // Served only to peers that introduced themselves on this connection.
   if (!IsClient(connection) && !IsAdmin(connection)) return;
   static constexpr const char* kTypes[] = {"search", "searchmw", "getuserwords", "changeuserwords"};
   CXmlDoc parsed;
-  const bool reuse = m_dispatchedText == &text && m_dispatchedDoc != nullptr;
+  const bool reuse = t_dispatchedText == &text && t_dispatchedDoc != nullptr;
   if (!reuse) parsed.SetDoc(text);
-  CXmlDoc& doc = reuse ? *m_dispatchedDoc : parsed;
+  CXmlDoc& doc = reuse ? *t_dispatchedDoc : parsed;
   doc.ResetPos();
-  const std::lock_guard<std::mutex> lock(m_lock);
   if (!doc.FindElem("xml") || !doc.FindChildElem("command") ||
       doc.GetChildAttrib("type") != kTypes[static_cast<int>(command)] || !doc.IntoElem()) {
     return;
@@ -295,6 +350,8 @@ void CDictServer::HandleEngineCommand(CConnection* connection, const std::string
 
   std::string reply;
   bool ok = false;
+  std::unique_lock<std::mutex> turn(g_engineTurns, std::defer_lock);
+  if (!kEngineReadsSideBySide) turn.lock();
   switch (command) {
     case EngineCommand::Search:
       ok = engine->Search(text, reply, static_cast<int>(m_switches.userDic));
@@ -317,6 +374,8 @@ void CDictServer::HandleSysLogin(CConnection* connection, const std::string& tex
   (void)text;
   // Administration is for the local console only.
   if (!connection->IsLoopback()) return;
+  const std::unique_lock<CRequestLock> lock(m_lock);
+  MarkLoggedIn(connection);
   if (!IsAdmin(connection)) m_admins.push_back(connection);
   connection->SetMaxMessageSize(CSocketManager::kAdminMaxMessageSize);
   connection->Send(BuildSysLoginReply(m_fullAppName, m_appName, GetDicNames(), m_admin, m_switches));
@@ -325,7 +384,11 @@ void CDictServer::HandleSysLogin(CConnection* connection, const std::string& tex
 // ----------------------------------------------------------------- system tasks
 
 void CDictServer::HandleSystem(CConnection* connection, const std::string& text) {
-  if (!IsAdmin(connection)) return;
+  {
+    const std::shared_lock<CRequestLock> lock(m_lock);
+    if (!IsAdmin(connection)) return;
+  }
+  // Each task takes the exclusive lock itself where it touches shared state.
   CXmlDoc doc;
   doc.SetDoc(text);
   if (!doc.FindElem("xml") || !doc.FindChildElem("command")) return;
@@ -362,6 +425,7 @@ void CDictServer::HandleImportUserWords(CConnection* connection, const std::stri
 }
 
 std::string CDictServer::ChangeUserWordsDirect(const std::string& changeDocument) {
+  const std::unique_lock<CRequestLock> lock(m_lock);
   CDictionaryBase* engine = FindEngine("DE");
   if (!engine) return std::string();
   std::string reply;
@@ -373,6 +437,7 @@ void CDictServer::SetSwitch(std::uint32_t& kept, const char* valueName, const ch
                             std::uint32_t value) {
   CRegValue stored(HKEY_LOCAL_MACHINE, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", valueName);
   std::uint32_t number = value;
+  const std::unique_lock<CRequestLock> lock(m_lock);
   stored.SetFlag(number);  // a failed write still changes the running server
   kept = value;
   SendToAll(BuildSwitchPush(pushType, value));
@@ -389,23 +454,24 @@ void CDictServer::SetMacrosEnabled(std::uint32_t value) {
 void CDictServer::SetBookEnabled(std::uint32_t value) { SetSwitch(m_switches.book, "enablebook", "book", value); }
 
 void CDictServer::SendToAll(const std::string& message) {
-  // Copies: a send that fails may close a connection later, never now, but
-  // the lists must not change under the loops either way.
-  const std::vector<CConnection*> clients = m_clients;
-  const std::vector<CConnection*> admins = m_admins;
-  for (CConnection* connection : clients) connection->Send(message);
-  for (CConnection* connection : admins) connection->Send(message);
+  // Under the caller's lock no connection can close meanwhile (OnClose takes
+  // it exclusively); a send that fails closes its connection later, never now.
+  for (CConnection* connection : m_clients) connection->Send(message);
+  for (CConnection* connection : m_admins) connection->Send(message);
 }
 
 void CDictServer::SendUserDicState(CConnection* connection) {
+  const std::shared_lock<CRequestLock> lock(m_lock);
   connection->Send(BuildSwitchPush("userdict", m_switches.userDic));
 }
 
 void CDictServer::SendMacrosState(CConnection* connection) {
+  const std::shared_lock<CRequestLock> lock(m_lock);
   connection->Send(BuildSwitchPush("macros", m_switches.macros));
 }
 
 void CDictServer::SendBookState(CConnection* connection) {
+  const std::shared_lock<CRequestLock> lock(m_lock);
   connection->Send(BuildSwitchPush("book", m_switches.book));
 }
 
@@ -414,15 +480,19 @@ void CDictServer::SendConfirmation(CConnection* connection, const std::string& r
   connection->Send(BuildConfirmation(SessionTextOf(request), success, errorNo, errorText));
 }
 
-void CDictServer::BroadcastShutdown() { SendToAll(BuildShutdownNotice()); }
+void CDictServer::BroadcastShutdown() {
+  const std::shared_lock<CRequestLock> lock(m_lock);
+  SendToAll(BuildShutdownNotice());
+}
 
 void CDictServer::BroadcastError(const std::string& text) {
   const std::string notice = BuildErrorNotice(text);
-  const std::vector<CConnection*> admins = m_admins;
-  for (CConnection* connection : admins) connection->Send(notice);
+  const std::shared_lock<CRequestLock> lock(m_lock);
+  for (CConnection* connection : m_admins) connection->Send(notice);
 }
 
 void CDictServer::LoadSysAdminInfo() {
+  const std::unique_lock<CRequestLock> lock(m_lock);
   CRegValue info(HKEY_LOCAL_MACHINE, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "UserInfo\\", "");
   m_admin.name = info.ReadString("", "UserInfo\\", "saname");
   m_admin.email = info.ReadString("", "UserInfo\\", "saemail");
@@ -431,9 +501,9 @@ void CDictServer::LoadSysAdminInfo() {
 
 bool CDictServer::BuildWebOfficeSetup(const std::string& serverText) {
   std::string server = serverText;
-  if (server.empty() && m_socketManager) {
+  if (server.empty() && m_transport) {
     CXmlDoc config;
-    config.SetDoc(m_socketManager->GetConfig());
+    config.SetDoc(m_transport->GetConfig());
     if (config.FindElem("xml") && config.FindChildElem("connection") && config.IntoElem() &&
         config.FindChildElem("type")) {
       const std::string configured = config.GetChildAttrib("server");

@@ -5,8 +5,14 @@
 // and answers every message that arrives (login, the four engine commands,
 // syslogin and the administrator's system tasks).
 //
-// Everything runs on the thread of the Qt event loop that drives the
-// transport. Messages and their replies are specified in ServerProtocol.h;
+// The transport (CServerTransport) runs several event loops, one thread
+// each; the handlers run on the loop that owns the connection. Searches,
+// multi-word searches and reads of user words run side by side under the
+// shared lock; changes of user words, logins, logouts, switches and system
+// tasks take it exclusively. Once per loop round, before the round's
+// requests, the engines are asked whether what they depend on changed on
+// disk, and bring it in under the exclusive lock when it did. Messages and
+// their replies are specified in ServerProtocol.h;
 // the sound forms this server keeps:
 //   - syslogin is accepted only from a peer on this machine, and system tasks
 //     only on a connection that did syslogin;
@@ -21,17 +27,19 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
 #include "engine/DictionaryBase.h"
 #include "foundation/CommObserver.h"
+#include "server/RequestLock.h"
 #include "server/ServerProtocol.h"
 #include "server/WebOfficeSetup.h"
 
 class CXmlDoc;
 
-class CSocketManager;
+class CServerTransport;
 class CUserDicStore;
 
 // The registry home of the server program (HKLM and HKCU).
@@ -46,10 +54,13 @@ class CDictServer : public CCommObserver {
   static constexpr std::uint32_t kErrorConfigCorrupt = 0x205;
   static constexpr std::uint32_t kErrorListen = 0x207;
 
-  // Longest message a connection may send before it logged in; after login
-  // the transport's default applies, after syslogin its administrator limit
-  // (imports of whole user dictionaries).
+  // Longest message a connection may send before it logged in.
   static constexpr std::size_t kMaxMessageBeforeLogin = std::size_t{1} << 20;
+  // After login: the largest message a client sends is a batch of at most
+  // 1000 user words to import (typically well below 1 MiB); 16 KiB per
+  // item leaves ample margin. After syslogin the administrator limit of the
+  // transports applies (whole old user dictionaries in one import).
+  static constexpr std::size_t kMaxClientMessage = std::size_t{16} << 20;
 
   // The 102-character slot of the carried quick-search installer, its
   // resource number, and where it is written below the installation root.
@@ -102,7 +113,7 @@ class CDictServer : public CCommObserver {
   // there is no DE engine.
   virtual std::string ChangeUserWordsDirect(const std::string& changeDocument);
   // Number of session identifiers with open client connections.
-  virtual int GetSessionCount() const { return static_cast<int>(m_sessions.size()); }
+  virtual int GetSessionCount() const;
   // Sends the shutdown notice to every client, then every administration connection.
   virtual void BroadcastShutdown();
   // Writes the carried quick-search installer to RootDir + kWebSetupTarget with
@@ -138,9 +149,15 @@ class CDictServer : public CCommObserver {
   int GetListenPort() const;
   // Bytes queued for peers that have not gone out yet.
   std::size_t GetUnsentBytes() const;
-  // The listed connections (tests look at them).
-  const std::vector<CConnection*>& GetClientConnections() const { return m_clients; }
-  const std::vector<CConnection*>& GetAdminConnections() const { return m_admins; }
+  // Copies of the listed connections (tests look at them).
+  std::vector<CConnection*> GetClientConnections() const;
+  std::vector<CConnection*> GetAdminConnections() const;
+  // The transport (null before Configure).
+  CServerTransport* GetTransport() const { return m_transport.get(); }
+  // Asks every engine whether what it depends on changed and, when one did,
+  // brings the change in under the exclusive lock. The loops call it once
+  // per round; requests dispatched from elsewhere call it first.
+  void PollEngineChanges();
   // Open client connections of a session identifier (0 when none).
   int GetSessionConnections(const std::string& session) const;
   // "DE name|EN name", "DE name|" or empty.
@@ -153,6 +170,7 @@ class CDictServer : public CCommObserver {
   void HandleEngineCommand(CConnection* connection, const std::string& text, EngineCommand command);
   void HandleImportUserWords(CConnection* connection, const std::string& text);
   void SetSwitch(std::uint32_t& kept, const char* valueName, const char* pushType, std::uint32_t value);
+  // Callers hold the lock (shared or exclusive).
   void SendToAll(const std::string& message);
   void AddSession(const std::string& session);
   void RemoveSession(const std::string& session);
@@ -161,7 +179,7 @@ class CDictServer : public CCommObserver {
   CDictionaryBase* FindEngine(const std::string& languageId) const;
   std::unique_ptr<CDictionaryBase> MakeEngine(const std::string& languageId) const;
 
-  std::unique_ptr<CSocketManager> m_socketManager;
+  std::unique_ptr<CServerTransport> m_transport;
   std::vector<CConnection*> m_clients;             // not owned
   std::map<std::string, std::int32_t> m_sessions;  // session id -> open client connections
   std::vector<CConnection*> m_admins;              // not owned
@@ -171,11 +189,9 @@ class CDictServer : public CCommObserver {
   std::string m_fullAppName;
   CSysAdminInfo m_admin;
   CFeatureSwitches m_switches;
-  std::mutex m_lock;  // serialises the engine commands
-  // The message OnMessage is dispatching and its parsed form, so that the
-  // handler it calls need not parse the same text again.
-  const std::string* m_dispatchedText = nullptr;
-  CXmlDoc* m_dispatchedDoc = nullptr;
+  // Guards the lists, the sessions, the switches and the engines' state;
+  // a waiting writer goes ahead of new readers.
+  mutable CRequestLock m_lock;
   std::function<void()> m_restartRequest;
   EngineFactory m_engineFactory;
 };

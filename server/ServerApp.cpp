@@ -18,6 +18,7 @@
 #include "platform/text/Cp1252.h"
 #include "server/DictServer.h"
 #include "server/ServerDlg.h"
+#include "server/ServerTransport.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ bool CServerApp::InitInstance(int argc, char** argv) {
     std::signal(SIGINT, OnStopSignal);
   }
   std::signal(SIGPIPE, SIG_IGN);
+  RaiseOpenFileLimit();  // one descriptor per peer
   std::unique_ptr<QSocketNotifier> stopNotifier;
   if (g_signalPipe[1] >= 0) {
     stopNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);

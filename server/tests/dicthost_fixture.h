@@ -20,6 +20,10 @@ class DictHostFixture : public ::testing::Test {
     IsolateEnvironment(m_folder->Path());
     std::filesystem::create_directories(m_folder->Path() / "program");
     m_host = std::make_unique<DictHostProcess>(m_folder->Path() / "program", FreePort());
+    if (!ConnectionAttributes().empty()) {
+      m_host->SetConnectionAttributes(ConnectionAttributes());
+      m_host->WriteConfig(m_host->Port());
+    }
     ASSERT_TRUE(m_host->Start());
     ASSERT_TRUE(m_host->WaitListening()) << m_host->ErrorOutput();
   }
@@ -27,6 +31,9 @@ class DictHostFixture : public ::testing::Test {
   void TearDown() override {
     if (m_host) m_host->Stop();
   }
+
+  // Extra attributes of the host's <connection> element.
+  virtual std::string ConnectionAttributes() const { return {}; }
 
   // A connected client that logged in with `session`; the login reply in
   // `reply` when given.

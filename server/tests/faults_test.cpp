@@ -79,7 +79,8 @@ TEST_F(DictHostFaultTest, AMessageOverTheLimitClosesOnlyItsConnection) {
   auto client = LoggedIn("big");  // logged in: the transport's limit
   std::string huge = "<xml><command type=\"changeuserwords\">";
   huge.append(std::size_t{64} << 20, 'y');
-  ASSERT_TRUE(client->SendRaw(huge));
+  // The server may close before all of it went out (it checks as bytes arrive).
+  client->SendRaw(huge);
   EXPECT_TRUE(client->WaitClosed(milliseconds(20000)));
 
   ASSERT_TRUE(bystander->Send(SearchRequest("DE", "Haus")));
@@ -147,13 +148,7 @@ TEST_F(DictHostFaultTest, AClientThatStopsReadingHoldsNobodyUp) {
 TEST_F(DictHostFaultTest, ClientsVanishingMidMessageLeaveNothingBehind) {
   ExpectHealthy();
   // The server closes the checking client's socket a moment after it went.
-  int baseline = m_host->OpenDescriptors();
-  for (int i = 0, same = 0; i < 100 && same < 5; ++i) {
-    std::this_thread::sleep_for(milliseconds(20));
-    const int now = m_host->OpenDescriptors();
-    same = now == baseline ? same + 1 : 0;
-    baseline = now;
-  }
+  const int baseline = m_host->SettledOpenDescriptors();
   ASSERT_GT(baseline, 0);
   const std::string login = LoginRequest("vanishing");
   for (int i = 0; i < 100; ++i) {

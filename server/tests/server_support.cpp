@@ -296,7 +296,7 @@ void DictHostProcess::WriteConfig(int port) {
   m_port = port;
   std::ofstream out(m_folder / "DictHost.xml", std::ios::binary | std::ios::trunc);
   out << "<xml>\r\n"
-      << "  <connection>\r\n"
+      << "  <connection" << (m_connectionAttributes.empty() ? "" : " ") << m_connectionAttributes << ">\r\n"
       << "    <type port=\"" << port << "\" server=\"127.0.0.1\" maxretry=\"5\">socket</type>\r\n"
       << "  </connection>\r\n"
       << "  <server>\r\n"
@@ -375,6 +375,17 @@ int DictHostProcess::OpenDescriptors() const {
     ++count;
   }
   return ec ? -1 : count;
+}
+
+int DictHostProcess::SettledOpenDescriptors() const {
+  int count = OpenDescriptors();
+  for (int i = 0, same = 0; i < 100 && same < 5; ++i) {
+    std::this_thread::sleep_for(milliseconds(20));
+    const int now = OpenDescriptors();
+    same = now == count ? same + 1 : 0;
+    count = now;
+  }
+  return count;
 }
 
 std::string DictHostProcess::ErrorOutput() const {

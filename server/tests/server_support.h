@@ -137,6 +137,10 @@ class DictHostProcess {
 
   // Writes DictHost.xml for `port` (also used to change the port before a restart).
   void WriteConfig(int port);
+  // Extra attributes of <connection> (e.g. threads="1"), written by the next WriteConfig.
+  void SetConnectionAttributes(const std::string& attributes) { m_connectionAttributes = attributes; }
+  // The process id while running (-1 otherwise).
+  pid_t Pid() const { return m_pid; }
   // Starts the program; false when it cannot be spawned.
   bool Start();
   // Waits until the port accepts connections (or the process ended).
@@ -150,6 +154,9 @@ class DictHostProcess {
   int Port() const { return m_port; }
   // Open file descriptors of the running process (-1 when not running).
   int OpenDescriptors() const;
+  // The count once it has held still for a moment (connections that went
+  // are closed by the server a little later); at most 2 s of waiting.
+  int SettledOpenDescriptors() const;
   const std::filesystem::path& Folder() const { return m_folder; }
 
  private:
@@ -157,6 +164,7 @@ class DictHostProcess {
   int m_port;
   pid_t m_pid = -1;
   std::optional<int> m_exit;
+  std::string m_connectionAttributes;
 };
 
 // The address in the slot of the quick-search installer `installer` that the

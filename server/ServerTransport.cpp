@@ -1,0 +1,592 @@
+#include "server/ServerTransport.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kDefaultPort = 702;
+constexpr int kMaxEvents = 256;
+constexpr std::string_view kEndTag = "</xml>";
+// A partial message's buffer larger than this is given back once it ended.
+constexpr std::size_t kKeptCapacity = 1 << 20;
+
+thread_local CEventLoopThread* t_loop = nullptr;
+
+// The decimal number of an attribute; `fallback` when missing or no number.
+long long AttributeNumber(const std::string& text, long long fallback) {
+  if (text.empty()) return fallback;
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || end == text.c_str()) return fallback;
+  return value;
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+bool IsV4Loopback(std::uint32_t hostOrder) { return (hostOrder >> 24) == 127; }
+
+}  // namespace
+
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// ------------------------------------------------------------ CServerConnection
+
+CServerConnection::CServerConnection(CEventLoopThread* loop, int fd, const sockaddr_storage& peer,
+                                     std::size_t maxMessageSize)
+    : m_loop(loop), m_fd(fd), m_peer(peer), m_maxMessageSize(maxMessageSize) {
+  m_accepted = m_lastByte = Clock::now();
+}
+
+CServerConnection::~CServerConnection() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+bool CServerConnection::Send(std::string_view text) {
+  if (t_loop == m_loop) return m_loop->SendHere(*this, text);
+  m_loop->Post(shared_from_this(), std::string(text));
+  return true;
+}
+
+std::string CServerConnection::GetPeerAddress() const {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (m_peer.ss_family == AF_INET) {
+    const auto& v4 = reinterpret_cast<const sockaddr_in&>(m_peer);
+    ::inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+  } else if (m_peer.ss_family == AF_INET6) {
+    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(m_peer);
+    if (IN6_IS_ADDR_V4MAPPED(&v6.sin6_addr)) {
+      ::inet_ntop(AF_INET, &v6.sin6_addr.s6_addr[12], text, sizeof text);
+    } else {
+      ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+    }
+  }
+  return text;
+}
+
+bool CServerConnection::IsLoopback() const {
+  if (m_peer.ss_family == AF_INET) {
+    return IsV4Loopback(ntohl(reinterpret_cast<const sockaddr_in&>(m_peer).sin_addr.s_addr));
+  }
+  if (m_peer.ss_family != AF_INET6) return false;
+  const in6_addr& a = reinterpret_cast<const sockaddr_in6&>(m_peer).sin6_addr;
+  if (IN6_IS_ADDR_LOOPBACK(&a)) return true;
+  if (!IN6_IS_ADDR_V4MAPPED(&a)) return false;
+  std::uint32_t v4 = 0;
+  std::memcpy(&v4, &a.s6_addr[12], 4);
+  return IsV4Loopback(ntohl(v4));
+}
+
+// ------------------------------------------------------------- CEventLoopThread
+
+CEventLoopThread::CEventLoopThread(CServerTransport& owner, std::chrono::milliseconds loginTimeout,
+                                   std::chrono::milliseconds messageTimeout)
+    : m_owner(owner),
+      m_loginTimeout(loginTimeout),
+      m_messageTimeout(messageTimeout),
+      m_sweepInterval(std::clamp(std::min(loginTimeout, messageTimeout) / 4, std::chrono::milliseconds(5),
+                                 std::chrono::milliseconds(1000))),
+      m_readBuffer(CServerTransport::kReadPiece) {}
+
+CEventLoopThread::~CEventLoopThread() {
+  Stop();
+  CloseFd(m_wake);
+  CloseFd(m_epoll);
+}
+
+bool CEventLoopThread::Start() {
+  m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+  m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (m_epoll < 0 || m_wake < 0) return false;
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.ptr = nullptr;  // the wake-up descriptor
+  if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &ev) != 0) return false;
+  m_thread = std::thread([this] { Run(); });
+  return true;
+}
+
+void CEventLoopThread::RequestStop() {
+  m_stop.store(true);
+  if (m_wake >= 0) Wake();
+}
+
+void CEventLoopThread::Stop() {
+  if (m_thread.joinable()) {
+    RequestStop();
+    m_thread.join();
+  }
+  // Without notifications: the observers are going away.
+  for (auto& [fd, connection] : m_connections) {
+    connection->m_closed = true;
+    ::close(connection->m_fd);
+    connection->m_fd = -1;
+  }
+  m_connections.clear();
+  m_marked.clear();
+  const std::lock_guard<std::mutex> lock(m_mailLock);
+  for (Adopted& a : m_adopted) ::close(a.fd);
+  m_adopted.clear();
+  m_posted.clear();
+  m_count.store(0);
+  m_unsent.store(0);
+}
+
+bool CEventLoopThread::IsOwnThread() const { return t_loop == this; }
+
+void CEventLoopThread::Wake() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
+}
+
+void CEventLoopThread::Adopt(int fd, const sockaddr_storage& peer, std::size_t maxMessageSize) {
+  {
+    const std::lock_guard<std::mutex> lock(m_mailLock);
+    m_adopted.push_back(Adopted{fd, peer, maxMessageSize});
+  }
+  Wake();
+}
+
+void CEventLoopThread::Post(std::shared_ptr<CServerConnection> connection, std::string message) {
+  m_unsent.fetch_add(message.size() + 1, std::memory_order_relaxed);
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> lock(m_mailLock);
+    wake = m_posted.empty();
+    m_posted.push_back(Posted{std::move(connection), std::move(message)});
+  }
+  if (wake) Wake();
+}
+
+void CEventLoopThread::TakeMail() {
+  std::uint64_t count = 0;
+  [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
+  std::vector<Adopted> adopted;
+  std::vector<Posted> posted;
+  {
+    const std::lock_guard<std::mutex> lock(m_mailLock);
+    adopted.swap(m_adopted);
+    posted.swap(m_posted);
+  }
+  for (const Adopted& a : adopted) {
+    auto connection = std::make_shared<CServerConnection>(this, a.fd, a.peer, a.maxMessageSize);
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP;
+    ev.data.ptr = connection.get();
+    if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, a.fd, &ev) != 0) continue;  // the destructor closes it
+    m_connections.emplace(a.fd, connection);
+    m_count.fetch_add(1, std::memory_order_relaxed);
+    for (CCommObserver* observer : m_owner.m_observers) observer->OnAccept(connection.get());
+  }
+  for (Posted& p : posted) {
+    m_unsent.fetch_sub(p.message.size() + 1, std::memory_order_relaxed);
+    if (!p.connection->m_closed) SendHere(*p.connection, p.message);
+  }
+}
+
+void CEventLoopThread::Run() {
+  t_loop = this;
+  using Clock = CServerConnection::Clock;
+  epoll_event events[kMaxEvents];
+  Clock::time_point nextSweep = Clock::now() + m_sweepInterval;
+  while (!m_stop.load(std::memory_order_relaxed)) {
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextSweep - Clock::now()).count() + 1;
+    const int n = ::epoll_wait(m_epoll, events, kMaxEvents, static_cast<int>(std::max<long long>(wait, 0)));
+    if (n < 0 && errno != EINTR) break;
+    if (m_stop.load(std::memory_order_relaxed)) break;
+    // Changes made elsewhere are brought in before this round's requests.
+    if (n > 0 && m_owner.m_roundHook) m_owner.m_roundHook();
+    for (int i = 0; i < n; ++i) {
+      auto* connection = static_cast<CServerConnection*>(events[i].data.ptr);
+      if (!connection) {
+        TakeMail();
+        continue;
+      }
+      if (connection->m_closed || connection->m_closing) continue;
+      if (events[i].events & EPOLLOUT) OnWritable(*connection);
+      if (!connection->m_closed && !connection->m_closing && (events[i].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
+        OnReadable(*connection);
+      }
+    }
+    CloseMarked();
+    const Clock::time_point now = Clock::now();
+    if (now >= nextSweep) {
+      Sweep(now);
+      CloseMarked();
+      nextSweep = now + m_sweepInterval;
+    }
+  }
+  t_loop = nullptr;
+}
+
+void CEventLoopThread::Dispatch(CServerConnection& connection, const std::string& message) {
+  for (CCommObserver* observer : m_owner.m_observers) {
+    observer->OnMessage(&connection, message);
+    if (connection.m_closed) return;
+  }
+}
+
+void CEventLoopThread::OnReadable(CServerConnection& connection) {
+  // read, not recv: the process's I/O counters then show what peers sent.
+  const ssize_t n = ::read(connection.m_fd, m_readBuffer.data(), m_readBuffer.size());
+  if (n == 0) {
+    Close(connection, true);  // the peer is gone; a message begun is lost with it
+    return;
+  }
+  if (n < 0) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) Close(connection, true);
+    return;
+  }
+  m_bytesRead.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+  connection.m_lastByte = CServerConnection::Clock::now();
+  // The shared_ptr keeps the connection while its handlers run.
+  const std::shared_ptr<CServerConnection> keep = connection.shared_from_this();
+  const char* p = m_readBuffer.data();
+  const char* const end = p + n;
+  while (p < end) {
+    const char* nul = static_cast<const char*>(std::memchr(p, '\0', static_cast<std::size_t>(end - p)));
+    const std::size_t length = static_cast<std::size_t>((nul ? nul : end) - p);
+    // Checked as the bytes arrive: a message past the limit closes at once.
+    if (connection.m_pending.size() + length > connection.m_maxMessageSize.load(std::memory_order_relaxed)) {
+      Close(connection, true);
+      return;
+    }
+    if (!nul) {
+      connection.m_pending.append(p, length);
+      break;
+    }
+    const std::string_view piece(p, length);
+    p = nul + 1;
+    if (connection.m_pending.empty()) {
+      // The common case: the whole message is in this read; one copy.
+      if (piece.find(kEndTag) != std::string_view::npos) Dispatch(connection, std::string(piece));
+    } else {
+      connection.m_pending.append(piece);
+      std::string message;
+      message.swap(connection.m_pending);
+      if (message.find(kEndTag) != std::string::npos) Dispatch(connection, message);
+      if (message.capacity() <= kKeptCapacity && connection.m_pending.empty()) {
+        message.clear();
+        connection.m_pending.swap(message);  // keeps the buffer for the next one
+      }
+    }
+    if (connection.m_closed || connection.m_closing) return;
+  }
+}
+
+bool CEventLoopThread::SendHere(CServerConnection& connection, std::string_view text) {
+  if (connection.m_closed || connection.m_closing) return false;
+  const std::size_t size = text.size() + 1;
+  const std::size_t queued = connection.m_out.size() - connection.m_outOffset;
+  if (queued == 0) {
+    static const char kNul = '\0';
+    iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {const_cast<char*>(&kNul), 1}};
+    msghdr header{};
+    header.msg_iov = parts;
+    header.msg_iovlen = 2;
+    ssize_t written = ::sendmsg(connection.m_fd, &header, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (written < 0) {
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        MarkForClose(connection);
+        return false;
+      }
+      written = 0;
+    }
+    const std::size_t done = static_cast<std::size_t>(written);
+    if (done == size) return true;
+    // One message always fits an empty queue.
+    connection.m_out.clear();
+    connection.m_outOffset = 0;
+    if (done < text.size()) connection.m_out.append(text.substr(done));
+    connection.m_out.push_back('\0');
+    m_unsent.fetch_add(connection.m_out.size(), std::memory_order_relaxed);
+    WatchWrite(connection, true);
+    return true;
+  }
+  // Beyond that the peer is not reading.
+  if (queued + size > m_owner.m_maxOutputQueue) {
+    MarkForClose(connection);
+    return false;
+  }
+  connection.m_out.append(text);
+  connection.m_out.push_back('\0');
+  m_unsent.fetch_add(size, std::memory_order_relaxed);
+  return true;
+}
+
+void CEventLoopThread::OnWritable(CServerConnection& connection) {
+  while (connection.m_outOffset < connection.m_out.size()) {
+    const ssize_t n = ::send(connection.m_fd, connection.m_out.data() + connection.m_outOffset,
+                             connection.m_out.size() - connection.m_outOffset, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      if (errno == EINTR) continue;
+      MarkForClose(connection);
+      return;
+    }
+    connection.m_outOffset += static_cast<std::size_t>(n);
+    m_unsent.fetch_sub(static_cast<std::size_t>(n), std::memory_order_relaxed);
+  }
+  connection.m_out.clear();
+  connection.m_outOffset = 0;
+  if (connection.m_out.capacity() > kKeptCapacity) std::string().swap(connection.m_out);
+  WatchWrite(connection, false);
+}
+
+void CEventLoopThread::WatchWrite(CServerConnection& connection, bool on) {
+  if (connection.m_writeWatched == on) return;
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLRDHUP | (on ? EPOLLOUT : 0u);
+  ev.data.ptr = &connection;
+  if (::epoll_ctl(m_epoll, EPOLL_CTL_MOD, connection.m_fd, &ev) == 0) connection.m_writeWatched = on;
+}
+
+void CEventLoopThread::MarkForClose(CServerConnection& connection) {
+  if (connection.m_closing || connection.m_closed) return;
+  connection.m_closing = true;
+  m_marked.push_back(connection.shared_from_this());
+}
+
+void CEventLoopThread::CloseMarked() {
+  while (!m_marked.empty()) {
+    std::vector<std::shared_ptr<CServerConnection>> marked;
+    marked.swap(m_marked);
+    for (auto& connection : marked) Close(*connection, true);
+  }
+}
+
+void CEventLoopThread::Close(CServerConnection& connection, bool notify) {
+  if (connection.m_closed) return;
+  connection.m_closed = true;
+  const std::shared_ptr<CServerConnection> keep = connection.shared_from_this();
+  if (notify) {
+    for (CCommObserver* observer : m_owner.m_observers) observer->OnClose(&connection);
+  }
+  ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, connection.m_fd, nullptr);
+  m_unsent.fetch_sub(connection.m_out.size() - connection.m_outOffset, std::memory_order_relaxed);
+  connection.m_out.clear();
+  connection.m_outOffset = 0;
+  // Unlisted before the descriptor is closed: its number may come back at once.
+  m_connections.erase(connection.m_fd);
+  m_count.fetch_sub(1, std::memory_order_relaxed);
+  ::close(connection.m_fd);
+  connection.m_fd = -1;
+}
+
+void CEventLoopThread::Sweep(CServerConnection::Clock::time_point now) {
+  for (auto& [fd, connection] : m_connections) {
+    if (connection->m_closing) continue;
+    const bool loginLate =
+        !connection->m_loggedIn.load(std::memory_order_relaxed) && now - connection->m_accepted >= m_loginTimeout;
+    const bool messageStalled = !connection->m_pending.empty() && now - connection->m_lastByte >= m_messageTimeout;
+    if (loginLate || messageStalled) MarkForClose(*connection);
+  }
+}
+
+// ------------------------------------------------------------- CServerTransport
+
+CServerTransport::CServerTransport() = default;
+
+CServerTransport::~CServerTransport() { Stop(); }
+
+bool CServerTransport::OnLoopThread() { return t_loop != nullptr; }
+
+void CServerTransport::ReadSettings() {
+  unsigned hardware = std::thread::hardware_concurrency();
+  if (hardware == 0) hardware = 1;
+  long long threads = std::min<long long>(hardware, kDefaultMaxThreads);
+  m_configDoc.ResetPos();
+  if (m_configDoc.FindElem("xml") && m_configDoc.FindChildElem("connection")) {
+    threads = AttributeNumber(m_configDoc.GetChildAttrib("threads"), threads);
+    const long long login = AttributeNumber(m_configDoc.GetChildAttrib("logintimeout"), kDefaultLoginTimeout.count());
+    const long long message =
+        AttributeNumber(m_configDoc.GetChildAttrib("messagetimeout"), kDefaultMessageTimeout.count());
+    if (login > 0) m_loginTimeout = std::chrono::milliseconds(login);
+    if (message > 0) m_messageTimeout = std::chrono::milliseconds(message);
+  }
+  m_configDoc.ResetPos();
+  m_threads = static_cast<int>(std::clamp<long long>(threads, 1, kMaxThreads));
+}
+
+bool CServerTransport::Listen() {
+  if (m_listenFd >= 0) return false;
+  ReadSettings();
+  int port = kDefaultPort;
+  const ConnectionSettings settings = ReadConnectionSettings();
+  if (settings.hasType) port = settings.port;
+  if (port < 0 || port > 65535) return false;
+
+  // Both families on one socket where IPv6 exists, IPv4 alone otherwise.
+  int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  const int off = 0;
+  bool bound = false;
+  if (fd >= 0) {
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_any;
+    address.sin6_port = htons(static_cast<std::uint16_t>(port));
+    bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (!bound && errno != EADDRINUSE) CloseFd(fd);
+  }
+  if (fd < 0) {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  if (!bound || ::listen(fd, SOMAXCONN) != 0) {
+    CloseFd(fd);
+    return false;
+  }
+  sockaddr_storage local{};
+  socklen_t length = sizeof local;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
+  m_port = ntohs(local.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(local).sin6_port
+                                              : reinterpret_cast<sockaddr_in&>(local).sin_port);
+  m_listenFd = fd;
+
+  m_acceptEpoll = ::epoll_create1(EPOLL_CLOEXEC);
+  m_acceptWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  bool ok = m_acceptEpoll >= 0 && m_acceptWake >= 0;
+  if (ok) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = m_acceptWake;
+    ok = ::epoll_ctl(m_acceptEpoll, EPOLL_CTL_ADD, m_acceptWake, &ev) == 0;
+  }
+  for (int i = 0; ok && i < m_threads; ++i) {
+    m_loops.push_back(std::make_unique<CEventLoopThread>(*this, m_loginTimeout, m_messageTimeout));
+    ok = m_loops.back()->Start();
+  }
+  if (!ok) {
+    Stop();
+    return false;
+  }
+  m_acceptor = std::thread([this] { AcceptLoop(); });
+  return true;
+}
+
+void CServerTransport::AcceptLoop() {
+  std::size_t next = 0;
+  bool watching = false;
+  epoll_event events[2];
+  while (!m_stopping.load(std::memory_order_relaxed)) {
+    if (!watching) {
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.fd = m_listenFd;
+      watching = ::epoll_ctl(m_acceptEpoll, EPOLL_CTL_ADD, m_listenFd, &ev) == 0;
+    }
+    const int n = ::epoll_wait(m_acceptEpoll, events, 2, watching ? -1 : static_cast<int>(kAcceptPause.count()));
+    if (m_stopping.load(std::memory_order_relaxed)) break;
+    if (n <= 0) continue;
+    for (;;) {
+      if (!HasDescriptorsToSpare()) {
+        // The engines and the registry open files while they serve: the
+        // last descriptors stay theirs. The peer waits in the backlog.
+        PauseAccepting(watching, events);
+        break;
+      }
+      sockaddr_storage peer{};
+      socklen_t length = sizeof peer;
+      const int fd = ::accept4(m_listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          PauseAccepting(watching, events);
+        }
+        break;
+      }
+      const int on = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      // A peer that vanished without closing is noticed eventually.
+      ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+      m_loops[next]->Adopt(fd, peer, m_maxMessageSize);
+      next = (next + 1) % m_loops.size();
+    }
+  }
+}
+
+bool CServerTransport::HasDescriptorsToSpare() const {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  const auto soft = static_cast<long long>(limit.rlim_cur);
+  const long long reserve = std::min<long long>(kReservedDescriptors, soft / 4);
+  // The lowest free descriptor: every one below it is in use.
+  const int probe = ::fcntl(m_listenFd, F_DUPFD_CLOEXEC, 0);
+  if (probe < 0) return false;
+  ::close(probe);
+  return probe < soft - reserve;
+}
+
+void CServerTransport::PauseAccepting(bool& watching, epoll_event* events) {
+  // The pending connection stays in the backlog; without a pause the
+  // level-triggered wait would report it again at once, forever.
+  ::epoll_ctl(m_acceptEpoll, EPOLL_CTL_DEL, m_listenFd, nullptr);
+  watching = false;
+  // Woken early only by Stop.
+  [[maybe_unused]] const int n = ::epoll_wait(m_acceptEpoll, events, 2, static_cast<int>(kAcceptPause.count()));
+}
+
+void CServerTransport::Stop() {
+  m_stopping.store(true);
+  if (m_acceptor.joinable()) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_acceptWake, &one, sizeof one);
+    m_acceptor.join();
+  }
+  // Every loop ends before any closes its connections: a loop still running
+  // could otherwise send to a connection of one already stopped.
+  for (auto& loop : m_loops) loop->RequestStop();
+  for (auto& loop : m_loops) loop->Stop();
+  m_loops.clear();
+  CloseFd(m_listenFd);
+  CloseFd(m_acceptWake);
+  CloseFd(m_acceptEpoll);
+  m_port = 0;
+}
+
+int CServerTransport::GetConnectionCount() const {
+  int total = 0;
+  for (const auto& loop : m_loops) total += loop->GetConnectionCount();
+  return total;
+}
+
+std::size_t CServerTransport::GetUnsentBytes() const {
+  std::size_t total = 0;
+  for (const auto& loop : m_loops) total += loop->GetUnsentBytes();
+  return total;
+}
+
+std::uint64_t CServerTransport::GetBytesRead() const {
+  std::uint64_t total = 0;
+  for (const auto& loop : m_loops) total += loop->GetBytesRead();
+  return total;
+}

@@ -1,0 +1,224 @@
+#pragma once
+// DictHost's own transport: the XML-over-TCP framing of the clients'
+// transport (each message a text and one NUL), served by several epoll event
+// loops, each on its own thread and owning the connections the acceptor
+// handed it (round-robin). The observers (the server object) hear every
+// notification on the thread of the loop that owns the connection, so they
+// must guard what several connections share.
+//
+// Settings, as attributes of <connection> in the configuration (all
+// optional):
+//   threads="N"            event loops (1..64; default: the processor count, at most 16)
+//   logintimeout="MS"      a connection that has not logged in after MS ms is closed (default 60000)
+//   messagetimeout="MS"    a message begun and then silent for MS ms closes its connection (default 30000)
+// The port is that of <connection><type port="..."> as for every transport.
+//
+// Bounds a peer cannot push past:
+//   - a message longer than the connection's limit closes the connection as
+//     soon as the bytes read show it (each read is at most kReadPiece bytes);
+//   - unsent replies are queued up to the output limit (one message always
+//     fits an empty queue); a peer whose queue would pass it is closed;
+//   - when the process is down to its last kReservedDescriptors free
+//     descriptors (or out of them), accepting pauses for kAcceptPause and
+//     the connections it has are served meanwhile.
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "foundation/Communicator.h"
+
+class CEventLoopThread;
+
+// One accepted connection. Owned by its event loop; an observer may keep the
+// pointer until its OnClose for the connection returns.
+class CServerConnection : public CConnection, public std::enable_shared_from_this<CServerConnection> {
+ public:
+  CServerConnection(CEventLoopThread* loop, int fd, const sockaddr_storage& peer, std::size_t maxMessageSize);
+  ~CServerConnection() override;
+  CServerConnection(const CServerConnection&) = delete;
+  CServerConnection& operator=(const CServerConnection&) = delete;
+
+  // On the owning loop's thread the text is written at once as far as the
+  // socket takes it and only the rest is queued; from any other thread it is
+  // handed to the owning loop. False when the connection is closed or the
+  // queue would pass the output limit (the connection is then closed after
+  // the running handler returned, never from inside Send).
+  bool Send(std::string_view text) override;
+  std::string GetPeerAddress() const override;
+  bool IsLoopback() const override;
+  void SetMaxMessageSize(std::size_t bytes) override { m_maxMessageSize.store(bytes, std::memory_order_relaxed); }
+  // The peer introduced itself (login or syslogin): the login time-out ends.
+  void SetLoggedIn() { m_loggedIn.store(true, std::memory_order_relaxed); }
+
+ private:
+  friend class CEventLoopThread;
+  using Clock = std::chrono::steady_clock;
+
+  CEventLoopThread* m_loop;
+  int m_fd;
+  sockaddr_storage m_peer;
+  std::atomic<std::size_t> m_maxMessageSize;
+  std::atomic<bool> m_loggedIn{false};
+  // Loop-thread state.
+  std::string m_pending;      // the message begun, not yet ended
+  std::string m_out;          // bytes not yet taken by the socket, from m_outOffset on
+  std::size_t m_outOffset = 0;
+  bool m_writeWatched = false;  // EPOLLOUT is on
+  bool m_closing = false;       // to be closed once the running handler returned
+  bool m_closed = false;
+  Clock::time_point m_accepted;
+  Clock::time_point m_lastByte;
+};
+
+class CServerTransport : public CCommunicator {
+ public:
+  static constexpr std::size_t kReadPiece = 65536;
+  static constexpr int kMaxThreads = 64;
+  static constexpr int kDefaultMaxThreads = 16;
+  static constexpr std::chrono::milliseconds kDefaultLoginTimeout{60000};
+  static constexpr std::chrono::milliseconds kDefaultMessageTimeout{30000};
+  static constexpr std::chrono::milliseconds kAcceptPause{100};
+  // Descriptors kept free for the engines' and the registry's files: no
+  // connection is accepted into them.
+  static constexpr int kReservedDescriptors = 16;
+  // Unsent bytes one connection may queue: a few times the largest reply.
+  static constexpr std::size_t kDefaultMaxOutputQueue = std::size_t{4} << 20;
+
+  CServerTransport();
+  // Stops the loops; closes every connection without notifications.
+  ~CServerTransport() override;
+
+  // Reads the settings, listens on the configured port (all addresses, IPv6
+  // and IPv4; 702 without a <type> element; 0 takes any free port) and
+  // starts the acceptor and the loops. False when the port cannot be
+  // listened on (nothing runs then). Observers must be registered before.
+  bool Listen() override;
+  // Stops accepting, ends and joins every loop, closes every connection
+  // without telling the observers. Idempotent; not from a loop's thread.
+  void Stop();
+
+  int GetConnectionCount() const override;
+  int GetListenPort() const { return m_port; }
+  int GetThreadCount() const { return static_cast<int>(m_loops.size()); }
+  // Bytes of replies not yet taken by the sockets (queued or handed to a loop).
+  std::size_t GetUnsentBytes() const;
+  // Bytes read from all connections so far.
+  std::uint64_t GetBytesRead() const;
+
+  // Limits for connections accepted from now on.
+  void SetMaxMessageSize(std::size_t bytes) { m_maxMessageSize = bytes; }
+  void SetMaxOutputQueue(std::size_t bytes) { m_maxOutputQueue = bytes; }
+  // Called by every loop once per round, before it serves that round's
+  // requests (set before Listen).
+  void SetRoundHook(std::function<void()> hook) { m_roundHook = std::move(hook); }
+
+  // True on the thread of one of this process's event loops.
+  static bool OnLoopThread();
+
+ private:
+  friend class CEventLoopThread;
+  void ReadSettings();
+  void AcceptLoop();
+  bool HasDescriptorsToSpare() const;
+  void PauseAccepting(bool& watching, struct epoll_event* events);
+
+  std::vector<std::unique_ptr<CEventLoopThread>> m_loops;
+  std::function<void()> m_roundHook;
+  int m_threads = 0;
+  std::chrono::milliseconds m_loginTimeout = kDefaultLoginTimeout;
+  std::chrono::milliseconds m_messageTimeout = kDefaultMessageTimeout;
+  std::size_t m_maxMessageSize = std::size_t{1} << 20;
+  std::size_t m_maxOutputQueue = kDefaultMaxOutputQueue;
+  int m_listenFd = -1;
+  int m_acceptEpoll = -1;
+  int m_acceptWake = -1;
+  int m_port = 0;
+  std::thread m_acceptor;
+  std::atomic<bool> m_stopping{false};
+};
+
+// Raises this process's soft limit of open descriptors to its hard limit, so
+// that many peers can be served; a server calls it once at start.
+void RaiseOpenFileLimit();
+
+// One event loop and its thread.
+class CEventLoopThread {
+ public:
+  CEventLoopThread(CServerTransport& owner, std::chrono::milliseconds loginTimeout,
+                   std::chrono::milliseconds messageTimeout);
+  ~CEventLoopThread();
+  CEventLoopThread(const CEventLoopThread&) = delete;
+  CEventLoopThread& operator=(const CEventLoopThread&) = delete;
+
+  bool Start();
+  // Tells the thread to end (any thread); returns at once.
+  void RequestStop();
+  // Ends and joins the thread, then closes its connections without notifications.
+  void Stop();
+  // Hands an accepted socket to this loop (any thread).
+  void Adopt(int fd, const sockaddr_storage& peer, std::size_t maxMessageSize);
+  // Hands a message for one of this loop's connections to the loop (any thread).
+  void Post(std::shared_ptr<CServerConnection> connection, std::string message);
+
+  bool IsOwnThread() const;
+  int GetConnectionCount() const { return m_count.load(std::memory_order_relaxed); }
+  std::size_t GetUnsentBytes() const { return m_unsent.load(std::memory_order_relaxed); }
+  std::uint64_t GetBytesRead() const { return m_bytesRead.load(std::memory_order_relaxed); }
+
+ private:
+  friend class CServerConnection;
+  struct Adopted {
+    int fd;
+    sockaddr_storage peer;
+    std::size_t maxMessageSize;
+  };
+  struct Posted {
+    std::shared_ptr<CServerConnection> connection;
+    std::string message;
+  };
+
+  void Run();
+  void Wake();
+  void TakeMail();
+  void OnReadable(CServerConnection& connection);
+  void OnWritable(CServerConnection& connection);
+  // Sends on the loop's thread (see CServerConnection::Send).
+  bool SendHere(CServerConnection& connection, std::string_view text);
+  void WatchWrite(CServerConnection& connection, bool on);
+  void MarkForClose(CServerConnection& connection);
+  // Tells the observers (when `notify`), then unlists and closes.
+  void Close(CServerConnection& connection, bool notify);
+  void CloseMarked();
+  void Sweep(CServerConnection::Clock::time_point now);
+  void Dispatch(CServerConnection& connection, const std::string& message);
+
+  CServerTransport& m_owner;
+  const std::chrono::milliseconds m_loginTimeout;
+  const std::chrono::milliseconds m_messageTimeout;
+  const std::chrono::milliseconds m_sweepInterval;
+  int m_epoll = -1;
+  int m_wake = -1;
+  std::thread m_thread;
+  std::atomic<bool> m_stop{false};
+  std::mutex m_mailLock;
+  std::vector<Adopted> m_adopted;
+  std::vector<Posted> m_posted;
+  std::unordered_map<int, std::shared_ptr<CServerConnection>> m_connections;
+  std::vector<std::shared_ptr<CServerConnection>> m_marked;
+  std::vector<char> m_readBuffer;
+  std::atomic<int> m_count{0};
+  std::atomic<std::size_t> m_unsent{0};
+  std::atomic<std::uint64_t> m_bytesRead{0};
+};

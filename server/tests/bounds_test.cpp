@@ -1,0 +1,197 @@
+// DictHost keeps what one peer can take bounded: the bytes of a message (as
+// they arrive), the time a message or a login may take, the replies queued
+// for a peer that does not read, and the descriptors (accepting pauses, the
+// others are served on).
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "server/DictServer.h"
+#include "server/ServerTransport.h"
+#include "server/tests/dicthost_fixture.h"
+#include "server/tests/server_support.h"
+
+namespace {
+
+using namespace server_test;
+using std::chrono::milliseconds;
+
+// Bytes the process has read through read-like calls so far (/proc/PID/io).
+std::uint64_t BytesReadBy(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (in >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return 0;
+}
+
+// CPU time (user and system, clock ticks) the process has used so far.
+long CpuTicksOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  long utime = 0;
+  long stime = 0;
+  for (int i = 3; fields >> field; ++i) {  // field 3 is the state
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) {
+      stime = std::stol(field);
+      break;
+    }
+  }
+  return utime + stime;
+}
+
+// Sends `total` bytes of one never-ending message in 1 MiB writes; false as
+// soon as the server closed the connection.
+bool StreamEndlessMessage(TestClient& client, std::size_t total) {
+  if (!client.SendRaw("<xml><command type=\"changeuserwords\">")) return false;
+  const std::string piece(std::size_t{1} << 20, 'y');
+  for (std::size_t sent = 0; sent < total; sent += piece.size()) {
+    if (!client.SendRaw(piece)) return false;
+  }
+  return true;
+}
+
+class DictHostBoundsTest : public DictHostFixture {
+ protected:
+  std::string ConnectionAttributes() const override {
+    return "threads=\"2\" logintimeout=\"400\" messagetimeout=\"300\"";
+  }
+};
+
+TEST_F(DictHostBoundsTest, AnEndlessMessageIsClosedNearItsCapBeforeAndAfterLogin) {
+  const pid_t pid = m_host->Pid();
+  struct Case {
+    bool login;
+    std::size_t cap;
+  };
+  for (const Case& c : {Case{false, CDictServer::kMaxMessageBeforeLogin}, Case{true, CDictServer::kMaxClientMessage}}) {
+    std::unique_ptr<TestClient> client;
+    if (c.login) {
+      client = LoggedIn("streamer");
+    } else {
+      client = std::make_unique<TestClient>();
+      ASSERT_TRUE(client->Connect(m_host->Port()));
+    }
+    const std::uint64_t before = BytesReadBy(pid);
+    // Far more than the cap: the server must stop reading long before.
+    EXPECT_FALSE(StreamEndlessMessage(*client, 4 * c.cap + (std::size_t{32} << 20))) << c.login;
+    EXPECT_TRUE(client->WaitClosed(milliseconds(5000)));
+    const std::uint64_t read = BytesReadBy(pid) - before;
+    EXPECT_GE(read, c.cap) << c.login;
+    EXPECT_LE(read, c.cap + (std::size_t{1} << 20)) << c.login;
+  }
+  auto other = LoggedIn("other");
+  ASSERT_TRUE(other->Send(SearchRequest("DE", "Haus")));
+  EXPECT_TRUE(other->ReceiveContaining("<result>"));
+}
+
+TEST_F(DictHostBoundsTest, ASilentHalfMessageAndAPeerThatNeverLogsInAreClosedAfterTheirTimeOut) {
+  TestClient silent;  // connects and says nothing
+  ASSERT_TRUE(silent.Connect(m_host->Port()));
+  auto half = LoggedIn("half");
+  ASSERT_TRUE(half->SendRaw(SearchRequest("DE", "Haus").substr(0, 40)));
+  auto idle = LoggedIn("idle");  // logged in, between messages: stays
+
+  EXPECT_TRUE(silent.WaitClosed(milliseconds(5000)));
+  EXPECT_TRUE(half->WaitClosed(milliseconds(5000)));
+  std::this_thread::sleep_for(milliseconds(500));  // past both time-outs again
+  ASSERT_TRUE(idle->Send(SearchRequest("DE", "Baum")));
+  EXPECT_TRUE(idle->ReceiveContaining("<result>"));
+
+  // A message that keeps coming in small pieces is no silent one.
+  auto slow = LoggedIn("slow");
+  std::string wire = SearchRequest("DE", "Haus");
+  wire.push_back('\0');
+  for (std::size_t i = 0; i < wire.size(); i += wire.size() / 8 + 1) {
+    ASSERT_TRUE(slow->SendRaw(wire.substr(i, wire.size() / 8 + 1)));
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  EXPECT_TRUE(slow->ReceiveContaining("<result>"));
+}
+
+TEST_F(DictHostBoundsTest, APeerThatNeverReadsIsClosedOnceItsQueuePassesTheBound) {
+  // The size of one reply, from a peer that reads.
+  std::size_t replySize = 0;
+  {
+    auto reader = LoggedIn("reader");
+    ASSERT_TRUE(reader->Send(SearchRequest("DE", "Abend")));
+    const auto reply = reader->Receive();
+    ASSERT_TRUE(reply);
+    replySize = reply->size() + 1;
+  }
+  TestClient stalled;
+  stalled.SetSmallReceiveBuffer();
+  ASSERT_TRUE(stalled.Connect(m_host->Port()));
+  ASSERT_TRUE(stalled.Send(LoginRequest("stalled")));
+  std::string batch;
+  for (int i = 0; i < 200; ++i) batch += SearchRequest("DE", "Abend") + '\0';
+  // Replies worth five times the bound plus what the sockets hold: the
+  // server must give up on this peer well before.
+  const std::size_t wanted = 5 * CServerTransport::kDefaultMaxOutputQueue / replySize + 40000;
+  bool closed = false;
+  for (std::size_t asked = 0; asked < wanted && !closed; asked += 200) closed = !stalled.SendRaw(batch);
+  EXPECT_TRUE(closed || stalled.WaitClosed(milliseconds(5000)));
+
+  auto other = LoggedIn("other");
+  ASSERT_TRUE(other->Send(SearchRequest("DE", "Baum")));
+  EXPECT_TRUE(other->ReceiveContaining("<result>"));
+}
+
+TEST_F(DictHostBoundsTest, OutOfDescriptorsTheHostPausesAcceptingAndServesItsPeers) {
+  const pid_t pid = m_host->Pid();
+  std::vector<std::unique_ptr<TestClient>> served;
+  served.push_back(LoggedIn("first"));
+  // Until the probes of the start are gone, the count may still fall.
+  const int baseline = m_host->SettledOpenDescriptors();
+  ASSERT_GT(baseline, 0);
+  // One descriptor for a peer beyond those kept for the engines' files.
+  const auto limit = static_cast<rlim_t>(baseline + 1 + CServerTransport::kReservedDescriptors);
+  const rlimit low{limit, limit};
+  ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &low, nullptr), 0);
+  served.push_back(LoggedIn("second"));  // the last free descriptor
+
+  // These complete in the kernel's backlog; the host cannot take them.
+  std::vector<std::unique_ptr<TestClient>> waiting;
+  for (int i = 0; i < 8; ++i) {
+    waiting.push_back(std::make_unique<TestClient>());
+    ASSERT_TRUE(waiting.back()->Connect(m_host->Port()));
+    ASSERT_TRUE(waiting.back()->Send(LoginRequest("waiting" + std::to_string(i))));
+  }
+  const long ticksBefore = CpuTicksOf(pid);
+  std::this_thread::sleep_for(milliseconds(1000));
+  const long ticks = CpuTicksOf(pid) - ticksBefore;
+  // A host that retried accept without a pause would burn the whole second.
+  EXPECT_LT(ticks, ::sysconf(_SC_CLK_TCK) / 3);
+
+  for (auto& client : served) {
+    ASSERT_TRUE(client->Send(SearchRequest("DE", "Haus")));
+    EXPECT_TRUE(client->ReceiveContaining("<result>"));
+  }
+  // A descriptor comes free: a waiting peer is taken and served.
+  served.front()->Close();
+  served.erase(served.begin());
+  bool answered = false;
+  for (auto& client : waiting) {
+    if (client->ReceiveContaining("type=\"login\"", milliseconds(300))) {
+      answered = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(answered);
+}
+
+}  // namespace
