@@ -71,12 +71,6 @@ void Remove(std::vector<CConnection*>& list, const CConnection* connection) {
 thread_local const std::string* t_dispatchedText = nullptr;
 thread_local CXmlDoc* t_dispatchedDoc = nullptr;
 
-// Whether the engines may serve reading requests side by side (their promise
-// in DictionaryBase.h); when not, the shared lock still admits logins and
-// pushes meanwhile, but engine calls take turns.
-constexpr bool kEngineReadsSideBySide = false;
-std::mutex g_engineTurns;
-
 // The login time-out ends for a connection of our own transport.
 void MarkLoggedIn(CConnection* connection) {
   if (auto* served = dynamic_cast<CServerConnection*>(connection)) served->SetLoggedIn();
@@ -350,8 +344,6 @@ void CDictServer::HandleEngineCommand(CConnection* connection, const std::string
 
   std::string reply;
   bool ok = false;
-  std::unique_lock<std::mutex> turn(g_engineTurns, std::defer_lock);
-  if (!kEngineReadsSideBySide) turn.lock();
   switch (command) {
     case EngineCommand::Search:
       ok = engine->Search(text, reply, static_cast<int>(m_switches.userDic));
