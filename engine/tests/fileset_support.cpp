@@ -44,7 +44,10 @@ std::filesystem::path FullDebianSet() {
 #endif
   namespace fs = std::filesystem;
   if (!fs::exists(kDebianList)) return {};
-  const fs::path folder = fs::path(KELMORAD_BINARY_DIR) / "test-data" / "full-de-en";
+  // One set per test program: a program built later recompiles its own set
+  // and must not replace the one another program is reading.
+  const fs::path folder = fs::path(KELMORAD_BINARY_DIR) / "test-data" /
+                          ("full-de-en-" + fs::read_symlink("/proc/self/exe").filename().string());
   const fs::path done = folder / "compiled.stamp";
   fs::create_directories(folder.parent_path());
   platform::FileLock lock(folder, std::chrono::minutes(10));

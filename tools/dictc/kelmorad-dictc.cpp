@@ -19,6 +19,8 @@ void Usage() {
                "  --name TEXT         dictionary name stored in the .DIC\n"
                "  --year 2006|2009|2012  .TRN header form (default 2012)\n"
                "  --static-tables     compress with the built-in code lists\n"
+               "  --skip-uncodable    leave out (and name) the entries the set cannot carry\n"
+               "                      instead of stopping at the first\n"
                "  --no-base-forms     write no .BSF\n"
                "  --keys FILE         use this key file (default: the kept one, or new)\n"
                "  --keep-keys FILE    keep the key file here (default: in the out folder)\n"
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else if (arg == "--static-tables") options.staticTables = true;
+    else if (arg == "--skip-uncodable") options.skipUncodable = true;
     else if (arg == "--no-base-forms") options.writeBaseForms = false;
     else if (arg == "--keys") options.keyFile = value();
     else if (arg == "--keep-keys") options.keyTarget = value();
@@ -88,10 +91,13 @@ int main(int argc, char** argv) {
   }
   const dictc::CompileResult result = dictc::Compile(options);
   std::printf("source lines: %zu (unreadable: %zu)\n", result.sourceLines, result.skippedLines);
-  for (const auto& [language, report] : result.sets)
+  for (const auto& [language, report] : result.sets) {
+    for (const std::string& entry : report.leftOut)
+      std::fprintf(stderr, "kelmorad-dictc: %s: left out %s\n", language.c_str(), entry.c_str());
     std::printf("%s: %zu entries (%zu selected, %zu skipped), %zu base forms, .TRN %zu bytes\n",
                 language.c_str(), report.written, report.selected, report.skipped, report.baseForms,
                 report.trnBytes);
+  }
   if (!result.ok) {
     std::fprintf(stderr, "kelmorad-dictc: %s\n", result.error.c_str());
     return 1;

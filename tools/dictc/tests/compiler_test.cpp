@@ -184,26 +184,82 @@ TEST(CompilerTest, ArchivesOpenWithUnzip) {
   }
 }
 
-// A set the engine cannot read never comes out: entries the code table cannot
-// carry are skipped and counted.
-TEST(CompilerTest, StaticTablesSkipUncodableTexts) {
-  TempFolder folder("uncodable");
-  {
-    std::ofstream list(folder.Path() / "list.txt", std::ios::binary);
-    list << "Haus {n} :: house\nRaute {f} :: hash sign #\n";  // "#" is a code of the German list
+// Every entry of the source is in the set and found by its search word, or
+// the compile stops with the entry named. The built-in German entry-text list
+// uses the backslash and "#" as codes (a backslash stands for "{bobs.}b"), so
+// a set with the built-in lists cannot carry them; without them it can.
+TEST(CompilerTest, EveryEntryIsFoundOrNamed) {
+  const std::string list =
+      "Haus {n} :: house\n"
+      "R\xC3\xBC" "ckstrich {m} \\ :: backslash \\\n"
+      "Pfad {m} :: path C:\\Temp\n"
+      "Baum {m} :: tree\n";
+  const char* const kKeys[] = {"HAUS", "RUCKSTRICH", "PFAD", "BAUM"};
+  for (const bool staticTables : {false, true}) {
+    SCOPED_TRACE(staticTables ? "built-in lists" : "no lists");
+    TempFolder folder(staticTables ? "backslash-static" : "backslash-plain");
+    std::ofstream(folder.Path() / "list.txt", std::ios::binary) << list;
+    dictc::CompileOptions options;
+    options.source = folder.Path() / "list.txt";
+    options.outFolder = folder.Path();
+    options.staticTables = staticTables;
+    const auto result = dictc::Compile(options);
+    if (staticTables) {
+      EXPECT_FALSE(result.ok);
+      // The first in index order is named.
+      EXPECT_NE(result.error.find("entry \"Pfad {gm}g\""), std::string::npos) << result.error;
+      EXPECT_NE(result.error.find("0x5C"), std::string::npos) << result.error;
+      EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Kelmorad2012DE.TRN"));
+      continue;
+    }
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.sets[0].second.written, 4u);
+    EXPECT_EQ(result.sets[0].second.skipped, 0u);
+    bool ok = false;
+    auto engine = LoadSet(folder.Path(), "DE", &ok, staticTables);
+    ASSERT_TRUE(ok);
+    for (const char* key : kKeys) {
+      SCOPED_TRACE(key);
+      const int index = FindSearchWord(*engine, key);
+      ASSERT_GE(index, 0);
+      std::string headword, translation;
+      ASSERT_TRUE(DecodeStored(*engine, engine->ReadWord(index), headword, translation));
+      if (std::string(key) == "RUCKSTRICH") EXPECT_EQ(translation, "backslash \\");
+      if (std::string(key) == "PFAD") EXPECT_EQ(translation, "path C:\\Temp");
+    }
   }
+}
+
+// With skipUncodable the entries the set cannot carry are left out, each
+// named with its reason; the others are written and found.
+TEST(CompilerTest, SkipUncodableNamesWhatItLeavesOut) {
+  TempFolder folder("uncodable");
+  std::ofstream(folder.Path() / "list.txt", std::ios::binary)
+      << "Haus {n} :: house\nRaute {f} :: hash sign #\nPfad {m} :: path C:\\Temp\n";
   dictc::CompileOptions options;
   options.source = folder.Path() / "list.txt";
   options.outFolder = folder.Path();
   options.staticTables = true;
+  const auto stopped = dictc::Compile(options);
+  EXPECT_FALSE(stopped.ok);
+  EXPECT_NE(stopped.error.find("DE: cannot encode entry \"Pfad {gm}g\""), std::string::npos) << stopped.error;
+
+  options.skipUncodable = true;
   const auto result = dictc::Compile(options);
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(result.sets[0].second.written, 1u);
-  EXPECT_EQ(result.sets[0].second.skipped, 1u);
+  const auto& report = result.sets[0].second;
+  EXPECT_EQ(report.written, 1u);
+  EXPECT_EQ(report.skipped, 2u);
+  ASSERT_EQ(report.leftOut.size(), 2u);
+  EXPECT_NE(report.leftOut[0].find("\"Pfad {gm}g\" (search word \"PFAD\")"), std::string::npos) << report.leftOut[0];
+  EXPECT_NE(report.leftOut[0].find("translation holds the byte 0x5C"), std::string::npos) << report.leftOut[0];
+  EXPECT_NE(report.leftOut[1].find("\"Raute {gf}g\""), std::string::npos) << report.leftOut[1];
+  EXPECT_NE(report.leftOut[1].find("0x23"), std::string::npos) << report.leftOut[1];
   bool ok = false;
   auto engine = LoadSet(folder.Path(), "DE", &ok, true);
   ASSERT_TRUE(ok);
   EXPECT_EQ(engine->GetIndexCount(), 1);
+  EXPECT_GE(FindSearchWord(*engine, "HAUS"), 0);
 }
 
 // The full Debian list in both directions, loaded and read back.
