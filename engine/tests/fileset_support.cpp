@@ -64,6 +64,7 @@ std::filesystem::path FullDebianSet() {
   options.languages = {"DE", "EN"};
   options.outFolder = folder;
   options.keySeed = 2012;
+  options.skipUncodable = true;  // the list has headwords over the record limit
   if (!dictc::Compile(options).ok) return {};
   std::ofstream(done) << "ok\n";
   return folder;

@@ -1,7 +1,9 @@
 // The dictionary compiler: reading the source notation, mapping it onto the
 // entry markup, the key file, archives the standard tools read, and the full
 // Debian German-English list in both directions.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -14,6 +16,8 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/zip/ZipReader.h"
 #include "tools/dictc/SourceReader.h"
+
+extern char** environ;
 
 using namespace fileset_test;
 
@@ -260,6 +264,47 @@ TEST(CompilerTest, SkipUncodableNamesWhatItLeavesOut) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(engine->GetIndexCount(), 1);
   EXPECT_GE(FindSearchWord(*engine, "HAUS"), 0);
+}
+
+// Runs the compiler program with `args` (stdout and stderr into `output`);
+// its exit code, or -1.
+int RunDictc(const std::vector<std::string>& args, const std::filesystem::path& output) {
+  std::vector<char*> argv{const_cast<char*>(KELMORAD_DICTC)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, KELMORAD_DICTC, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The program stops with a non-zero exit and the entry named; with
+// --skip-uncodable it writes the set and names what it left out.
+TEST(CompilerTest, ProgramNamesTheEntryItCannotEncode) {
+  TempFolder folder("program");
+  const auto list = folder.Path() / "list.txt";
+  std::ofstream(list, std::ios::binary) << "Haus {n} :: house\nPfad {m} :: path C:\\Temp\n";
+  const auto output = folder.Path() / "output.txt";
+  const std::vector<std::string> common{"--source", list.string(), "--out", (folder.Path() / "set").string(),
+                                        "--static-tables", "--seed", "1"};
+  std::string text;
+  EXPECT_EQ(RunDictc(common, output), 1);
+  ASSERT_TRUE(platform::ReadWholeFile(output, text));
+  EXPECT_NE(text.find("cannot encode entry \"Pfad {gm}g\""), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "set" / "Kelmorad2012DE.TRN"));
+
+  auto skipping = common;
+  skipping.insert(skipping.end(), {"--skip-uncodable", "--left-out", (folder.Path() / "left-out.txt").string()});
+  EXPECT_EQ(RunDictc(skipping, output), 0);
+  ASSERT_TRUE(platform::ReadWholeFile(folder.Path() / "left-out.txt", text));
+  EXPECT_NE(text.find("DE: left out entry \"Pfad {gm}g\""), std::string::npos) << text;
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "set" / "Kelmorad2012DE.TRN"));
 }
 
 // The full Debian list in both directions, loaded and read back.
