@@ -44,18 +44,17 @@ std::filesystem::path FullDebianSet() {
 #endif
   namespace fs = std::filesystem;
   if (!fs::exists(kDebianList)) return {};
-  // One set per test program: a program built later recompiles its own set
-  // and must not replace the one another program is reading.
-  const fs::path folder = fs::path(KELMORAD_BINARY_DIR) / "test-data" /
-                          ("full-de-en-" + fs::read_symlink("/proc/self/exe").filename().string());
+  const fs::path folder = fs::path(KELMORAD_BINARY_DIR) / "test-data" / "full-de-en";
   const fs::path done = folder / "compiled.stamp";
   fs::create_directories(folder.parent_path());
   platform::FileLock lock(folder, std::chrono::minutes(10));
   if (!lock.Locked()) return {};
-  // Compiled again when the list or the compiler linked into the tests changed.
+  // Compiled again when the list or the compiler (its library and the
+  // engine's) changed; the test programs that link them share the set.
   std::error_code ec;
   const auto stamp = fs::last_write_time(done, ec);
-  if (!ec && stamp > fs::last_write_time(kDebianList) && stamp > fs::last_write_time("/proc/self/exe"))
+  if (!ec && stamp > fs::last_write_time(kDebianList) && stamp > fs::last_write_time(KELMORAD_DICTC_LIBRARY) &&
+      stamp > fs::last_write_time(KELMORAD_ENGINE_LIBRARY))
     return folder;
   fs::remove_all(folder);
   fs::create_directories(folder);
