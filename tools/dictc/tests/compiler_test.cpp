@@ -228,8 +228,12 @@ TEST(CompilerTest, EveryEntryIsFoundOrNamed) {
       ASSERT_GE(index, 0);
       std::string headword, translation;
       ASSERT_TRUE(DecodeStored(*engine, engine->ReadWord(index), headword, translation));
-      if (std::string(key) == "RUCKSTRICH") EXPECT_EQ(translation, "backslash \\");
-      if (std::string(key) == "PFAD") EXPECT_EQ(translation, "path C:\\Temp");
+      if (std::string(key) == "RUCKSTRICH") {
+        EXPECT_EQ(translation, "backslash \\");
+      }
+      if (std::string(key) == "PFAD") {
+        EXPECT_EQ(translation, "path C:\\Temp");
+      }
     }
   }
 }
