@@ -24,12 +24,17 @@ function(kelmorad_library name folder)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# kelmorad_tests(<name> <folder> LIBS <libs...>): one GoogleTest executable of
-# every *_test.cpp (and *_support.cpp helper) in <folder>, registered with CTest
-# test by test. Tests find fixtures through KELMORAD_SOURCE_DIR.
+# kelmorad_tests(<name> <folder> LIBS <libs...> [EXCLUDE <files...>]): one
+# GoogleTest executable of every *_test.cpp (and *_support.cpp helper) in
+# <folder>, registered with CTest test by test, leaving out the EXCLUDE files
+# (names in <folder>: helpers built once as a test-support library, see
+# kelmorad_test_support). Tests find fixtures through KELMORAD_SOURCE_DIR.
 function(kelmorad_tests name folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${folder}/*_test.cpp ${folder}/*_support.cpp)
+  foreach(_file ${ARG_EXCLUDE})
+    list(REMOVE_ITEM _sources ${folder}/${_file})
+  endforeach()
   if(NOT _sources)
     return()
   endif()
@@ -39,6 +44,21 @@ function(kelmorad_tests name folder)
     KELMORAD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KELMORAD_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# kelmorad_test_support(<name> SOURCES <files...> LIBS <libs...>): a static
+# library of test helpers (*_support.cpp) that several test and benchmark
+# programs share, compiled once, with the paths the helpers find fixtures and
+# the build tree by (KELMORAD_SOURCE_DIR, KELMORAD_BINARY_DIR). Helpers that
+# name a program (KELMORAD_DICTHOST ...) get it on the library too.
+function(kelmorad_test_support name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    KELMORAD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KELMORAD_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
 # kelmorad_widget_tests(<name> <folder> LIBS <libs...> [PROGRAM <program>]):

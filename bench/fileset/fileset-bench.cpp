@@ -97,6 +97,8 @@ int main(int argc, char** argv) {
         options.source = source;
         options.languages = {language};
         options.outFolder = data;
+        // The full list has headwords over the record limit: leave them out.
+        options.skipUncodable = true;
         const auto start = std::chrono::steady_clock::now();
         const auto result = dictc::Compile(options);
         if (!result.ok) {

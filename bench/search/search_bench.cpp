@@ -42,6 +42,8 @@ bool LoadEngine() {
     options.source = g_source;
     options.languages = {"DE"};
     options.outFolder = g_data;
+    // The full list has headwords over the record limit: leave them out.
+    options.skipUncodable = true;
     const auto result = dictc::Compile(options);
     if (!result.ok) {
       std::fprintf(stderr, "compile failed: %s\n", result.error.c_str());

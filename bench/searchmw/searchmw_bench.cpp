@@ -34,6 +34,8 @@ CRVMediumMemory* Engine(bool hostDriven = false) {
       options.source = "/usr/share/trans/de-en";
       options.languages = {"DE"};
       options.outFolder = kData;
+      // The full list has headwords over the record limit: leave them out.
+      options.skipUncodable = true;
       const auto result = dictc::Compile(options);
       if (!result.ok) std::fprintf(stderr, "compile failed: %s\n", result.error.c_str());
     }

@@ -49,10 +49,12 @@ std::filesystem::path FullDebianSet() {
   fs::create_directories(folder.parent_path());
   platform::FileLock lock(folder, std::chrono::minutes(10));
   if (!lock.Locked()) return {};
-  // Compiled again when the list or the compiler linked into the tests changed.
+  // Compiled again when the list or the compiler (its library and the
+  // engine's) changed; the test programs that link them share the set.
   std::error_code ec;
   const auto stamp = fs::last_write_time(done, ec);
-  if (!ec && stamp > fs::last_write_time(kDebianList) && stamp > fs::last_write_time("/proc/self/exe"))
+  if (!ec && stamp > fs::last_write_time(kDebianList) && stamp > fs::last_write_time(KELMORAD_DICTC_LIBRARY) &&
+      stamp > fs::last_write_time(KELMORAD_ENGINE_LIBRARY))
     return folder;
   fs::remove_all(folder);
   fs::create_directories(folder);
@@ -61,6 +63,7 @@ std::filesystem::path FullDebianSet() {
   options.languages = {"DE", "EN"};
   options.outFolder = folder;
   options.keySeed = 2012;
+  options.skipUncodable = true;  // the list has headwords over the record limit
   if (!dictc::Compile(options).ok) return {};
   std::ofstream(done) << "ok\n";
   return folder;

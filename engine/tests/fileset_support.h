@@ -44,7 +44,7 @@ std::unique_ptr<CRVMediumMemory> LoadSet(const std::filesystem::path& folder,
                                          bool staticTables = false, const std::string& extra = {});
 
 // The Debian German-English list, and the set compiled from it in both
-// directions into the build's test-data folder: once per build of the tests
+// directions into the build's test-data folder: once per build of the compiler
 // (test processes run side by side; one compiles, the others wait). Empty
 // when the list is not installed, when compiling fails, or in a sanitizer
 // build, where compiling the list takes minutes.

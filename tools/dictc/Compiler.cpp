@@ -62,6 +62,7 @@ CompileResult Compile(const CompileOptions& options) {
       writer.year = options.year;
       writer.staticTables = options.staticTables;
       writer.writeBaseForms = options.writeBaseForms;
+      writer.skipUncodable = options.skipUncodable;
       WriteReport report = WriteFileSet(set, keys, writer, options.outFolder, options.baseNamePrefix + language);
       report.skipped += set.skippedTerms;
       return report;
@@ -69,7 +70,7 @@ CompileResult Compile(const CompileOptions& options) {
   }
   for (std::size_t i = 0; i < builds.size(); ++i) {
     WriteReport report = builds[i].get();
-    if (!report.ok && result.error.empty()) result.error = report.error;
+    if (!report.ok && result.error.empty()) result.error = options.languages[i] + ": " + report.error;
     result.sets.emplace_back(options.languages[i], std::move(report));
   }
   if (!result.error.empty()) return result;

@@ -32,6 +32,10 @@ struct CompileOptions {
   std::string dictionaryName;               // empty: "Kelmorad 2012 " + language
   fileset::TrnYear year = fileset::TrnYear::k2012;
   bool staticTables = false;
+  // An entry the set cannot carry (see WriteFileSet) fails the compile,
+  // named in the error; with skipUncodable it is left out and named in its
+  // set's WriteReport::leftOut.
+  bool skipUncodable = false;
   bool writeBaseForms = true;
   // The key file to use; empty: the one at keyTarget, or a new one.
   std::filesystem::path keyFile;

@@ -1,6 +1,7 @@
 #include "tools/dictc/FileSetWriter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <map>
@@ -32,30 +33,47 @@ void LoadTables(Tables& tables, bool german, bool staticTables) {
   tables.searchWord.BuildExpansionTable();
 }
 
-// The text with its NUL compressed with `table`; false when a byte of the
-// text is one of the table's codes (the expansion would not give it back).
-bool CompressExactly(const CCodeTable& table, const std::string& text, std::string& out) {
+// The first byte of `text` that `table` cannot give back unchanged (NUL, or
+// one of its codes), or -1 when there is none.
+int UncodableByte(const CCodeTable& table, const std::string& text) {
   for (unsigned char c : text)
-    if (c == 0 || table.IsCode(c)) return false;
-  out = table.Compress(std::string_view(text.c_str(), text.size() + 1));
-  return !out.empty();
+    if (c == 0 || table.IsCode(c)) return c;
+  return -1;
+}
+
+std::string ByteName(int byte) {
+  char name[16];
+  std::snprintf(name, sizeof name, "0x%02X", byte);
+  return name;
 }
 
 // The binary form of an entry (what the .TRN holds) through the engine's own
-// entry coder; false when the coder cannot store it or the record would
-// break the limits of the entry text file.
-bool EncodeEntry(const CEntryCoder& coder, const DictEntry& entry, std::string& out) {
+// entry coder and its compressed search word; an empty result, or the reason
+// the set cannot carry the entry.
+std::string EncodeEntry(const CEntryCoder& coder, const Tables& tables, const DictEntry& entry,
+                        std::string& record, std::string& word) {
+  for (const auto& [part, text] : {std::pair<const char*, const std::string*>{"headword", &entry.headword},
+                                   {"translation", &entry.translation}}) {
+    const int byte = UncodableByte(tables.entryText, *text);
+    if (byte >= 0) return std::string("the ") + part + " holds the byte " + ByteName(byte) + ", a code of the entry-text table";
+  }
+  const int byte = UncodableByte(tables.searchWord, entry.key);
+  if (byte >= 0) return "the search word holds the byte " + ByteName(byte) + ", a code of the search-word table";
   std::string stored;
-  if (!coder.EncodeWordTrans(entry.headword, entry.translation, stored)) return false;
+  if (!coder.EncodeWordTrans(entry.headword, entry.translation, stored)) return "the entry coder refuses it";
   CBase64Coder base64;
   base64.Decode(stored);
   // Decoding pads to whole groups of three; the record is the exact bytes.
   const auto tail = stored.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, stored.size()));
   const auto padding = static_cast<std::size_t>(std::count(tail, stored.end(), '='));
-  out = base64.GetDataString();
-  out.resize(stored.size() / 4 * 3 - padding);
-  return !out.empty() && static_cast<unsigned char>(out[0]) <= fileset::kMaxPaddedHeadword &&
-         out.size() <= fileset::kMaxRecordLength;
+  record = base64.GetDataString();
+  record.resize(stored.size() / 4 * 3 - padding);
+  if (record.empty() || static_cast<unsigned char>(record[0]) > fileset::kMaxPaddedHeadword)
+    return "the coded headword is longer than a record allows";
+  if (record.size() > fileset::kMaxRecordLength) return "the coded entry is longer than a record allows";
+  word = tables.searchWord.Compress(std::string_view(entry.key.c_str(), entry.key.size() + 1));
+  if (word.empty()) return "the search word cannot be compressed";
+  return {};
 }
 
 std::string WriteFile(const std::filesystem::path& file, const std::string& bytes) {
@@ -94,8 +112,15 @@ WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
   std::string record, word;
   for (std::size_t index : order) {
     const DictEntry& entry = set.entries[index];
-    if (!EncodeEntry(coder, entry, record) ||
-        !CompressExactly(tables.searchWord, entry.key, word)) {
+    const std::string reason = EncodeEntry(coder, tables, entry, record, word);
+    if (!reason.empty()) {
+      // Never left out unnoticed: the caller decides, by the entry's name.
+      std::string named = "entry \"" + entry.headword + "\" (search word \"" + entry.key + "\"): " + reason;
+      if (!options.skipUncodable) {
+        report.error = "cannot encode " + named;
+        return report;
+      }
+      report.leftOut.push_back(std::move(named));
       ++report.skipped;
       continue;
     }

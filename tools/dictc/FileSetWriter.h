@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/DictionaryKeys.h"
 #include "engine/FileSetFormat.h"
@@ -18,6 +19,9 @@ struct WriterOptions {
   fileset::TrnYear year = fileset::TrnYear::k2012;
   bool staticTables = false;  // compress with the built-in code lists
   bool writeBaseForms = true; // write the .BSF (it is optional)
+  // Leave out the entries the set cannot carry (each named in
+  // WriteReport::leftOut) instead of failing on the first of them.
+  bool skipUncodable = false;
 };
 
 struct WriteReport {
@@ -25,15 +29,20 @@ struct WriteReport {
   std::string error;             // why it failed
   std::size_t written = 0;       // entries in the set
   std::size_t selected = 0;      // of them selected in the .DIC
-  std::size_t skipped = 0;       // entries the coding cannot hold
+  std::size_t skipped = 0;       // entries left out (see leftOut)
+  // With skipUncodable: each entry left out, named with the reason.
+  std::vector<std::string> leftOut;
   std::size_t baseForms = 0;     // records in the .BSF
   std::size_t trnBytes = 0;      // size of the .TRN
 };
 
 // Writes the set `folder`/`baseName` + extensions. The entries are sorted by
-// sort key (stable, bytewise); entries whose texts the chosen code table
-// cannot carry unchanged, or that exceed the record limits, are skipped and
-// counted. Existing files are replaced (each written atomically).
+// sort key (stable, bytewise). An entry whose texts the chosen code table
+// cannot carry unchanged (a byte that is one of its codes, such as a backslash
+// or "#" in a German set with the built-in lists), or that exceeds the record limits,
+// fails the write with the entry and the reason in `error` and no file
+// written; with skipUncodable it is left out and named in `leftOut`.
+// Existing files are replaced (each written atomically).
 WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
                          const WriterOptions& options, const std::filesystem::path& folder,
                          const std::string& baseName);

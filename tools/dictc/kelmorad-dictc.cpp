@@ -19,6 +19,9 @@ void Usage() {
                "  --name TEXT         dictionary name stored in the .DIC\n"
                "  --year 2006|2009|2012  .TRN header form (default 2012)\n"
                "  --static-tables     compress with the built-in code lists\n"
+               "  --skip-uncodable    leave out the entries the set cannot carry instead of\n"
+               "                      stopping at the first; each is named on stderr\n"
+               "  --left-out FILE     with --skip-uncodable: name them in FILE instead\n"
                "  --no-base-forms     write no .BSF\n"
                "  --keys FILE         use this key file (default: the kept one, or new)\n"
                "  --keep-keys FILE    keep the key file here (default: in the out folder)\n"
@@ -30,6 +33,7 @@ void Usage() {
 int main(int argc, char** argv) {
   dictc::CompileOptions options;
   bool languageGiven = false;
+  std::string leftOutFile;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string {
@@ -73,6 +77,8 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else if (arg == "--static-tables") options.staticTables = true;
+    else if (arg == "--skip-uncodable") options.skipUncodable = true;
+    else if (arg == "--left-out") leftOutFile = value();
     else if (arg == "--no-base-forms") options.writeBaseForms = false;
     else if (arg == "--keys") options.keyFile = value();
     else if (arg == "--keep-keys") options.keyTarget = value();
@@ -88,10 +94,25 @@ int main(int argc, char** argv) {
   }
   const dictc::CompileResult result = dictc::Compile(options);
   std::printf("source lines: %zu (unreadable: %zu)\n", result.sourceLines, result.skippedLines);
-  for (const auto& [language, report] : result.sets)
+  std::FILE* leftOut = stderr;
+  if (!leftOutFile.empty()) {
+    leftOut = std::fopen(leftOutFile.c_str(), "wb");
+    if (leftOut == nullptr) {
+      std::fprintf(stderr, "kelmorad-dictc: cannot write %s\n", leftOutFile.c_str());
+      return 1;
+    }
+  }
+  for (const auto& [language, report] : result.sets) {
+    for (const std::string& entry : report.leftOut)
+      std::fprintf(leftOut, "%s: left out %s\n", language.c_str(), entry.c_str());
     std::printf("%s: %zu entries (%zu selected, %zu skipped), %zu base forms, .TRN %zu bytes\n",
                 language.c_str(), report.written, report.selected, report.skipped, report.baseForms,
                 report.trnBytes);
+  }
+  if (leftOut != stderr && std::fclose(leftOut) != 0) {
+    std::fprintf(stderr, "kelmorad-dictc: cannot write %s\n", leftOutFile.c_str());
+    return 1;
+  }
   if (!result.ok) {
     std::fprintf(stderr, "kelmorad-dictc: %s\n", result.error.c_str());
     return 1;

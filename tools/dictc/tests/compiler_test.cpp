@@ -1,7 +1,9 @@
 // The dictionary compiler: reading the source notation, mapping it onto the
 // entry markup, the key file, archives the standard tools read, and the full
 // Debian German-English list in both directions.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -14,6 +16,8 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/zip/ZipReader.h"
 #include "tools/dictc/SourceReader.h"
+
+extern char** environ;
 
 using namespace fileset_test;
 
@@ -184,26 +188,127 @@ TEST(CompilerTest, ArchivesOpenWithUnzip) {
   }
 }
 
-// A set the engine cannot read never comes out: entries the code table cannot
-// carry are skipped and counted.
-TEST(CompilerTest, StaticTablesSkipUncodableTexts) {
-  TempFolder folder("uncodable");
-  {
-    std::ofstream list(folder.Path() / "list.txt", std::ios::binary);
-    list << "Haus {n} :: house\nRaute {f} :: hash sign #\n";  // "#" is a code of the German list
+// Every entry of the source is in the set and found by its search word, or
+// the compile stops with the entry named. The built-in German entry-text list
+// uses the backslash and "#" as codes (a backslash stands for "{bobs.}b"), so
+// a set with the built-in lists cannot carry them; without them it can.
+TEST(CompilerTest, EveryEntryIsFoundOrNamed) {
+  const std::string list =
+      "Haus {n} :: house\n"
+      "R\xC3\xBC" "ckstrich {m} \\ :: backslash \\\n"
+      "Pfad {m} :: path C:\\Temp\n"
+      "Baum {m} :: tree\n";
+  const char* const kKeys[] = {"HAUS", "RUCKSTRICH", "PFAD", "BAUM"};
+  for (const bool staticTables : {false, true}) {
+    SCOPED_TRACE(staticTables ? "built-in lists" : "no lists");
+    TempFolder folder(staticTables ? "backslash-static" : "backslash-plain");
+    std::ofstream(folder.Path() / "list.txt", std::ios::binary) << list;
+    dictc::CompileOptions options;
+    options.source = folder.Path() / "list.txt";
+    options.outFolder = folder.Path();
+    options.staticTables = staticTables;
+    const auto result = dictc::Compile(options);
+    if (staticTables) {
+      EXPECT_FALSE(result.ok);
+      // The first in index order is named.
+      EXPECT_NE(result.error.find("entry \"Pfad {gm}g\""), std::string::npos) << result.error;
+      EXPECT_NE(result.error.find("0x5C"), std::string::npos) << result.error;
+      EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Kelmorad2012DE.TRN"));
+      continue;
+    }
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.sets[0].second.written, 4u);
+    EXPECT_EQ(result.sets[0].second.skipped, 0u);
+    bool ok = false;
+    auto engine = LoadSet(folder.Path(), "DE", &ok, staticTables);
+    ASSERT_TRUE(ok);
+    for (const char* key : kKeys) {
+      SCOPED_TRACE(key);
+      const int index = FindSearchWord(*engine, key);
+      ASSERT_GE(index, 0);
+      std::string headword, translation;
+      ASSERT_TRUE(DecodeStored(*engine, engine->ReadWord(index), headword, translation));
+      if (std::string(key) == "RUCKSTRICH") {
+        EXPECT_EQ(translation, "backslash \\");
+      }
+      if (std::string(key) == "PFAD") {
+        EXPECT_EQ(translation, "path C:\\Temp");
+      }
+    }
   }
+}
+
+// With skipUncodable the entries the set cannot carry are left out, each
+// named with its reason; the others are written and found.
+TEST(CompilerTest, SkipUncodableNamesWhatItLeavesOut) {
+  TempFolder folder("uncodable");
+  std::ofstream(folder.Path() / "list.txt", std::ios::binary)
+      << "Haus {n} :: house\nRaute {f} :: hash sign #\nPfad {m} :: path C:\\Temp\n";
   dictc::CompileOptions options;
   options.source = folder.Path() / "list.txt";
   options.outFolder = folder.Path();
   options.staticTables = true;
+  const auto stopped = dictc::Compile(options);
+  EXPECT_FALSE(stopped.ok);
+  EXPECT_NE(stopped.error.find("DE: cannot encode entry \"Pfad {gm}g\""), std::string::npos) << stopped.error;
+
+  options.skipUncodable = true;
   const auto result = dictc::Compile(options);
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(result.sets[0].second.written, 1u);
-  EXPECT_EQ(result.sets[0].second.skipped, 1u);
+  const auto& report = result.sets[0].second;
+  EXPECT_EQ(report.written, 1u);
+  EXPECT_EQ(report.skipped, 2u);
+  ASSERT_EQ(report.leftOut.size(), 2u);
+  EXPECT_NE(report.leftOut[0].find("\"Pfad {gm}g\" (search word \"PFAD\")"), std::string::npos) << report.leftOut[0];
+  EXPECT_NE(report.leftOut[0].find("translation holds the byte 0x5C"), std::string::npos) << report.leftOut[0];
+  EXPECT_NE(report.leftOut[1].find("\"Raute {gf}g\""), std::string::npos) << report.leftOut[1];
+  EXPECT_NE(report.leftOut[1].find("0x23"), std::string::npos) << report.leftOut[1];
   bool ok = false;
   auto engine = LoadSet(folder.Path(), "DE", &ok, true);
   ASSERT_TRUE(ok);
   EXPECT_EQ(engine->GetIndexCount(), 1);
+  EXPECT_GE(FindSearchWord(*engine, "HAUS"), 0);
+}
+
+// Runs the compiler program with `args` (stdout and stderr into `output`);
+// its exit code, or -1.
+int RunDictc(const std::vector<std::string>& args, const std::filesystem::path& output) {
+  std::vector<char*> argv{const_cast<char*>(KELMORAD_DICTC)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, KELMORAD_DICTC, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The program stops with a non-zero exit and the entry named; with
+// --skip-uncodable it writes the set and names what it left out.
+TEST(CompilerTest, ProgramNamesTheEntryItCannotEncode) {
+  TempFolder folder("program");
+  const auto list = folder.Path() / "list.txt";
+  std::ofstream(list, std::ios::binary) << "Haus {n} :: house\nPfad {m} :: path C:\\Temp\n";
+  const auto output = folder.Path() / "output.txt";
+  const std::vector<std::string> common{"--source", list.string(), "--out", (folder.Path() / "set").string(),
+                                        "--static-tables", "--seed", "1"};
+  std::string text;
+  EXPECT_EQ(RunDictc(common, output), 1);
+  ASSERT_TRUE(platform::ReadWholeFile(output, text));
+  EXPECT_NE(text.find("cannot encode entry \"Pfad {gm}g\""), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "set" / "Kelmorad2012DE.TRN"));
+
+  auto skipping = common;
+  skipping.insert(skipping.end(), {"--skip-uncodable", "--left-out", (folder.Path() / "left-out.txt").string()});
+  EXPECT_EQ(RunDictc(skipping, output), 0);
+  ASSERT_TRUE(platform::ReadWholeFile(folder.Path() / "left-out.txt", text));
+  EXPECT_NE(text.find("DE: left out entry \"Pfad {gm}g\""), std::string::npos) << text;
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "set" / "Kelmorad2012DE.TRN"));
 }
 
 // The full Debian list in both directions, loaded and read back.
