@@ -105,9 +105,7 @@ bool CLocalBackend::Init(const std::string& sessionId, const std::string& config
     options.stopAtFirstFailure = false;
     SharedEngines& shared = Shared();
     std::lock_guard<std::mutex> guard(shared.lock);
-    const bool hadStore = shared.set.store != nullptr;
     result = SetUpEngines(configuration, options, shared.set, m_errors);
-    if (!hadStore && !shared.set.store) return false;
   }
   if (result) {
     char reply[256];

@@ -272,6 +272,19 @@ bool CUserDicStore::IsCutSaveName(const std::string& storeName, std::string_view
 
 void CUserDicStore::RemoveCutSaves() {
   if (m_filePath.empty() || !m_filePath.has_filename()) return;
+  const fs::path folder = m_filePath.has_parent_path() ? m_filePath.parent_path() : fs::path(".");
+  const std::string storeName = m_filePath.filename().string();
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    // Links are never followed: only a regular file of such a name goes.
+    std::error_code statusError;
+    if (IsCutSaveName(storeName, it->path().filename().string()) &&
+        it->symlink_status(statusError).type() == fs::file_type::regular) {
+      found.push_back(it->path());
+    }
+  }
+  if (found.empty()) return;
   // Another process's save may be under way: remove only while holding the
   // file lock, which every save holds from its temporary file to the rename.
   std::unique_ptr<platform::FileLock> lock;
@@ -279,21 +292,13 @@ void CUserDicStore::RemoveCutSaves() {
     lock = std::make_unique<platform::FileLock>(m_filePath, std::chrono::milliseconds(0));
     if (!lock->Locked()) return;
   }
-  const fs::path folder = m_filePath.has_parent_path() ? m_filePath.parent_path() : fs::path(".");
-  const std::string storeName = m_filePath.filename().string();
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!IsCutSaveName(storeName, it->path().filename().string())) continue;
-    // Links are never followed: only a regular file of that name goes.
-    std::error_code statusError;
-    if (it->symlink_status(statusError).type() != fs::file_type::regular) continue;
-    ::unlink(it->path().c_str());
-  }
+  for (const fs::path& file : found) ::unlink(file.c_str());
 }
 
 bool CUserDicStore::Load() {
   std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
   m_lastProblem.clear();
+  RemoveCutSaves();
   std::error_code ec;
   const fs::file_status status = fs::status(m_filePath, ec);
   if (m_filePath.empty() || status.type() == fs::file_type::not_found) {
@@ -301,7 +306,6 @@ bool CUserDicStore::Load() {
     return true;  // nothing stored yet: the first save creates the file
   }
 
-  RemoveCutSaves();
   std::string bytes;
   std::string why;
   const std::optional<FileStamp> stamp = StampOfFile();

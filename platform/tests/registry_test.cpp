@@ -506,20 +506,44 @@ TEST_F(RegistryTest, CommandLineToolExitsWithItsCodesAndSaysWhy) {
       EXPECT_NE(run.errors.find("the hive " + hive.string() + " cannot be opened or read"), std::string::npos)
           << run.errors;
     }
-    fs::remove(hive);
+    fs::remove_all(hive);
     fs::create_directories(hive / "sub");
   }
   fs::remove_all(hive);
 
-  // A hive that can be read but not written (file rights bind no root).
-  if (::geteuid() != 0) {
-    ASSERT_EQ(RunTool({"set", "HKCU\\Software\\T", "N", "dword", "1"}).status, 0);
-    fs::permissions(hive, fs::perms::owner_read, fs::perm_options::replace);
-    fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
-    const ToolRun run = RunTool({"set", "HKCU\\Software\\T", "N", "dword", "2"});
-    EXPECT_EQ(run.status, 3) << run.errors;
-    EXPECT_NE(run.errors.find("cannot be written"), std::string::npos) << run.errors;
+  // A hive that can be read but not written.
+  ASSERT_EQ(RunTool({"set", "HKLM\\Software\\T", "N", "dword", "1"}).status, 0);
+  const std::string machineHive = (m_dir / "machine.registry").string();
+  const int code = RunWithoutWriteAccess(m_dir, [&] {
+    const ToolRun run = RunTool({"set", "HKLM\\Software\\T", "N", "dword", "2"});
+    if (run.status != 3) return 1;
+    if (run.errors.find("the hive " + machineHive + " cannot be written") == std::string::npos) return 2;
+    return RunTool({"get", "HKLM\\Software\\T", "N"}).status == 0 ? 0 : 3;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(RegistryTest, AHiveThatCannotBeReadIsReportedOnceUntilItIsReadAgain) {
+  std::vector<fs::path> reports;
+  SetRegistryFailureHandler([&](const fs::path& hive) { reports.push_back(hive); });
+  const fs::path hive = m_dir / "user.registry";
+  auto damage = [&] { std::ofstream(hive, std::ios::binary | std::ios::trunc) << std::string(4096, 'x'); };
+  RegistryKey key;
+  damage();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\X", key), RegResult::Failed);
+    EXPECT_EQ(RegistryKey::Create(HKEY_CURRENT_USER, "Software\\X", key), RegResult::Failed);
   }
+  EXPECT_EQ(reports, std::vector<fs::path>{hive});
+  // A missing key is no failure of the hive; a repaired hive ends the row.
+  fs::remove(hive);
+  EXPECT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\X", key), RegResult::NotFound);
+  damage();
+  EXPECT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\X", key), RegResult::Failed);
+  EXPECT_EQ(reports, (std::vector<fs::path>{hive, hive}));
+  SetRegistryFailureHandler(nullptr);
+  EXPECT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\X", key), RegResult::Failed);
+  EXPECT_EQ(reports.size(), 2u);
 }
 
 }  // namespace

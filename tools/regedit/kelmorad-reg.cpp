@@ -30,6 +30,12 @@ using namespace platform;
 
 namespace {
 
+constexpr int kExitNotFound = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitNotWritable = 3;
+constexpr int kExitHiveFailed = 4;
+constexpr int kExitHasSubKeys = 5;
+
 int Usage() {
   std::fprintf(stderr,
                "usage: kelmorad-reg list ROOT\\path\n"
@@ -40,12 +46,6 @@ int Usage() {
                "ROOT: HKCU, HKLM, HKCR\n");
   return kExitUsage;
 }
-
-constexpr int kExitNotFound = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitNotWritable = 3;
-constexpr int kExitHiveFailed = 4;
-constexpr int kExitHasSubKeys = 5;
 
 // The exit status of `r`; a failure is told on standard error, naming what
 // was asked for (`what`) and, for hive failures, the hive file of `root`.
