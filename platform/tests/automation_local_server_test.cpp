@@ -11,19 +11,22 @@ namespace fs = std::filesystem;
 
 // ---- a server inside the test process ---------------------------------
 
+// Registers `progId` for the class `clsid` of a server this process runs (a
+// start by the registration would fail).
+void RegisterInProcessClass(const std::string& progId, const std::string& clsid) {
+  RegistryKey key;
+  ASSERT_EQ(RegistryKey::Create(HKEY_CLASSES_ROOT, progId + "\\CLSID", key), RegResult::Ok);
+  ASSERT_EQ(key.SetString("", clsid), RegResult::Ok);
+  ASSERT_EQ(RegistryKey::Create(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\LocalServer32", key), RegResult::Ok);
+  ASSERT_EQ(key.SetString("", "/nonexistent/never-started"), RegResult::Ok);
+}
+
 // A member that runs a local event loop (as a blocking backend wait does)
 // must not let another caller's call run inside it; class locks hold the
 // server as objects do.
 TEST_F(AutomationTest, InProcessServerRunsOneCallAtATimeAndHonoursLocks) {
   constexpr const char* kClsid = "{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}";
-  {
-    RegistryKey key;
-    ASSERT_EQ(RegistryKey::Create(HKEY_CLASSES_ROOT, "Test.InProcess\\CLSID", key), RegResult::Ok);
-    ASSERT_EQ(key.SetString("", kClsid), RegResult::Ok);
-    ASSERT_EQ(RegistryKey::Create(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kClsid + "\\LocalServer32", key),
-              RegResult::Ok);
-    ASSERT_EQ(key.SetString("", "/nonexistent/never-started"), RegResult::Ok);
-  }
+  ASSERT_NO_FATAL_FAILURE(RegisterInProcessClass("Test.InProcess", kClsid));
   int argc = 1;
   char name[] = "platform_tests";
   char* argv[] = {name, nullptr};
@@ -112,14 +115,7 @@ TEST_F(AutomationTest, InProcessServerRunsOneCallAtATimeAndHonoursLocks) {
 // caller waiting; a caller that leaves meanwhile ends the wait with its object.
 TEST_F(AutomationTest, DeferredRepliesKeepOnlyTheirCallerWaiting) {
   constexpr const char* kClsid = "{1B2C3D4E-5F60-4A7B-8C9D-0E1F2A3B4C5D}";
-  {
-    RegistryKey key;
-    ASSERT_EQ(RegistryKey::Create(HKEY_CLASSES_ROOT, "Test.Deferred\\CLSID", key), RegResult::Ok);
-    ASSERT_EQ(key.SetString("", kClsid), RegResult::Ok);
-    ASSERT_EQ(RegistryKey::Create(HKEY_CLASSES_ROOT, std::string("CLSID\\") + kClsid + "\\LocalServer32", key),
-              RegResult::Ok);
-    ASSERT_EQ(key.SetString("", "/nonexistent/never-started"), RegResult::Ok);
-  }
+  ASSERT_NO_FATAL_FAILURE(RegisterInProcessClass("Test.Deferred", kClsid));
   int argc = 1;
   char name[] = "platform_tests";
   char* argv[] = {name, nullptr};
