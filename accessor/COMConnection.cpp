@@ -20,12 +20,13 @@
 #include "accessor/NetworkBackend.h"
 #include "accessor/SessionMap.h"
 #include "engine/SortKeyBuilder.h"
+#include "foundation/FileHelpers.h"
 #include "foundation/RegValue.h"
 #include "foundation/XmlDoc.h"
+#include "platform/automation/LocalServer.h"
 #include "platform/automation/Registrar.h"
 #include "platform/fs/WinPath.h"
 #include "platform/text/Cp1252.h"
-#include "server/ServerApp.h"
 
 using platform::CVariant;
 using platform::S_OK;
@@ -309,6 +310,13 @@ std::string CCOMConnection::SetUsedDics(std::int32_t usedDics) {
 
 void CCOMConnection::Sleep(std::uint32_t milliseconds) {
   if (milliseconds > kMaxSleepMs) milliseconds = kMaxSleepMs;
+  if (std::shared_ptr<platform::CDeferredReply> reply = platform::CLocalServer::DeferReply()) {
+    m_sleepTimer = std::make_unique<QTimer>();
+    m_sleepTimer->setSingleShot(true);
+    QObject::connect(m_sleepTimer.get(), &QTimer::timeout, [reply] { reply->Complete(S_OK); });
+    m_sleepTimer->start(static_cast<int>(milliseconds));
+    return;
+  }
   if (QCoreApplication::instance() == nullptr) {
     ::usleep(static_cast<useconds_t>(milliseconds) * 1000);
     return;

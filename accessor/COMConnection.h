@@ -29,6 +29,8 @@
 #include "foundation/HexCodec.h"
 #include "platform/automation/DispatchTable.h"
 
+class QTimer;
+
 // Error numbers this object produces.
 inline constexpr int kErrorNoConnection = 2;
 inline constexpr int kErrorNoConfiguration = 4;
@@ -115,9 +117,11 @@ class CCOMConnection : public platform::CDispatchObject, public CResultSink, pub
   std::string SearchMW(const std::string& language, const std::string& searchWord, const std::string& likePattern,
                        const std::string& direction, const std::string& startId, const std::string& userStartId,
                        std::int32_t results);
-  // Waits `milliseconds` (at most kMaxSleepMs) while the event loop goes on,
-  // so replies of the network backend still come in meanwhile; calls on
-  // other objects wait until it returns.
+  // Waits `milliseconds` (at most kMaxSleepMs). Called through an automation
+  // server, only this caller waits: the reply is deferred to a timer and the
+  // server serves the other objects meanwhile; a caller that leaves releases
+  // the object and with it the timer. Called directly, it returns after the
+  // time, the event loop going on meanwhile (network replies still come in).
   void Sleep(std::uint32_t milliseconds);
   std::int32_t LastSearchResultCount() const { return m_lastResultCount; }
 
@@ -172,6 +176,7 @@ class CCOMConnection : public platform::CDispatchObject, public CResultSink, pub
   bool DecodeResult(const std::string& language, DecodedResult& result) const;
 
   std::unique_ptr<CBackend> m_backend;
+  std::unique_ptr<QTimer> m_sleepTimer;  // ends a deferred Sleep
   std::string m_programFolder;  // with a trailing "/"
   CHexCodec m_hexCodec;
   std::int32_t m_loginFinished = 0;

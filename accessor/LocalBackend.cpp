@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/EngineSetup.h"
 #include "engine/RVMediumMemory.h"
 #include "engine/UserDicStore.h"
 #include "foundation/RegValue.h"
@@ -11,29 +12,18 @@
 
 namespace {
 
-constexpr const char* kUserDicInitText =
-    "Initialisierung des Benutzerw\xF6rterbuches fehlgeschlagen!|Init of user dictionary failed!|"
-    "L'initialisation du dictionnaire personnel a \xE9" "chou\xE9.";
-
 constexpr const char* kUserDicOffReply =
     "<xml><system type=\"error\" error=\"Benutzerw\xF6rterbuch nicht aktiviert|user dict disabled\" "
     "errorno=\"-3\"></system></xml>";
 
-std::string LanguageInitText(const std::string& id) {
-  return "Die Initialisierung der Sprache " + id +
-         " ist fehlgeschlagen! Bitte stellen Sie den urspr\xFCnglichen Zustand wieder her oder installieren Sie "
-         "das Programm erneut!|Init of language " +
-         id + " failed. Please restore original state or reinstall the whole program!|L'initialisation de la langue " +
-         id +
-         " a \xE9" "chou\xE9! Veuillez restaurer l'\xE9tat d'origine ou bien r\xE9installer le programme!";
-}
+constexpr const char* kUserChangesOffReply =
+    "<xml><system type=\"userchanges\" error=\"Benutzerw\xF6rterbuch nicht aktiviert|user dict disabled\" "
+    "errorno=\"-3\"></system></xml>";
 
 // What every local backend of the process shares.
 struct SharedEngines {
   std::mutex lock;  // guards the pointers below; the engines themselves run on one thread
-  std::unique_ptr<CRVMediumMemory> de;
-  std::unique_ptr<CRVMediumMemory> en;
-  std::unique_ptr<CUserDicStore> store;
+  CEngineSet set;  // the store and the DE and EN engines
   int backends = 0;
 };
 
@@ -63,9 +53,8 @@ CLocalBackend::~CLocalBackend() {
   SharedEngines& shared = Shared();
   std::lock_guard<std::mutex> guard(shared.lock);
   if (--shared.backends == 0) {
-    shared.de.reset();
-    shared.en.reset();
-    shared.store.reset();
+    shared.set.engines.clear();
+    shared.set.store.reset();
   }
 }
 
@@ -89,8 +78,11 @@ std::string CLocalBackend::StoreSetup(const std::string& configuration) {
 std::string CLocalBackend::SharedContentKey() {
   SharedEngines& shared = Shared();
   std::lock_guard<std::mutex> guard(shared.lock);
-  if (shared.de) return shared.de->GetContentKey();
-  if (shared.en) return shared.en->GetContentKey();
+  for (const char* id : {"DE", "EN"}) {
+    const auto found = shared.set.engines.find(id);
+    if (found == shared.set.engines.end()) continue;
+    if (const auto* engine = dynamic_cast<const CRVMediumMemory*>(found->second.get())) return engine->GetContentKey();
+  }
   return std::string();
 }
 
@@ -100,39 +92,20 @@ bool CLocalBackend::Init(const std::string& sessionId, const std::string& config
   CXmlDoc doc;
   doc.SetDoc(configuration);
   if (doc.FindElem("xml")) {
-    SharedEngines& shared = Shared();
-    std::lock_guard<std::mutex> guard(shared.lock);
-    if (!shared.store) {
-      auto store = std::make_unique<CUserDicStore>();
-      if (!store->Init(StoreSetup(configuration))) {
-        m_errors.AddErrorText(kUserDicInitText, kErrorUserDicInit);
-        return false;
-      }
-      shared.store = std::move(store);
-    }
-    doc.ResetChildPos();
-    while (doc.FindChildElem("language")) {
-      const std::string id = doc.GetChildAttrib("id");
-      const std::string file = doc.GetChildAttrib("file");
-      const std::string data = doc.GetChildData();
-      std::unique_ptr<CRVMediumMemory>* slot = id == "DE" ? &shared.de : id == "EN" ? &shared.en : nullptr;
-      if (slot == nullptr || *slot) continue;
-      const std::string setup = "<xml><language id=\"" + XmlEscape(id) + "\" file=\"" + XmlEscape(file) +
-                                "\" nostaticdicts=\"1\">" + XmlEscape(data) + "</language></xml>";
+    CEngineSetupOptions options;
+    options.makeEngine = [this](const std::string& id) -> std::unique_ptr<CDictionaryBase> {
+      if (id != "DE" && id != "EN") return nullptr;  // the accessor serves these two only
       auto engine = std::make_unique<CRVMediumMemory>();
       engine->SetProgramFolder(m_programFolder);
-      if (engine->Init(setup)) {
-        engine->SetUserDic(shared.store.get());
-        *slot = std::move(engine);
-      } else {
-        m_errors.AddErrorText(LanguageInitText(id), kErrorLanguageInit);
-        while (engine->HasErrors()) {
-          m_errors.AddErrorText(engine->GetFirstError(), engine->GetFirstErrorCode());
-          engine->RemoveFirstError();
-        }
-        result = false;
-      }
-    }
+      return engine;
+    };
+    options.storeSetup = StoreSetup(configuration);
+    options.userDicInitCode = kErrorUserDicInit;
+    options.languageInitCode = kErrorLanguageInit;
+    options.stopAtFirstFailure = false;
+    SharedEngines& shared = Shared();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    result = SetUpEngines(configuration, options, shared.set, m_errors);
   }
   if (result) {
     char reply[256];
@@ -167,11 +140,12 @@ void CLocalBackend::Handle(const std::string& type, const std::string& command) 
   if (!doc.IntoElem()) return;
   doc.ResetChildPos();
   const std::string language = doc.FindChildElem("language") ? doc.GetChildData() : std::string("DE");
-  CRVMediumMemory* engine = nullptr;
+  CDictionaryBase* engine = nullptr;
   {
     SharedEngines& shared = Shared();
     std::lock_guard<std::mutex> guard(shared.lock);
-    engine = language == "DE" ? shared.de.get() : shared.en.get();
+    const auto found = shared.set.engines.find(language == "DE" ? "DE" : "EN");
+    if (found != shared.set.engines.end()) engine = found->second.get();
   }
   std::string reply;
   if (type == "search") {
@@ -184,6 +158,8 @@ void CLocalBackend::Handle(const std::string& type, const std::string& command) 
     } else if (engine != nullptr) {
       engine->GetUserWords(command, reply);
     }
+  } else if (m_userDicEnabled == 0) {
+    reply = kUserChangesOffReply;  // switched off: nothing may change, as DictHost answers
   } else if (engine != nullptr) {
     engine->ChangeUserWords(command, reply);
   }

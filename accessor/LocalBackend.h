@@ -26,12 +26,15 @@ class CLocalBackend : public CBackend {
   // Makes what is still missing of the store and the engines named by the
   // configuration's <userdic> and <language> elements, then queues the login
   // reply. False (no reply) when the store or a language cannot start; the
-  // reasons are in the error list (516, or 515 followed by the engine's own).
+  // reasons are in the error list (516 followed by the store's problem, or
+  // 515 followed by the engine's own); built by SetUpEngines (EngineSetup.h).
   bool Init(const std::string& sessionId, const std::string& configuration) override;
   // Runs a "search", "searchmw", "getuserwords" or "changeuserwords" command
   // on the engine of its language ("DE": the DE engine; any other: EN) and
-  // queues the reply. Other commands are ignored. A missing engine gives no
-  // reply. Always true.
+  // queues the reply. While the user dictionary is switched off,
+  // getuserwords gets the -3 error reply and changeuserwords the -3
+  // userchanges reply (nothing changes), as DictHost answers. Other commands
+  // are ignored. A missing engine gives no reply. Always true.
   bool Execute(const std::string& command) override;
 
   bool HasErrors() override { return m_errors.HasErrors(); }

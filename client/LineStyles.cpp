@@ -6,7 +6,6 @@
 #include "foundation/HexCodec.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/WinPath.h"
-#include "server/ServerApp.h"
 
 namespace {
 

@@ -45,6 +45,7 @@
 #include "engine/DictionaryKeys.h"
 #include "engine/SearchResult.h"
 #include "engine/TransFile.h"
+#include "engine/UserDicFormat.h"
 #include "foundation/Blowfish.h"
 #include "foundation/LogFile.h"
 
@@ -445,7 +446,10 @@ class CRVMediumMemory : public CDictionaryBase {
   // (children id, status, word, cat, word2, cat2; the four texts hex-coded)
   // are applied in order and the store is saved. `reply` becomes the
   // userchanges reply; true on success. False with the failure reply
-  // (errorno -4) when an item fails (the ones before it are kept and saved),
+  // (errorno -4) and nothing changed when the command carries more items
+  // than the bounds allow or would make the store pass its bounds of entries
+  // or file bytes (SetUserDicBounds); with the failure reply
+  // when an item fails (the ones before it are kept and saved),
   // when the save fails (the changes stay in memory), or when the command has
   // items but the store cannot be had or locked (nothing changes). Update and
   // delete ids must be 1..19 printable characters without < > & " ' \ |, an
@@ -463,6 +467,9 @@ class CRVMediumMemory : public CDictionaryBase {
   // shorten it).
   void SetUserDicLockTimeout(std::uint32_t milliseconds) { m_userDicLockTimeoutMs = milliseconds; }
   std::uint32_t GetUserDicLockTimeout() const { return m_userDicLockTimeoutMs; }
+  // The bounds changeuserwords keeps (userdic_format::Bounds; tests make
+  // them small).
+  void SetUserDicBounds(const userdic_format::Bounds& bounds) { m_userDicBounds = bounds; }
 
  private:
   // Parses a user-words `request` into `doc` and finds its "command" child:
@@ -472,5 +479,6 @@ class CRVMediumMemory : public CDictionaryBase {
   bool FindUserCommand(CXmlDoc& doc, const std::string& request, std::string& userDocument, std::string& type);
   std::function<std::string()> m_idTimeSource;
   std::uint32_t m_userDicLockTimeoutMs = 5000;
+  userdic_format::Bounds m_userDicBounds;
   // ---- end of the user dictionary
 };

@@ -66,4 +66,10 @@ class CUserDicBase {
   // already holds, so ids stay unique however many commands share a second.
   // Call it while holding the lock.
   virtual std::string MakeNewId(const std::string& timeText) = 0;
+
+  // The bytes Save would write now (header included).
+  virtual uint64_t GetFileBytes() = 0;
+  // The file bytes of the entry DeleteEntry(id) would remove; 0 when no entry
+  // has the id.
+  virtual uint64_t GetEntryFileBytes(const std::string& id) = 0;
 };

@@ -50,4 +50,14 @@ constexpr size_t kRecordTextOffsets[4] = {22, 322, 622, 922};
 // about a megabyte); it is kept aside rather than read into memory.
 constexpr uint64_t kMaxFileBytes = 256ull * 1024 * 1024;
 
+// How far one user dictionary may grow through change commands, and how many
+// items one command may carry: far below what Load accepts, so a store that
+// reached them still loads. A whole-dictionary import travels as one command,
+// so a command may carry as many items as a dictionary may hold.
+struct Bounds {
+  size_t maxItemsPerCommand = 100000;
+  size_t maxEntries = 100000;
+  uint64_t maxFileBytes = 64ull * 1024 * 1024;
+};
+
 }  // namespace userdic_format

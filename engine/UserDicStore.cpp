@@ -236,9 +236,69 @@ void CUserDicStore::KeepDamagedCopy(std::string_view bytes) {
   }
 }
 
+namespace {
+
+// True for the six characters mkstemp puts in place of "XXXXXX".
+bool IsTempSuffix(std::string_view text) {
+  return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+         });
+}
+
+// True for "damaged-<digits>" or "damaged-<digits>-<digits>" (AsidePath).
+bool IsAsideTag(std::string_view text) {
+  constexpr std::string_view kTag = "damaged-";
+  if (text.substr(0, kTag.size()) != kTag) return false;
+  text.remove_prefix(kTag.size());
+  const size_t dash = text.find('-');
+  auto digits = [](std::string_view d) {
+    return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return dash == std::string_view::npos ? digits(text) : digits(text.substr(0, dash)) && digits(text.substr(dash + 1));
+}
+
+}  // namespace
+
+bool CUserDicStore::IsCutSaveName(const std::string& storeName, std::string_view name) {
+  // platform::WriteFileAtomically writes ".<name>.XXXXXX" beside its target;
+  // the targets here are the store file and its damaged copies.
+  const std::string prefix = "." + storeName + ".";
+  if (storeName.empty() || name.size() < prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
+  name.remove_prefix(prefix.size());
+  if (IsTempSuffix(name)) return true;
+  const size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && IsTempSuffix(name.substr(dot + 1)) && IsAsideTag(name.substr(0, dot));
+}
+
+void CUserDicStore::RemoveCutSaves() {
+  if (m_filePath.empty() || !m_filePath.has_filename()) return;
+  const fs::path folder = m_filePath.has_parent_path() ? m_filePath.parent_path() : fs::path(".");
+  const std::string storeName = m_filePath.filename().string();
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    // Links are never followed: only a regular file of such a name goes.
+    std::error_code statusError;
+    if (IsCutSaveName(storeName, it->path().filename().string()) &&
+        it->symlink_status(statusError).type() == fs::file_type::regular) {
+      found.push_back(it->path());
+    }
+  }
+  if (found.empty()) return;
+  // Another process's save may be under way: remove only while holding the
+  // file lock, which every save holds from its temporary file to the rename.
+  std::unique_ptr<platform::FileLock> lock;
+  if (m_lockDepth == 0) {
+    lock = std::make_unique<platform::FileLock>(m_filePath, std::chrono::milliseconds(0));
+    if (!lock->Locked()) return;
+  }
+  for (const fs::path& file : found) ::unlink(file.c_str());
+}
+
 bool CUserDicStore::Load() {
   std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
   m_lastProblem.clear();
+  RemoveCutSaves();
   std::error_code ec;
   const fs::file_status status = fs::status(m_filePath, ec);
   if (m_filePath.empty() || status.type() == fs::file_type::not_found) {
@@ -249,12 +309,19 @@ bool CUserDicStore::Load() {
   std::string bytes;
   std::string why;
   const std::optional<FileStamp> stamp = StampOfFile();
+  if (stamp && status.type() == fs::file_type::regular && static_cast<uint64_t>(stamp->size) > fmt::kMaxFileBytes) {
+    // Too large to read, but it may well hold the user's words: it stays
+    // where it is, and nothing is served or saved in its place.
+    m_saveRefused = true;
+    m_lastProblem = m_filePath.string() + " is larger than a user dictionary can be (" +
+                    std::to_string(stamp->size) + " bytes, at most " + std::to_string(fmt::kMaxFileBytes) +
+                    "); it was left in place and will not be overwritten";
+    return false;
+  }
   if (ec || !stamp) {
     why = ec ? ec.message() : std::strerror(errno);
   } else if (status.type() != fs::file_type::regular) {
     why = "not a regular file";
-  } else if (static_cast<uint64_t>(stamp->size) > fmt::kMaxFileBytes) {
-    why = "too large for a user dictionary";
   } else if (!platform::ReadWholeFile(m_filePath, bytes)) {
     why = std::strerror(errno);
   }
@@ -300,12 +367,39 @@ bool CUserDicStore::Load() {
 // ---------------------------------------------------------------------------
 // Writing the file
 
+namespace {
+// Five line feeds and the two status bytes.
+constexpr uint64_t kEntryOverhead = 7;
+}  // namespace
+
+uint64_t CUserDicStore::EntryBytes(const Entry& e) {
+  return std::min(e.id.size(), fmt::kMaxIdBytes) + kEntryOverhead + e.side[0].word.size() +
+         e.side[0].category.size() + e.side[1].word.size() + e.side[1].category.size();
+}
+
+uint64_t CUserDicStore::NewEntryFileBytes(size_t idBytes, const std::string& word, const std::string& category,
+                                          const std::string& word2, const std::string& category2) {
+  return std::min(idBytes, fmt::kMaxIdBytes) + kEntryOverhead + FileSafeText(word, fmt::kMaxTextBytes).size() +
+         FileSafeText(category, fmt::kMaxTextBytes).size() + FileSafeText(word2, fmt::kMaxTextBytes).size() +
+         FileSafeText(category2, fmt::kMaxTextBytes).size();
+}
+
+uint64_t CUserDicStore::GetFileBytes() {
+  std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  uint64_t size = fmt::kHeaderSize;
+  for (const auto& e : m_bySideA) size += EntryBytes(*e);
+  return size;
+}
+
+uint64_t CUserDicStore::GetEntryFileBytes(const std::string& id) {
+  std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  const Entry* entry = FindById(id);
+  return entry == nullptr ? 0 : EntryBytes(*entry);
+}
+
 std::string CUserDicStore::Serialize() const {
   size_t size = fmt::kHeaderSize;
-  for (const auto& e : m_bySideA) {
-    size += e->id.size() + 2 + 5 + e->side[0].word.size() + e->side[0].category.size() +
-            e->side[1].word.size() + e->side[1].category.size();
-  }
+  for (const auto& e : m_bySideA) size += EntryBytes(*e);
   std::string out;
   out.reserve(size);
   AppendU32(out, fmt::kMagic);

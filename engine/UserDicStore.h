@@ -61,8 +61,18 @@ class CUserDicStore : public CUserDicBase {
   // last earlier-form record, a header of an unknown version) keeps what was
   // read, gives true, and a copy of its bytes is written at once to
   // "<file>.damaged-<time>"; when that copy fails, saving stays refused.
+  // A file larger than userdic_format::kMaxFileBytes is left in place and
+  // gives false; saving stays refused, so its words are never replaced.
+  // Before reading, the temporary files of saves that were cut short (a
+  // killed process) are removed from the file's folder: only regular files
+  // named as this store's saves name them (IsCutSaveName), never through a
+  // link, and only while no other process holds the file lock.
   // LastProblem() tells what happened.
   bool Load() override;
+
+  // True when `name` is a temporary file name a save of the store file
+  // `storeName` (or of one of its damaged copies) uses.
+  static bool IsCutSaveName(const std::string& storeName, std::string_view name);
 
   // Writes the whole store (side-A order) to a temporary file, flushes it and
   // renames it over the store file, under the file lock. Returns false (and
@@ -146,6 +156,13 @@ class CUserDicStore : public CUserDicBase {
 
   std::string MakeNewId(const std::string& timeText) override;
 
+  uint64_t GetFileBytes() override;
+  uint64_t GetEntryFileBytes(const std::string& id) override;
+  // The file bytes AddEntry would add for these texts (an id of `idBytes`
+  // bytes), cut and cleaned as AddEntry keeps them.
+  static uint64_t NewEntryFileBytes(size_t idBytes, const std::string& word, const std::string& category,
+                                    const std::string& word2, const std::string& category2);
+
   // What went wrong in the last Load, Save or Lock (empty when nothing did).
   const std::string& LastProblem() const { return m_lastProblem; }
   const std::filesystem::path& FilePath() const { return m_filePath; }
@@ -190,8 +207,10 @@ class CUserDicStore : public CUserDicBase {
   bool ParseCurrentForm(std::string_view bytes);
   bool ParseEarlierForm(std::string_view bytes);
   void KeepDamagedCopy(std::string_view bytes);
+  void RemoveCutSaves();
   std::filesystem::path AsidePath() const;
   std::string Serialize() const;
+  static uint64_t EntryBytes(const Entry& entry);
 
   // Side-A array owns the entries; side B references the same entries.
   std::vector<std::unique_ptr<Entry>> m_bySideA;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <set>
+#include <vector>
 
 #include "engine/EntryText.h"
 #include "engine/RVMediumMemory.h"
@@ -150,6 +152,41 @@ UserWordItem ReadUserWordItem(CXmlDoc& doc) {
   item.cat2 = GetChildValue(doc, "cat2", "", true);
   doc.OutOfElem();
   return item;
+}
+
+// True unless the items would make the store hold more entries or file bytes
+// than `bounds` allow (and more than it holds now: a store that is over its
+// bounds already may still shrink). Duplicates AddEntry skips and ids named
+// twice are counted as growth, so the estimate errs on the large side.
+bool ChangesStayWithinBounds(CUserDicBase& store, const std::vector<UserWordItem>& items,
+                             const userdic_format::Bounds& bounds) {
+  const auto entriesNow = static_cast<std::uint64_t>(store.GetCount());
+  const std::uint64_t bytesNow = store.GetFileBytes();
+  std::uint64_t entries = entriesNow;
+  std::uint64_t bytes = bytesNow;
+  std::set<std::string> removed;
+  auto remove = [&](const std::string& id) {
+    if (!removed.insert(id).second) return;
+    const std::uint64_t old = store.GetEntryFileBytes(id);
+    if (old == 0) return;
+    entries -= 1;
+    bytes -= old;
+  };
+  for (const UserWordItem& item : items) {
+    if (item.type == "insert") {
+      entries += 1;
+      bytes += CUserDicStore::NewEntryFileBytes(kMaxIdLength, item.word, item.cat, item.word2, item.cat2);
+    } else if (item.type == "update" && IsAcceptableId(item.id, kMaxDictionaryIdLength + 1)) {
+      remove(item.id);
+      entries += 1;
+      bytes += CUserDicStore::NewEntryFileBytes(item.id.size(), item.word, item.cat, item.word2, item.cat2);
+    } else if (item.type == "delete" && IsAcceptableId(item.id, 1)) {
+      remove(item.id);
+    }
+  }
+  const bool entriesFit = entries <= bounds.maxEntries || entries <= entriesNow;
+  const bool bytesFit = bytes <= bounds.maxFileBytes || bytes <= bytesNow;
+  return entriesFit && bytesFit;
 }
 
 }  // namespace
@@ -350,18 +387,29 @@ bool CRVMediumMemory::ChangeUserWords(const std::string& request, std::string& r
   std::string userDocument, type;
   if (FindUserCommand(doc, request, userDocument, type) && type == "changeuserwords" && doc.IntoElem()) {
     doc.ResetChildPos();
-    if (doc.FindChildElem("userword")) {
+    std::vector<UserWordItem> items;
+    while (doc.FindChildElem("userword")) {
+      if (items.size() == m_userDicBounds.maxItemsPerCommand) {
+        Trace("too many items in one command");
+        ok = false;
+        break;
+      }
+      items.push_back(ReadUserWordItem(doc));
+    }
+    if (ok && !items.empty()) {
       UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0,
                           StoreUse::kChange);
       if (!store) {
         // The sender must learn that its changes were not made.
         Trace("no user dictionary or no lock");
         ok = false;
+      } else if (!ChangesStayWithinBounds(*store, items, m_userDicBounds)) {
+        Trace("the user dictionary would grow past its bounds");
+        ok = false;
       } else {
         Trace("lock ok");
         const std::string timeText = m_idTimeSource ? m_idTimeSource() : LocalIdTime();
-        do {
-          UserWordItem item = ReadUserWordItem(doc);
+        for (const UserWordItem& item : items) {
           if (item.type == "insert") {
             const std::string id = store->MakeNewId(timeText);
             if (!store->AddEntry(id, item.status, item.word, item.cat, item.word2, item.cat2)) {
@@ -387,7 +435,8 @@ bool CRVMediumMemory::ChangeUserWords(const std::string& request, std::string& r
               store->DeleteEntry(item.id);  // an id that is gone is no failure
             }
           }
-        } while (ok && doc.FindChildElem("userword"));
+          if (!ok) break;
+        }
         // What was changed before a failure is kept and saved.
         if (m_userDicEnabled == 0 && !store->Save()) {
           Trace("save failed");

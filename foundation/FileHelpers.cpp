@@ -1,6 +1,7 @@
 #include "foundation/FileHelpers.h"
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "foundation/FileRecord.h"
@@ -116,4 +117,18 @@ std::string FormatLocalTime(std::time_t when, const char* format) {
   char buffer[256];
   const std::size_t length = std::strftime(buffer, sizeof buffer, format, &local);
   return std::string(buffer, length);
+}
+
+std::string ReadConfigFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::string();
+  constexpr const char* kBlanks = "\r\n\t ";
+  std::string joined;
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string::size_type first = line.find_first_not_of(kBlanks);
+    if (first == std::string::npos) continue;
+    joined.append(line, first, line.find_last_not_of(kBlanks) - first + 1);
+  }
+  return joined;
 }

@@ -46,3 +46,8 @@ std::string MakeUniqueFileName(std::string_view path);
 
 // `when` as local time in strftime `format` ("%Y-%m-%d %H:%M:%S" for logs).
 std::string FormatLocalTime(std::time_t when, const char* format);
+
+// Reads the configuration file at `path` (a native path) line by line,
+// strips "\r", "\n", tabs and blanks from both ends of every line and joins
+// the lines without separator; empty when the file cannot be opened.
+std::string ReadConfigFile(const std::string& path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/EngineSetup.h"
 #include "engine/RVMediumMemory.h"
 #include "engine/UserDicStore.h"
 #include "foundation/HexCodec.h"
@@ -19,27 +20,6 @@ constexpr const char* kConfigCorruptText =
     "oder installieren Sie das Programm erneut!|Server configuration file is corrupt. Please restore original "
     "state or reinstall the whole program!|D\xE9" "faut du fichier de configuration du serveur! Veuillez restaurer "
     "l'\xE9tat d'origine ou bien r\xE9installer le programme!";
-constexpr const char* kUserDicInitText =
-    "Initialisierung des Benutzerw\xF6rterbuches fehlgeschlagen!|Init of user dictionary failed!|L'initialisation "
-    "du dictionnaire personnel a \xE9" "chou\xE9.";
-
-std::string LanguageInitText(const std::string& id) {
-  return "Die Initialisierung der Sprache " + id +
-         " ist fehlgeschlagen! Bitte stellen Sie den urspr\xFCnglichen Zustand wieder her oder installieren Sie "
-         "das Programm erneut!|Init of language " +
-         id + " failed. Please restore original state or reinstall the whole program!|L'initialisation de la "
-              "langue " +
-         id + " a \xE9" "chou\xE9! Veuillez restaurer l'\xE9tat d'origine ou bien r\xE9installer le programme!";
-}
-
-std::string LanguageTwiceText(const std::string& id) {
-  return "Die Sprache " + id +
-         " wurde doppelt definiert! Bitte stellen Sie den urspr\xFCnglichen Zustand wieder her oder installieren "
-         "Sie das Programm erneut!|Language " +
-         id + " was defined twice. Please restore original state or reinstall the whole program!|Double "
-              "d\xE9" "finition de la langue " +
-         id + "! Veuillez restaurer l'\xE9tat d'origine ou bien r\xE9installer le programme!";
-}
 
 std::string ListenFailedText(int port) {
   const std::string p = std::to_string(port);
@@ -100,39 +80,18 @@ bool CDictServer::Configure(const std::string& configuration) {
   }
   bool result = true;
 
-  m_userDicStore = std::make_unique<CUserDicStore>();
-  if (!m_userDicStore->Init(configuration)) {
-    m_userDicStore.reset();
-    AddErrorText(kUserDicInitText, kErrorUserDicInit);
-    result = false;
-  } else {
-    doc.ResetChildPos();
-    while (doc.FindChildElem("language")) {
-      const std::string id = doc.GetChildAttrib("id");
-      const std::string file = doc.GetChildAttrib("file");
-      const std::string text = doc.GetChildData();
-      const std::string setup = "<xml><language id=\"" + XmlEscape(id) + "\" file=\"" + XmlEscape(file) +
-                                "\" userdic=\"\" nostaticdicts=\"1\">" + XmlEscape(text) + "</language></xml>";
-      std::unique_ptr<CDictionaryBase> engine = MakeEngine(id);
-      if (!engine->Init(setup)) {
-        AddErrorText(LanguageInitText(id), kErrorLanguageInit);
-        while (engine->HasErrors()) {
-          AddErrorText(engine->GetFirstError(), engine->GetFirstErrorCode());
-          engine->RemoveFirstError();
-        }
-        result = false;
-        break;
-      }
-      if (m_languages.count(id) != 0) {
-        AddErrorText(LanguageTwiceText(id), kErrorLanguageTwice);
-        result = false;
-        break;
-      }
-      engine->SetUserDic(m_userDicStore.get());
-      engine->SetHostDrivenRefresh(true);  // the loops poll for changes once per round
-      m_languages.emplace(id, std::move(engine));
-    }
-  }
+  CEngineSet engines;
+  CEngineSetupOptions options;
+  options.makeEngine = [this](const std::string& id) { return MakeEngine(id); };
+  options.engineAttributes = " userdic=\"\"";
+  options.userDicInitCode = kErrorUserDicInit;
+  options.languageInitCode = kErrorLanguageInit;
+  options.languageTwiceCode = kErrorLanguageTwice;
+  if (!SetUpEngines(configuration, options, engines, *this)) result = false;
+  m_userDicStore = std::move(engines.store);
+  m_languages = std::move(engines.engines);
+  // The loops poll for changes once per round.
+  for (auto& language : m_languages) language.second->SetHostDrivenRefresh(true);
 
   doc.ResetPos();
   doc.FindElem("xml");

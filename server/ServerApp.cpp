@@ -6,14 +6,15 @@
 #include <array>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include "foundation/RegValue.h"
 #include "platform/eventlog/EventLog.h"
+#include "platform/fs/WinPath.h"
 #include "platform/instance/SingleInstance.h"
+#include "platform/registry/Registry.h"
 #include "platform/strings/StringTable.h"
 #include "platform/text/Cp1252.h"
 #include "server/DictServer.h"
@@ -32,13 +33,6 @@ constexpr platform::StringTableEntry kStrings[] = {
     {IDS_START_FAILED + 10000, "Server process could not be started!"},
 };
 
-std::string Trimmed(const std::string& line) {
-  const char* blanks = "\r\n\t ";
-  const std::string::size_type first = line.find_first_not_of(blanks);
-  if (first == std::string::npos) return std::string();
-  return line.substr(first, line.find_last_not_of(blanks) - first + 1);
-}
-
 // SIGTERM and SIGINT end the event loop from the loop itself: the handler
 // only writes a byte that a socket notifier reads.
 std::array<int, 2> g_signalPipe{-1, -1};
@@ -50,14 +44,6 @@ void OnStopSignal(int) {
 
 }  // namespace
 
-std::string ReadConfigFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::string();
-  std::string joined;
-  std::string line;
-  while (std::getline(in, line)) joined += Trimmed(line);
-  return joined;
-}
 
 void CServerCommandLineInfo::ParseParam(std::string_view param, bool isFlag, bool isLast) {
   (void)isLast;
@@ -90,6 +76,12 @@ int CServerApp::Run(int argc, char** argv) {
 
 bool CServerApp::InitInstance(int argc, char** argv) {
   InitDefaultRegistryBase(kServerRegistryBase);
+  // The server reads settings on every request; a hive it cannot read gives
+  // the defaults each time, and the administrator hears of it once.
+  platform::SetRegistryFailureHandler([](const std::filesystem::path& hive) {
+    platform::ReportErrorEvent("Kelmorad", "Registry - the hive " + platform::NativeTo1252(hive) +
+                                               " cannot be opened or read; the settings take their defaults");
+  });
 
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -136,6 +128,7 @@ bool CServerApp::InitInstance(int argc, char** argv) {
 }
 
 int CServerApp::ExitInstance() {
+  platform::SetRegistryFailureHandler(nullptr);
   m_instanceLock.reset();
   return m_exitCode;
 }

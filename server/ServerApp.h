@@ -1,6 +1,5 @@
 #pragma once
-// The server program's application class, its command-line parser and the
-// configuration-file reader (shared with the administration console).
+// The server program's application class and its command-line parser.
 //
 // CServerApp runs DictHost: it sets the registry home, takes the
 // user-interface language, makes sure only one server runs (the named lock
@@ -11,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/FileHelpers.h"  // ReadConfigFile
 #include "foundation/LanguageSupport.h"
 
 namespace platform {
@@ -26,10 +26,6 @@ inline constexpr std::uint32_t IDS_ONLY_ONCE = 10209;
 inline constexpr std::uint32_t IDS_START_ERROR = 10210;
 inline constexpr std::uint32_t IDS_START_FAILED = 10211;
 
-// Reads the file at `path` line by line, strips "\r", "\n", tabs and blanks
-// from both ends of every line and joins the lines without separator; empty
-// when the file cannot be opened.
-std::string ReadConfigFile(const std::string& path);
 
 class CServerCommandLineInfo {
  public:

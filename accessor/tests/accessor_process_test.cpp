@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <fstream>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -165,6 +166,47 @@ TEST(AccessorProcess, ObjectsShareOneProcessAndItsSessionsAndAKilledCallerReleas
   first.ReleaseDispatch();
   EXPECT_FALSE(accessor_test::WaitProcessGone(server, milliseconds(300)));
   second.ReleaseDispatch();
+  EXPECT_TRUE(accessor_test::WaitProcessGone(server));
+}
+
+// Polls until `user` has `count` sessions (10 s at most).
+void WaitSessions(COleDispatchDriver& object, const char* user, int count) {
+  const auto start = std::chrono::steady_clock::now();
+  while (CallInt(object, "GetUserSessionCount", {user}) != count &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+}
+
+TEST(AccessorProcess, SleepKeepsOnlyItsOwnCallerWaitingAndEndsWhenTheCallerLeaves) {
+  Environment env("sleep");
+  accessor_test::InstallAccessor(env.Path() / "prog");
+  accessor_test::WriteConfig(env.Path() / "prog", accessor_test::NetworkConfig(1));
+  Register(env.Path() / "prog");
+  COleDispatchDriver object;
+  accessor_test::ServerReaper reaper(object);
+  ASSERT_TRUE(object.CreateDispatch(kProgId));
+  const pid_t server = object.ServerProcessId();
+  reaper.Watch(server);
+
+  // A script caller of the same process sleeps 2 s, then once more for the
+  // longest time a sleep may take.
+  accessor_test::ChildWithInput script(KELMORAD_AUTOCALL, {kProgId, "-"});
+  script.Write("GetSession dora x\nSleep 2000\nGetSession erik x\nSleep 60000\n");
+  WaitSessions(object, "dora", 1);
+  ASSERT_EQ(CallInt(object, "GetUserSessionCount", {"dora"}), 1);
+  // The short sleep ends and the script goes on.
+  WaitSessions(object, "erik", 1);
+  ASSERT_EQ(CallInt(object, "GetUserSessionCount", {"erik"}), 1);
+  // While the script sleeps this object is served: the answer comes long
+  // before the sleep could end (the bound only stops a hung test).
+  auto answer = std::async(std::launch::async, [&object] { return CallInt(object, "GetUserSessionCount", {"dora"}); });
+  ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(answer.get(), 1);
+  // The sleeping caller leaves: its wait ends with it, nothing holds the
+  // server once this object goes too.
+  script.Kill();
+  object.ReleaseDispatch();
   EXPECT_TRUE(accessor_test::WaitProcessGone(server));
 }
 

@@ -73,6 +73,15 @@ TEST(LocalBackend, SwitchOffAndFailingStarts) {
     EXPECT_EQ(object.UserWordsFinished(), 0);
     ASSERT_EQ(object.HasErrors(), 1);
     EXPECT_NE(object.GetLastError().find("<errorno>-3</errorno>"), std::string::npos);
+    // Changes are refused as DictHost refuses them, and the store stays untouched.
+    object.RemoveLastError();
+    object.UserChanges("<language>DE</language><userword type=\"insert\"><status>1</status><word>" +
+                       HexEncode("Zwerg") + "</word><cat></cat><word2>" + HexEncode("dwarf") +
+                       "</word2><cat2></cat2></userword>");
+    EXPECT_EQ(object.UserChangesFinished(), 1);
+    ASSERT_EQ(object.HasErrors(), 1);
+    EXPECT_NE(object.GetLastError().find("<errorno>-3</errorno>"), std::string::npos) << object.GetLastError();
+    EXPECT_FALSE(std::filesystem::exists(env.DataFolder() / "UserDic" / "Kelmorad2012.udc"));
   }
   // A language whose set is missing: 515 and the engine's own errors; no backend.
   accessor_test::WriteConfig(folder,

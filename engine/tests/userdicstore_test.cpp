@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -405,6 +406,89 @@ TEST_F(UserDicStoreTest, UnreadableFileIsRenamedAside) {
   EXPECT_TRUE(fs::exists(copies[0] / "sub"));
   store.AddEntry("i1", 0, "a", "", "b", "");
   EXPECT_TRUE(store.Save()) << store.LastProblem();
+}
+
+TEST_F(UserDicStoreTest, FileLargerThanTheLoaderTakesStaysInPlaceAndIsNeverOverwritten) {
+  const std::string head = Header() + EntryBytes("i1", 1, "Haus", "n", "house", "n");
+  ASSERT_EQ(platform::WriteFileAtomically(m_file, head), "");
+  fs::resize_file(m_file, fmt::kMaxFileBytes + 1);  // sparse: no disk space taken
+  CUserDicStore store;
+  store.SetFile(m_file, "DE", "EN");
+  EXPECT_FALSE(store.Load());
+  EXPECT_NE(store.LastProblem().find(m_file.string()), std::string::npos) << store.LastProblem();
+  EXPECT_TRUE(DamagedCopies(m_dir).empty());
+  EXPECT_EQ(fs::file_size(m_file), fmt::kMaxFileBytes + 1);
+  store.AddEntry("i2", 0, "a", "", "b", "");
+  EXPECT_FALSE(store.Save());
+  EXPECT_EQ(fs::file_size(m_file), fmt::kMaxFileBytes + 1);
+  std::ifstream in(m_file, std::ios::binary);
+  std::string start(head.size(), '\0');
+  in.read(start.data(), static_cast<std::streamsize>(start.size()));
+  EXPECT_EQ(start, head);
+  // Init (how the hosts start a store) fails the same way.
+  CUserDicStore started;
+  EXPECT_FALSE(started.Init("<xml><userdic fullpath=\"" + m_file.string() + "\">DEEN</userdic></xml>"));
+}
+
+TEST_F(UserDicStoreTest, TemporaryFilesOfCutSavesGoAtTheNextLoad) {
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {".userdeen.txt.a1B2c3", true},                       // a save of the store
+      {".userdeen.txt.damaged-20261217120000.Zz9yX8", true},  // a damaged copy's save
+      {".userdeen.txt.damaged-20261217120000-2.q1w2e3", true},
+      {".userdeen.txt.abc", false},  // not a temporary name
+      {".userdeen.txt.a1B2c3.keep", false},
+      {".other.txt.a1B2c3", false},  // another file's
+      {"userdeen.txt.a1B2c3", false},
+      {"userdeen.txt.lock", false},
+      {".userdeen.txt.damaged-x.a1B2c3", false},
+  };
+  for (const Case& c : cases) ASSERT_EQ(platform::WriteFileAtomically(m_dir / c.name, "x"), "") << c.name;
+  // A link of a temporary name goes nowhere near its target, nor does a folder.
+  const fs::path outside = m_dir / "outside";
+  fs::create_directories(outside);
+  ASSERT_EQ(platform::WriteFileAtomically(outside / "precious", "keep"), "");
+  fs::create_symlink(outside / "precious", m_dir / ".userdeen.txt.LINK01");
+  fs::create_directories(m_dir / ".userdeen.txt.DIR001");
+  ASSERT_EQ(platform::WriteFileAtomically(m_file, Header() + EntryBytes("i1", 1, "Haus", "n", "house", "n")), "");
+
+  auto store = Open();
+  EXPECT_EQ(store->GetCount(), 1);
+  for (const Case& c : cases) EXPECT_EQ(!fs::exists(m_dir / c.name), c.removed) << c.name;
+  EXPECT_TRUE(fs::is_symlink(m_dir / ".userdeen.txt.LINK01"));
+  EXPECT_EQ(ReadFile(outside / "precious"), "keep");
+  EXPECT_TRUE(fs::is_directory(m_dir / ".userdeen.txt.DIR001"));
+}
+
+TEST_F(UserDicStoreTest, TemporaryFilesStayWhileAnotherProcessHoldsTheLock) {
+  const fs::path temp = m_dir / ".userdeen.txt.a1B2c3";
+  ASSERT_EQ(platform::WriteFileAtomically(temp, "x"), "");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The lock is another process's save under way.
+    platform::FileLock lock(m_file, std::chrono::milliseconds(10000));
+    ::pause();
+    ::_exit(0);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  while (platform::FileLock(m_file, std::chrono::milliseconds(0)).Locked() &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  {
+    CUserDicStore store;
+    store.SetFile(m_file, "DE", "EN");
+    EXPECT_TRUE(store.Load());
+    EXPECT_TRUE(fs::exists(temp));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  Open();
+  EXPECT_FALSE(fs::exists(temp));
 }
 
 TEST_F(UserDicStoreTest, ReadsEarlierFormRecords) {

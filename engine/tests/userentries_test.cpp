@@ -420,6 +420,49 @@ TEST_F(UserEntriesTest, FailedItemStopsTheCommandAndKeepsWhatCameBefore) {
   EXPECT_EQ(SavedRows(), (std::vector<std::string>{Id(1) + "|Haus|n|house|n|0"}));
 }
 
+TEST_F(UserEntriesTest, ChangesThatWouldPassABoundAreRefusedWhole) {
+  const std::string a = Item("insert", nullptr, "1", "Apfel", "m", "apple", "n");
+  const std::string b = Item("insert", nullptr, "1", "Birne", "f", "pear", "n");
+  const std::string c = Item("insert", nullptr, "1", "Kirsche", "f", "cherry", "n");
+  ASSERT_EQ(Change(a + b), kOk);
+  const uint64_t bytesBefore = fs::file_size(m_file);
+  const std::string del = "<userword type=\"delete\"><id>" + Id(1) + "</id></userword>";
+  const std::string upd = Item("update", Id(2).c_str(), "1", "Birnen", "f", "pears", "n");
+
+  struct Case {
+    const char* what;
+    userdic_format::Bounds bounds;
+    std::string items;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {"items per command", {.maxItemsPerCommand = 2, .maxEntries = 100, .maxFileBytes = 1 << 20}, c + c + c, false},
+      {"entries", {.maxItemsPerCommand = 10, .maxEntries = 2, .maxFileBytes = 1 << 20}, c, false},
+      {"entries, the first item fits", {.maxItemsPerCommand = 10, .maxEntries = 3, .maxFileBytes = 1 << 20},
+       c + Item("insert", nullptr, "1", "Pflaume", "f", "plum", "n"), false},
+      {"bytes", {.maxItemsPerCommand = 10, .maxEntries = 100, .maxFileBytes = bytesBefore + 10}, c, false},
+      {"an update at the entry bound", {.maxItemsPerCommand = 10, .maxEntries = 2, .maxFileBytes = 1 << 20}, upd,
+       true},
+      {"a delete and an insert at the bound", {.maxItemsPerCommand = 10, .maxEntries = 2, .maxFileBytes = 1 << 20},
+       del + c, true},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    const std::vector<std::string> rows = SavedRows();
+    m_de->SetUserDicBounds(t.bounds);
+    EXPECT_EQ(Change(t.items, t.ok), t.ok ? kOk : kFailed);
+    if (!t.ok) {
+      EXPECT_EQ(SavedRows(), rows);  // nothing changed, nothing saved
+    }
+    EXPECT_EQ(m_store->GetCount(), 2);
+  }
+  EXPECT_EQ(SavedRows(), (std::vector<std::string>{Id(2) + "|Birnen|f|pears|n|1", Id(3) + "|Kirsche|f|cherry|n|1"}));
+  // A store above its bounds (a file from elsewhere) may still shrink.
+  m_de->SetUserDicBounds({.maxItemsPerCommand = 10, .maxEntries = 1, .maxFileBytes = 1 << 20});
+  EXPECT_EQ(Change("<userword type=\"delete\"><id>" + Id(2) + "</id></userword>"), kOk);
+  EXPECT_EQ(m_store->GetCount(), 1);
+}
+
 TEST_F(UserEntriesTest, IdsThatArriveInCommandsAreChecked) {
   m_store->AddEntry(Id(1), 0, "Haus", "n", "house", "n");
   ASSERT_TRUE(m_store->Save());

@@ -253,6 +253,12 @@ TEST_F(ScanTest, AbortAndMissingFolder) {
   EXPECT_EQ(list.GetSize(), 0);
 }
 
+TEST_F(FilesTest, ConfigFileLinesAreTrimmedAndJoined) {
+  Write(m_dir / "c.xml", "  <xml>\r\n\t<a x=\"1 2\">t  u</a> \n\n   \n<b/>\t\r\n</xml>");
+  EXPECT_EQ(ReadConfigFile((m_dir / "c.xml").string()), "<xml><a x=\"1 2\">t  u</a><b/></xml>");
+  EXPECT_EQ(ReadConfigFile((m_dir / "missing.xml").string()), "");
+}
+
 TEST(FileMaskTest, WindowsWildcards) {
   struct Case {
     const char* name;

@@ -35,6 +35,7 @@ struct CLocalServer::Connection {
   std::size_t outputSent = 0;
   std::unique_ptr<CAutomationObject> object;
   bool busy = false;        // a request of this connection is being handled
+  bool awaitingReply = false;  // its member deferred the reply (CDeferredReply)
   bool closeAfter = false;  // closed meanwhile: close once it is handled
 };
 
@@ -48,12 +49,50 @@ void CLocalServer::Retire(std::unique_ptr<QSocketNotifier>& notifier) {
   }
 }
 
+namespace {
+
+// The call a member of this thread's server runs now, for DeferReply.
+struct CurrentCall {
+  std::weak_ptr<CLocalServer*> server;
+  std::uint64_t connection = 0;
+  std::uint8_t type = 0;
+  std::uint32_t callId = 0;
+  std::shared_ptr<CDeferredReply> deferred;
+};
+thread_local CurrentCall* t_currentCall = nullptr;
+
+}  // namespace
+
+void CDeferredReply::Complete(HRESULT hr, const CVariant& result) {
+  if (m_done) return;
+  m_done = true;
+  const std::shared_ptr<CLocalServer*> server = m_server.lock();
+  if (server && *server != nullptr) (*server)->CompleteDeferred(*this, hr, result);
+}
+
+std::shared_ptr<CDeferredReply> CLocalServer::DeferReply() {
+  CurrentCall* call = t_currentCall;
+  if (call == nullptr) return nullptr;
+  if (!call->deferred) {
+    call->deferred = std::make_shared<CDeferredReply>();
+    call->deferred->m_server = call->server;
+    call->deferred->m_connection = call->connection;
+    call->deferred->m_type = call->type;
+    call->deferred->m_callId = call->callId;
+  }
+  return call->deferred;
+}
+
 CLocalServer::CLocalServer() : CLocalServer(Options()) {}
 
 CLocalServer::CLocalServer(Options options)
-    : m_options(options), m_context(std::make_unique<QObject>()), m_onShutdown([] { QCoreApplication::exit(0); }) {}
+    : m_options(options),
+      m_context(std::make_unique<QObject>()),
+      m_onShutdown([] { QCoreApplication::exit(0); }),
+      m_self(std::make_shared<CLocalServer*>(this)) {}
 
 CLocalServer::~CLocalServer() {
+  m_self.reset();  // deferred replies completed from here on send nothing
   RevokeClassObjects();
   m_context.reset();  // no timer may call back now
   std::vector<std::uint64_t> ids;
@@ -179,7 +218,7 @@ void CLocalServer::OnReadable(std::uint64_t id) {
 
 void CLocalServer::ProcessFrames(Connection& connection) {
   const std::uint64_t id = connection.id;
-  while (!m_inCall && connection.output.empty()) {
+  while (!m_inCall && connection.output.empty() && !connection.awaitingReply) {
     wire::Message request;
     const auto result = connection.frames.Next(request);
     if (result == wire::FrameReader::Result::NeedMore) return;
@@ -189,12 +228,13 @@ void CLocalServer::ProcessFrames(Connection& connection) {
     }
     wire::Message reply;
     connection.busy = true;
-    Handle(connection, request, reply);
+    const bool replyNow = Handle(connection, request, reply);
     connection.busy = false;
     if (connection.closeAfter) {
       Close(id);
       return;
     }
+    if (!replyNow) continue;  // the member replies later (or replied already)
     Queue(connection, reply);
     if (!Flush(connection)) {
       Close(id);
@@ -203,7 +243,7 @@ void CLocalServer::ProcessFrames(Connection& connection) {
   }
 }
 
-void CLocalServer::Handle(Connection& connection, const wire::Message& request, wire::Message& reply) {
+bool CLocalServer::Handle(Connection& connection, const wire::Message& request, wire::Message& reply) {
   reply.type = static_cast<std::uint8_t>(request.type | wire::kReply);
   reply.callId = request.callId;
   switch (request.type) {
@@ -227,25 +267,62 @@ void CLocalServer::Handle(Connection& connection, const wire::Message& request, 
         }
         ResumeDeferred();
       }
-      return;
+      return true;
     }
     case wire::kGetIDsOfNames:
       reply.hr = connection.object ? connection.object->GetIDsOfNames(request.text, reply.dispid) : E_UNEXPECTED;
-      return;
+      return true;
     case wire::kInvoke: {
       if (!connection.object) {
         reply.hr = E_UNEXPECTED;
-        return;
+        return true;
       }
       std::vector<CVariant> args = request.args;
+      CurrentCall call{m_self, connection.id, reply.type, reply.callId, nullptr};
+      CurrentCall* const outer = t_currentCall;
+      t_currentCall = &call;
       m_inCall = true;
       reply.hr = connection.object->Invoke(request.dispid, request.flags, args, reply.result, reply.argErr);
       m_inCall = false;
+      t_currentCall = outer;
+      // A member that completed its deferred reply at once has queued it.
+      if (call.deferred && !call.deferred->m_done) connection.awaitingReply = true;
       ResumeDeferred();
+      return !call.deferred;
+    }
+    default: reply.hr = E_UNEXPECTED; return true;
+  }
+}
+
+void CLocalServer::CompleteDeferred(CDeferredReply& deferred, HRESULT hr, const CVariant& result) {
+  const auto found = m_connections.find(deferred.m_connection);
+  if (found == m_connections.end()) return;  // the caller left
+  Connection& connection = *found->second;
+  wire::Message reply;
+  reply.type = deferred.m_type;
+  reply.callId = deferred.m_callId;
+  reply.hr = hr;
+  reply.result = result;
+  connection.awaitingReply = false;
+  Queue(connection, reply);
+  const std::uint64_t id = connection.id;
+  // From the loop: the completer may be a member running now, or the code
+  // that deferred the reply, and neither expects requests to run inside it.
+  QTimer::singleShot(0, m_context.get(), [this, id] {
+    const auto again = m_connections.find(id);
+    if (again == m_connections.end()) return;
+    if (again->second->busy) return;  // its Handle is on the stack and goes on by itself
+    if (!Flush(*again->second)) {
+      Close(id);
       return;
     }
-    default: reply.hr = E_UNEXPECTED; return;
-  }
+    if (m_inCall) {
+      again->second->reader->setEnabled(false);
+      m_deferred.push_back(id);
+      return;
+    }
+    ProcessFrames(*again->second);
+  });
 }
 
 void CLocalServer::Queue(Connection& connection, const wire::Message& reply) {

@@ -38,6 +38,30 @@ class QTimer;
 
 namespace platform {
 
+class CLocalServer;
+
+// The reply of a call that a member finishes later, from the event loop (a
+// timer, a reply from elsewhere): the member takes it with
+// CLocalServer::DeferReply while it runs and returns at once; its caller
+// waits for the reply while the server serves every other connection. The
+// caller's connection reads no further request meanwhile. When the caller
+// leaves first, its object is released as always (which should end whatever
+// would have completed the reply) and Complete does nothing.
+class CDeferredReply {
+ public:
+  // Sends `hr` and `result` as the call's reply; only the first call counts.
+  // Nothing is sent when the caller has left or the server is gone.
+  void Complete(HRESULT hr, const CVariant& result = CVariant());
+
+ private:
+  friend class CLocalServer;
+  std::weak_ptr<CLocalServer*> m_server;
+  std::uint64_t m_connection = 0;
+  std::uint8_t m_type = 0;
+  std::uint32_t m_callId = 0;
+  bool m_done = false;
+};
+
 class CLocalServer {
  public:
   using Factory = std::function<std::unique_ptr<CAutomationObject>()>;
@@ -74,7 +98,14 @@ class CLocalServer {
   void SetShutdownHandler(std::function<void()> handler) { m_onShutdown = std::move(handler); }
   bool IsShutDown() const { return m_shutDown; }
 
+  // Called by a member while a server runs it (inside Invoke): the call's
+  // reply is sent when the returned object's Complete is called, not when
+  // the member returns. Null outside such a call (a member called directly,
+  // in-process), where the member must finish before it returns.
+  static std::shared_ptr<CDeferredReply> DeferReply();
+
  private:
+  friend class CDeferredReply;
   struct ClassEntry;
   struct Connection;
 
@@ -83,7 +114,9 @@ class CLocalServer {
   void OnReadable(std::uint64_t id);
   void OnWritable(std::uint64_t id);
   void ProcessFrames(Connection& connection);
-  void Handle(Connection& connection, const wire::Message& request, wire::Message& reply);
+  // False when the member deferred its reply (nothing to send now).
+  bool Handle(Connection& connection, const wire::Message& request, wire::Message& reply);
+  void CompleteDeferred(CDeferredReply& deferred, HRESULT hr, const CVariant& result);
   void Queue(Connection& connection, const wire::Message& reply);
   bool Flush(Connection& connection);
   void Close(std::uint64_t id);
@@ -108,6 +141,8 @@ class CLocalServer {
   std::vector<std::uint64_t> m_deferred;  // connections that wait for a call to end
   std::vector<std::unique_ptr<QSocketNotifier>> m_retired;  // closed, freed from the loop
   std::function<void()> m_onShutdown;
+  // What deferred replies find the server by; reset first when it goes.
+  std::shared_ptr<CLocalServer*> m_self;
 };
 
 }  // namespace platform

@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
+#include <mutex>
+#include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/registry/Sqlite.h"
@@ -388,16 +390,57 @@ std::vector<std::string> HivePath(RegRoot root, std::string_view path, std::size
 
 }  // namespace
 
+namespace {
+
+struct FailureReports {
+  std::mutex lock;
+  RegistryFailureHandler handler;
+  std::set<fs::path> failing;  // hives reported and not read fine since
+};
+
+FailureReports& Reports() {
+  static FailureReports reports;
+  return reports;
+}
+
+// Reports the first failure of `file` in a row; a good read ends the row.
+RegResult NoteHiveResult(const fs::path& file, RegResult result) {
+  FailureReports& reports = Reports();
+  RegistryFailureHandler handler;
+  {
+    std::lock_guard<std::mutex> guard(reports.lock);
+    if (result != RegResult::Failed) {
+      if (!reports.failing.empty()) reports.failing.erase(file);
+      return result;
+    }
+    if (!reports.handler || !reports.failing.insert(file).second) return result;
+    handler = reports.handler;
+  }
+  handler(file);
+  return result;
+}
+
+}  // namespace
+
+void SetRegistryFailureHandler(RegistryFailureHandler handler) {
+  FailureReports& reports = Reports();
+  std::lock_guard<std::mutex> guard(reports.lock);
+  reports.handler = std::move(handler);
+  reports.failing.clear();
+}
+
 RegResult RegistryKey::Create(RegRoot root, std::string_view path, RegistryKey& out) {
   std::size_t hidden = 0;
   std::vector<std::string> components = HivePath(root, path, hidden);
-  return OpenOrCreate(root, RegistryHive::Open(RegistryHiveFile(root)), std::move(components), hidden, true, out);
+  const fs::path file = RegistryHiveFile(root);
+  return NoteHiveResult(file, OpenOrCreate(root, RegistryHive::Open(file), std::move(components), hidden, true, out));
 }
 
 RegResult RegistryKey::Open(RegRoot root, std::string_view path, RegistryKey& out) {
   std::size_t hidden = 0;
   std::vector<std::string> components = HivePath(root, path, hidden);
-  return OpenOrCreate(root, RegistryHive::Open(RegistryHiveFile(root)), std::move(components), hidden, false, out);
+  const fs::path file = RegistryHiveFile(root);
+  return NoteHiveResult(file, OpenOrCreate(root, RegistryHive::Open(file), std::move(components), hidden, false, out));
 }
 
 std::vector<std::string> RegistryKey::Below(std::string_view path) const {

@@ -24,6 +24,7 @@
 // the next read. A hive that cannot be written is still read.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,14 @@ std::filesystem::path RegistryHiveFile(RegRoot root);
 // (any case) to a root; false for anything else.
 bool ParseRegRoot(std::string_view text, RegRoot& root);
 const char* RegRootName(RegRoot root);
+
+// Called when a hive file cannot be opened or read (a key open gives
+// RegResult::Failed), once per hive file: not again until that hive was read
+// fine once more. Called on the thread that met the failure, outside every
+// lock of the registry. Programs without a window that read settings on every
+// request set it to log the failure once (a null handler ends the reports).
+using RegistryFailureHandler = std::function<void(const std::filesystem::path& hiveFile)>;
+void SetRegistryFailureHandler(RegistryFailureHandler handler);
 
 class RegistryHive;
 

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -5,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry/Registry.h"
+
+extern char** environ;
 
 namespace platform {
 namespace {
@@ -454,6 +459,114 @@ TEST_F(RegistryTest, CommandLineToolSetsGetsListsAndDeletes) {
   EXPECT_EQ(run("delete 'HKCU\\Software\\T' Name"), 1);
   EXPECT_EQ(run("delete-tree 'HKCU\\Software\\T'"), 0);
   EXPECT_EQ(run("get 'HKCU\\Software\\T\\Sub' Count"), 1);
+}
+
+// Runs kelmorad-reg with `args` (no shell): its exit status and what it wrote
+// on standard error.
+struct ToolRun {
+  int status = -1;
+  std::string errors;
+};
+ToolRun RunTool(const std::vector<std::string>& args) {
+  const std::string tool = std::string(KELMORAD_BINARY_DIR) + "/tools/regedit/kelmorad-reg";
+  std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int err[2];
+  if (::pipe(err) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(err[1]);
+  ToolRun run;
+  char buffer[512];
+  for (ssize_t n; spawned == 0 && (n = ::read(err[0], buffer, sizeof buffer)) > 0;) run.errors.append(buffer, n);
+  ::close(err[0]);
+  int status = 0;
+  if (spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
+}
+
+TEST_F(RegistryTest, CommandLineToolExitsWithItsCodesAndSaysWhy) {
+  if (!fs::exists(std::string(KELMORAD_BINARY_DIR) + "/tools/regedit/kelmorad-reg")) {
+    GTEST_SKIP() << "kelmorad-reg is not built";
+  }
+  ASSERT_EQ(RunTool({"set", "HKCU\\Software\\T", "N", "dword", "1"}).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {{}, 2, "usage:"},
+      {{"frobnicate", "HKCU\\Software"}, 2, "usage:"},
+      {{"get", "HKXX\\Software", "N"}, 2, "usage:"},
+      {{"set", "HKCU\\Software\\T", "N", "dword", "12x"}, 2, "usage:"},
+      {{"get", "HKCU\\Software\\Missing", "N"}, 1, "HKEY_CURRENT_USER\\Software\\Missing: not found"},
+      {{"get", "HKCU\\Software\\T", "Other"}, 1, "HKEY_CURRENT_USER\\Software\\T Other: not found"},
+      {{"delete", "HKCU\\Software\\T", "Other"}, 1, "not found"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, c.status) << run.errors;
+    EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+  }
+
+  // A hive that cannot be read: a damaged file, then a folder in its place.
+  const fs::path hive = m_dir / "user.registry";
+  fs::remove(hive);
+  { std::ofstream(hive, std::ios::binary) << std::string(4096, 'x'); }
+  for (int round = 0; round < 2; ++round) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"get", "HKCU\\Software\\T", "N"}, {"set", "HKCU\\Software\\T", "N", "dword", "2"}}) {
+      const ToolRun run = RunTool(args);
+      EXPECT_EQ(run.status, 4) << args[0] << ": " << run.errors;
+      EXPECT_NE(run.errors.find("the hive " + hive.string() + " cannot be opened or read"), std::string::npos)
+          << run.errors;
+    }
+    fs::remove_all(hive);
+    fs::create_directories(hive / "sub");
+  }
+  fs::remove_all(hive);
+
+  // A hive that can be read but not written.
+  ASSERT_EQ(RunTool({"set", "HKLM\\Software\\T", "N", "dword", "1"}).status, 0);
+  const std::string machineHive = (m_dir / "machine.registry").string();
+  const int code = RunWithoutWriteAccess(m_dir, [&] {
+    const ToolRun run = RunTool({"set", "HKLM\\Software\\T", "N", "dword", "2"});
+    if (run.status != 3) return 1;
+    if (run.errors.find("the hive " + machineHive + " cannot be written") == std::string::npos) return 2;
+    return RunTool({"get", "HKLM\\Software\\T", "N"}).status == 0 ? 0 : 3;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(RegistryTest, AHiveThatCannotBeReadIsReportedOnceUntilItIsReadAgain) {
+  std::vector<fs::path> reports;
+  SetRegistryFailureHandler([&](const fs::path& hive) { reports.push_back(hive); });
+  const fs::path hive = m_dir / "user.registry";
+  auto damage = [&] { std::ofstream(hive, std::ios::binary | std::ios::trunc) << std::string(4096, 'x'); };
+  RegistryKey key;
+  damage();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\X", key), RegResult::Failed);
+    EXPECT_EQ(RegistryKey::Create(HKEY_CURRENT_USER, "Software\\X", key), RegResult::Failed);
+  }
+  EXPECT_EQ(reports, std::vector<fs::path>{hive});
+  // A missing key is no failure of the hive; a repaired hive ends the row.
+  fs::remove(hive);
+  EXPECT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\X", key), RegResult::NotFound);
+  damage();
+  EXPECT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\X", key), RegResult::Failed);
+  EXPECT_EQ(reports, (std::vector<fs::path>{hive, hive}));
+  SetRegistryFailureHandler(nullptr);
+  EXPECT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\X", key), RegResult::Failed);
+  EXPECT_EQ(reports.size(), 2u);
 }
 
 }  // namespace

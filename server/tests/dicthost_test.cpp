@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "engine/UserDicFormat.h"
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
 #include "platform/instance/SingleInstance.h"
@@ -198,6 +199,52 @@ TEST(DictHostStartTest, AMissingConfigurationEndsTheProgramWithItsReason) {
             "Die Konfigurationsdatei des Servers ist defekt! Bitte stellen Sie den urspr\xC3\xBCnglichen Zustand "
             "wieder her oder installieren Sie das Programm erneut!\n");
   EXPECT_FALSE(platform::SingleInstanceLock::IsHeld("KelmoradNWEPServer2012"));
+}
+
+TEST(DictHostStartTest, AUserDictionaryTooLargeToLoadStopsTheStartAndStaysInPlace) {
+  TempFolder folder("huge-userdic");
+  IsolateEnvironment(folder.Path());
+  DictHostProcess host(folder.Path(), FreePort(), false);
+  const std::filesystem::path store = folder.Path() / "UserDic" / "Server.udc";
+  std::filesystem::create_directories(store.parent_path());
+  { std::ofstream(store, std::ios::binary) << "WnX"; }
+  std::filesystem::resize_file(store, userdic_format::kMaxFileBytes + 1);  // sparse
+  ASSERT_TRUE(host.Start());
+  EXPECT_EQ(host.WaitExit(), std::optional<int>(1));
+  const std::string errors = host.ErrorOutput();
+  EXPECT_NE(errors.find("Initialisierung des Benutzerw\xC3\xB6rterbuches fehlgeschlagen!"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(store.string() + " is larger than a user dictionary can be"), std::string::npos) << errors;
+  EXPECT_EQ(std::filesystem::file_size(store), userdic_format::kMaxFileBytes + 1);
+  // It refuses again at the next start: the words never sit aside while an
+  // empty dictionary is served.
+  ASSERT_TRUE(host.Start());
+  EXPECT_EQ(host.WaitExit(), std::optional<int>(1));
+}
+
+TEST(DictHostStartTest, AnUnreadableHiveIsLoggedOnceNotPerRequest) {
+  TempFolder folder("bad-hive");
+  IsolateEnvironment(folder.Path());
+  { std::ofstream(folder.Path() / "registry" / "machine.registry", std::ios::binary) << std::string(4096, 'x'); }
+  DictHostProcess host(folder.Path(), FreePort());
+  ASSERT_TRUE(host.Start());
+  ASSERT_TRUE(host.WaitListening()) << host.ErrorOutput();
+  TestClient client;
+  ASSERT_TRUE(client.Connect(host.Port()));
+  ASSERT_TRUE(client.Send(LoginRequest("hive")));
+  ASSERT_TRUE(client.ReceiveContaining("type=\"login\"").has_value());
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(client.Send(SearchRequest("DE", "Haus")));
+    ASSERT_TRUE(client.Receive());
+    ASSERT_TRUE(client.Send(GetUserWordsRequest()));
+    ASSERT_TRUE(client.Receive());
+  }
+  host.Stop();
+  const std::string errors = host.ErrorOutput();
+  const std::string line = "Registry - the hive " + (folder.Path() / "registry" / "machine.registry").string() +
+                           " cannot be opened or read";
+  const std::size_t first = errors.find(line);
+  EXPECT_NE(first, std::string::npos) << errors;
+  EXPECT_EQ(errors.find(line, first + 1), std::string::npos) << errors;
 }
 
 TEST(DictHostStartTest, EnglishUserInterfaceReportsInEnglish) {

@@ -8,8 +8,15 @@
 //   kelmorad-reg delete ROOT\path NAME          one value
 //   kelmorad-reg delete-tree ROOT\path          a key with everything below it
 // ROOT is HKCU, HKLM or HKCR (or the long names). dword takes decimal or 0x hex;
-// binary takes hex digits ("01ff00"). Exit status 0 on success, 1 when the key
-// or value is missing, 2 on usage errors, 3 when the hive cannot be written.
+// binary takes hex digits ("01ff00").
+//
+// Exit status, with a message on standard error for every failure:
+//   0  done
+//   1  the key or value does not exist
+//   2  usage error (unknown command, wrong arguments, bad ROOT or VALUE)
+//   3  the hive cannot be written (read-only file, no rights)
+//   4  the hive cannot be opened or read (missing folder, damaged, locked)
+//   5  the key cannot be deleted (it still has subkeys)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,6 +30,12 @@ using namespace platform;
 
 namespace {
 
+constexpr int kExitNotFound = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitNotWritable = 3;
+constexpr int kExitHiveFailed = 4;
+constexpr int kExitHasSubKeys = 5;
+
 int Usage() {
   std::fprintf(stderr,
                "usage: kelmorad-reg list ROOT\\path\n"
@@ -31,20 +44,30 @@ int Usage() {
                "       kelmorad-reg delete ROOT\\path NAME\n"
                "       kelmorad-reg delete-tree ROOT\\path\n"
                "ROOT: HKCU, HKLM, HKCR\n");
-  return 2;
+  return kExitUsage;
 }
 
-int ExitCode(RegResult r) {
+// The exit status of `r`; a failure is told on standard error, naming what
+// was asked for (`what`) and, for hive failures, the hive file of `root`.
+int ExitCode(RegResult r, RegRoot root, const std::string& what) {
+  const std::string hive = RegistryHiveFile(root).string();
   switch (r) {
     case RegResult::Ok:
       return 0;
     case RegResult::NotFound:
-      return 1;
+      std::fprintf(stderr, "kelmorad-reg: %s: not found\n", what.c_str());
+      return kExitNotFound;
     case RegResult::NotWritable:
-      return 3;
-    default:
-      return 4;
+      std::fprintf(stderr, "kelmorad-reg: %s: the hive %s cannot be written\n", what.c_str(), hive.c_str());
+      return kExitNotWritable;
+    case RegResult::HasSubKeys:
+      std::fprintf(stderr, "kelmorad-reg: %s: the key has subkeys\n", what.c_str());
+      return kExitHasSubKeys;
+    case RegResult::Failed:
+      break;
   }
+  std::fprintf(stderr, "kelmorad-reg: %s: the hive %s cannot be opened or read\n", what.c_str(), hive.c_str());
+  return kExitHiveFailed;
 }
 
 bool SplitRootPath(std::string_view arg, RegRoot& root, std::string& path) {
@@ -159,17 +182,19 @@ int main(int argc, char** argv) {
   RegRoot root{};
   std::string path;
   if (!SplitRootPath(argv[2], root, path)) return Usage();
-  const std::string shown = std::string(RegRootName(root)) + (path.empty() ? "" : "\\" + path);
+  const std::string shown = Cp1252ToUtf8(std::string(RegRootName(root)) + (path.empty() ? "" : "\\" + path));
+  auto fail = [&](RegResult r, const std::string& what) { return ExitCode(r, root, what); };
+  auto valueName = [&](const char* name) { return shown + " " + (*name == '\0' ? "(default)" : name); };
 
   RegistryKey key;
   if (command == "list" && argc == 3) {
-    if (RegResult r = RegistryKey::Open(root, path, key); r != RegResult::Ok) return ExitCode(r);
-    return ExitCode(List(key, shown));
+    if (RegResult r = RegistryKey::Open(root, path, key); r != RegResult::Ok) return fail(r, shown);
+    return fail(List(key, std::string(RegRootName(root)) + (path.empty() ? "" : "\\" + path)), shown);
   }
   if (command == "get" && argc == 4) {
-    if (RegResult r = RegistryKey::Open(root, path, key); r != RegResult::Ok) return ExitCode(r);
+    if (RegResult r = RegistryKey::Open(root, path, key); r != RegResult::Ok) return fail(r, shown);
     RegValueData v;
-    if (RegResult r = key.QueryValue(Utf8To1252(argv[3]), v); r != RegResult::Ok) return ExitCode(r);
+    if (RegResult r = key.QueryValue(Utf8To1252(argv[3]), v); r != RegResult::Ok) return fail(r, valueName(argv[3]));
     std::printf("%s\n", Show(v).c_str());
     return 0;
   }
@@ -177,18 +202,18 @@ int main(int argc, char** argv) {
     std::uint32_t type = REG_NONE;
     std::string data;
     if (!ParseData(argv[4], argv[5], type, data)) return Usage();
-    if (RegResult r = RegistryKey::Create(root, path, key); r != RegResult::Ok) return ExitCode(r);
-    return ExitCode(key.SetValue(Utf8To1252(argv[3]), type, data));
+    if (RegResult r = RegistryKey::Create(root, path, key); r != RegResult::Ok) return fail(r, shown);
+    return fail(key.SetValue(Utf8To1252(argv[3]), type, data), valueName(argv[3]));
   }
   if (command == "delete" && argc == 4) {
-    if (RegResult r = RegistryKey::Open(root, path, key); r != RegResult::Ok) return ExitCode(r);
-    return ExitCode(key.DeleteValue(Utf8To1252(argv[3])));
+    if (RegResult r = RegistryKey::Open(root, path, key); r != RegResult::Ok) return fail(r, shown);
+    return fail(key.DeleteValue(Utf8To1252(argv[3])), valueName(argv[3]));
   }
   if (command == "delete-tree" && argc == 3) {
     if (path.empty()) return Usage();  // never a whole hive by accident
     RegistryKey rootKey;
-    if (RegResult r = RegistryKey::Open(root, "", rootKey); r != RegResult::Ok) return ExitCode(r);
-    return ExitCode(rootKey.DeleteTree(path));
+    if (RegResult r = RegistryKey::Open(root, "", rootKey); r != RegResult::Ok) return fail(r, shown);
+    return fail(rootKey.DeleteTree(path), shown);
   }
   return Usage();
 }

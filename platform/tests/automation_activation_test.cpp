@@ -1,0 +1,362 @@
+// Activation and calls across processes: the counter server started by
+// its registration, its callers and its lifetime.
+#include "platform/tests/automation_support.h"
+
+namespace platform {
+namespace {
+
+using namespace automation_test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// ---- activation ----------------------------------------------------------
+
+TEST_F(AutomationTest, ProgIdsResolveThroughCurVerAndClassesNeedALocalServer) {
+  auto make = [](const std::string& path, const std::string& value) {
+    RegistryKey key;
+    ASSERT_EQ(RegistryKey::Create(HKEY_CLASSES_ROOT, path, key), RegResult::Ok);
+    ASSERT_EQ(key.SetString("", value), RegResult::Ok);
+  };
+  make("Test.Direct\\CLSID", "{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}");
+  make("Test.Versioned\\CurVer", "Test.Direct");
+  make("Test.Loop\\CurVer", "Test.Loop");
+  make("Test.Bad\\CLSID", "not a guid");
+  make("CLSID\\{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}\\LocalServer32", "/nonexistent/server");
+  make("Test.NoServer\\CLSID", "{12345678-1234-1234-1234-123456789ABC}");
+  make("Test.True\\CLSID", "{12345678-1234-1234-1234-123456789ABD}");
+  make("CLSID\\{12345678-1234-1234-1234-123456789ABD}\\LocalServer32", "/bin/true");
+  const fs::path open = m_dir / "open-server";
+  fs::copy_file("/bin/true", open);
+  fs::permissions(open, fs::perms::all, fs::perm_options::replace);
+  make("Test.Open\\CLSID", "{12345678-1234-1234-1234-123456789ABE}");
+  make("CLSID\\{12345678-1234-1234-1234-123456789ABE}\\LocalServer32", open.string());
+
+  struct Case {
+    const char* name;
+    HRESULT hr;
+    const char* clsid;
+  };
+  const Case cases[] = {
+      {"Test.Direct", S_OK, "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}"},
+      {"test.versioned", S_OK, "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}"},
+      {"{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}", S_OK, "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}"},
+      {"Test.Loop", CO_E_CLASSSTRING, ""},
+      {"Test.Bad", CO_E_CLASSSTRING, ""},
+      {"Test.Missing", CO_E_CLASSSTRING, ""},
+      {"", CO_E_CLASSSTRING, ""},
+      {"Test.Direct\\CLSID", CO_E_CLASSSTRING, ""},
+  };
+  for (const Case& c : cases) {
+    std::string clsid;
+    EXPECT_EQ(CLSIDFromProgID(c.name, clsid), c.hr) << c.name;
+    if (SUCCEEDED(c.hr)) {
+      EXPECT_EQ(clsid, c.clsid) << c.name;
+    }
+  }
+
+  struct Creation {
+    const char* name;
+    HRESULT hr;
+  };
+  const Creation creations[] = {
+      {"Test.Missing", CO_E_CLASSSTRING},
+      {"Test.NoServer", REGDB_E_CLASSNOTREG},
+      {"Test.Direct", CO_E_SERVER_EXEC_FAILURE},  // the program is not there
+      {"Test.True", CO_E_SERVER_EXEC_FAILURE},    // it ends without listening
+      {"Test.Open", E_ACCESSDENIED},              // anyone could have put something there
+  };
+  for (const Creation& c : creations) {
+    COleDispatchDriver object;
+    object.SetStartTimeout(10s);
+    HRESULT hr = S_OK;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(object.CreateDispatch(c.name, &hr)) << c.name;
+    EXPECT_EQ(hr, c.hr) << c.name << ": " << HResultText(hr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << c.name << " should fail without waiting out the bound";
+    EXPECT_FALSE(object.IsAttached());
+  }
+}
+
+TEST_F(AutomationTest, ServerRegistersItselfWithItsPath) {
+  RegisterCounter();
+  std::string path;
+  ASSERT_EQ(LocalServerPath(kCounterClsid, path), S_OK);
+  EXPECT_EQ(path, fs::canonical(AUTOMATION_TEST_SERVER).string());
+  ASSERT_EQ(RunProgram({AUTOMATION_TEST_SERVER, "-UnregServer"}), 0);
+  EXPECT_EQ(DumpClassesRoot(), (std::vector<std::string>{"AppID", "CLSID"}));
+}
+
+TEST_F(AutomationTest, CallsByDispidAndByNameWithCoercionsAndErrors) {
+  RegisterCounter();
+  COleDispatchDriver object;
+  Create(object);
+  CVariant result;
+  EXPECT_EQ(object.InvokeHelper(2, kMethod, VT_I4, &result, {CVariant("12"), CVariant(30)}), S_OK);
+  EXPECT_EQ(result, CVariant(42));
+  EXPECT_EQ(object.InvokeHelper(2, kMethod, VT_BSTR, &result, {CVariant(-2), CVariant(1u)}), S_OK);
+  EXPECT_EQ(result, CVariant("-1"));
+  EXPECT_EQ(object.InvokeHelper(1, kMethod, VT_BSTR, &result, {CVariant("Stra\xDF" "e \x80")}), S_OK);
+  EXPECT_EQ(result, CVariant("Stra\xDF" "e \x80"));
+  EXPECT_EQ(object.InvokeHelper(1, kMethod, VT_I4, &result, {CVariant(" 17")}), S_OK);
+  EXPECT_EQ(result, CVariant(17));
+  EXPECT_EQ(object.InvokeHelper(1, kMethod, VT_I4, &result, {CVariant("seventeen")}), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(object.InvokeHelper(9, kMethod, VT_UI4, &result, {CVariant("3000000000")}), S_OK);
+  EXPECT_EQ(result, CVariant(static_cast<std::uint32_t>(6000000000ull - 4294967296ull)));
+
+  EXPECT_EQ(object.SetProperty(3, CVariant(77)), S_OK);
+  EXPECT_EQ(object.GetProperty(3, VT_BSTR, result), S_OK);
+  EXPECT_EQ(result, CVariant("77"));
+  EXPECT_EQ(object.GetProperty(3, VT_I4, result), S_OK);
+  EXPECT_EQ(result, CVariant(77));
+
+  std::uint32_t argErr = 0;
+  EXPECT_EQ(object.InvokeHelper(2, kMethod, VT_I4, &result, {CVariant(1), CVariant("x")}, &argErr),
+            DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(argErr, 1u);
+  EXPECT_EQ(object.InvokeHelper(2, kMethod, VT_I4, &result, {CVariant(1)}), DISP_E_BADPARAMCOUNT);
+  EXPECT_EQ(object.InvokeHelper(0x55, kMethod, VT_I4, &result, {}), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(object.InvokeHelper(4, kPut, VT_EMPTY, nullptr, {CVariant(1)}), DISP_E_MEMBERNOTFOUND);
+
+  DISPID dispid = 0;
+  EXPECT_EQ(object.GetIDsOfNames("objectcount", dispid), S_OK);
+  EXPECT_EQ(dispid, 4);
+  EXPECT_EQ(object.GetIDsOfNames("NoSuchMember", dispid), DISP_E_UNKNOWNNAME);
+  const std::vector<CVariant> args = {CVariant("20"), CVariant("22")};
+  EXPECT_EQ(object.InvokeByName("ADD", kMethod | kGet, VT_BSTR, &result, args), S_OK);
+  EXPECT_EQ(result, CVariant("42"));
+  const std::vector<CVariant> name = {CVariant("M\xFCller")};
+  EXPECT_EQ(object.InvokeByName("name", kPut, VT_EMPTY, nullptr, name), S_OK);
+  EXPECT_EQ(object.InvokeByName("NAME", kMethod | kGet, VT_BSTR, &result, {}), S_OK);
+  EXPECT_EQ(result, CVariant("M\xFC" "ller"));
+
+  // Large results travel; one too large for a frame is refused, not cut.
+  EXPECT_EQ(object.InvokeHelper(8, kMethod, VT_BSTR, &result, {CVariant(5u * 1024 * 1024)}), S_OK);
+  EXPECT_EQ(result.Text().size(), 5u * 1024 * 1024);
+  EXPECT_EQ(object.InvokeHelper(8, kMethod, VT_BSTR, &result, {CVariant(static_cast<std::uint32_t>(wire::kMaxFrame))}),
+            E_OUTOFMEMORY);
+  EXPECT_EQ(object.InvokeHelper(2, kMethod, VT_I4, &result, {CVariant(1), CVariant(1)}), S_OK);
+
+  const pid_t server = object.ServerProcessId();
+  object.ReleaseDispatch();
+  EXPECT_TRUE(WaitGone(server, 10s)) << "the server ends with its last object";
+}
+
+TEST_F(AutomationTest, CallTimeOutKeepsTheObjectAndSkipsTheLateReply) {
+  RegisterCounter();
+  COleDispatchDriver object;
+  Create(object);
+  object.SetCallTimeout(100ms);
+  CVariant result;
+  EXPECT_EQ(object.InvokeHelper(10, kMethod, VT_UI4, &result, {CVariant(600u)}), RPC_E_TIMEOUT);
+  EXPECT_TRUE(object.IsAttached());
+  object.SetCallTimeout(10s);
+  EXPECT_EQ(object.InvokeHelper(2, kMethod, VT_I4, &result, {CVariant(1), CVariant(2)}), S_OK);
+  EXPECT_EQ(result, CVariant(3));
+  const pid_t server = object.ServerProcessId();
+  object.ReleaseDispatch();
+  EXPECT_TRUE(WaitGone(server, 10s));
+}
+
+TEST_F(AutomationTest, ObjectEventsRunBetweenCalls) {
+  RegisterCounter();
+  COleDispatchDriver object;
+  Create(object);
+  CVariant fired;
+  ASSERT_EQ(object.InvokeHelper(6, kMethod, VT_EMPTY, nullptr, {CVariant(20u)}), S_OK);
+  EXPECT_TRUE(WaitFor(
+      [&] { return object.GetProperty(7, VT_I4, fired) == S_OK && fired == CVariant(1); }, 10s));
+  const pid_t server = object.ServerProcessId();
+  object.ReleaseDispatch();
+  EXPECT_TRUE(WaitGone(server, 10s));
+}
+
+TEST_F(AutomationTest, TwoObjectsShareOneServerAndKeepTheirOwnState) {
+  RegisterCounter();
+  COleDispatchDriver first;
+  COleDispatchDriver second;
+  Create(first);
+  Create(second);
+  EXPECT_EQ(first.ServerProcessId(), second.ServerProcessId());
+  ASSERT_EQ(first.SetProperty(3, CVariant("one")), S_OK);
+  ASSERT_EQ(second.SetProperty(3, CVariant("two")), S_OK);
+  CVariant value;
+  ASSERT_EQ(first.GetProperty(3, VT_BSTR, value), S_OK);
+  EXPECT_EQ(value, CVariant("one"));
+  ASSERT_EQ(second.GetProperty(4, VT_I4, value), S_OK);
+  EXPECT_EQ(value, CVariant(2));
+  first.ReleaseDispatch();
+  EXPECT_TRUE(WaitFor([&] { return second.GetProperty(4, VT_I4, value) == S_OK && value == CVariant(1); }, 10s));
+  ASSERT_EQ(second.GetProperty(3, VT_BSTR, value), S_OK);
+  EXPECT_EQ(value, CVariant("two"));
+  const pid_t server = second.ServerProcessId();
+  second.ReleaseDispatch();
+  EXPECT_TRUE(WaitGone(server, 10s));
+}
+
+TEST_F(AutomationTest, CallersCreatingAtOnceGetOneServer) {
+  RegisterCounter();
+  constexpr int kCallers = 6;
+  std::vector<COleDispatchDriver> objects(kCallers);
+  std::vector<HRESULT> results(kCallers, E_FAIL);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kCallers; ++i) {
+    threads.emplace_back([&, i] { objects[i].CreateDispatch(kCounterProgId, &results[i]); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int i = 0; i < kCallers; ++i) {
+    ASSERT_EQ(results[i], S_OK) << i;
+    m_servers.push_back(objects[i].ServerProcessId());
+    EXPECT_EQ(objects[i].ServerProcessId(), objects[0].ServerProcessId());
+  }
+  const pid_t server = objects[0].ServerProcessId();
+  objects.clear();
+  EXPECT_TRUE(WaitGone(server, 10s));
+}
+
+TEST_F(AutomationTest, KilledCallerReleasesItsObjectAndTheServerEndsWithTheLast) {
+  RegisterCounter();
+  Child caller;
+  ASSERT_TRUE(caller.Start({AUTOMATION_AUTOCALL, kCounterProgId, "-"}));
+  ASSERT_TRUE(WriteAll(caller.in.Get(), "Name = \"held by the caller\"\nProcessId\n"));
+  const std::string answer = caller.ReadLines(3, 10s);  // "OK 0", "", "OK n"...
+  ASSERT_NE(answer.find("OK 0\n\nOK "), std::string::npos) << answer;
+
+  COleDispatchDriver object;
+  Create(object);
+  CVariant value;
+  ASSERT_EQ(object.GetProperty(4, VT_I4, value), S_OK);
+  EXPECT_EQ(value, CVariant(2));
+  ::kill(caller.pid, SIGKILL);
+  EXPECT_EQ(caller.Wait(5s), -1) << "killed, not ended";
+  EXPECT_TRUE(WaitFor([&] { return object.GetProperty(4, VT_I4, value) == S_OK && value == CVariant(1); }, 10s));
+  const pid_t server = object.ServerProcessId();
+  object.ReleaseDispatch();
+  EXPECT_TRUE(WaitGone(server, 10s));
+}
+
+TEST_F(AutomationTest, ServerNobodyUsesEndsAfterTheGracePeriod) {
+  RegisterCounter();
+  ::setenv("KELMORAD_TEST_GRACE_MS", "100", 1);
+  Child server;
+  ASSERT_TRUE(server.Start({AUTOMATION_TEST_SERVER, "-Embedding"}));
+  EXPECT_EQ(server.Wait(10s), 0);
+  // It left no socket behind: the next caller starts a new server.
+  COleDispatchDriver object;
+  Create(object);
+  CVariant value;
+  EXPECT_EQ(object.GetProperty(4, VT_I4, value), S_OK);
+  const pid_t pid = object.ServerProcessId();
+  object.ReleaseDispatch();
+  EXPECT_TRUE(WaitGone(pid, 10s));
+}
+
+TEST_F(AutomationTest, ServerDropsBrokenCallersAndServesTheOthers) {
+  RegisterCounter();
+  COleDispatchDriver object;
+  Create(object);
+  std::filesystem::path folder;
+  std::string error;
+  ASSERT_TRUE(AutomationRuntimeFolder(folder, error)) << error;
+  const fs::path socket = ServerSocketPath(folder, kCounterClsid);
+
+  auto exchange = [&](const std::string& bytes, std::string& reply) {
+    UniqueFd fd;
+    if (ConnectLocal(socket, fd) != ConnectResult::Ok) return false;
+    if (!SendAll(fd.Get(), bytes, std::chrono::steady_clock::now() + 5s)) return false;
+    ::shutdown(fd.Get(), SHUT_WR);
+    reply.clear();
+    char buffer[256];
+    for (;;) {  // until the server closes
+      pollfd p{fd.Get(), POLLIN, 0};
+      if (::poll(&p, 1, 10000) <= 0) return false;
+      const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+      if (got <= 0) return true;
+      reply.append(buffer, static_cast<std::size_t>(got));
+    }
+  };
+  std::string reply;
+  EXPECT_TRUE(exchange(std::string("\xFF\xFF\xFF\xFF", 4), reply));
+  EXPECT_TRUE(reply.empty()) << "an oversize frame gets no answer";
+
+  // A call before the object is made is refused; the wrong class too.
+  wire::Message invoke;
+  invoke.type = wire::kInvoke;
+  invoke.dispid = 4;
+  invoke.flags = kGet;
+  EXPECT_TRUE(exchange(wire::EncodeFrame(invoke), reply));
+  wire::FrameReader frames;
+  frames.Append(reply.data(), reply.size());
+  wire::Message answer;
+  ASSERT_EQ(frames.Next(answer), wire::FrameReader::Result::Message);
+  EXPECT_EQ(answer.hr, E_UNEXPECTED);
+  wire::Message create;
+  create.type = wire::kCreate;
+  create.protocol = wire::kProtocolVersion;
+  create.text = "{11111111-2222-3333-4444-555555555555}";
+  EXPECT_TRUE(exchange(wire::EncodeFrame(create), reply));
+  frames = wire::FrameReader();
+  frames.Append(reply.data(), reply.size());
+  ASSERT_EQ(frames.Next(answer), wire::FrameReader::Result::Message);
+  EXPECT_EQ(answer.hr, CLASS_E_CLASSNOTAVAILABLE);
+
+  CVariant value;
+  ASSERT_EQ(object.GetProperty(4, VT_I4, value), S_OK);
+  EXPECT_EQ(value, CVariant(1));
+  const pid_t server = object.ServerProcessId();
+  object.ReleaseDispatch();
+  EXPECT_TRUE(WaitGone(server, 10s));
+}
+
+TEST_F(AutomationTest, LostServerGivesDisconnected) {
+  RegisterCounter();
+  COleDispatchDriver object;
+  Create(object);
+  ::kill(object.ServerProcessId(), SIGKILL);
+  ASSERT_TRUE(WaitGone(object.ServerProcessId(), 10s));
+  CVariant value;
+  EXPECT_EQ(object.GetProperty(4, VT_I4, value), RPC_E_DISCONNECTED);
+  EXPECT_FALSE(object.IsAttached());
+  EXPECT_EQ(object.GetProperty(4, VT_I4, value), RPC_E_DISCONNECTED);
+  // A new object starts a new server over the dead one's socket file.
+  COleDispatchDriver again;
+  Create(again);
+  const pid_t server = again.ServerProcessId();
+  again.ReleaseDispatch();
+  EXPECT_TRUE(WaitGone(server, 10s));
+}
+
+TEST_F(AutomationTest, ScriptCallerKeepsOneObjectAcrossCalls) {
+  RegisterCounter();
+  std::string output;
+  ASSERT_EQ(RunProgram({AUTOMATION_AUTOCALL, kCounterProgId, "add", "40", "2"}, &output), 0);
+  EXPECT_EQ(output, "42\n");
+  ASSERT_EQ(RunProgram({AUTOMATION_AUTOCALL, kCounterProgId, "Add", "x", "2"}, &output), 1);
+  ASSERT_EQ(RunProgram({AUTOMATION_AUTOCALL, "KelmoradTest.Nothing", "Add"}, &output), 2);
+
+  const std::string script =
+      "# one object for the whole script\n"
+      "Name = \"M\xC3\xBCller, \\\"Hans\\\"\"\n"
+      "\n"
+      "name\n"
+      "Echo \"two\\r\\nlines\\t\\\\\"\n"
+      "Echo \"broken\nline\"\n"
+      "Echo \"\"\n"
+      "Add 1\n"
+      "Echo \"open\n"
+      "ObjectCount\n";
+  ASSERT_EQ(RunProgram({AUTOMATION_AUTOCALL, kCounterProgId, "-"}, &output, script), 0);
+  EXPECT_EQ(output,
+            "OK 0\n\n"
+            "OK 15\nM\xC3\xBCller, \"Hans\"\n"
+            "OK 12\ntwo\r\nlines\t\\\n"
+            "ERR 0x80070057 E_INVALIDARG\n"  // a line ends an unclosed quote
+            "ERR 0x80020006 DISP_E_UNKNOWNNAME\n"
+            "OK 0\n\n"
+            "ERR 0x8002000E DISP_E_BADPARAMCOUNT\n"
+            "ERR 0x80070057 E_INVALIDARG\n"
+            "OK 1\n1\n");
+}
+
+
+}  // namespace
+}  // namespace platform
