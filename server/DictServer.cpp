@@ -10,6 +10,7 @@
 #include "foundation/SocketManager.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/WinPath.h"
+#include "server/AdminToken.h"
 
 namespace {
 
@@ -314,9 +315,18 @@ void CDictServer::HandleEngineCommand(CConnection* connection, const std::string
 }
 
 void CDictServer::HandleSysLogin(CConnection* connection, const std::string& text) {
-  (void)text;
-  // Administration is for the local console only.
+  // Administration is for the local console only, which proves itself with
+  // the token only the server's account and its group can read.
   if (!connection->IsLoopback()) return;
+  std::string token;
+  if (m_dispatchedText == &text && m_dispatchedDoc != nullptr) {
+    token = m_dispatchedDoc->GetChildAttrib(kAdminTokenAttribute);
+  } else {
+    CXmlDoc doc;
+    doc.SetDoc(text);
+    if (doc.FindElem("xml") && doc.FindChildElem("command")) token = doc.GetChildAttrib(kAdminTokenAttribute);
+  }
+  if (!AdminTokenMatches(m_adminToken, token)) return;
   if (!IsAdmin(connection)) m_admins.push_back(connection);
   connection->SetMaxMessageSize(CSocketManager::kAdminMaxMessageSize);
   connection->Send(BuildSysLoginReply(m_fullAppName, m_appName, GetDicNames(), m_admin, m_switches));
