@@ -1,22 +1,50 @@
 #include "client/SearchWordList.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "client/ClientRegistry.h"
 
 namespace {
 
-CRegValue LastValue(std::size_t index) {
+std::string ValueName(std::size_t index) {
   char name[16];
   std::snprintf(name, sizeof name, "lastvalue%02u", static_cast<unsigned>(index));
-  return client::ClientValue("Search\\", name);
+  return name;
 }
 
-// Writes only a value that changes: every search saves the list, and a
-// registry write costs far more than a read.
-void Store(std::size_t index, const std::string& word) {
-  CRegValue value = LastValue(index);
-  if (value.ReadString("\x01") != word) value.WriteString(word);
+CRegValue LastValue(std::size_t index) { return client::ClientValue("Search\\", ValueName(index)); }
+
+// The text a stored value reads as (up to its first NUL).
+std::string StoredText(const platform::RegValueData& value) {
+  return value.data.substr(0, value.data.find('\0'));
+}
+
+// Writes the values whose text changes, all in one registry transaction:
+// every search saves the list, and each registry commit waits for the disk.
+void Store(const std::vector<std::string>& words) {
+  platform::RegistryKey key;
+  if (!client::ClientValue("Search\\", "").OpenKey(key)) return;
+  std::vector<platform::RegValueData> stored;
+  key.EnumValues(stored);
+  std::vector<platform::RegValueData> changes;
+  for (std::size_t i = 0; i < CSearchWordList::kMaxWords; ++i) {
+    const std::string name = ValueName(i);
+    const std::string& word = i < words.size() ? words[i] : std::string();
+    const auto it = std::find_if(stored.begin(), stored.end(), [&](const platform::RegValueData& value) {
+      return value.name.size() == name.size() && ::strncasecmp(value.name.c_str(), name.c_str(), name.size()) == 0;
+    });
+    if (it != stored.end() && it->data.size() <= CRegValue::kMaxReadBytes && StoredText(*it) == word) continue;
+    platform::RegValueData value;
+    value.name = name;
+    value.type = platform::REG_SZ;
+    value.data = word + '\0';
+    changes.push_back(std::move(value));
+  }
+  key.SetValues(changes);
 }
 
 }  // namespace
@@ -32,15 +60,15 @@ void CSearchWordList::Load() {
 void CSearchWordList::Save(const std::string& word) {
   if (!word.empty()) {
     m_words.insert(m_words.begin(), word);
-    Store(0, word);
-    for (std::size_t i = 1; i < kMaxWords;) {
-      if (i < m_words.size() && m_words[i] == word) {
+    for (std::size_t i = 1; i < m_words.size();) {
+      if (m_words[i] == word) {
         m_words.erase(m_words.begin() + static_cast<std::ptrdiff_t>(i));
         continue;  // the entry that moved up is examined at the same place
       }
-      Store(i, i < m_words.size() ? m_words[i] : std::string());
       ++i;
     }
+    if (m_words.size() > kMaxWords) m_words.resize(kMaxWords);
+    Store(m_words);
   }
   if (m_words.size() > kMaxWords) m_words.resize(kMaxWords);
 }

@@ -469,6 +469,29 @@ RegResult RegistryKey::SetValue(std::string_view name, std::uint32_t type, std::
   });
 }
 
+RegResult RegistryKey::SetValues(const std::vector<RegValueData>& values) {
+  if (!IsOpen()) return RegResult::Failed;
+  if (values.empty()) return RegResult::Ok;
+  return m_hive->Write([&] {
+    std::int64_t id = 0;
+    if (RegResult r = m_hive->Find(m_components, id); r != RegResult::Ok) return r;
+    SqliteStatement st(m_hive->Db(),
+                       "INSERT INTO regvalue(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+                       "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    if (!st.Ok()) return RegResult::Failed;
+    for (const RegValueData& value : values) {
+      st.Reset();
+      st.BindInt(1, id);
+      st.BindBlob(2, value.name);
+      st.BindBlob(3, Fold(value.name));
+      st.BindInt(4, value.type);
+      st.BindBlob(5, value.data);
+      if (RegResult r = FromSqlite(st.Step()); r != RegResult::Ok) return r;
+    }
+    return RegResult::Ok;
+  });
+}
+
 RegResult RegistryKey::SetString(std::string_view name, std::string_view text) {
   std::string bytes(text);
   bytes.push_back('\0');

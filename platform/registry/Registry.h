@@ -110,6 +110,9 @@ class RegistryKey {
   RegResult SetValue(std::string_view name, std::uint32_t type, std::string_view data);
   // Conveniences: REG_SZ with its NUL, REG_DWORD little-endian.
   RegResult SetString(std::string_view name, std::string_view text);
+  // Writes several values in one transaction (one disk commit instead of one
+  // per value): all of them or, on failure, none.
+  RegResult SetValues(const std::vector<RegValueData>& values);
   RegResult SetDWord(std::string_view name, std::uint32_t value);
   RegResult DeleteValue(std::string_view name);
   // Deletes the subkey `path` of this key; HasSubKeys when it has subkeys.

@@ -44,6 +44,29 @@ class RegistryTest : public ::testing::Test {
   fs::path m_dir;
 };
 
+TEST_F(RegistryTest, SetValuesWritesAllInPlaceOrNoneWhenTheKeyIsGone) {
+  RegistryKey key = MustCreate(HKEY_CURRENT_USER, "Software\\Batch");
+  ASSERT_EQ(key.SetString("b", "old"), RegResult::Ok);
+  const std::vector<RegValueData> values = {
+      {"a", REG_SZ, Sz("one")}, {"B", REG_SZ, Sz("two")}, {"c", REG_DWORD, std::string("\x05\x00\x00\x00", 4)}};
+  ASSERT_EQ(key.SetValues(values), RegResult::Ok);
+  std::vector<RegValueData> stored;
+  ASSERT_EQ(key.EnumValues(stored), RegResult::Ok);
+  ASSERT_EQ(stored.size(), 3u);
+  // "b" keeps its place and first spelling; the others follow in order.
+  EXPECT_EQ(stored[0].name, "b");
+  EXPECT_EQ(stored[0].data, Sz("two"));
+  EXPECT_EQ(stored[1].name, "a");
+  EXPECT_EQ(stored[2].type, REG_DWORD);
+  EXPECT_EQ(key.SetValues({}), RegResult::Ok);
+
+  RegistryKey parent = MustCreate(HKEY_CURRENT_USER, "Software");
+  ASSERT_EQ(parent.DeleteTree("Batch"), RegResult::Ok);
+  EXPECT_EQ(key.SetValues(values), RegResult::NotFound);
+  RegistryKey gone;
+  EXPECT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\Batch", gone), RegResult::NotFound);
+}
+
 TEST_F(RegistryTest, EveryTypeRoundTrips) {
   struct Case {
     const char* name;
