@@ -2,6 +2,7 @@
 // graphical application: on, nested, and off again.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QGuiApplication>
 
 #include "console/AdminDeskApp.h"
