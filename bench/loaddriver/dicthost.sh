@@ -2,6 +2,7 @@
 # driver and the demo dictionaries, and starts DictHost on them in its own
 # folder of the release build.
 #   start_dicthost PORT   sets host_pid; the caller stops it
+#   free_port             prints a loopback port nobody listens on
 release=build/release
 
 build_dicthost() {
@@ -35,5 +36,18 @@ wait_for_port() {
     sleep 0.1
   done
   echo "nothing listens on port $1" >&2
+  return 1
+}
+
+# Prints a loopback port nobody listens on.
+free_port() {
+  local port
+  for port in $(shuf -i 40000-60000 -n 50); do
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "$port"
+      return 0
+    fi
+  done
+  echo "no free port" >&2
   return 1
 }
