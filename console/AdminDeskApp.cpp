@@ -6,6 +6,7 @@
 #include "foundation/RegValue.h"
 #include "platform/fs/WinPath.h"
 #include "platform/strings/StringTable.h"
+#include "server/WaitCursor.h"
 
 #ifndef KELMORAD_UPDATE_ADDRESS
 #define KELMORAD_UPDATE_ADDRESS "http://www.kelmorad.example/"
@@ -59,6 +60,8 @@ void CAdminDeskApp::InitInstance(int argc, char** argv) {
   m_cmdInfo.ParseCommandLine(argc, argv);
   m_minimized = m_cmdInfo.IsMinimized();
 }
+
+void CAdminDeskApp::DoWaitCursor(bool on) { ::DoWaitCursor(on); }
 
 void CAdminDeskApp::SetProgramFolder(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';

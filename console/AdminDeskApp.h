@@ -47,6 +47,10 @@ class CAdminDeskApp : public CLanguageSupport {
   // Points the console at another folder (tests; a trailing "/" is added).
   void SetProgramFolder(std::string folder);
 
+  // The wait cursor on or off, as the server's application has it
+  // (server/WaitCursor.h).
+  void DoWaitCursor(bool on);
+
   // True when started with "RUN" followed by "MINIMIZED" (dash or slash, any case).
   bool IsMinimized() const { return m_minimized; }
   // Overrides what the command line said (tests).

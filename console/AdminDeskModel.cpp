@@ -9,6 +9,7 @@
 #include "foundation/RegValue.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/WinPath.h"
+#include "server/AdminToken.h"
 
 using namespace console;
 
@@ -93,12 +94,21 @@ std::string CAdminDeskModel::ConnectionDocument(int port) {
          "\" server=\"localhost\">socket</type></connection></xml>";
 }
 
+std::string CAdminDeskModel::SysLoginCommand(const std::string& token) {
+  return std::string("<xml><command type=\"syslogin\" ") + kAdminTokenAttribute + "=\"" + token +
+         "\"></command></xml>";
+}
+
 bool CAdminDeskModel::ConnectToServer() {
   if (m_ended) return false;
   const FlagScope connecting(m_connecting);
   m_bLoggedIn = false;
+  // Read anew for every login: a restarted server has a new token.
+  const std::optional<std::string> token =
+      ReadAdminToken(platform::MapWindowsPath(m_app.GetProgramFolder()));
+  if (!token) return false;
   const int port = FindConfiguredPort(m_app.ReadDictHostConfig(), kDefaultServerPort);
-  if (!Connect(ConnectionDocument(port)) || !SendRaw(kSysLogin)) return false;
+  if (!Connect(ConnectionDocument(port)) || !SendRaw(SysLoginCommand(*token))) return false;
 
   m_view.ShowConnecting(true);
   m_view.SetConnectingTime(ConnectingTimeText({}));

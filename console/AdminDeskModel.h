@@ -8,8 +8,11 @@
 //
 // The console talks only to "localhost" on the port of the first `port="`
 // of DictHost.xml in its program folder (46048 when there is none); the
-// server takes syslogin only from a peer on its own machine and system tasks
-// only on a connection that did syslogin.
+// server takes syslogin only from a peer on its own machine that brings the
+// administration token of the server's run (server/AdminToken.h, read from
+// "run/AdminToken" in the same program folder), and system tasks only on a
+// connection that did syslogin. A console that may not read the token cannot
+// log in: it shows its connection error.
 //
 // Waits (the login, confirmations, the delays before a reconnect) run the
 // event loop or a timer and never block the window. Messages to the user go
@@ -65,8 +68,9 @@ class CAdminDeskModel : public CAdminSession {
  public:
   static constexpr int kDefaultServerPort = 46048;
 
+  // The syslogin command carrying `token`.
+  static std::string SysLoginCommand(const std::string& token);
   // The fixed commands.
-  static constexpr const char* kSysLogin = "<xml><command type=\"syslogin\"></command></xml>";
   static constexpr const char* kUserDicOff =
       "<xml><command type=\"system\" task=\"userdic\" enable=\"0\"></command></xml>";
   static constexpr const char* kUserDicOn =
@@ -99,7 +103,8 @@ class CAdminDeskModel : public CAdminSession {
   void ApplyTexts();
 
   // ------------------------------------------------- connection and login
-  // Connects to localhost on the configured port, sends syslogin and waits
+  // Reads the server's administration token (false when it cannot), connects
+  // to localhost on the configured port, sends syslogin with it and waits
   // for the reply (the connecting dialog, at most the login wait). True when
   // logged in on the new connection. Clears the login first, so that a
   // reconnect counts only the new server's reply.

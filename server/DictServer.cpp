@@ -11,6 +11,7 @@
 #include "foundation/SocketManager.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/WinPath.h"
+#include "server/AdminToken.h"
 #include "server/ServerTransport.h"
 
 namespace {
@@ -322,9 +323,18 @@ void CDictServer::HandleEngineCommand(CConnection* connection, const std::string
 }
 
 void CDictServer::HandleSysLogin(CConnection* connection, const std::string& text) {
-  (void)text;
-  // Administration is for the local console only.
+  // Administration is for the local console only, which proves itself with
+  // the token only the server's account and its group can read.
   if (!connection->IsLoopback()) return;
+  std::string token;
+  if (t_dispatchedText == &text && t_dispatchedDoc != nullptr) {
+    token = t_dispatchedDoc->GetChildAttrib(kAdminTokenAttribute);
+  } else {
+    CXmlDoc doc;
+    doc.SetDoc(text);
+    if (doc.FindElem("xml") && doc.FindChildElem("command")) token = doc.GetChildAttrib(kAdminTokenAttribute);
+  }
+  if (!AdminTokenMatches(m_adminToken, token)) return;
   const std::unique_lock<CRequestLock> lock(m_lock);
   MarkLoggedIn(connection);
   if (!IsAdmin(connection)) m_admins.push_back(connection);

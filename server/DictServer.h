@@ -14,8 +14,10 @@
 // disk, and bring it in under the exclusive lock when it did. Messages and
 // their replies are specified in ServerProtocol.h;
 // the sound forms this server keeps:
-//   - syslogin is accepted only from a peer on this machine, and system tasks
-//     only on a connection that did syslogin;
+//   - syslogin is accepted only from a peer on this machine that brings the
+//     administration token (AdminToken.h) in its attribute "token", and
+//     system tasks only on a connection that did syslogin; any other
+//     syslogin gets no answer at all;
 //   - engine commands are served only on a connection that did login (or
 //     syslogin); before that a connection may send small messages only;
 //   - a connection is listed at most once per list, however often it logs in;
@@ -142,6 +144,9 @@ class CDictServer : public CCommObserver {
   // What the restartserver task calls (the owner posts itself the restart);
   // without one the task does nothing.
   void SetRestartRequest(std::function<void()> request) { m_restartRequest = std::move(request); }
+  // The administration token every syslogin must carry; without one (the
+  // default) no syslogin is answered.
+  void SetAdminToken(std::string token) { m_adminToken = std::move(token); }
   // Replaces how engines are made (before Configure).
   void SetEngineFactory(EngineFactory factory) { m_engineFactory = std::move(factory); }
 
@@ -194,4 +199,5 @@ class CDictServer : public CCommObserver {
   mutable CRequestLock m_lock;
   std::function<void()> m_restartRequest;
   EngineFactory m_engineFactory;
+  std::string m_adminToken;
 };

@@ -20,6 +20,7 @@
 #include "server/DictServer.h"
 #include "server/ServerDlg.h"
 #include "server/ServerTransport.h"
+#include "server/WaitCursor.h"
 
 namespace {
 
@@ -97,6 +98,13 @@ bool CServerApp::InitInstance(int argc, char** argv) {
     return false;
   }
 
+  // Only the instance that holds the lock writes the token. Without one the
+  // server still serves its clients; no syslogin is answered.
+  std::string tokenFailure;
+  if (!m_adminToken.Create(m_programFolder, tokenFailure)) {
+    ReportServerEvent("The administration token could not be written: " + tokenFailure, LoadString(IDS_START_ERROR));
+  }
+
   CServerCommandLineInfo commandLine;
   commandLine.ParseCommandLine(argc, argv);  // the program never shows a window either way
 
@@ -129,9 +137,12 @@ bool CServerApp::InitInstance(int argc, char** argv) {
 
 int CServerApp::ExitInstance() {
   platform::SetRegistryFailureHandler(nullptr);
+  m_adminToken.Remove();  // before the lock: a new server may write its own at once
   m_instanceLock.reset();
   return m_exitCode;
 }
+
+void CServerApp::DoWaitCursor(bool on) { ::DoWaitCursor(on); }
 
 void CServerApp::ReportServerEvent(const std::string& text, const std::string& title) {
   platform::ReportErrorEvent("Kelmorad", title + " - " + text);

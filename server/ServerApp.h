@@ -5,13 +5,16 @@
 // user-interface language, makes sure only one server runs (the named lock
 // "KelmoradNWEPServer2012"), then runs the hidden main dialog (CServerDlg) on
 // the Qt event loop until the program is told to stop (SIGTERM or SIGINT) or
-// the server cannot start. Failures go to the system's event log.
+// the server cannot start. Failures go to the system's event log. Right after
+// it took the lock it writes a new administration token (AdminToken.h), which
+// it removes again when it ends.
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "foundation/FileHelpers.h"  // ReadConfigFile
 #include "foundation/LanguageSupport.h"
+#include "server/AdminToken.h"
 
 namespace platform {
 class SingleInstanceLock;
@@ -65,8 +68,14 @@ class CServerApp : public CLanguageSupport {
 
   // The folder of the program file, with a trailing "/", case kept.
   virtual std::string GetProgramFolder() const { return m_programFolder; }
+  // The wait cursor on or off (server/WaitCursor.h; nothing happens in
+  // DictHost, which has no window).
+  virtual void DoWaitCursor(bool on);
   // Writes one error event "title - text" to the event log.
   virtual void ReportServerEvent(const std::string& text, const std::string& title);
+
+  // The administration token of this run (empty when it could not be written).
+  const std::string& GetAdminToken() const { return m_adminToken.Token(); }
 
   // The language part of a "German|English|French" text; the string texts.
   using CLanguageSupport::LoadString;
@@ -75,5 +84,6 @@ class CServerApp : public CLanguageSupport {
  private:
   std::string m_programFolder;
   std::unique_ptr<platform::SingleInstanceLock> m_instanceLock;
+  CAdminTokenFile m_adminToken;
   int m_exitCode = kExitStartFailed;
 };

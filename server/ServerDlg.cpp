@@ -4,8 +4,12 @@
 
 #include <QCoreApplication>
 
+#include "client/shared/DesktopEntry.h"
+#include "client/shared/InstallHelper.h"
 #include "foundation/RegValue.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/fs/WinPath.h"
+#include "platform/text/Cp1252.h"
 #include "server/ServerApp.h"
 
 namespace {
@@ -37,6 +41,7 @@ CServerDlg::~CServerDlg() {
 
 bool CServerDlg::OnInitDialog() {
   if (!StartServer()) return false;
+  CreateShortcuts();
   if (IsIntranetEdition()) {
     CRegValue base(HKEY_LOCAL_MACHINE, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
     const std::string rootDir = base.ReadString("", "", "RootDir");
@@ -51,7 +56,60 @@ bool CServerDlg::OnInitDialog() {
 
 std::string CServerDlg::ReadConfigFile(const std::string& path) const { return ::ReadConfigFile(path); }
 
+void CServerDlg::CreateShortcuts() {
+  // The hot keys Ctrl+Alt+Shift+F10 and F12 of the shortcuts.
+  constexpr std::uint16_t kWebSiteHotKey = 0x779;
+  constexpr std::uint16_t kHelpHotKey = 0x77B;
+  CreateShellLink(kWebSiteHost, kWebSiteHost, kWebSiteAddress, kWebSiteHotKey);
+
+  const std::string helpLink = ReadShortcutRecord("ServerHelp");
+  const std::string title = std::filesystem::path(platform::MapWindowsPath(helpLink)).stem().string();
+  // The program folder ends with a separator: its parent is two steps up.
+  const std::filesystem::path parent = std::filesystem::path(m_app.GetProgramFolder()).parent_path().parent_path();
+  const std::string target = platform::NativeTo1252(parent / "Help" / "Server" / "Index.htm");
+  CreateShellLink("ServerHelp", platform::NativeTo1252(title), target, kHelpHotKey);
+}
+
+std::string CServerDlg::ReadShortcutRecord(const std::string& recordName) {
+  return CRegValue(HKEY_LOCAL_MACHINE, kShortcutRecords, recordName).ReadString(std::string());
+}
+
+bool CServerDlg::CreateShellLink(const std::string& recordName, const std::string& title, const std::string& target,
+                                 std::uint16_t hotKey) {
+  CInstallHelper helper;
+  const bool address = target.rfind("http://", 0) == 0 || target.rfind("https://", 0) == 0;
+  const std::string recorded = ReadShortcutRecord(recordName);
+  if (!recorded.empty() && !address) return helper.SetShortcutTarget(recorded, target);
+  if (!recorded.empty()) {
+    // An address is no path to re-target: the shortcut is written anew in
+    // its place, under its name, keeping its description.
+    const std::filesystem::path file = platform::PathForReading(recorded);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) return false;
+    std::string text;
+    std::string comment;
+    if (platform::ReadWholeFile(file, text)) GetDesktopEntryValue(text, "Comment", comment);
+    const std::string name = platform::NativeTo1252(file.stem());
+    return helper.CreateUrlShortcutInFolder(target, name + ".url", platform::Utf8To1252(comment),
+                                            platform::NativeTo1252(file.parent_path()), HKEY_LOCAL_MACHINE,
+                                            kShortcutRecords, recordName, hotKey, 0) >= 0;
+  }
+
+  const std::string serverLink = ReadShortcutRecord("Server");
+  const std::string::size_type cut = serverLink.find_last_of("\\/");
+  // No shortcut folder, or a title that would name no file: nothing to make.
+  if (cut == std::string::npos || title.empty()) return false;
+  const std::string folder = serverLink.substr(0, cut + 1);
+  const platform::HRESULT result =
+      address ? helper.CreateUrlShortcutInFolder(target, title + ".lnk", title, folder, HKEY_LOCAL_MACHINE,
+                                                 kShortcutRecords, recordName, hotKey, 0)
+              : helper.CreateShortcut(target, title + ".lnk", title, folder, HKEY_LOCAL_MACHINE, kShortcutRecords,
+                                      recordName, hotKey, 0);
+  return result >= 0;
+}
+
 bool CServerDlg::StartServer() {
+  m_server->SetAdminToken(m_app.GetAdminToken());
   m_server->SetRestartRequest([this] {
     QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(kRestartServerMessage)));
   });

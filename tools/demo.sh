@@ -79,6 +79,27 @@ for f in "$data"/Kelmorad2012DE.* "$data"/Kelmorad2012EN.* "$data"/Kelmorad.key;
   ln -s "$(realpath "$f")" "$server/$(basename "$f")"
 done
 port=$(sed -n 's/.*port="\([0-9]*\)".*/\1/p' "$server/DictHost.xml" | head -n 1)
+# The configured port lies in the kernel's range of ephemeral ports: any
+# connection of this machine may hold it. Then the demo takes a free port
+# below that range instead.
+port_busy() {
+  if command -v ss >/dev/null; then
+    [ -n "$(ss -Htan "( sport = :$1 )")" ]
+  else
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
+  fi
+}
+configured=$port
+if port_busy "$port"; then
+  for candidate in $(seq 20000 32767); do
+    if ! port_busy "$candidate"; then port=$candidate; break; fi
+  done
+  if [ "$port" = "$configured" ]; then echo "No free port for DictHost"; exit 1; fi
+  sed -i "s/port=\"$configured\"/port=\"$port\"/" "$server/DictHost.xml"
+  echo "Port $configured is in use: DictHost takes the free port $port instead"
+else
+  echo "DictHost takes its configured port $port"
+fi
 # A registry and runtime folder of the demo's own: it never meets an installed server.
 export KELMORAD_REGISTRY_DIR=$PWD/$server/registry KELMORAD_RUNTIME_DIR=$PWD/$server/run
 "$server/DictHost" -run minimized 2>"$server/events.log" &

@@ -11,6 +11,7 @@
 #include "console/tests/console_support.h"
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
+#include "server/AdminToken.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(AdminSessionTest, LoginTakesNamesAndSwitchesFromTheReply) {
     return {SysLoginReply("Netz & Werk V. 5.02|Network V. 5.02", "Netz", false, true)};
   };
   StartLoggedIn();
-  EXPECT_EQ(m_host->Received().front(), CAdminDeskModel::kSysLogin);
+  EXPECT_EQ(m_host->Received().front(), CAdminDeskModel::SysLoginCommand(console_test::kTestAdminToken));
   EXPECT_EQ(m_model->GetFullAppName(), "Netz & Werk V. 5.02|Network V. 5.02");
   EXPECT_EQ(m_model->GetAppName(), "Netz");
   EXPECT_EQ(m_model->WindowTitle(), "Administration Netz & Werk V. 5.02");
@@ -93,6 +94,32 @@ TEST_F(AdminSessionTest, ARefusedConnectionAtStartEndsTheConsole) {
   // Nothing more happens afterwards.
   EXPECT_FALSE(m_model->SendCommand(CAdminDeskModel::kRestartServer));
   EXPECT_EQ(m_env->view.ended, 1);
+}
+
+TEST_F(AdminSessionTest, WithoutAReadableAdministrationTokenTheConsoleCannotLogIn) {
+  const std::filesystem::path file = AdminTokenPath(m_env->Folder());
+  // Missing, unreadable (a folder in its place) and damaged token files.
+  const std::function<void()> spoil[] = {
+      [&] { std::filesystem::remove(file); },
+      [&] {
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+      },
+      [&] {
+        std::filesystem::remove_all(file);
+        std::ofstream(file, std::ios::binary) << "not a token";
+      },
+  };
+  for (const auto& apply : spoil) {
+    apply();
+    CAdminDeskModel model(m_env->app, m_env->view, console_test::FastTimings());
+    m_env->view.errors.clear();
+    model.Start();
+    EXPECT_FALSE(model.IsReady());
+    ASSERT_EQ(m_env->view.errors.size(), 1u);
+    EXPECT_EQ(m_env->view.errors[0].message, Text(console::IDS_NO_CONNECTION));
+    EXPECT_EQ(m_host->CountReceived("syslogin"), 0);
+  }
 }
 
 TEST_F(AdminSessionTest, AMinimisedStartWaitsThenHidesToTheTray) {

@@ -145,7 +145,7 @@ class ConsoleWithDictHost : public ::testing::Test {
   std::unique_ptr<TestClient> Admin(int port, std::string* reply = nullptr) {
     auto client = std::make_unique<TestClient>();
     EXPECT_TRUE(client->Connect(port));
-    EXPECT_TRUE(client->Send("<xml><command type=\"syslogin\"></command></xml>"));
+    EXPECT_TRUE(client->Send(m_host->SysLogin()));
     const auto answer = client->ReceiveContaining("type=\"syslogin\"");
     EXPECT_TRUE(answer.has_value());
     if (answer && reply) *reply = *answer;

@@ -9,6 +9,7 @@
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
 #include "foundation/XmlDoc.h"
+#include "server/AdminToken.h"
 
 namespace console_test {
 
@@ -141,6 +142,8 @@ ConsoleEnvironment::ConsoleEnvironment(const std::string& name, const std::strin
   InitDefaultRegistryBase(kConsoleRegistryBase);
   app.SetProgramFolder(m_folder.Path().string());
   app.SetLanguage(language);
+  std::filesystem::create_directories(AdminTokenPath(m_folder.Path()).parent_path());
+  std::ofstream(AdminTokenPath(m_folder.Path()), std::ios::binary) << kTestAdminToken << "\n";
 }
 
 void ConsoleEnvironment::WriteDictHostXml(int port) {

@@ -105,8 +105,12 @@ class RecordingView : public IAdminDeskView {
   int ended = 0;
 };
 
+// The administration token ConsoleEnvironment puts in its folder.
+inline const std::string kTestAdminToken(64, 'c');
+
 // A test's console: a folder with its own registry (and drive root and
-// runtime folder) holding DictHost.xml, the application object pointed at it
+// runtime folder) holding DictHost.xml and an administration token file
+// (kTestAdminToken), the application object pointed at it
 // in English or German, and the model on a RecordingView.
 class ConsoleEnvironment {
  public:

@@ -55,6 +55,9 @@ std::string WriteThroughTemporary(const std::filesystem::path& target, AtomicWri
                      : options.executable ? 0755
                      : options.privateFile ? 0600
                                            : 0644;
+  if (options.group >= 0 && ::fchown(fd.Get(), static_cast<uid_t>(-1), static_cast<gid_t>(options.group)) != 0) {
+    return discard(Reason("cannot set the group of", temp));
+  }
   if (::fchmod(fd.Get(), mode) != 0) return discard(Reason("cannot set the mode of", temp));
   if (std::string reason = produce(fd.Get(), temp); !reason.empty()) return discard(std::move(reason));
   if (::fsync(fd.Get()) != 0) return discard(Reason("cannot flush", temp));

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace platform {
 
@@ -78,6 +79,18 @@ bool SingleInstanceLock::IsHeld(std::string_view name) {
   const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return held;
+}
+
+bool SingleInstanceLock::WaitReleased(std::string_view name, int checks, std::chrono::milliseconds interval,
+                                      const PauseFunction& pause) {
+  for (int i = 0; i < checks && IsHeld(name); ++i) {
+    if (pause) {
+      pause(interval);
+    } else {
+      std::this_thread::sleep_for(interval);
+    }
+  }
+  return !IsHeld(name);
 }
 
 }  // namespace platform

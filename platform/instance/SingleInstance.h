@@ -4,7 +4,9 @@
 // whether it is held. The lock is an flock on "<name>.lock" in the runtime
 // folder, so the kernel releases it when the holder ends in any way (a crash
 // included); no stale lock survives.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace platform {
@@ -32,6 +34,16 @@ class SingleInstanceLock {
 
   // True when some process holds the lock of `name` now.
   static bool IsHeld(std::string_view name);
+
+  // How a wait passes the time between two checks.
+  using PauseFunction = std::function<void(std::chrono::milliseconds)>;
+  // Waits until no process holds the lock of `name` (a program that was
+  // told to end has ended): checks up to `checks` times, `interval` apart.
+  // Each pause runs `pause` (a program with windows keeps them alive there);
+  // without one the thread sleeps. True once the lock is free (at once when
+  // it is free already), false when it is still held after the last check.
+  static bool WaitReleased(std::string_view name, int checks, std::chrono::milliseconds interval,
+                           const PauseFunction& pause = {});
 
  private:
   int m_fd = -1;

@@ -53,6 +53,26 @@ TEST_F(FsTest, AtomicWriteSetsModes) {
   }
 }
 
+TEST_F(FsTest, AtomicWriteGivesTheFileItsGroupOrFailsWithoutWriting) {
+  const fs::path target = m_dir / "token";
+  ASSERT_EQ(WriteFileAtomically(target, "old"), "");
+  // Root may give any group, others one of their own.
+  const gid_t group = ::geteuid() == 0 ? 4242 : ::getegid();
+  ASSERT_EQ(WriteFileAtomically(target, "x", {.mode = 0640, .group = static_cast<long>(group)}), "");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, group);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  if (::geteuid() != 0) {
+    // A group this user is not in: refused, the old file stays.
+    EXPECT_NE(WriteFileAtomically(target, "y", {.group = 0}), "");
+    std::string back;
+    ASSERT_TRUE(ReadWholeFile(target, back));
+    EXPECT_EQ(back, "x");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
 TEST_F(FsTest, FailedAtomicWriteKeepsTheOldFile) {
   const fs::path target = m_dir / "missing-folder" / "store.bin";
   EXPECT_NE(WriteFileAtomically(target, "x"), "");

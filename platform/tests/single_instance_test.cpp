@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/instance/SingleInstance.h"
 
@@ -56,6 +58,34 @@ TEST_F(SingleInstanceTest, AHolderThatDiesReleasesTheLock) {
   EXPECT_FALSE(platform::SingleInstanceLock::IsHeld("Crash"));
   platform::SingleInstanceLock lock("Crash");
   EXPECT_TRUE(lock.Acquired());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SingleInstanceTest, WaitReleasedEndsWhenTheHolderLetsGoOrAfterItsChecks) {
+  using std::chrono::milliseconds;
+  // Free from the start: no pause at all.
+  int pauses = 0;
+  const auto count = [&](milliseconds) { ++pauses; };
+  EXPECT_TRUE(platform::SingleInstanceLock::WaitReleased("Probe", 5, milliseconds(1), count));
+  EXPECT_EQ(pauses, 0);
+
+  // Held for good: every check is made, then false.
+  auto holder = std::make_unique<platform::SingleInstanceLock>("Probe");
+  ASSERT_TRUE(holder->Acquired());
+  EXPECT_FALSE(platform::SingleInstanceLock::WaitReleased("Probe", 3, milliseconds(1), count));
+  EXPECT_EQ(pauses, 3);
+
+  // Released during the third pause: the wait ends there, with the interval asked for.
+  pauses = 0;
+  std::vector<milliseconds> asked;
+  EXPECT_TRUE(platform::SingleInstanceLock::WaitReleased("Probe", 10, milliseconds(7), [&](milliseconds pause) {
+    asked.push_back(pause);
+    if (++pauses == 3) holder.reset();
+  }));
+  EXPECT_EQ(asked, std::vector<milliseconds>(3, milliseconds(7)));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -14,6 +16,7 @@
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
 #include "platform/instance/SingleInstance.h"
+#include "server/AdminToken.h"
 #include "server/tests/dicthost_fixture.h"
 #include "server/tests/server_support.h"
 
@@ -23,14 +26,13 @@ using namespace server_test;
 using std::chrono::milliseconds;
 
 constexpr const char* kBase = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
-const std::string kSysLogin = "<xml><command type=\"syslogin\"></command></xml>";
 
 class DictHostTest : public DictHostFixture {
  protected:
   std::unique_ptr<TestClient> Admin() {
     auto admin = std::make_unique<TestClient>();
     EXPECT_TRUE(admin->Connect(m_host->Port()));
-    EXPECT_TRUE(admin->Send(kSysLogin));
+    EXPECT_TRUE(admin->Send(m_host->SysLogin()));
     EXPECT_TRUE(admin->ReceiveContaining("type=\"syslogin\"").has_value());
     return admin;
   }
@@ -185,6 +187,65 @@ TEST_F(DictHostTest, ASecondInstanceIsRefusedWhileTheFirstRuns) {
   EXPECT_FALSE(platform::SingleInstanceLock::IsHeld("KelmoradNWEPServer2012"));
 }
 
+TEST_F(DictHostTest, SysLoginNeedsTheTokenFromTheServersFileWhichGoesWithACleanStop) {
+  const std::filesystem::path file = AdminTokenPath(m_host->Folder());
+  struct stat st {};
+  ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+  const std::string token = m_host->AdminToken();
+  ASSERT_EQ(token.size(), kAdminTokenLength);
+
+  // Local peers without the token: no reply, no task runs, the peer is no administrator.
+  std::string wrong = token;
+  wrong[10] = wrong[10] == '0' ? '1' : '0';
+  for (const std::string& login : {SysLoginRequest(""), SysLoginRequest(wrong)}) {
+    TestClient intruder;
+    ASSERT_TRUE(intruder.Connect(m_host->Port()));
+    ASSERT_TRUE(intruder.Send(login));
+    ASSERT_TRUE(intruder.Send(SystemRequest("macros", "enable=\"0\"")));
+    ASSERT_TRUE(intruder.Send(SystemRequest("buildwebofficesetup", "server=\"" + HexEncode("x") + "\"", "5")));
+    ASSERT_TRUE(intruder.Send(SystemRequest("restartserver")));
+    EXPECT_FALSE(intruder.Receive(milliseconds(300))) << login;
+  }
+  auto client = LoggedIn("watcher");
+  ASSERT_TRUE(client->Send(SearchRequest("DE", "Haus")));
+  ASSERT_TRUE(client->ReceiveContaining("<result>"));  // no switch push came before it, no restart happened
+  EXPECT_EQ(CRegValue(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", "enablemacros")
+                .ReadDWord(1, "Settings\\", "enablemacros"),
+            1u);
+
+  // With the token the same task runs.
+  auto admin = Admin();
+  ASSERT_TRUE(admin->Send(SystemRequest("macros", "enable=\"0\"")));
+  EXPECT_TRUE(client->ReceiveContaining("type=\"macros\" enabled=\"0\""));
+
+  // A server error text never carries the token.
+  EXPECT_EQ(m_host->ErrorOutput().find(token), std::string::npos);
+  EXPECT_EQ(m_host->Stop(), 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+}
+
+TEST_F(DictHostTest, EachStartWritesANewTokenOverWhateverStoodThere) {
+  const std::filesystem::path file = AdminTokenPath(m_host->Folder());
+  const std::string first = m_host->AdminToken();
+  ASSERT_EQ(m_host->Stop(), 0);
+  // A link planted at the file's place is replaced, never written through.
+  const std::filesystem::path victim = m_folder->Path() / "victim.txt";
+  std::ofstream(victim) << "keep";
+  std::filesystem::create_symlink(victim, file);
+  ASSERT_TRUE(m_host->Start());
+  ASSERT_TRUE(m_host->WaitListening()) << m_host->ErrorOutput();
+  EXPECT_FALSE(std::filesystem::is_symlink(file));
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+  const std::string second = m_host->AdminToken();
+  ASSERT_EQ(second.size(), kAdminTokenLength);
+  EXPECT_NE(second, first);
+  auto admin = Admin();  // the new token works
+}
+
 TEST(DictHostStartTest, AMissingConfigurationEndsTheProgramWithItsReason) {
   TempFolder folder("missing-config");
   IsolateEnvironment(folder.Path());
@@ -199,6 +260,7 @@ TEST(DictHostStartTest, AMissingConfigurationEndsTheProgramWithItsReason) {
             "Die Konfigurationsdatei des Servers ist defekt! Bitte stellen Sie den urspr\xC3\xBCnglichen Zustand "
             "wieder her oder installieren Sie das Programm erneut!\n");
   EXPECT_FALSE(platform::SingleInstanceLock::IsHeld("KelmoradNWEPServer2012"));
+  EXPECT_FALSE(std::filesystem::exists(AdminTokenPath(folder.Path())));
 }
 
 TEST(DictHostStartTest, AUserDictionaryTooLargeToLoadStopsTheStartAndStaysInPlace) {

@@ -20,6 +20,8 @@ namespace {
 using namespace server_test;
 
 constexpr const char* kBase = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
+// The administration token the test servers expect.
+const std::string kToken(64, 'a');
 
 class DictServerTest : public ::testing::Test {
  protected:
@@ -41,6 +43,7 @@ class DictServerTest : public ::testing::Test {
   // A server with fake engines (kept in m_engines) configured with `config`.
   std::unique_ptr<CDictServer> MakeServer(const std::string& config, bool* ok = nullptr) {
     auto server = std::make_unique<CDictServer>();
+    server->SetAdminToken(kToken);
     server->SetEngineFactory([this](const std::string& id) {
       auto engine = std::make_unique<FakeEngine>(id);
       m_engines.push_back(engine.get());
@@ -93,7 +96,7 @@ TEST_F(DictServerTest, LoginReplyCarriesNamesContactAndSwitchesAsZeroOrOne) {
 TEST_F(DictServerTest, SysLoginReplyFromLoopbackOnly) {
   auto server = StandardServer();
   FakeConnection local;
-  server->OnMessage(&local, "<xml><command type=\"syslogin\"></command></xml>");
+  server->OnMessage(&local, SysLoginRequest(kToken));
   ASSERT_EQ(local.m_sent.size(), 1u);
   EXPECT_EQ(local.m_sent[0],
             "<xml><system type=\"syslogin\"><fullappname>Full &amp; Name V. 2012</fullappname><appname>Short"
@@ -104,11 +107,46 @@ TEST_F(DictServerTest, SysLoginReplyFromLoopbackOnly) {
   EXPECT_EQ(local.m_maxMessage, CSocketManager::kAdminMaxMessageSize);
 
   FakeConnection remote(false);
-  server->OnMessage(&remote, "<xml><command type=\"syslogin\"></command></xml>");
+  server->OnMessage(&remote, SysLoginRequest(kToken));
   server->OnMessage(&remote, SystemRequest("userdic", "enable=\"0\""));
   EXPECT_TRUE(remote.m_sent.empty());
   EXPECT_EQ(server->GetAdminConnections().size(), 1u);
   EXPECT_EQ(server->IsUserDicEnabled(), 1u);
+}
+
+TEST_F(DictServerTest, SysLoginWithoutTheRightTokenGetsNoReplyAndNoTasks) {
+  auto server = StandardServer();
+  std::string longer = kToken + "a";
+  std::string lastDiffers = kToken;
+  lastDiffers.back() = 'b';
+  const std::string requests[] = {
+      SysLoginRequest(""),
+      SysLoginRequest(std::string(64, 'b')),
+      SysLoginRequest(lastDiffers),
+      SysLoginRequest(kToken.substr(0, 63)),
+      SysLoginRequest(longer),
+      SysLoginRequest(std::string(64, 'A')),  // the same digits in upper case are another token
+      "<xml><command type=\"syslogin\" token=\"\"></command></xml>",
+      "<xml><command type=\"syslogin\"><token>" + kToken + "</token></command></xml>",
+  };
+  for (const std::string& request : requests) {
+    FakeConnection local;
+    server->OnMessage(&local, request);
+    server->OnMessage(&local, SystemRequest("userdic", "enable=\"0\""));
+    server->OnMessage(&local, SystemRequest("buildwebofficesetup", "server=\"" + HexEncode("evil") + "\"", "7"));
+    EXPECT_TRUE(local.m_sent.empty()) << request;
+    EXPECT_TRUE(server->GetAdminConnections().empty()) << request;
+    EXPECT_EQ(local.m_maxMessage, 0u) << request;
+  }
+  EXPECT_EQ(server->IsUserDicEnabled(), 1u);
+
+  // A server that was given no token answers no syslogin at all.
+  auto untokened = std::make_unique<CDictServer>();
+  FakeConnection local;
+  untokened->OnMessage(&local, SysLoginRequest(""));
+  untokened->OnMessage(&local, "<xml><command type=\"syslogin\" token=\"\"></command></xml>");
+  EXPECT_TRUE(local.m_sent.empty());
+  EXPECT_TRUE(untokened->GetAdminConnections().empty());
 }
 
 TEST_F(DictServerTest, DictionaryNamesDependOnConfiguredLanguages) {
@@ -194,8 +232,8 @@ TEST_F(DictServerTest, SessionsAreCountedAndRepeatedLoginsLeaveNoStaleEntry) {
   EXPECT_EQ(server->GetSessionConnections("S"), 1);
   EXPECT_EQ(server->GetSessionConnections("T"), 1);
   EXPECT_EQ(server->GetClientConnections().size(), 2u);
-  server->OnMessage(a.get(), "<xml><command type=\"syslogin\"></command></xml>");
-  server->OnMessage(a.get(), "<xml><command type=\"syslogin\"></command></xml>");
+  server->OnMessage(a.get(), SysLoginRequest(kToken));
+  server->OnMessage(a.get(), SysLoginRequest(kToken));
   EXPECT_EQ(server->GetAdminConnections().size(), 1u);
 
   server->OnClose(a.get());
@@ -231,7 +269,7 @@ TEST_F(DictServerTest, SwitchTasksStoreTheNumberAndPushZeroOrOneToEveryone) {
   auto server = StandardServer();
   FakeConnection client, admin, stranger;
   server->OnMessage(&client, LoginRequest("S"));
-  server->OnMessage(&admin, "<xml><command type=\"syslogin\"></command></xml>");
+  server->OnMessage(&admin, SysLoginRequest(kToken));
   for (const Case& c : cases) {
     client.m_sent.clear();
     admin.m_sent.clear();
@@ -269,7 +307,7 @@ TEST_F(DictServerTest, ErrorsGoToAdministratorsHexCodedAndShutdownToEveryone) {
   auto server = StandardServer();
   FakeConnection client, admin;
   server->OnMessage(&client, LoginRequest("S"));
-  server->OnMessage(&admin, "<xml><command type=\"syslogin\"></command></xml>");
+  server->OnMessage(&admin, SysLoginRequest(kToken));
   client.m_sent.clear();
   admin.m_sent.clear();
   server->BroadcastError("Fehler <x>");
@@ -289,7 +327,7 @@ TEST_F(DictServerTest, RestartTaskAsksTheOwnerOnlyForAdministrators) {
   server->OnMessage(&client, LoginRequest("S"));
   server->OnMessage(&client, SystemRequest("restartserver"));
   EXPECT_EQ(requests, 0);
-  server->OnMessage(&admin, "<xml><command type=\"syslogin\"></command></xml>");
+  server->OnMessage(&admin, SysLoginRequest(kToken));
   server->OnMessage(&admin, SystemRequest("restartserver"));
   server->OnMessage(&admin, SystemRequest("unknowntask"));
   EXPECT_EQ(requests, 1);
@@ -318,7 +356,7 @@ TEST_F(DictServerTest, ImportPassesTheItemsToTheGermanEngineAndConfirms) {
   };
   auto server = StandardServer();
   FakeConnection admin;
-  server->OnMessage(&admin, "<xml><command type=\"syslogin\"></command></xml>");
+  server->OnMessage(&admin, SysLoginRequest(kToken));
   for (const Case& c : cases) {
     admin.m_sent.clear();
     Engine("DE")->m_requests.clear();
@@ -340,7 +378,7 @@ TEST_F(DictServerTest, ImportPassesTheItemsToTheGermanEngineAndConfirms) {
 TEST_F(DictServerTest, ImportWithoutGermanEngineIsAFailure) {
   auto server = MakeServer(Config("<language id=\"EN\" file=\"en\"></language>"));
   FakeConnection admin;
-  server->OnMessage(&admin, "<xml><command type=\"syslogin\"></command></xml>");
+  server->OnMessage(&admin, SysLoginRequest(kToken));
   admin.m_sent.clear();
   server->OnMessage(&admin, SystemRequest("importuserwords", "", "3", InsertItem("a", "", "b", "")));
   ASSERT_EQ(admin.m_sent.size(), 1u);
@@ -355,7 +393,7 @@ TEST_F(DictServerTest, WebSetupIsWrittenWithTheServerInItsSlot) {
 
   auto server = StandardServer();
   FakeConnection admin;
-  server->OnMessage(&admin, "<xml><command type=\"syslogin\"></command></xml>");
+  server->OnMessage(&admin, SysLoginRequest(kToken));
 
   struct Case {
     std::string server;  // decoded text of the request

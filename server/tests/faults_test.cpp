@@ -137,7 +137,7 @@ TEST_F(DictHostFaultTest, AClientThatStopsReadingHoldsNobodyUp) {
   }
   auto admin = std::make_unique<TestClient>();
   ASSERT_TRUE(admin->Connect(m_host->Port()));
-  ASSERT_TRUE(admin->Send("<xml><command type=\"syslogin\"></command></xml>"));
+  ASSERT_TRUE(admin->Send(m_host->SysLogin()));
   ASSERT_TRUE(admin->ReceiveContaining("type=\"syslogin\""));
   ASSERT_TRUE(admin->Send(SystemRequest("macros", "enable=\"0\"")));
   EXPECT_TRUE(other->ReceiveContaining("type=\"macros\" enabled=\"0\""));

@@ -24,6 +24,7 @@
 #include "foundation/HexCodec.h"
 #include "platform/resources/Resources.h"
 #include "platform/zip/ZipReader.h"
+#include "server/AdminToken.h"
 #include "server/WebOfficeSetup.h"
 #include "tools/dictc/Compiler.h"
 
@@ -388,6 +389,10 @@ int DictHostProcess::SettledOpenDescriptors() const {
   return count;
 }
 
+std::string DictHostProcess::AdminToken() const { return ReadAdminToken(m_folder).value_or(std::string()); }
+
+std::string DictHostProcess::SysLogin() const { return SysLoginRequest(AdminToken()); }
+
 std::string DictHostProcess::ErrorOutput() const {
   std::ifstream in(m_folder / "stderr.txt", std::ios::binary);
   std::stringstream text;
@@ -399,6 +404,11 @@ std::string DictHostProcess::ErrorOutput() const {
 
 std::string LoginRequest(const std::string& session) {
   return "<xml><command type=\"login\" app=\"book\" session=\"" + session + "\" ip=\"127.0.0.1\"></command></xml>";
+}
+
+std::string SysLoginRequest(const std::string& token) {
+  if (token.empty()) return "<xml><command type=\"syslogin\"></command></xml>";
+  return "<xml><command type=\"syslogin\" token=\"" + token + "\"></command></xml>";
 }
 
 std::string SearchRequest(const std::string& language, const std::string& word) {

@@ -158,6 +158,10 @@ class DictHostProcess {
   // are closed by the server a little later); at most 2 s of waiting.
   int SettledOpenDescriptors() const;
   const std::filesystem::path& Folder() const { return m_folder; }
+  // The administration token the running program wrote ("" when none).
+  std::string AdminToken() const;
+  // The syslogin request with that token.
+  std::string SysLogin() const;
 
  private:
   std::filesystem::path m_folder;
@@ -175,6 +179,8 @@ std::string WebOfficeSetupSlotText(const std::filesystem::path& installer);
 
 // Request documents as the peers write them.
 std::string LoginRequest(const std::string& session);
+// syslogin carrying `token` (none when empty).
+std::string SysLoginRequest(const std::string& token);
 std::string SearchRequest(const std::string& language, const std::string& word);
 std::string SearchMWRequest(const std::string& language, const std::string& words);
 std::string GetUserWordsRequest(const std::string& language = "DE");

@@ -1,5 +1,6 @@
 // The steps that write what the server and the console read at their start:
 // the server's configuration file DictHost.xml and the registry values.
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "foundation/XmlDoc.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/WinPath.h"
+#include "setup/common/PortReservation.h"
 #include "setup/server/InstallerPaths.h"
 #include "setup/server/ServerInstaller.h"
 #include "setup/server/SetupStrings.h"
@@ -57,10 +59,25 @@ int CServerInstaller::WriteServerConfig() {
       CRegValue(HKEY_LOCAL_MACHINE, installer_paths::kInstalledFiles, "ServerXML")
           .SetString(installer_paths::RecordText(path));
     }
+    ReserveServerPort();
   }
   SetProgress(5, 1);
   if (IsCancelled()) return 0;
   return result;
+}
+
+void CServerInstaller::ReserveServerPort() {
+  // The port as the server reads it; without a usable one nothing is reserved.
+  const int port = std::atoi(m_port.c_str());
+  std::string note;
+  const std::string failure = setup::WritePortReservation(port, note);
+  if (!note.empty()) WriteLine(note);
+  if (failure.empty()) {
+    WriteLine("Port " + std::to_string(port) + " reserviert: " + setup::PortReservationFile().string());
+  } else {
+    // The server still runs without it, as long as no other program took the port.
+    WriteLine("Port nicht reserviert: " + failure);
+  }
 }
 
 int CServerInstaller::WriteServerRegistry() {

@@ -340,6 +340,9 @@ class CServerInstaller : public CSlotPatcher, public CLogFile {
   std::string RunSiteTool(const std::vector<std::string>& arguments, bool logOutput);
 
  private:
+  // Part of WriteServerConfig: the sysctl drop-in that reserves the port
+  // (setup/common/PortReservation.h); a failure is only a log line.
+  void ReserveServerPort();
   int m_progress = 0;
   IInstallerUi* m_ui = nullptr;
   QPointer<QObject> m_notifyWindow;

@@ -5,6 +5,7 @@
 #include "platform/instance/SingleInstance.h"
 #include "platform/ui/MessageBox.h"
 #include "setup/client/uninstall/UninstallStrings.h"
+#include "setup/common/PortReservation.h"
 #include "setup/common/RegistryValues.h"
 
 namespace {
@@ -107,7 +108,9 @@ bool CUninstaller::RemoveService() {
   SetStep(IDS_REMOVING_SERVICE, 15);
   const bool stopping = CServiceControl(m_serviceManager).StopService(kServiceName);
   Log(std::string("Stoppe ") + kServiceName + (stopping ? ": ok" : ": l\xE4uft nicht oder fehlt"));
-  for (int i = 0; i < m_settings.m_serverChecks && IsServerRunning(); ++i) Pause(m_settings.m_serverCheckInterval);
+  platform::SingleInstanceLock::WaitReleased(kServerInstanceName, m_settings.m_serverChecks,
+                                             m_settings.m_serverCheckInterval,
+                                             [this](std::chrono::milliseconds pause) { Pause(pause); });
   if (IsServerRunning()) {
     MarkFailed();
     Log(LoadText(IDS_SERVER_NOT_STOPPED) + " Der Service wird nicht entfernt.");
@@ -120,6 +123,9 @@ bool CUninstaller::RemoveService() {
   Pause(m_settings.m_pauseBeforeWrapper);
   const std::string wrapper = m_rootFolder.empty() ? std::string() : m_rootFolder + "Server\\KelmoradService2012.exe";
   if (FileExists(wrapper)) RunProgram(wrapper, {"-u"}, m_settings.m_programSeconds);
+  // The port reservation the setup wrote goes with the service.
+  const bool unreserved = setup::RemovePortReservation();
+  Log("Portreservierung " + setup::PortReservationFile().string() + (unreserved ? " entfernt" : " bleibt"));
   return true;
 }
 

@@ -65,7 +65,8 @@ class CUninstaller : public CUninstallFrame {
   // Stops the service and waits (up to the settings' checks) for the
   // server's end; a server that keeps running is message 10109 (not when
   // silent), a log line and a failed run, and its service is not removed.
-  // Otherwise the service wrapper removes the service ("-u").
+  // Otherwise the service wrapper removes the service ("-u") and the port
+  // reservation of the setup goes (setup/common/PortReservation.h).
   virtual bool RemoveService();
   // True while DictHost runs (its lock is held).
   virtual bool IsServerRunning();

@@ -200,7 +200,8 @@ std::vector<std::string> InstallerFixture::UnrecordedFiles() const {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path relative = it->path().lexically_relative(root);
-    if (*relative.begin() == "run" || relative == "usr/sbin") {
+    // The port reservation is no install record: the uninstaller removes it by its fixed name.
+    if (*relative.begin() == "run" || relative == "usr/sbin" || relative == "etc/sysctl.d") {
       it.disable_recursion_pending();
       continue;
     }

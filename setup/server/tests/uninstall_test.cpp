@@ -13,6 +13,7 @@
 #include "platform/fs/Locations.h"
 #include "server/tests/server_support.h"
 #include "setup/common/ChildProcess.h"
+#include "setup/common/PortReservation.h"
 #include "setup/common/RegistryValues.h"
 #include "setup/common/ServiceControl.h"
 #include "setup/common/WebServerStandIn.h"
@@ -66,6 +67,10 @@ TEST_F(UninstallAfterInstallTest, NetworkEdition) {
   ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
   CStandInServiceManager services;
   ASSERT_TRUE(services.IsRunning("KelmoradService2012"));
+  // The configured port is reserved below the test's platform root.
+  const fs::path reservation = m_machine->Root() / "etc/sysctl.d/60-kelmorad2012-dicthost.conf";
+  EXPECT_EQ(reservation, setup::PortReservationFile());
+  EXPECT_THAT(ReadFile(reservation), HasSubstr("\nnet.ipv4.ip_local_reserved_ports = " + std::to_string(port) + "\n"));
 
   // What nobody recorded: the user's notes, a link planted in a recorded
   // folder that leads out of the installation, and a record through it.
@@ -89,6 +94,7 @@ TEST_F(UninstallAfterInstallTest, NetworkEdition) {
   EXPECT_THAT(UninstallLog(), HasSubstr("Abgelehnt: " + planted));
   EXPECT_FALSE(services.IsInstalled("KelmoradService2012"));
   EXPECT_FALSE(services.RunningPid("KelmoradService2012").has_value());
+  EXPECT_FALSE(fs::exists(reservation));
   EXPECT_FALSE(fs::exists(Install() / "Server/Uninstall"));
   EXPECT_FALSE(fs::exists(m_machine->Root() / "usr/local/share/applications/KELMORAD 2012 Netzwerk"));
   EXPECT_FALSE(fs::exists(m_machine->Root() / "etc/xdg/autostart/KELMORAD 2012 Netzwerk Administration.desktop"));

@@ -47,7 +47,7 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
     EXPECT_TRUE(host.WaitListening()) << host.ErrorOutput();
     server_test::TestClient admin;
     EXPECT_TRUE(admin.Connect(host.Port()));
-    EXPECT_TRUE(admin.Send("<xml><command type=\"syslogin\"></command></xml>"));
+    EXPECT_TRUE(admin.Send(host.SysLogin()));
     EXPECT_TRUE(admin.ReceiveContaining("type=\"syslogin\"").has_value());
     EXPECT_TRUE(admin.Send(
         server_test::SystemRequest("buildwebofficesetup", "server=\"" + HexEncode(kUrl) + "\"", "41")));
