@@ -486,7 +486,15 @@ bool CUserDicStore::LockForReading(uint32_t timeoutMs) {
 }
 
 bool CUserDicStore::Refresh(uint32_t timeoutMs) {
-  if (!Lock(timeoutMs)) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  if (!m_mutex.try_lock_until(deadline)) return false;
+  // No file on disk and none read before: nothing to refresh, and no lock
+  // file is made beside a store nobody has written yet.
+  const bool nothingStored = !m_unsaved && !m_fileStamp && !StampOfFile();
+  m_mutex.unlock();
+  if (nothingStored) return true;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (!Lock(static_cast<uint32_t>(std::max<std::int64_t>(left.count(), 0)))) return false;
   Unlock();
   return true;
 }

@@ -75,7 +75,7 @@ class DictHostConsistencyTest : public DictHostFixture {
   std::unique_ptr<TestClient> Admin() {
     auto admin = std::make_unique<TestClient>();
     EXPECT_TRUE(admin->Connect(m_host->Port()));
-    EXPECT_TRUE(admin->Send("<xml><command type=\"syslogin\"></command></xml>"));
+    EXPECT_TRUE(admin->Send(m_host->SysLogin()));
     EXPECT_TRUE(admin->ReceiveContaining("type=\"syslogin\""));
     return admin;
   }

@@ -301,6 +301,13 @@ CUninstallFrame::Removal CUninstallFrame::RemoveRecordedFile(const std::string& 
     return Removal::Failed;
   }
   Log("Gel\xF6scht: " + path);
+  // The lock file the programs keep beside a data file they share (the user
+  // dictionary's "<file>.lock") goes with it; only a regular file, never a link.
+  const fs::path lockFile = real.string() + ".lock";
+  struct stat lockStat {};
+  if (::lstat(lockFile.c_str(), &lockStat) == 0 && S_ISREG(lockStat.st_mode) && ::unlink(lockFile.c_str()) == 0) {
+    Log("Gel\xF6scht: " + path + ".lock");
+  }
   return Removal::Deleted;
 }
 
