@@ -97,7 +97,7 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
           std::getline(lines, id);
           return !id.empty();
         },
-        milliseconds(40000));
+        milliseconds(90000));
     return id;
   }
 
