@@ -35,7 +35,9 @@ CAdminDeskTimings RealServerTimings() {
   CAdminDeskTimings t;
   t.loginWait = milliseconds(10000);
   t.confirmationWait = milliseconds(15000);
-  t.reconnectWait = milliseconds(300);
+  // Long enough for a restarted server to listen again on a loaded machine
+  // (the console tries once after this wait).
+  t.reconnectWait = milliseconds(3000);
   return t;
 }
 
