@@ -7,6 +7,7 @@
 #include "foundation/ErrorList.h"
 
 class CUserDicStore;
+class CXmlDoc;
 
 class CDictionaryBase : public CErrorList {
  public:
@@ -29,6 +30,18 @@ class CDictionaryBase : public CErrorList {
   virtual bool SearchMW(const std::string& request, std::string& reply, int mergeUserEntries) {
     (void)request, (void)reply, (void)mergeUserEntries;
     return true;
+  }
+  // The same two requests already parsed: `request` is the document read
+  // from `text` (its position may be anywhere), so a host that read it
+  // itself does not have it read again. By default the text is searched.
+  virtual bool SearchParsed(CXmlDoc& request, const std::string& text, std::string& reply, int mergeUserEntries) {
+    (void)request;
+    return Search(text, reply, mergeUserEntries);
+  }
+  virtual bool SearchMWParsed(CXmlDoc& request, const std::string& text, std::string& reply,
+                              int mergeUserEntries) {
+    (void)request;
+    return SearchMW(text, reply, mergeUserEntries);
   }
   virtual bool GetUserWords(const std::string& request, std::string& reply) {
     (void)request, (void)reply;

@@ -166,9 +166,10 @@ class CRVMediumMemory : public CDictionaryBase {
   // it is. User entries are merged when `mergeUserEntries` is not 0 and the
   // request's useddics asks for them. Always true.
   bool Search(const std::string& request, std::string& reply, int mergeUserEntries) override;
+  bool SearchParsed(CXmlDoc& request, const std::string& text, std::string& reply, int mergeUserEntries) override;
 
-  // Walks the index for one page and appends one sort key to `keys` and one
-  // result line to `lines` per entry. `searchKey` may carry a highlight text
+  // Walks the index for one page and appends one sort key to `keys` (a view
+  // of the index's search word) and one result line to `lines` per entry. `searchKey` may carry a highlight text
   // after its last "|" (as may `typedSearchWord`). `direction` +1 walks up,
   // -1 down; `startId` 0 starts a new search at the key, any other id the
   // entry after (up) or before (down) it; at most `count` entries (capped at
@@ -176,7 +177,7 @@ class CRVMediumMemory : public CDictionaryBase {
   // the whole index (up to kMaxLikeCount + 1); `found` is set when an entry's
   // search word equals the key. With `records`, each entry is also appended
   // decoded. False when an entry text could not be read.
-  bool SearchPrivMain(std::vector<std::string>& keys, std::vector<std::string>& lines, std::string searchKey,
+  bool SearchPrivMain(std::vector<std::string_view>& keys, std::vector<std::string>& lines, std::string searchKey,
                       std::string typedSearchWord, const std::string& likePattern,
                       const std::string& typedLikePattern, int direction, std::int64_t startId,
                       std::int64_t count, int& likeCount, int& found, std::vector<CSearchResultRecord>* records);
@@ -205,8 +206,9 @@ class CRVMediumMemory : public CDictionaryBase {
   // passes 201); `found` is set to 1 when an entry's key equals the search
   // key. With `records`, each merged entry is also appended there (id,
   // status, marked word, sort key, relation, word2). A store that cannot be
-  // had or locked adds nothing.
-  void AddUserEntries(std::vector<std::string>& keys, std::vector<std::string>& lines, const std::string& searchKey,
+  // had or locked adds nothing. The keys it adds are views of the store's
+  // keys, valid until the store changes.
+  void AddUserEntries(std::vector<std::string_view>& keys, std::vector<std::string>& lines, const std::string& searchKey,
                       const std::string& typedSearchWord, const std::string& likePattern,
                       const std::string& typedLikePattern, int direction, const std::string& userStartId,
                       std::int64_t count, int& likeCount, int& found, std::vector<CSearchResultRecord>* records,
@@ -255,7 +257,12 @@ class CRVMediumMemory : public CDictionaryBase {
     CTransFile::HandlePtr file;      // the .TRN this search reads
     std::int64_t start = 0;          // file offset of bytes[0]
     std::size_t size = 0;            // bytes held
-    std::unique_ptr<unsigned char[]> bytes;  // made at the first read, never zero-filled
+    std::unique_ptr<unsigned char[]> bytes;  // taken at the first read, never zero-filled
+    CTransWindow() = default;
+    CTransWindow(const CTransWindow&) = delete;
+    CTransWindow& operator=(const CTransWindow&) = delete;
+    // Gives the buffer back to the thread's spare (TakeWindowBuffer).
+    ~CTransWindow();
   };
   // The stored text of the entry at `position` (what ReadWord gives), read
   // through `window`; `direction` says which way the search walks and
@@ -320,6 +327,8 @@ class CRVMediumMemory : public CDictionaryBase {
   // lets the user dictionary add its entries. A document that is not such a
   // command leaves `reply` as it was. Always true.
   bool SearchMW(const std::string& request, std::string& reply, int mergeUserEntries) override;
+  bool SearchMWParsed(CXmlDoc& request, const std::string& text, std::string& reply,
+                      int mergeUserEntries) override;
   // Appends the dictionary entries whose search word is the sort key of
   // `text` to the three lists (sort key, result line, position as id text)
   // and returns how many. `firstHeadword` (may be null), when empty, receives

@@ -25,6 +25,14 @@ constexpr std::int64_t kTransWindowSize = 8192;
 constexpr std::size_t kTransWindowCapacity =
     std::max<std::size_t>(static_cast<std::size_t>(kTransWindowSize), fileset::kMaxRecordLength);
 
+// The window buffer of the thread's last search, kept for its next one.
+thread_local std::unique_ptr<unsigned char[]> t_spareWindowBuffer;
+
+std::unique_ptr<unsigned char[]> TakeWindowBuffer() {
+  if (t_spareWindowBuffer) return std::move(t_spareWindowBuffer);
+  return std::make_unique_for_overwrite<unsigned char[]>(kTransWindowCapacity);
+}
+
 bool IsUpperLetter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 
 // Keys come from outside; a NUL would end them early in the byte compares.
@@ -75,9 +83,22 @@ int ComparePrefix(const char* word, std::string_view key) {
   return 0;
 }
 
-// Base64 with "=" padding, as the stored texts are written.
+// Base64 with "=" padding, as the stored texts are written. Three bytes are
+// two 12-bit halves, each written as its two letters from one table.
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+struct Base64PairTable {
+  char pairs[4096][2];
+  constexpr Base64PairTable() : pairs() {
+    for (int v = 0; v < 4096; ++v) {
+      pairs[v][0] = kBase64Alphabet[v >> 6];
+      pairs[v][1] = kBase64Alphabet[v & 63];
+    }
+  }
+};
+constexpr Base64PairTable kBase64Pairs;
+
 void AppendBase64(std::string& out, const unsigned char* bytes, std::size_t count) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   const std::size_t start = out.size();
   out.resize(start + (count + 2) / 3 * 4);
   char* p = out.data() + start;
@@ -85,17 +106,15 @@ void AppendBase64(std::string& out, const unsigned char* bytes, std::size_t coun
   for (; i + 3 <= count; i += 3, p += 4) {
     const std::uint32_t v = static_cast<std::uint32_t>(bytes[i]) << 16 | static_cast<std::uint32_t>(bytes[i + 1]) << 8 |
                             bytes[i + 2];
-    p[0] = kAlphabet[v >> 18];
-    p[1] = kAlphabet[(v >> 12) & 63];
-    p[2] = kAlphabet[(v >> 6) & 63];
-    p[3] = kAlphabet[v & 63];
+    std::memcpy(p, kBase64Pairs.pairs[v >> 12], 2);
+    std::memcpy(p + 2, kBase64Pairs.pairs[v & 0xFFF], 2);
   }
   if (i < count) {
     const std::uint32_t v = static_cast<std::uint32_t>(bytes[i]) << 16 |
                             (i + 1 < count ? static_cast<std::uint32_t>(bytes[i + 1]) << 8 : 0);
-    p[0] = kAlphabet[v >> 18];
-    p[1] = kAlphabet[(v >> 12) & 63];
-    p[2] = i + 1 < count ? kAlphabet[(v >> 6) & 63] : '=';
+    p[0] = kBase64Alphabet[v >> 18];
+    p[1] = kBase64Alphabet[(v >> 12) & 63];
+    p[2] = i + 1 < count ? kBase64Alphabet[(v >> 6) & 63] : '=';
     p[3] = '=';
   }
 }
@@ -160,6 +179,10 @@ void CRVMediumMemory::PrepareSearchTables() {
   m_indexSorted = sorted;
 }
 
+CRVMediumMemory::CTransWindow::~CTransWindow() {
+  if (bytes && !t_spareWindowBuffer) t_spareWindowBuffer = std::move(bytes);
+}
+
 CTransFile::HandlePtr CRVMediumMemory::TransHandle() {
   return IsHostDrivenRefresh() ? m_transFile.Current() : m_transFile.Refresh(m_transPath);
 }
@@ -193,7 +216,7 @@ bool CRVMediumMemory::ReadEntryBytes(int position, CTransWindow& window, int dir
       const std::int64_t windowEnd = window.start + static_cast<std::int64_t>(window.size);
       bool have = begin >= window.start && begin + length <= windowEnd;
       if (!have) {
-        if (!window.bytes) window.bytes = std::make_unique_for_overwrite<unsigned char[]>(kTransWindowCapacity);
+        if (!window.bytes) window.bytes = TakeWindowBuffer();
         // Read ahead in the walk's direction, within the data of the file, up
         // to the entries the walk may still take (entries stand in index
         // order in the file).
@@ -311,7 +334,7 @@ std::int64_t NextMaskMatch(const PatternMasks& masks, std::int64_t p, std::int64
 
 }  // namespace
 
-bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector<std::string>& lines,
+bool CRVMediumMemory::SearchPrivMain(std::vector<std::string_view>& keys, std::vector<std::string>& lines,
                                      std::string searchKey, std::string typedSearchWord,
                                      const std::string& likePatternIn, const std::string& typedLikePattern,
                                      int direction, std::int64_t startId, std::int64_t count, int& likeCount,
@@ -373,17 +396,19 @@ bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector
     bool skip = d > 0 ? compared < 0 : compared > 0;
     if (!skip && mask != 0) skip = std::strstr(record.searchWord, likePattern.c_str()) == nullptr;
     if (!skip) {
-      keys.emplace_back(record.searchWord);
+      const std::string_view searchWord(record.searchWord);
+      const std::string_view category(record.category);
+      keys.push_back(searchWord);
       std::string_view bytes;
       if (!ReadEntryBytes(static_cast<int>(p), window, d, n, bytes)) {
         result = false;
         break;
       }
       std::string& line = lines.emplace_back();
-      line.reserve(96 + (bytes.size() + 2) / 3 * 4 + 2 * std::strlen(record.searchWord) + std::strlen(record.category));
+      line.reserve(96 + (bytes.size() + 2) / 3 * 4 + 2 * searchWord.size() + category.size());
       if (plain) {
         // Nothing to mark or decode: the stored text goes straight into the line.
-        AppendResultLineHead(line, p, record.searchWord, record.category);
+        AppendResultLineHead(line, p, searchWord, category);
         AppendBase64(line, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
         line += kResultLineTail;
       } else {
@@ -401,9 +426,9 @@ bool CRVMediumMemory::SearchPrivMain(std::vector<std::string>& keys, std::vector
           entry.category = record.category;
           records->push_back(std::move(entry));
         }
-        AppendResultLine(line, p, record.searchWord, record.category, stored);
+        AppendResultLine(line, p, searchWord, category, stored);
       }
-      if (mask == 0 && key == record.searchWord) found = 1;
+      if (mask == 0 && key == searchWord) found = 1;
       --n;
     }
     p += d;
@@ -442,10 +467,16 @@ int CRVMediumMemory::SearchWord(const std::string& word) {
 }
 
 bool CRVMediumMemory::Search(const std::string& request, std::string& reply, int mergeUserEntries) {
-  Trace("CRVMediumMemory::Search reached");
-  if (m_trace) Trace("data: " + request);
   CXmlDoc doc;
   doc.SetDoc(request);
+  return SearchParsed(doc, request, reply, mergeUserEntries);
+}
+
+bool CRVMediumMemory::SearchParsed(CXmlDoc& doc, const std::string& request, std::string& reply,
+                                   int mergeUserEntries) {
+  Trace("CRVMediumMemory::Search reached");
+  if (m_trace) Trace("data: " + request);
+  doc.ResetPos();
   if (!doc.FindElem("xml")) {
     Trace("CRVMediumMemory::Search exit");
     return true;
@@ -474,24 +505,24 @@ bool CRVMediumMemory::Search(const std::string& request, std::string& reply, int
       }
     }
   }
-  if (!seen[kDirection]) fields[kDirection] = "up";
-  if (!seen[kResults]) fields[kResults] = "100";
-  if (!seen[kUsedDics]) fields[kUsedDics] = "3";
-  const std::string& directionText = fields[kDirection];
+  // Absent fields read as these.
+  auto fieldOr = [&](Field f, std::string_view absent) { return seen[f] ? std::string_view(fields[f]) : absent; };
+  const std::string_view directionText = fieldOr(kDirection, "up");
   const std::string& startIdText = fields[kStartId];
   const std::string& userStartId = fields[kUserStartId];
   std::string searchKey = std::move(fields[kSearchWord]);
   const std::string& typedSearchWord = fields[kOrigSearchWord];
   const std::string& likePattern = fields[kLikePattern];
   const std::string& typedLikePattern = fields[kOrigLikePattern];
-  const std::int64_t count = std::min(ReadLeadingNumber(fields[kResults]), kMaxSearchResults);
-  const std::int64_t usedDics = ReadLeadingNumber(fields[kUsedDics]);
+  const std::int64_t count = std::min(ReadLeadingNumber(fieldOr(kResults, "100")), kMaxSearchResults);
+  const std::int64_t usedDics = ReadLeadingNumber(fieldOr(kUsedDics, "3"));
 
   const int direction = directionText == "up" ? 1 : -1;
   if (typedSearchWord.find('|') != std::string::npos) searchKey = KeyWithHighlight(m_languageId, typedSearchWord);
   int found = searchKey.empty() ? 1 : 0;
   int likeCount = 0;
-  std::vector<std::string> keys, lines;
+  std::vector<std::string_view> keys;
+  std::vector<std::string> lines;
   if (usedDics & 1) {
     if (!SearchPrivMain(keys, lines, searchKey, typedSearchWord, likePattern, typedLikePattern, direction,
                         ReadLeadingNumber(startIdText), count, likeCount, found, nullptr)) {
@@ -550,7 +581,8 @@ bool CRVMediumMemory::SearchParams(const std::string& word, const std::string& l
   const int d = direction == "up" ? 1 : -1;
   int found = searchKey.empty() ? 1 : 0;
   int counter = 0;
-  std::vector<std::string> keys, lines;
+  std::vector<std::string_view> keys;
+  std::vector<std::string> lines;
   bool result = true;
   if (usedDics & 1)
     result = SearchPrivMain(keys, lines, searchKey, word, likeKey, likePattern, d, startId, count, counter, found,

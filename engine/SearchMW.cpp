@@ -186,10 +186,16 @@ bool SearchShorterForms(CMultiWordRun& run, const std::string& token, CMultiWord
 }  // namespace
 
 bool CRVMediumMemory::SearchMW(const std::string& request, std::string& reply, int mergeUserEntries) {
-  Trace("CRVMediumMemory::SearchMW reached");
-  if (IsTraceOn()) Trace("data: " + request);
   CXmlDoc doc;
   doc.SetDoc(request);
+  return SearchMWParsed(doc, request, reply, mergeUserEntries);
+}
+
+bool CRVMediumMemory::SearchMWParsed(CXmlDoc& doc, const std::string& request, std::string& reply,
+                                     int mergeUserEntries) {
+  Trace("CRVMediumMemory::SearchMW reached");
+  if (IsTraceOn()) Trace("data: " + request);
+  doc.ResetPos();
   if (!doc.FindElem("xml")) {
     Trace("CRVMediumMemory::SearchMW exit");
     return true;

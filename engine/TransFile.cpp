@@ -1,10 +1,63 @@
 #include "engine/TransFile.h"
 
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <mutex>
+
 namespace {
+
+// The copy out of a mapping in progress on this thread, to jump back to when
+// the mapped file turns out shorter than its mapping.
+thread_local sigjmp_buf* t_copyGuard = nullptr;
+struct sigaction g_previousBusAction {};
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  if (sigjmp_buf* guard = t_copyGuard) {
+    t_copyGuard = nullptr;
+    siglongjmp(*guard, 1);
+  }
+  // Not a guarded copy: what was there before decides.
+  if (g_previousBusAction.sa_flags & SA_SIGINFO) {
+    if (g_previousBusAction.sa_sigaction != nullptr) g_previousBusAction.sa_sigaction(signal, info, context);
+    return;
+  }
+  if (g_previousBusAction.sa_handler != SIG_DFL && g_previousBusAction.sa_handler != SIG_IGN) {
+    g_previousBusAction.sa_handler(signal);
+    return;
+  }
+  // The default action: restore it, and the faulting access, done again on
+  // return, ends the process as it would have without us.
+  ::sigaction(SIGBUS, &g_previousBusAction, nullptr);
+}
+
+void InstallBusHandler() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    // Not blocked while handled: the jump back leaves the mask as it was.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &g_previousBusAction);
+  });
+}
+
+// Copies `count` bytes of a mapping; false when the file behind it no longer
+// reaches that far.
+bool GuardedCopy(unsigned char* out, const unsigned char* from, std::size_t count) {
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) return false;
+  t_copyGuard = &jump;
+  std::memcpy(out, from, count);
+  t_copyGuard = nullptr;
+  return true;
+}
 
 std::int64_t ModificationNs(const struct stat& st) {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -25,11 +78,25 @@ std::int64_t ReadFully(int fd, std::int64_t offset, unsigned char* out, std::siz
 
 }  // namespace
 
+CTransFile::Handle::Handle(int fd, std::int64_t length) : m_fd(fd) {
+  if (fd < 0 || length <= 0 || static_cast<std::uint64_t>(length) > SIZE_MAX) return;
+  InstallBusHandler();
+  void* map = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_SHARED, fd, 0);
+  if (map == MAP_FAILED) return;
+  m_map = static_cast<const unsigned char*>(map);
+  m_mapLength = static_cast<std::size_t>(length);
+}
+
 CTransFile::Handle::~Handle() {
+  if (m_map != nullptr) ::munmap(const_cast<unsigned char*>(m_map), m_mapLength);
   if (m_fd >= 0) ::close(m_fd);
 }
 
 bool CTransFile::Handle::ReadAt(std::int64_t offset, unsigned char* out, std::size_t count) const {
+  if (m_map != nullptr && offset >= 0 && static_cast<std::uint64_t>(offset) <= m_mapLength &&
+      count <= m_mapLength - static_cast<std::size_t>(offset) &&
+      GuardedCopy(out, m_map + offset, count))
+    return true;
   return ReadFully(m_fd, offset, out, count) == static_cast<std::int64_t>(count);
 }
 
@@ -60,9 +127,12 @@ CTransFile::HandlePtr CTransFile::Refresh(const std::string& path) {
   m_path.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  auto handle = std::make_shared<const Handle>(fd);
   // Describe the file actually opened, not the one stat saw before.
-  if (::fstat(fd, &st) != 0) return nullptr;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  auto handle = std::make_shared<const Handle>(fd, static_cast<std::int64_t>(st.st_size));
   m_handle = std::move(handle);
   m_path = path;
   m_device = st.st_dev;

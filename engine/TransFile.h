@@ -1,7 +1,12 @@
 #pragma once
 // CTransFile: the one reader of an engine's entry text file (.TRN). The file
-// is held open between reads, so a search page costs one read instead of an
-// open, a read and a close per entry.
+// is held open and mapped into memory between reads, so a search page costs a
+// copy out of the mapping instead of an open, a read and a close per entry.
+//
+// A file cut short in place under its mapping would end a plain copy with a
+// bus error; the copy is guarded, so such a read fails (and falls back to a
+// read from the file) like a short read instead. Bytes past the mapped length
+// (a file that grew in place) are read from the file.
 //
 // A search takes the open file as a handle (Refresh or Current) and reads
 // through that handle for the whole search; the descriptor closes when the
@@ -29,7 +34,9 @@ class CTransFile {
   // One open descriptor of the file.
   class Handle {
    public:
-    explicit Handle(int fd) : m_fd(fd) {}
+    // Takes `fd`; maps its first `length` bytes (nothing when 0 or the
+    // mapping fails: every read then goes to the file).
+    Handle(int fd, std::int64_t length);
     ~Handle();
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
@@ -38,6 +45,8 @@ class CTransFile {
 
    private:
     int m_fd;
+    const unsigned char* m_map = nullptr;
+    std::size_t m_mapLength = 0;
   };
   using HandlePtr = std::shared_ptr<const Handle>;
 

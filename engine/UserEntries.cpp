@@ -83,8 +83,8 @@ bool IsUserResultLine(std::string_view line) {
 // greater; down (the list descending), after the last greater key or the last
 // user line of an equal key, so equal user entries keep their store order
 // when the page is read backwards and come before the dictionary's line.
-std::size_t MergePosition(const std::vector<std::string>& keys, const std::vector<std::string>& lines,
-                          const std::string& entryKey, bool up) {
+std::size_t MergePosition(const std::vector<std::string_view>& keys, const std::vector<std::string>& lines,
+                          std::string_view entryKey, bool up) {
   if (up) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
       if (CompareOverResultKey(keys[i], entryKey) > 0) return i;
@@ -210,7 +210,7 @@ void CRVMediumMemory::SetUserDicEnabled(int enabled, const std::string& userDocu
   m_userDicEnabled = enabled;
 }
 
-void CRVMediumMemory::AddUserEntries(std::vector<std::string>& keys, std::vector<std::string>& lines,
+void CRVMediumMemory::AddUserEntries(std::vector<std::string_view>& keys, std::vector<std::string>& lines,
                                      const std::string& searchKey, const std::string& typedSearchWord,
                                      const std::string& likePattern, const std::string& typedLikePattern,
                                      int direction, const std::string& userStartId, std::int64_t count,

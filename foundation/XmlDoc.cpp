@@ -1,6 +1,8 @@
 #include "foundation/XmlDoc.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "foundation/HexCodec.h"
 
@@ -162,6 +164,13 @@ int CXmlDoc::ParseElem(int iPosParent, int depth) {
   const int nLT = FindChar(m_aPos[iPos].nEndL, '<');
   if (nLT < 0) return ParseError("End tag of %s element not found", tag);
   m_aPos[iPos].nEndL = nLT;
+  // The common form "</name>" straight away; anything else is read token by token.
+  const std::size_t nNameAt = static_cast<std::size_t>(nLT) + 2;
+  if (nNameAt + tag.size() < m_strDoc.size() && m_strDoc[nLT + 1] == '/' &&
+      m_strDoc.compare(nNameAt, tag.size(), tag) == 0 && m_strDoc[nNameAt + tag.size()] == '>') {
+    m_aPos[iPos].nEndR = static_cast<int>(nNameAt + tag.size());
+    return iPos;
+  }
   token = Token{};
   token.nNext = nLT + 1;
   int nTokens = 0;
@@ -336,21 +345,46 @@ std::string GetChildValue(CXmlDoc& doc, std::string_view name, std::string_view 
   return hex ? HexDecode(data) : XmlUnescape(data);
 }
 
+namespace {
+
+// Whether one of the eight bytes of `word` is "&", "<" or ">" ("<" and ">"
+// differ only in bit 1). A byte is zero after the compare exactly when it
+// matched, and (v - 0x01..) & ~v & 0x80.. is non-zero exactly when v has a
+// zero byte.
+bool HasMarkupByte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const std::uint64_t amp = word ^ (kOnes * '&');
+  const std::uint64_t angle = (word | (kOnes * 0x02)) ^ (kOnes * '>');
+  return (((amp - kOnes) & ~amp) | ((angle - kOnes) & ~angle)) & kHighBits;
+}
+
+}  // namespace
+
 void AppendMarkupEscaped(std::string& out, std::string_view text) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char* entity = nullptr;
-    switch (text[i]) {
-      case '&': entity = "&amp;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      default: continue;
+  const char* run = text.data();
+  const char* const end = run + text.size();
+  for (const char* p = run; p != end;) {
+    const char* blockEnd = end;
+    if (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (!HasMarkupByte(word)) {
+        p += 8;
+        continue;
+      }
+      blockEnd = p + 8;
     }
-    out.append(text, from, i - from);
-    out += entity;
-    from = i + 1;
+    for (; p != blockEnd; ++p) {
+      const char c = *p;
+      if (c != '&' && c != '<' && c != '>') continue;
+      out.append(run, static_cast<std::size_t>(p - run));
+      if (c == '&') out.append("&amp;", 5);
+      else out.append(c == '<' ? "&lt;" : "&gt;", 4);
+      run = p + 1;
+    }
   }
-  out.append(text, from, text.size() - from);
+  out.append(run, static_cast<std::size_t>(end - run));
 }
 
 std::string MarkupEscaped(std::string_view text) {

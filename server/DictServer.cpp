@@ -306,10 +306,10 @@ void CDictServer::HandleEngineCommand(CConnection* connection, const std::string
   bool ok = false;
   switch (command) {
     case EngineCommand::Search:
-      ok = engine->Search(text, reply, static_cast<int>(m_switches.userDic));
+      ok = engine->SearchParsed(doc, text, reply, static_cast<int>(m_switches.userDic));
       break;
     case EngineCommand::SearchMW:
-      ok = engine->SearchMW(text, reply, static_cast<int>(m_switches.userDic));
+      ok = engine->SearchMWParsed(doc, text, reply, static_cast<int>(m_switches.userDic));
       break;
     case EngineCommand::GetUserWords:
       ok = engine->GetUserWords(text, reply);

@@ -133,7 +133,8 @@ void Merge(benchmark::State& state, int direction, const std::string& like) {
   const std::string key = like.empty() ? f.MiddleKey() : std::string();
   std::size_t merged = 0;
   for (auto _ : state) {
-    std::vector<std::string> keys = baseKeys, lines = baseLines;
+    std::vector<std::string_view> keys(baseKeys.begin(), baseKeys.end());
+    std::vector<std::string> lines = baseLines;
     int counter = 0, found = 0;
     f.Engine().AddUserEntries(keys, lines, key, key, like, like, direction, "", kPageSize, counter, found, nullptr, "");
     merged = lines.size() - baseLines.size();

@@ -139,6 +139,32 @@ TEST_F(HostDrivenTest, ReplacedEntryTextFileIsSeenAfterApplyChanges) {
   EXPECT_EQ(FirstStored("HAUS"), before);
 }
 
+// The held .TRN emptied and then rewritten in place (an administrator
+// copying over the file): the searches that reach past its end fail with the
+// error reply instead of ending the process, and once the whole file is back
+// the same searches give the same replies again, all without a poll.
+TEST_F(HostDrivenTest, EntryTextFileCutShortInPlaceFailsTheSearchAndRecovers) {
+  const std::string path = m_engine->GetTransPath();
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+  m_engine->SetHostDrivenRefresh(true);
+  Settle(*m_engine);
+  const std::string early = Search({.searchWord = "A", .results = "3"});
+  const std::string late = Search({.searchWord = "Z", .results = "3"});
+  ASSERT_FALSE(search_test::ParseReply(late).results.empty());
+
+  fs::resize_file(path, 0);
+  EXPECT_EQ(Search({.searchWord = "A", .results = "3"}), search_test::kFailedReply);
+  EXPECT_EQ(Search({.searchWord = "Z", .results = "3"}), search_test::kFailedReply);
+
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  EXPECT_EQ(Search({.searchWord = "A", .results = "3"}), early);
+  EXPECT_EQ(Search({.searchWord = "Z", .results = "3"}), late);
+}
+
 // Another writer (a second store on the same file, as another process has)
 // saves an entry; the search merges it only after the host applied the change.
 TEST_F(HostDrivenTest, UserDictionaryWrittenByAnotherStoreIsSeenAfterApplyChanges) {

@@ -12,6 +12,11 @@
 
 namespace search_test {
 
+// The reply of a search whose entry texts cannot be read.
+inline constexpr const char* kFailedReply =
+    "<xml><system type=\"error\" error=\"Der Server konnte die Suchabfrage nicht behandeln|server error. "
+    "Search failed.\" errorno=\"-5\"></system></xml>";
+
 // The children of a search command; empty fields are left out of it.
 struct Request {
   std::string searchWord;      // sort key

@@ -23,9 +23,6 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-constexpr const char* kFailedReply =
-    "<xml><system type=\"error\" error=\"Der Server konnte die Suchabfrage nicht behandeln|server error. "
-    "Search failed.\" errorno=\"-5\"></system></xml>";
 
 class SearchTest : public search_test::SharedSetTest<SearchTest> {
  protected:

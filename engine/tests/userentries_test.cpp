@@ -138,7 +138,7 @@ class UserEntriesTest : public ::testing::Test {
 // Merging into result pages
 
 // A page as tokens: "d:KEY" for a dictionary line, "u:word/word2" for a user line.
-std::vector<std::string> PageTokens(const std::vector<std::string>& keys, const std::vector<std::string>& lines) {
+std::vector<std::string> PageTokens(const std::vector<std::string_view>& keys, const std::vector<std::string>& lines) {
   std::vector<std::string> tokens;
   EXPECT_EQ(keys.size(), lines.size());
   for (const std::string& line : lines) {
@@ -159,7 +159,7 @@ std::vector<std::string> PageTokens(const std::vector<std::string>& keys, const 
 
 // Dictionary result lines for `keys` (search words of the loaded set), as a search writes them.
 void DictionaryPage(CRVMediumMemory& engine, const std::vector<std::string>& searchWords,
-                    std::vector<std::string>& keys, std::vector<std::string>& lines) {
+                    std::vector<std::string_view>& keys, std::vector<std::string>& lines) {
   for (const std::string& word : searchWords) {
     const int p = FindSearchWord(engine, word);
     ASSERT_GE(p, 0) << word;
@@ -225,7 +225,8 @@ TEST_F(UserEntriesTest, UserEntriesGoToTheirPlaceInThePage) {
   };
   for (const MergeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> keys, lines;
+    std::vector<std::string_view> keys;
+    std::vector<std::string> lines;
     DictionaryPage(*m_de, c.dictionary, keys, lines);
     int counter = 0, found = 0;
     m_de->AddUserEntries(keys, lines, c.key, c.typed, c.like, c.typedLike, c.direction, c.startId, c.count,
@@ -317,7 +318,8 @@ TEST_F(UserEntriesTest, SearchPagesCarryTheUserEntries) {
 TEST_F(UserEntriesTest, UserResultLineHasTheReplyForm) {
   m_store->AddEntry(Id(1), -1, "Haus", "n", "house", "n");
   m_store->AddEntry(Id(2), 7, "Hausboot", "", "houseboat", "");
-  std::vector<std::string> keys, lines;
+  std::vector<std::string_view> keys;
+    std::vector<std::string> lines;
   int counter = 0, found = 0;
   m_de->AddUserEntries(keys, lines, "HAUS", "Haus", "", "", +1, "", 5, counter, found, nullptr, "");
   const std::vector<std::string> expected = {
@@ -328,7 +330,7 @@ TEST_F(UserEntriesTest, UserResultLineHasTheReplyForm) {
           "</relation><translation>" + HexEncode("Hausboot") + "|" + HexEncode("houseboat") +
           "</translation></result>"};
   EXPECT_EQ(lines, expected);
-  EXPECT_EQ(keys, (std::vector<std::string>{"HAUS", "HAUSBOOT"}));
+  EXPECT_EQ(keys, (std::vector<std::string_view>{"HAUS", "HAUSBOOT"}));
   EXPECT_EQ(counter, 0);  // no like pattern, no count
 
   // The English engine sees the English side as the word.
@@ -336,7 +338,7 @@ TEST_F(UserEntriesTest, UserResultLineHasTheReplyForm) {
   lines.clear();
   m_en->AddUserEntries(keys, lines, "HOUSE", "house", "", "", +1, "", 5, counter, found, nullptr, "");
   EXPECT_EQ(PageTokens(keys, lines), (std::vector<std::string>{"u:house/Haus", "u:houseboat/Hausboot"}));
-  EXPECT_EQ(keys, (std::vector<std::string>{"HOUSE", "HOUSEBOAT"}));
+  EXPECT_EQ(keys, (std::vector<std::string_view>{"HOUSE", "HOUSEBOAT"}));
 }
 
 TEST_F(UserEntriesTest, LikeMatchCountStopsAfter201) {
@@ -351,7 +353,8 @@ TEST_F(UserEntriesTest, LikeMatchCountStopsAfter201) {
   } cases[] = {{"BOOT", 0, 201}, {"BOOT", 150, 201}, {"BOOT", 250, 250}, {"KAHN", 0, 37}, {"KAHN", 10, 47}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.like) + " from " + std::to_string(c.before));
-    std::vector<std::string> keys, lines;
+    std::vector<std::string_view> keys;
+    std::vector<std::string> lines;
     int counter = c.before, found = 0;
     m_de->AddUserEntries(keys, lines, "", "", c.like, "", +1, "", 3, counter, found, nullptr, "");
     EXPECT_EQ(counter, c.after);
@@ -511,7 +514,8 @@ TEST_F(UserEntriesTest, NoStoreIsAFailureForChangesOnly) {
   EXPECT_EQ(Change(Item("insert", nullptr, nullptr, "Haus", "n", "house", "n"), false), kFailed);
   EXPECT_EQ(Change(""), kOk);
   EXPECT_EQ(UserWords(*m_de), kEmptyUserWords);
-  std::vector<std::string> keys, lines;
+  std::vector<std::string_view> keys;
+    std::vector<std::string> lines;
   int counter = 0, found = 0;
   m_de->AddUserEntries(keys, lines, "HAUS", "Haus", "", "", +1, "", 5, counter, found, nullptr, "");
   EXPECT_TRUE(lines.empty());
@@ -543,7 +547,8 @@ TEST_F(UserEntriesTest, LockHeldByAnotherProcessIsAFailure) {
   EXPECT_EQ(UserWords(*m_de), kEmptyUserWords);
   std::vector<CRVMediumMemory::CUserWordRecord> records;
   EXPECT_FALSE(m_de->GetUserWordsArray(records, ""));
-  std::vector<std::string> keys, lines;
+  std::vector<std::string_view> keys;
+    std::vector<std::string> lines;
   int counter = 0, found = 0;
   m_de->AddUserEntries(keys, lines, "HAUS", "Haus", "", "", +1, "", 5, counter, found, nullptr, "");
   EXPECT_TRUE(lines.empty());
@@ -628,7 +633,8 @@ TEST_F(UserEntriesTest, HostileTextsTravelHexCoded) {
   EXPECT_EQ(GetChildValue(doc, "word", "", true), word);
   EXPECT_EQ(GetChildValue(doc, "cat", "", true), cat);
 
-  std::vector<std::string> keys, lines;
+  std::vector<std::string_view> keys;
+    std::vector<std::string> lines;
   int counter = 0, found = 0;
   m_de->AddUserEntries(keys, lines, "", "", "", "", +1, "", 5, counter, found, nullptr, "");
   ASSERT_EQ(lines.size(), 1u);
@@ -657,7 +663,8 @@ TEST_F(UserEntriesTest, StoredIdsAndKeysAreEscapedInReplies) {
   ASSERT_TRUE(doc.FindChildElem("id"));
   EXPECT_EQ(doc.GetChildData(), id);
 
-  std::vector<std::string> keys, lines;
+  std::vector<std::string_view> keys;
+    std::vector<std::string> lines;
   int counter = 0, found = 0;
   m_de->AddUserEntries(keys, lines, "", "", "", "", +1, "", 5, counter, found, nullptr, "");
   ASSERT_EQ(lines.size(), 1u);
@@ -671,7 +678,7 @@ TEST_F(UserEntriesTest, StoredIdsAndKeysAreEscapedInReplies) {
   EXPECT_EQ(line.GetChildData(), id);
   line.ResetChildPos();
   ASSERT_TRUE(line.FindChildElem("searchword"));
-  EXPECT_EQ(line.GetChildData(), keys[0] + ".");
+  EXPECT_EQ(line.GetChildData(), std::string(keys[0]) + ".");
 }
 
 // A store that records the user documents it is asked about.

@@ -328,6 +328,9 @@ TEST(XmlDoc, MalformedDocumentsFailWithTheirMessage) {
       {"<xml></xml", "End tag not completed for element xml"},
       {"<xml><a>1</a", "End tag not completed for element a"},
       {"<xml><a>1</a></XML>", "End tag does not correspond to xml"},
+      {"<xml><a>1</ab></xml>", "End tag does not correspond to a"},
+      {"<xml><ab>1</a></xml>", "End tag does not correspond to ab"},
+      {"<xml><a>1</a", "End tag not completed for element a"},
   };
   for (const Case& c : cases) {
     CXmlDoc doc;
@@ -339,6 +342,22 @@ TEST(XmlDoc, MalformedDocumentsFailWithTheirMessage) {
     EXPECT_EQ(doc.GetChildData(), "") << c.doc;
     EXPECT_EQ(doc.GetDataAt(1), "") << c.doc;
     EXPECT_EQ(doc.GetTagNameAt(1), "") << c.doc;
+  }
+}
+
+// End tags with blanks (or a quoted text) between their tokens read as the
+// plain form does.
+TEST(XmlDoc, EndTagsWithBlanksReadAsThePlainForm) {
+  for (const char* text : {"<xml><a>1</a><b>2</b></xml>", "<xml><a>1</a ><b>2</ b></xml >",
+                           "<xml><a>1</\ta\n><b>2</b \"x\"></xml>"}) {
+    const std::string doc = text;
+    CXmlDoc xml;
+    ASSERT_TRUE(xml.SetDoc(doc)) << doc << ": " << xml.GetError();
+    ASSERT_TRUE(xml.FindElem("xml"));
+    ASSERT_TRUE(xml.FindChildElem("a"));
+    EXPECT_EQ(xml.GetChildData(), "1");
+    ASSERT_TRUE(xml.FindChildElem("b"));
+    EXPECT_EQ(xml.GetChildData(), "2");
   }
 }
 
@@ -445,3 +464,35 @@ TEST(XmlDoc, LargeDocuments) {
 }
 
 }  // namespace
+
+// Markup escaping against the plain rule, byte by byte: every byte value at
+// every place of texts longer and shorter than a machine word, and texts
+// made only of the three characters.
+TEST(XmlDoc, MarkupEscapingTakesExactlyTheThreeCharacters) {
+  auto plain = [](std::string_view text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '&') out += "&amp;";
+      else if (c == '<') out += "&lt;";
+      else if (c == '>') out += "&gt;";
+      else out += c;
+    }
+    return out;
+  };
+  for (std::size_t length : {1u, 7u, 8u, 9u, 17u}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (int value = 0; value < 256; ++value) {
+        std::string text(length, 'a');
+        text[at] = static_cast<char>(value);
+        ASSERT_EQ(MarkupEscaped(text), plain(text)) << "length " << length << " at " << at << " byte " << value;
+      }
+    }
+  }
+  for (const std::string text : {"", "&<>", "&&&&&&&&&&&&&&&&&", "<<<<<<<<>>>>>>>>", "ab&cd<ef>gh&ij<kl>mn",
+                                 "\xFF\x80\x3E\x3C\x26\x3F\x3D\x24\x7E\x24\x2E"}) {
+    EXPECT_EQ(MarkupEscaped(text), plain(text)) << text;
+    std::string appended = "x";
+    AppendMarkupEscaped(appended, text);
+    EXPECT_EQ(appended, "x" + plain(text));
+  }
+}
