@@ -27,9 +27,15 @@ class CConnection {
   virtual bool IsLoopback() const { return false; }
   // The longest message accepted from the peer (see CSocketManager).
   virtual void SetMaxMessageSize(std::size_t bytes) { (void)bytes; }
+  // Marks the host keeps on the connection, bits of its own meaning (the
+  // server's: what the peer logged in as); 0 for a new connection. The host
+  // guards them as it guards its own state.
+  unsigned GetHostMarks() const { return m_hostMarks; }
+  void SetHostMarks(unsigned marks) { m_hostMarks = marks; }
 
  private:
   std::string m_name;
+  unsigned m_hostMarks = 0;
 };
 
 // Receives the transport's notifications, on the thread that runs the

@@ -172,11 +172,11 @@ int CDictServer::GetSessionConnections(const std::string& session) const {
 }
 
 bool CDictServer::IsClient(const CConnection* connection) const {
-  return std::find(m_clients.begin(), m_clients.end(), connection) != m_clients.end();
+  return (connection->GetHostMarks() & kClientMark) != 0;
 }
 
 bool CDictServer::IsAdmin(const CConnection* connection) const {
-  return std::find(m_admins.begin(), m_admins.end(), connection) != m_admins.end();
+  return (connection->GetHostMarks() & kAdminMark) != 0;
 }
 
 // ------------------------------------------------------------------ dispatcher
@@ -221,6 +221,7 @@ void CDictServer::HandleLogin(CConnection* connection, const std::string& sessio
     RemoveSession(connection->GetName());
   } else {
     m_clients.push_back(connection);
+    connection->SetHostMarks(connection->GetHostMarks() | kClientMark);
     if (!IsAdmin(connection)) connection->SetMaxMessageSize(kMaxClientMessage);
   }
   connection->SetName(session);
@@ -246,7 +247,8 @@ void CDictServer::OnClose(CConnection* connection) {
     Remove(m_clients, connection);
     RemoveSession(connection->GetName());
   }
-  Remove(m_admins, connection);
+  if (IsAdmin(connection)) Remove(m_admins, connection);
+  connection->SetHostMarks(connection->GetHostMarks() & ~(kClientMark | kAdminMark));
 }
 
 void CDictServer::HandleSearch(CConnection* connection, const std::string& text) {
@@ -337,7 +339,10 @@ void CDictServer::HandleSysLogin(CConnection* connection, const std::string& tex
   if (!AdminTokenMatches(m_adminToken, token)) return;
   const std::unique_lock<CRequestLock> lock(m_lock);
   MarkLoggedIn(connection);
-  if (!IsAdmin(connection)) m_admins.push_back(connection);
+  if (!IsAdmin(connection)) {
+    m_admins.push_back(connection);
+    connection->SetHostMarks(connection->GetHostMarks() | kAdminMark);
+  }
   connection->SetMaxMessageSize(CSocketManager::kAdminMaxMessageSize);
   connection->Send(BuildSysLoginReply(m_fullAppName, m_appName, GetDicNames(), m_admin, m_switches));
 }

@@ -179,6 +179,10 @@ class CDictServer : public CCommObserver {
   void SendToAll(const std::string& message);
   void AddSession(const std::string& session);
   void RemoveSession(const std::string& session);
+  // Whether the peer logged in (as a client, as an administrator): marks on
+  // the connection, set and cleared with the lists below.
+  static constexpr unsigned kClientMark = 1;
+  static constexpr unsigned kAdminMark = 2;
   bool IsClient(const CConnection* connection) const;
   bool IsAdmin(const CConnection* connection) const;
   CDictionaryBase* FindEngine(const std::string& languageId) const;
