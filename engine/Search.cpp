@@ -1,6 +1,6 @@
 // The exact and like-pattern search of CRVMediumMemory: the "search" command,
 // the index walk, the lookup of a word's first entry and the search with split
-// parameters.
+// parameters. The entry texts are read in engine/EntryReading.cpp.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -12,6 +12,7 @@
 #include "engine/FileSetFormat.h"
 #include "engine/RVMediumMemory.h"
 #include "engine/SortKeyBuilder.h"
+#include "foundation/Base64Coder.h"
 #include "foundation/XmlDoc.h"
 
 namespace {
@@ -19,20 +20,6 @@ namespace {
 constexpr const char* kSearchFailedReply =
     "<xml><system type=\"error\" error=\"Der Server konnte die Suchabfrage nicht behandeln|server error. "
     "Search failed.\" errorno=\"-5\"></system></xml>";
-// How much of the .TRN one read takes ahead (records average some 60 bytes).
-constexpr std::int64_t kTransWindowSize = 8192;
-// A window holds the read-ahead or one whole record, whichever is larger.
-constexpr std::size_t kTransWindowCapacity =
-    std::max<std::size_t>(static_cast<std::size_t>(kTransWindowSize), fileset::kMaxRecordLength);
-
-// The window buffer of the thread's last search, kept for its next one.
-thread_local std::unique_ptr<unsigned char[]> t_spareWindowBuffer;
-
-std::unique_ptr<unsigned char[]> TakeWindowBuffer() {
-  if (t_spareWindowBuffer) return std::move(t_spareWindowBuffer);
-  return std::make_unique_for_overwrite<unsigned char[]>(kTransWindowCapacity);
-}
-
 bool IsUpperLetter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 
 // Keys come from outside; a NUL would end them early in the byte compares.
@@ -81,42 +68,6 @@ int ComparePrefix(const char* word, std::string_view key) {
     if (a != b) return a < b ? -1 : 1;
   }
   return 0;
-}
-
-// Base64 with "=" padding, as the stored texts are written. Three bytes are
-// two 12-bit halves, each written as its two letters from one table.
-constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-struct Base64PairTable {
-  char pairs[4096][2];
-  constexpr Base64PairTable() : pairs() {
-    for (int v = 0; v < 4096; ++v) {
-      pairs[v][0] = kBase64Alphabet[v >> 6];
-      pairs[v][1] = kBase64Alphabet[v & 63];
-    }
-  }
-};
-constexpr Base64PairTable kBase64Pairs;
-
-void AppendBase64(std::string& out, const unsigned char* bytes, std::size_t count) {
-  const std::size_t start = out.size();
-  out.resize(start + (count + 2) / 3 * 4);
-  char* p = out.data() + start;
-  std::size_t i = 0;
-  for (; i + 3 <= count; i += 3, p += 4) {
-    const std::uint32_t v = static_cast<std::uint32_t>(bytes[i]) << 16 | static_cast<std::uint32_t>(bytes[i + 1]) << 8 |
-                            bytes[i + 2];
-    std::memcpy(p, kBase64Pairs.pairs[v >> 12], 2);
-    std::memcpy(p + 2, kBase64Pairs.pairs[v & 0xFFF], 2);
-  }
-  if (i < count) {
-    const std::uint32_t v = static_cast<std::uint32_t>(bytes[i]) << 16 |
-                            (i + 1 < count ? static_cast<std::uint32_t>(bytes[i + 1]) << 8 : 0);
-    p[0] = kBase64Alphabet[v >> 18];
-    p[1] = kBase64Alphabet[(v >> 12) & 63];
-    p[2] = i + 1 < count ? kBase64Alphabet[(v >> 6) & 63] : '=';
-    p[3] = '=';
-  }
 }
 
 void AppendResultLineHead(std::string& out, std::int64_t id, std::string_view searchWord, std::string_view relation) {
@@ -179,14 +130,6 @@ void CRVMediumMemory::PrepareSearchTables() {
   m_indexSorted = sorted;
 }
 
-CRVMediumMemory::CTransWindow::~CTransWindow() {
-  if (bytes && !t_spareWindowBuffer) t_spareWindowBuffer = std::move(bytes);
-}
-
-CTransFile::HandlePtr CRVMediumMemory::TransHandle() {
-  return IsHostDrivenRefresh() ? m_transFile.Current() : m_transFile.Refresh(m_transPath);
-}
-
 std::int64_t CRVMediumMemory::StartPosition(std::string_view key) const {
   // The table only for two capitals; a first capital alone gives its row's
   // start, anything else the start of the index.
@@ -194,74 +137,6 @@ std::int64_t CRVMediumMemory::StartPosition(std::string_view key) const {
   if (!IsUpperLetter(first)) return 0;
   const auto second = key.size() >= 2 ? static_cast<unsigned char>(key[1]) : 'A';
   return GetFirstTwoLetters(static_cast<char>(first), static_cast<char>(IsUpperLetter(second) ? second : 'A'));
-}
-
-bool CRVMediumMemory::ReadEntryBytes(int position, CTransWindow& window, int direction, std::int64_t ahead,
-                                     std::string_view& bytes) {
-  Trace("CRVMediumMemory::ReadWord reached");
-  if (m_trace) Trace("id: " + std::to_string(position));
-  bool result = false;
-  if (position >= 0 && position < m_indexCount) {
-    const CIndexRecord& record = m_index[static_cast<std::size_t>(position)];
-    if (!window.taken) {
-      window.file = TransHandle();
-      window.taken = true;
-      window.size = 0;
-    }
-    const std::int64_t header = m_transHeaderSize;
-    const std::int64_t begin = header + record.offset;
-    const std::int64_t length = std::min<std::int64_t>(record.length, static_cast<std::int64_t>(fileset::kMaxRecordLength));
-    if (window.file && length > 0) {
-      if (m_trace) Trace("openfile " + m_transPath + " ok");
-      const std::int64_t windowEnd = window.start + static_cast<std::int64_t>(window.size);
-      bool have = begin >= window.start && begin + length <= windowEnd;
-      if (!have) {
-        if (!window.bytes) window.bytes = TakeWindowBuffer();
-        // Read ahead in the walk's direction, within the data of the file, up
-        // to the entries the walk may still take (entries stand in index
-        // order in the file).
-        const std::int64_t size = std::max<std::int64_t>(kTransWindowSize, length);
-        const std::int64_t reach = std::max<std::int64_t>(ahead, 1);
-        std::int64_t start, end;
-        if (direction > 0) {
-          const auto last = static_cast<std::size_t>(std::min<std::int64_t>(reach, m_indexCount - position) + position);
-          start = begin;
-          end = std::max(std::min(begin + size, header + m_index[last].offset), begin + length);
-        } else {
-          const auto first = static_cast<std::size_t>(position + 1 - std::min<std::int64_t>(reach, position + 1));
-          end = begin + length;
-          start = std::min(std::max({end - size, header + m_index[first].offset, header}), begin);
-        }
-        window.size = static_cast<std::size_t>(end - start);
-        have = window.file->ReadAt(start, window.bytes.get(), window.size);
-        if (!have && (start != begin || end != begin + length)) {
-          // The file may have changed size: the record alone decides.
-          start = begin;
-          window.size = static_cast<std::size_t>(length);
-          have = window.file->ReadAt(start, window.bytes.get(), window.size);
-        }
-        window.start = start;
-        if (!have) window.size = 0;
-      }
-      if (have) {
-        Trace("seek ok");
-        Trace("read ok");
-        bytes = std::string_view(reinterpret_cast<const char*>(window.bytes.get()) + (begin - window.start),
-                                 static_cast<std::size_t>(length));
-        result = true;
-      }
-    }
-  }
-  Trace("CRVMediumMemory::ReadWord exit");
-  return result;
-}
-
-std::string CRVMediumMemory::ReadEntryText(int position, CTransWindow& window, int direction, std::int64_t ahead) {
-  std::string_view bytes;
-  std::string result;
-  if (ReadEntryBytes(position, window, direction, ahead, bytes))
-    AppendBase64(result, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  return result;
 }
 
 namespace {

@@ -161,3 +161,41 @@ void CBase64Coder::DecodeString(const char* text) {
   if (text == nullptr) return;
   Decode(text, std::strlen(text));
 }
+
+namespace {
+
+// The two letters of every 12-bit value: three bytes are written as two
+// look-ups.
+struct Base64PairTable {
+  char pairs[4096][2];
+  constexpr Base64PairTable() : pairs() {
+    for (int v = 0; v < 4096; ++v) {
+      pairs[v][0] = kAlphabet[v >> 6];
+      pairs[v][1] = kAlphabet[v & 63];
+    }
+  }
+};
+constexpr Base64PairTable kBase64Pairs;
+
+}  // namespace
+
+void AppendBase64(std::string& out, const unsigned char* bytes, std::size_t count) {
+  const std::size_t start = out.size();
+  out.resize(start + (count + 2) / 3 * 4);
+  char* p = out.data() + start;
+  std::size_t i = 0;
+  for (; i + 3 <= count; i += 3, p += 4) {
+    const std::uint32_t v = static_cast<std::uint32_t>(bytes[i]) << 16 | static_cast<std::uint32_t>(bytes[i + 1]) << 8 |
+                            bytes[i + 2];
+    std::memcpy(p, kBase64Pairs.pairs[v >> 12], 2);
+    std::memcpy(p + 2, kBase64Pairs.pairs[v & 0xFFF], 2);
+  }
+  if (i < count) {
+    const std::uint32_t v = static_cast<std::uint32_t>(bytes[i]) << 16 |
+                            (i + 1 < count ? static_cast<std::uint32_t>(bytes[i + 1]) << 8 : 0);
+    p[0] = kAlphabet[v >> 18];
+    p[1] = kAlphabet[(v >> 12) & 63];
+    p[2] = i + 1 < count ? kAlphabet[(v >> 6) & 63] : '=';
+    p[3] = '=';
+  }
+}

@@ -85,3 +85,7 @@ class CBase64Coder {
   std::size_t m_dataLength = 0;
   std::size_t m_textLength = 0;
 };
+
+// Appends the base64 text of `count` bytes to `out` (the standard encoding,
+// as CBase64Coder::Encode writes it), for writers that build a text in place.
+void AppendBase64(std::string& out, const unsigned char* bytes, std::size_t count);

@@ -73,6 +73,18 @@ TEST(Base64Coder, RoundTripsEveryLengthAndByteValue) {
   }
 }
 
+// The in-place writer gives the coder's text, after what stood there.
+TEST(Base64Coder, AppendedTextEqualsTheCodersText) {
+  std::string bytes;
+  for (int i = 0; i < 4200; ++i) bytes.push_back(static_cast<char>((i * 151 + 7) & 0xFF));
+  for (std::size_t n : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 255u, 256u, 257u, 4095u, 4096u, 4200u}) {
+    const std::string part = bytes.substr(0, n);
+    std::string out = "head";
+    AppendBase64(out, reinterpret_cast<const unsigned char*>(part.data()), part.size());
+    EXPECT_EQ(out, "head" + Encoded(part)) << n;
+  }
+}
+
 TEST(Base64Coder, BuffersGrowInBlocksAndStayNulTerminated) {
   CBase64Coder coder;
   EXPECT_EQ(coder.GetText(), nullptr);
