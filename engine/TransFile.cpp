@@ -7,14 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
 namespace {
 
 // The copy out of a mapping in progress on this thread, to jump back to when
-// the mapped file turns out shorter than its mapping.
-thread_local sigjmp_buf* t_copyGuard = nullptr;
+// the mapped file turns out shorter than its mapping. Volatile, and fenced
+// around the copy: to the compiler the copy never reads it, so it would
+// otherwise drop the store before the copy.
+thread_local sigjmp_buf* volatile t_copyGuard = nullptr;
 struct sigaction g_previousBusAction {};
 
 void OnBusError(int signal, siginfo_t* info, void* context) {
@@ -54,7 +57,9 @@ bool GuardedCopy(unsigned char* out, const unsigned char* from, std::size_t coun
   sigjmp_buf jump;
   if (sigsetjmp(jump, 0) != 0) return false;
   t_copyGuard = &jump;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   std::memcpy(out, from, count);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   t_copyGuard = nullptr;
   return true;
 }

@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace platform {
 namespace {
@@ -41,7 +39,10 @@ template <typename Producer>
 std::string WriteThroughTemporary(const std::filesystem::path& target, AtomicWriteOptions options,
                                   Producer produce) {
   const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
-  std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string leaf = ".";
+  leaf += target.filename().string();
+  leaf += ".XXXXXX";
+  std::string pattern = (dir / leaf).string();
   ScopedFd fd(::mkstemp(pattern.data()));
   const std::filesystem::path temp = pattern;
   if (fd.Get() < 0) return Reason("cannot create a temporary file for", target);
@@ -123,14 +124,23 @@ std::string CopyFileAtomically(const std::filesystem::path& source, const std::f
 
 bool ReadWholeFile(const std::filesystem::path& file, std::string& out) {
   out.clear();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    out.clear();
-    return false;
+  ScopedFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) return false;
+  struct stat st {};
+  // A folder opens, but reading it fails: it is no file to read.
+  if (::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      out.clear();
+      return false;
+    }
+    out.append(buffer, static_cast<std::size_t>(n));
   }
-  return true;
 }
 
 }  // namespace platform

@@ -80,6 +80,20 @@ TEST_F(FsTest, FailedAtomicWriteKeepsTheOldFile) {
   EXPECT_FALSE(ReadWholeFile(target, back));
 }
 
+// Neither a folder nor a missing file reads; an empty file reads as empty.
+TEST_F(FsTest, OnlyFilesRead) {
+  std::string back = "stale";
+  EXPECT_FALSE(ReadWholeFile(m_dir, back));
+  EXPECT_EQ(back, "");
+  back = "stale";
+  EXPECT_FALSE(ReadWholeFile(m_dir / "missing", back));
+  EXPECT_EQ(back, "");
+  ASSERT_EQ(WriteFileAtomically(m_dir / "empty", ""), "");
+  back = "stale";
+  EXPECT_TRUE(ReadWholeFile(m_dir / "empty", back));
+  EXPECT_EQ(back, "");
+}
+
 TEST_F(FsTest, AtomicCopyReplacesOnlyAfterAWholeCopy) {
   std::string big(300000, 'b');
   for (std::size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>(i % 251);
