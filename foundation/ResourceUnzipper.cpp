@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/resources/Resources.h"
@@ -43,12 +44,40 @@ void CResourceUnzipper::ClearReplacements() {
 }
 
 void CResourceUnzipper::ApplyReplacements(std::string& data) const {
+  // Same result as trying every placeholder, in order, at every offset, but
+  // only the offsets where one occurs are visited: the next occurrence of each
+  // placeholder is kept and looked for again only where a replacement wrote.
   const std::size_t n = data.size();
-  for (std::size_t p = 0; p < n; ++p) {
-    for (std::size_t i = 0; i < m_placeholders.size(); ++i) {
+  const std::size_t count = m_placeholders.size();
+  constexpr std::size_t kNone = std::string::npos;
+  // The first occurrence of placeholder `i` starting in [from, before).
+  const auto find = [&](std::size_t i, std::size_t from, std::size_t before) -> std::size_t {
+    const std::string& placeholder = m_placeholders[i];
+    if (from >= n || from >= before || placeholder.size() > n - from) return kNone;
+    const std::size_t end = before >= n ? n : std::min(n, before - 1 + placeholder.size());
+    if (end - from < placeholder.size()) return kNone;
+    const void* hit = ::memmem(data.data() + from, end - from, placeholder.data(), placeholder.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - data.data()) : kNone;
+  };
+  std::vector<std::size_t> next(count);
+  for (std::size_t i = 0; i < count; ++i) next[i] = find(i, 0, kNone);
+  for (;;) {
+    const std::size_t q = count == 0 ? kNone : *std::min_element(next.begin(), next.end());
+    if (q == kNone) break;
+    std::size_t written = q;  // end of the bytes written at q
+    for (std::size_t i = 0; i < count; ++i) {
       const std::string& placeholder = m_placeholders[i];
-      if (placeholder.size() <= n - p && std::memcmp(data.data() + p, placeholder.data(), placeholder.size()) == 0) {
-        std::memcpy(data.data() + p, m_values[i].data(), placeholder.size());
+      if (placeholder.size() <= n - q && std::memcmp(data.data() + q, placeholder.data(), placeholder.size()) == 0) {
+        std::memcpy(data.data() + q, m_values[i].data(), placeholder.size());
+        written = std::max(written, q + placeholder.size());
+      }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (next[i] != kNone && (next[i] <= q || next[i] < written)) {
+        next[i] = find(i, q + 1, kNone);  // passed, or read before it was written over
+      } else {
+        const std::size_t inside = find(i, q + 1, written);  // one the writing made
+        if (inside != kNone) next[i] = inside;
       }
     }
   }

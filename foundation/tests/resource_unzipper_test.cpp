@@ -3,7 +3,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,10 @@ TEST(ResourceUnzipperScan, ReplacesEveryOccurrenceIncludingFirstAndLastBytes) {
       {"AAAA", {{"AAAA", "BBBB"}, {"BBBB", "CC"}}, "CC  "},
       // ... but not by those tried before it at the same offset.
       {"AAAA", {{"BBBB", "CC"}, {"AAAA", "BBBB"}}, "BBBB"},
+      // A replacement can make a placeholder that starts inside it.
+      {"XAAY", {{"XA", "AB"}, {"BA", "C"}}, "AC Y"},
+      // Overlapping occurrences: the next offset sees the replaced bytes.
+      {"AAAAA", {{"AA", "A"}}, "A A A"},
       // No replacements: unchanged.
       {std::string("bytes\0\xFF", 7), {}, std::string("bytes\0\xFF", 7)},
   };
@@ -78,6 +85,43 @@ TEST(ResourceUnzipperScan, ReplacesEveryOccurrenceIncludingFirstAndLastBytes) {
     std::string data = c.data;
     unzipper.ApplyReplacements(data);
     EXPECT_EQ(data, c.expected) << c.data;
+  }
+}
+
+// Trying every placeholder, in order, at every offset: what the scan must equal.
+std::string ReplacedAtEveryOffset(std::string data, const std::vector<std::pair<std::string, std::string>>& pairs) {
+  for (std::size_t p = 0; p < data.size(); ++p) {
+    for (const auto& [placeholder, value] : pairs) {
+      if (data.compare(p, placeholder.size(), placeholder) == 0 && placeholder.size() <= data.size() - p) {
+        std::string padded = value;
+        padded.resize(placeholder.size(), ' ');
+        data.replace(p, placeholder.size(), padded);
+      }
+    }
+  }
+  return data;
+}
+
+TEST(ResourceUnzipperScan, EqualsTryingEveryPlaceholderAtEveryOffset) {
+  std::mt19937 random(20121217);
+  const auto text = [&](std::size_t length) {
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i) out += "AB "[random() % 3];
+    return out;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    const int count = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < count; ++i) {
+      const std::size_t length = 1 + random() % 3;
+      pairs.emplace_back(text(length), text(random() % (length + 1)));
+    }
+    const std::string data = text(random() % 24);
+    CResourceUnzipper unzipper;
+    for (const auto& [placeholder, value] : pairs) ASSERT_TRUE(unzipper.AddReplacement(placeholder, value));
+    std::string scanned = data;
+    unzipper.ApplyReplacements(scanned);
+    ASSERT_EQ(scanned, ReplacedAtEveryOffset(data, pairs)) << "data \"" << data << "\", round " << round;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/UserDicFormat.h"
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/instance/SingleInstance.h"
 #include "server/AdminToken.h"
 #include "server/tests/dicthost_fixture.h"
@@ -341,8 +342,8 @@ TEST(DictHostStartTest, IntranetEditionWritesAMissingInstallerAtStart) {
   const std::filesystem::path installer = root / "Web/downloads/ClientDeploy.exe";
   for (int i = 0; i < 500 && !std::filesystem::exists(installer); ++i) std::this_thread::sleep_for(milliseconds(10));
   ASSERT_TRUE(std::filesystem::exists(installer)) << host.ErrorOutput();
-  std::ifstream in(installer, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  ASSERT_TRUE(platform::ReadWholeFile(installer, bytes));
   const std::string slot = "intranet.example/Kelmorad2012";
   EXPECT_NE(bytes.find(slot + std::string(102 - slot.size(), ' ')), std::string::npos);
   EXPECT_EQ(host.Stop(), 0);

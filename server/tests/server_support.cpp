@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 
 #include "engine/SortKeyBuilder.h"
+#include "platform/fs/AtomicFile.h"
 #include "foundation/HexCodec.h"
 #include "platform/resources/Resources.h"
 #include "platform/zip/ZipReader.h"
@@ -269,8 +270,8 @@ std::string WebOfficeSetupSlotText(const std::filesystem::path& installer) {
   std::string original;
   if (!reader.OpenMemory(*carried).empty() || !reader.ReadEntry(std::size_t{0}, original).empty()) return {};
   const std::size_t at = original.find(kWebOfficeSetupSlot);
-  std::ifstream in(installer, std::ios::binary);
-  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string written;
+  if (!platform::ReadWholeFile(installer, written)) return {};
   if (at == std::string::npos || written.size() != original.size()) return {};
   std::string text = written.substr(at, std::string_view(kWebOfficeSetupSlot).size());
   text.erase(text.find_last_not_of(' ') + 1);
