@@ -1,5 +1,6 @@
 #include "engine/ChangeWatcher.h"
 
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -20,8 +21,8 @@ constexpr std::uint32_t kFolderEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB |
 CChangeWatcher::~CChangeWatcher() { CloseDescriptor(); }
 
 void CChangeWatcher::CloseDescriptor() {
-  if (m_fd >= 0) ::close(m_fd);
-  m_fd = -1;
+  const int fd = m_fd.exchange(-1);
+  if (fd >= 0) ::close(fd);
 }
 
 bool CChangeWatcher::Watch(const std::vector<fs::path>& files) {
@@ -29,9 +30,10 @@ bool CChangeWatcher::Watch(const std::vector<fs::path>& files) {
   // A fresh descriptor drops every earlier watch at once.
   CloseDescriptor();
   m_names.clear();
-  m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  m_fd = fd;
   m_watching = true;
-  m_failed = m_fd < 0;
+  m_failed = fd < 0;
   if (m_failed) return false;
   for (const fs::path& file : files) {
     if (file.empty()) continue;
@@ -43,7 +45,7 @@ bool CChangeWatcher::Watch(const std::vector<fs::path>& files) {
     // Up to the nearest folder that exists; the part below it that appears
     // there counts as a change.
     for (;;) {
-      const int wd = ::inotify_add_watch(m_fd, folder.c_str(), kFolderEvents);
+      const int wd = ::inotify_add_watch(fd, folder.c_str(), kFolderEvents);
       if (wd >= 0) {
         m_names[wd].insert(name);
         break;
@@ -65,12 +67,29 @@ void CChangeWatcher::Stop() {
   m_changed = false;
 }
 
+bool CChangeWatcher::MayHaveEvents() const {
+  const int fd = m_fd.load();
+  if (fd < 0) return false;
+  pollfd readable{fd, POLLIN, 0};
+  // Anything but "nothing to read" (events, an error, a descriptor closed
+  // meanwhile) is looked at under the lock.
+  if (::poll(&readable, 1, 0) != 0) return true;
+  // Another thread may have read events it has not yet counted: wait for it.
+  return m_draining.load() != 0;
+}
+
 void CChangeWatcher::Drain() {
   std::lock_guard lock(m_mutex);
-  if (m_fd < 0) return;
+  const int fd = m_fd.load();
+  if (fd < 0) return;
+  struct Draining {
+    std::atomic<int>& count;
+    explicit Draining(std::atomic<int>& c) : count(c) { ++count; }
+    ~Draining() { --count; }
+  } draining(m_draining);
   alignas(inotify_event) char buffer[4096];
   for (;;) {
-    const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got <= 0) {
       // EAGAIN: nothing more. Any other failure: the events may be lost.
       if (got < 0 && errno != EAGAIN && errno != EINTR) m_changed = true;
@@ -97,7 +116,9 @@ void CChangeWatcher::Drain() {
 bool CChangeWatcher::Poll() {
   if (!m_watching) return false;
   if (m_failed) return true;
-  Drain();
+  // Called by every event loop every round: only a descriptor with events
+  // (or a drain under way) costs the lock and a read.
+  if (MayHaveEvents()) Drain();
   return m_changed.load();
 }
 

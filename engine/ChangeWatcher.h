@@ -42,10 +42,12 @@ class CChangeWatcher {
   bool IsWatching() const { return m_watching.load(); }
 
  private:
+  bool MayHaveEvents() const;
   void Drain();
   void CloseDescriptor();
 
-  int m_fd = -1;
+  std::atomic<int> m_fd{-1};
+  std::atomic<int> m_draining{0};                     // threads reading events now
   std::atomic<bool> m_watching{false};
   std::atomic<bool> m_failed{false};                  // Watch found no descriptor
   std::mutex m_mutex;                                 // m_names, reading m_fd
