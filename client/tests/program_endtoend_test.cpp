@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -116,6 +117,27 @@ std::vector<std::string> BusTitles(const std::string& part) {
 
 class QuickSearchProgramTest : public client_test::ClientTest {};
 
+// The system's processes as the client sees them, but only programs below
+// `folder`: the client ends every copy of the quick search it finds, and
+// other tests run their own copies at the same time.
+class ProcessesBelow : public CSystemProcesses {
+ public:
+  explicit ProcessesBelow(fs::path folder) : m_folder(std::move(folder)) {}
+  std::vector<int> FindProcesses(const std::string& exeName) override {
+    std::vector<int> below;
+    for (const int pid : CSystemProcesses::FindProcesses(exeName)) {
+      std::error_code ec;
+      const fs::path program = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+      const auto [end, at] = std::mismatch(m_folder.begin(), m_folder.end(), program.begin(), program.end());
+      if (!ec && end == m_folder.end()) below.push_back(pid);
+    }
+    return below;
+  }
+
+ private:
+  fs::path m_folder;
+};
+
 TEST_F(QuickSearchProgramTest, TheCarriedProgramStartsHearsTheLanguageNewsAndStops) {
   ::setenv("XDG_CONFIG_HOME", (Folder() / "config").c_str(), 1);
   // The bus's sockets need a short folder (socket paths have a small limit).
@@ -134,7 +156,7 @@ TEST_F(QuickSearchProgramTest, TheCarriedProgramStartsHearsTheLanguageNewsAndSto
   const fs::path client = Folder() / "Client";
   fs::create_directories(client);
   CClientApp app;
-  CSystemProcesses processes;
+  ProcessesBelow processes(fs::canonical(Folder()));
   CInstallHelperShortcuts shortcuts;
   CUserAutostartFolder autostart;
   app.SetServices(&processes, &shortcuts, &autostart);
