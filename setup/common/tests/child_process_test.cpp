@@ -23,7 +23,9 @@ TEST(RunAndWaitTest, ExitCodesLimitsAndMissingPrograms) {
   EXPECT_FALSE(setup_test::ProcessAlive(pid));
   EXPECT_EQ(setup::RunAndWaitArgv({(temp.Path() / "missing").string()}, 60), setup::kStillActive);
   EXPECT_EQ(setup::RunAndWaitArgv({"sh", "-c", "exit 0"}, 60), setup::kStillActive);  // never from PATH
-  EXPECT_EQ(setup::RunAndWaitArgv({exit3.string()}, 0), setup::kStillActive);         // no time at all
+  // No time at all: a program that has not ended at once is still active.
+  const auto slow = setup_test::WriteScript(temp.Path() / "slow.sh", "exec sleep 30\n");
+  EXPECT_EQ(setup::RunAndWaitArgv({slow.string()}, 0), setup::kStillActive);
 }
 
 TEST(StartDaemonTest, TheDaemonIsNoChildAndRunsInItsFolder) {
