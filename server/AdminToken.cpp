@@ -7,7 +7,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <ios>
 #include <vector>
 
 #include <openssl/crypto.h>
@@ -81,11 +80,8 @@ std::optional<std::string> ReadAdminToken(const std::filesystem::path& programFo
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
   std::string text;
-  try {
-    if (!platform::ReadWholeFile(file, text)) return std::nullopt;
-  } catch (const std::ios_base::failure&) {
-    return std::nullopt;  // swapped for a folder meanwhile
-  }
+  // Fails, too, when the file was swapped for a folder meanwhile.
+  if (!platform::ReadWholeFile(file, text)) return std::nullopt;
   text.erase(text.find_last_not_of(" \t\r\n") + 1);
   if (!IsTokenText(text)) return std::nullopt;
   return text;
