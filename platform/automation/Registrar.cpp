@@ -1,5 +1,6 @@
 #include "platform/automation/Registrar.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -226,22 +227,53 @@ class Parser {
   Token m_token;
 };
 
-RegResult WriteKey(RegistryKey& parent, const CRegistrarScript::Key& key) {
+bool SameName(std::string_view a, std::string_view b) { return MakeUpper1252(a) == MakeUpper1252(b); }
+
+// Brings `key` below `parent` to what the script says without deleting it
+// first, so that a caller reading it meanwhile (another program creating an
+// object while this one starts) finds the old or the new content, never
+// nothing. Values that already hold the data are not written again. Below a
+// replaced (ForceRemove) key, `exact`, whatever the script does not list is
+// removed after the listed content is in place.
+RegResult WriteKey(RegistryKey& parent, const CRegistrarScript::Key& key, bool exact) {
   if (key.mark == CRegistrarScript::Mark::Delete) {
     const RegResult result = parent.DeleteTree(key.name);
     return result == RegResult::NotFound ? RegResult::Ok : result;
   }
-  if (key.mark == CRegistrarScript::Mark::ForceRemove) {
-    const RegResult result = parent.DeleteTree(key.name);
-    if (result != RegResult::Ok && result != RegResult::NotFound) return result;
-  }
+  exact = exact || key.mark == CRegistrarScript::Mark::ForceRemove;
   RegistryKey self;
   if (RegResult result = parent.CreateSubKey(key.name, self); result != RegResult::Ok) return result;
+  std::vector<RegValueData> present;
+  if (RegResult result = self.EnumValues(present); result != RegResult::Ok) return result;
   for (const CRegistrarScript::Value& value : key.values) {
+    const bool same = std::any_of(present.begin(), present.end(), [&](const RegValueData& p) {
+      return SameName(p.name, value.name) && p.type == value.type && p.data == value.data;
+    });
+    if (same) continue;
     if (RegResult result = self.SetValue(value.name, value.type, value.data); result != RegResult::Ok) return result;
   }
   for (const CRegistrarScript::Key& sub : key.subkeys) {
-    if (RegResult result = WriteKey(self, sub); result != RegResult::Ok) return result;
+    if (RegResult result = WriteKey(self, sub, exact); result != RegResult::Ok) return result;
+  }
+  if (!exact) return RegResult::Ok;
+  for (const RegValueData& p : present) {
+    const bool listed = std::any_of(key.values.begin(), key.values.end(),
+                                    [&](const CRegistrarScript::Value& v) { return SameName(p.name, v.name); });
+    if (listed) continue;
+    if (RegResult result = self.DeleteValue(p.name); result != RegResult::Ok && result != RegResult::NotFound) {
+      return result;
+    }
+  }
+  std::vector<std::string> subkeys;
+  if (RegResult result = self.EnumKeys(subkeys); result != RegResult::Ok) return result;
+  for (const std::string& name : subkeys) {
+    const bool listed = std::any_of(key.subkeys.begin(), key.subkeys.end(), [&](const CRegistrarScript::Key& k) {
+      return k.mark != CRegistrarScript::Mark::Delete && SameName(name, k.name);
+    });
+    if (listed) continue;
+    if (RegResult result = self.DeleteTree(name); result != RegResult::Ok && result != RegResult::NotFound) {
+      return result;
+    }
   }
   return RegResult::Ok;
 }
@@ -288,7 +320,7 @@ RegResult CRegistrarScript::Register() const {
     RegistryKey top;
     if (RegResult result = RegistryKey::Create(root.root, "", top); result != RegResult::Ok) return result;
     for (const Key& key : root.keys) {
-      if (RegResult result = WriteKey(top, key); result != RegResult::Ok) return result;
+      if (RegResult result = WriteKey(top, key, false); result != RegResult::Ok) return result;
     }
   }
   return RegResult::Ok;

@@ -24,7 +24,8 @@
 // name is an error. Marks, keywords and root names ignore letter case.
 //
 // Marks: NoRemove (kept: created when missing, never deleted), ForceRemove
-// (replaced: deleted whole before it is written, deleted whole on removal),
+// (replaced: after registration it holds exactly what the script lists,
+// deleted whole on removal),
 // Delete (deleted whole on registration, untouched on removal). Unmarked
 // keys and every value are written on registration and deleted on removal;
 // an unmarked key that still holds subkeys of others after its own are gone
@@ -63,7 +64,11 @@ class CRegistrarScript {
   // "%", e.g. "MODULE"). False with the line and reason in `error`.
   bool Parse(std::string_view text, const std::map<std::string, std::string>& replacements, std::string& error);
 
-  // Writes the entries (stops at the first failure and returns it).
+  // Writes the entries (stops at the first failure and returns it). A key is
+  // never deleted to be written again: a replaced key gets its new content
+  // first and loses what the script does not list afterwards, and values that
+  // already hold their data are left alone, so a program that registers at
+  // every start never leaves its class missing for a caller looking it up.
   RegResult Register() const;
   // Removes the entries the script owns; entries already gone are no
   // failure. Goes on past failures and returns the first.

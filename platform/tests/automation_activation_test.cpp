@@ -213,6 +213,47 @@ TEST_F(AutomationTest, CallersCreatingAtOnceGetOneServer) {
   EXPECT_TRUE(WaitGone(server, 10s));
 }
 
+TEST_F(AutomationTest, CallersCreateObjectsWhileServersStartStopAndRegisterAgain) {
+  // The servers register their class again at every start; callers that
+  // create objects meanwhile, each start and end of a server among them, must
+  // never find the class missing.
+  RegisterCounter();
+  ::setenv("KELMORAD_TEST_GRACE_MS", "50", 1);
+  std::atomic<bool> done{false};
+  std::thread registrar([&] {
+    while (!done) EXPECT_EQ(RunProgram({AUTOMATION_TEST_SERVER, "-RegServer"}), 0);
+  });
+  constexpr int kCallers = 4;
+  constexpr int kRounds = 15;
+  std::vector<std::vector<HRESULT>> results(kCallers);
+  std::vector<std::vector<pid_t>> servers(kCallers);
+  std::vector<std::thread> callers;
+  for (int i = 0; i < kCallers; ++i) {
+    callers.emplace_back([&, i] {
+      for (int round = 0; round < kRounds; ++round) {
+        COleDispatchDriver object;
+        HRESULT hr = E_FAIL;
+        object.CreateDispatch(kCounterProgId, &hr);
+        results[i].push_back(hr);
+        if (object.ServerProcessId() > 0) servers[i].push_back(object.ServerProcessId());
+      }
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  done = true;
+  registrar.join();
+  for (int i = 0; i < kCallers; ++i) {
+    for (std::size_t round = 0; round < results[i].size(); ++round) {
+      EXPECT_EQ(results[i][round], S_OK) << "caller " << i << ", round " << round << ": "
+                                         << HResultText(results[i][round]);
+    }
+    for (pid_t server : servers[i]) {
+      m_servers.push_back(server);
+      EXPECT_TRUE(WaitGone(server, 10s)) << server;
+    }
+  }
+}
+
 TEST_F(AutomationTest, KilledCallerReleasesItsObjectAndTheServerEndsWithTheLast) {
   RegisterCounter();
   Child caller;

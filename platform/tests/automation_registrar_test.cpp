@@ -109,6 +109,37 @@ TEST_F(AutomationRegistrarTest, ReplacedKeysLoseOldContentAndSharedKeysKeepOther
                                }));
 }
 
+TEST_F(AutomationRegistrarTest, RegisteringAgainNeverHidesTheClassFromACaller) {
+  // Every start of a server registers again; a caller looking the class up
+  // meanwhile must always find it, whether the registration is unchanged or
+  // moves the server to another path.
+  ASSERT_EQ(Run(true), RegResult::Ok);
+  std::atomic<bool> done{false};
+  std::atomic<int> misses{0};
+  std::atomic<int> lookups{0};
+  std::thread caller([&] {
+    while (!done) {
+      std::string clsid, path;
+      if (CLSIDFromProgID("KelmoradAccessor2012.COMConnection2012", clsid) != S_OK ||
+          LocalServerPath(clsid, path) != S_OK || path.empty()) {
+        ++misses;
+      }
+      ++lookups;
+    }
+  });
+  const std::string script = Script("accessor_class.rgs");
+  for (int i = 0; i < 60; ++i) {
+    const std::map<std::string, std::string> module = {
+        {"MODULE", i % 3 == 2 ? "/opt/other/KelmoradAccessor" : "/opt/kelmorad/Server/KelmoradAccessor"}};
+    std::string error;
+    EXPECT_EQ(RunRegistrarScript(script, module, true, error), RegResult::Ok) << error;
+  }
+  ASSERT_TRUE(WaitFor([&] { return lookups > 0; }, 10s));
+  done = true;
+  caller.join();
+  EXPECT_EQ(misses, 0) << "of " << lookups << " lookups";
+}
+
 TEST_F(AutomationRegistrarTest, ScriptDetails) {
   CRegistrarScript script;
   std::string error;
