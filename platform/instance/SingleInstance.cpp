@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/fs/Locations.h"
+
 namespace platform {
 
 namespace {
@@ -38,7 +40,9 @@ std::filesystem::path RuntimeFolder() {
     return std::filesystem::is_directory(own, ec) ? std::filesystem::path(own) : std::filesystem::path();
   }
   if (::geteuid() == 0) {
-    const std::filesystem::path folder = "/run/kelmorad";
+    const std::filesystem::path folder = UnderPlatformRoot("/run/kelmorad");
+    std::error_code ec;
+    if (folder.parent_path() != "/run") std::filesystem::create_directories(folder.parent_path(), ec);
     if (UsableFolder(folder, 0755)) return folder;
   }
   if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {

@@ -12,7 +12,7 @@
 namespace platform {
 
 // The folder of the lock files: KELMORAD_RUNTIME_DIR when set and not empty;
-// otherwise /run/kelmorad for root, else $XDG_RUNTIME_DIR/kelmorad, else
+// otherwise /run/kelmorad (below the platform root) for root, else $XDG_RUNTIME_DIR/kelmorad, else
 // /tmp/kelmorad-<uid>. Created when missing (mode 0755 below /run, else 0700);
 // a folder below /tmp must be a real folder owned by this user. Empty when no
 // usable folder can be had.

@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/fs/Locations.h"
 #include "platform/registry/Sqlite.h"
 #include "platform/text/Cp1252.h"
 
@@ -298,7 +299,7 @@ struct HiveFileMemo {
 };
 
 fs::path MachineHiveFallback() {
-  const fs::path shared = fs::path("/var/lib/kelmorad");
+  const fs::path shared = UnderPlatformRoot("/var/lib/kelmorad");
   std::error_code ec;
   if (fs::exists(shared / "machine.registry", ec) || CanWriteFolder(shared)) return shared / "machine.registry";
   return HomeFolder("XDG_DATA_HOME", ".local/share") / "kelmorad" / "machine.registry";

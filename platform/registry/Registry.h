@@ -7,7 +7,8 @@
 // Hive files: when KELMORAD_REGISTRY_DIR is set, "user.registry" and
 // "machine.registry" in that folder (tests use this). Otherwise the user hive
 // is $XDG_CONFIG_HOME/kelmorad/user.registry (~/.config when unset), and the
-// machine hive is /var/lib/kelmorad/machine.registry when that file exists or
+// machine hive is /var/lib/kelmorad/machine.registry (below the platform root,
+// platform/fs/Locations.h) when that file exists or
 // the folder can be made and written (an installed system, shared by every
 // user), else $XDG_DATA_HOME/kelmorad/machine.registry (~/.local/share) so
 // that a single user without rights on /var/lib still has a machine hive.
