@@ -115,6 +115,76 @@ std::string RunWithInput(const std::string& program, const std::vector<std::stri
   return output;
 }
 
+ScriptSession::ScriptSession(const std::string& program, const std::vector<std::string>& args) {
+  int in[2], out[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return;
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    ::close(in[0]);
+    ::close(in[1]);
+    return;
+  }
+  m_pid = Spawn(program, args, in[0], out[1]);
+  ::close(in[0]);
+  ::close(out[1]);
+  m_in = in[1];
+  m_out = out[0];
+}
+
+ScriptSession::~ScriptSession() {
+  if (m_in >= 0) ::close(m_in);
+  if (m_out >= 0) ::close(m_out);
+  if (m_pid > 0) WaitChild(m_pid, Clock::now() + milliseconds(5000));
+}
+
+bool ScriptSession::ReadSome(Clock::time_point end) {
+  const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now()).count();
+  if (left <= 0) return false;
+  pollfd fd{m_out, POLLIN, 0};
+  if (::poll(&fd, 1, static_cast<int>(left)) <= 0) return false;
+  char chunk[4096];
+  const ssize_t n = ::read(m_out, chunk, sizeof chunk);
+  if (n <= 0) return false;
+  m_buffer.append(chunk, static_cast<std::size_t>(n));
+  return true;
+}
+
+std::string ScriptSession::Ask(const std::string& line, milliseconds timeout, bool* failed) {
+  if (failed != nullptr) *failed = true;
+  const std::string text = line + "\n";
+  if (m_pid <= 0 || ::write(m_in, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return {};
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    // One whole answer: "OK <n>" and n bytes and a line end, or one line.
+    const std::size_t head = m_buffer.find('\n');
+    if (head != std::string::npos) {
+      if (m_buffer.rfind("OK ", 0) != 0) {
+        const std::string answer = m_buffer.substr(0, head);
+        m_buffer.erase(0, head + 1);
+        if (failed != nullptr) *failed = false;
+        return answer;
+      }
+      const std::size_t length = std::strtoul(m_buffer.c_str() + 3, nullptr, 10);
+      if (m_buffer.size() >= head + 1 + length + 1) {
+        const std::string answer = m_buffer.substr(head + 1, length);
+        m_buffer.erase(0, head + 1 + length + 1);
+        if (failed != nullptr) *failed = false;
+        return answer;
+      }
+    }
+    if (!ReadSome(end)) return {};
+  }
+}
+
+bool ScriptSession::PollUntil(const std::string& line, const std::string& wanted, milliseconds timeout, int pause) {
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    bool failed = false;
+    if (Ask(line, timeout, &failed) == wanted) return true;
+    if (failed || Clock::now() >= end) return false;
+    Ask("Sleep " + std::to_string(pause), timeout);
+  }
+}
+
 std::vector<std::string> ParseAnswers(const std::string& output) {
   std::vector<std::string> answers;
   std::size_t at = 0;

@@ -35,6 +35,31 @@ std::string RunWithInput(const std::string& program, const std::vector<std::stri
 // call, the result of an "OK" answer, the "ERR ..." line of a failed one.
 std::vector<std::string> ParseAnswers(const std::string& output);
 
+// A kelmorad-autocall script ("-" mode) fed line by line, as a macro runs:
+// each line's answer is read before the next line is written, so that the
+// script can poll until a member says what it waits for.
+class ScriptSession {
+ public:
+  ScriptSession(const std::string& program, const std::vector<std::string>& args);
+  ~ScriptSession();
+  ScriptSession(const ScriptSession&) = delete;
+  ScriptSession& operator=(const ScriptSession&) = delete;
+  // Sends `line`; its answer as ParseAnswers gives it, "" with `*failed` set
+  // when none came within `timeout`.
+  std::string Ask(const std::string& line, milliseconds timeout = milliseconds(30000), bool* failed = nullptr);
+  // Asks `line` with "Sleep <pause>" between until the answer is `wanted`;
+  // false after `timeout`.
+  bool PollUntil(const std::string& line, const std::string& wanted, milliseconds timeout = milliseconds(30000),
+                 int pause = 100);
+
+ private:
+  bool ReadSome(std::chrono::steady_clock::time_point end);
+  pid_t m_pid = -1;
+  int m_in = -1;
+  int m_out = -1;
+  std::string m_buffer;
+};
+
 // Every key ("HKCR\\path") and value ("HKCR\\path:name=data") below the root
 // of HKEY_CLASSES_ROOT, texts without their NUL.
 std::set<std::string> DumpClassesRoot();

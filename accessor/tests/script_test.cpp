@@ -15,46 +15,28 @@ TEST(AccessorScript, MacroCallsMembersByName) {
   accessor_test::NetworkSetup setup("script");
   ASSERT_TRUE(setup.Start()) << setup.host.ErrorOutput();
   ASSERT_EQ(accessor_test::RunProgram((setup.Program() / "KelmoradAccessor").string(), {"-RegServer"}), 0);
-  const std::string script =
-      "# a macro looking up a word\n"
-      "Login Macro\n"
-      "Sleep 1000\n"
-      "loginfinished\n"
-      "IsConnected\n"
-      "Search DE Haus \"\" up \"\" \"\" 10\n"
-      "Sleep 1000\n"
-      "SearchFinished\n"
-      "GetSearchResult macro\n"
-      "SearchMW DE \"Haus Baum\" \"\" up \"\" \"\" 10\n"
-      "Sleep 1000\n"
-      "SEARCHFINISHED\n"
-      "HasErrors\n"
-      "SAName = \"Ada Admin\"\n"
-      "SAName\n"
-      "GetSession anna \"line one\\nline two\"\n"
-      "GetUserSessionCount anna\n"
-      "NoSuchMember\n"
-      "Logout\n"
-      "IsConnected\n";
-  const std::string output = accessor_test::RunWithInput(KELMORAD_AUTOCALL,
-                                                         {"KelmoradAccessor2012.COMConnection2012", "-"}, script);
-  const std::vector<std::string> answers = accessor_test::ParseAnswers(output);
-  ASSERT_EQ(answers.size(), 19u) << output;
-  EXPECT_EQ(answers[0], "");   // Login
-  EXPECT_EQ(answers[2], "1");  // LoginFinished
-  EXPECT_EQ(answers[3], "1");  // IsConnected
-  EXPECT_EQ(answers[4], "");   // Search
-  EXPECT_EQ(answers[6], "1");  // SearchFinished
-  EXPECT_EQ(answers[7].rfind("<xml><sessionid></sessionid><searchid></searchid><result><word>Haus n</word>", 0), 0u)
-      << answers[7];
-  EXPECT_EQ(answers[8], "");    // SearchMW
-  EXPECT_EQ(answers[10], "1");  // SearchFinished
-  EXPECT_EQ(answers[11], "0");  // HasErrors
-  EXPECT_EQ(answers[13], "Ada Admin");
-  EXPECT_EQ(answers[14].size(), 32u);
-  EXPECT_EQ(answers[15], "1");
-  EXPECT_EQ(answers[16].rfind("ERR 0x80020006", 0), 0u) << answers[16];
-  EXPECT_EQ(answers[18], "0");  // IsConnected after Logout
+  // The macro polls, with Sleep between, until the work it started is done.
+  accessor_test::ScriptSession macro(KELMORAD_AUTOCALL, {"KelmoradAccessor2012.COMConnection2012", "-"});
+  EXPECT_EQ(macro.Ask("# a macro looking up a word"), "");
+  EXPECT_EQ(macro.Ask("Login Macro"), "");
+  EXPECT_TRUE(macro.PollUntil("loginfinished", "1"));
+  EXPECT_EQ(macro.Ask("IsConnected"), "1");
+  EXPECT_EQ(macro.Ask("Search DE Haus \"\" up \"\" \"\" 10"), "");
+  EXPECT_TRUE(macro.PollUntil("SearchFinished", "1"));
+  const std::string result = macro.Ask("GetSearchResult macro");
+  EXPECT_EQ(result.rfind("<xml><sessionid></sessionid><searchid></searchid><result><word>Haus n</word>", 0), 0u)
+      << result;
+  EXPECT_EQ(macro.Ask("SearchMW DE \"Haus Baum\" \"\" up \"\" \"\" 10"), "");
+  EXPECT_TRUE(macro.PollUntil("SEARCHFINISHED", "1"));
+  EXPECT_EQ(macro.Ask("HasErrors"), "0");
+  EXPECT_EQ(macro.Ask("SAName = \"Ada Admin\""), "");
+  EXPECT_EQ(macro.Ask("SAName"), "Ada Admin");
+  EXPECT_EQ(macro.Ask("GetSession anna \"line one\\nline two\"").size(), 32u);
+  EXPECT_EQ(macro.Ask("GetUserSessionCount anna"), "1");
+  const std::string unknown = macro.Ask("NoSuchMember");
+  EXPECT_EQ(unknown.rfind("ERR 0x80020006", 0), 0u) << unknown;
+  EXPECT_EQ(macro.Ask("Logout"), "");
+  EXPECT_EQ(macro.Ask("IsConnected"), "0");
 }
 
 }  // namespace

@@ -39,10 +39,11 @@ wait_for_port() {
   return 1
 }
 
-# Prints a loopback port nobody listens on.
+# Prints a loopback port nobody listens on, below the kernel's range of
+# ephemeral ports (32768 and up), so that no outgoing connection takes it.
 free_port() {
   local port
-  for port in $(shuf -i 40000-60000 -n 50); do
+  for port in $(shuf -i 20000-32767 -n 50); do
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       echo "$port"
       return 0

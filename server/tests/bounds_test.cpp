@@ -67,6 +67,13 @@ bool StreamEndlessMessage(TestClient& client, std::size_t total) {
 
 class DictHostBoundsTest : public DictHostFixture {
  protected:
+  std::string ConnectionAttributes() const override { return "threads=\"2\""; }
+};
+
+// With time-outs short enough to wait for. Only the time-out test uses them:
+// on a loaded machine a peer streaming a large message may pause longer.
+class DictHostTimeOutTest : public DictHostFixture {
+ protected:
   std::string ConnectionAttributes() const override {
     return "threads=\"2\" logintimeout=\"400\" messagetimeout=\"300\"";
   }
@@ -99,7 +106,7 @@ TEST_F(DictHostBoundsTest, AnEndlessMessageIsClosedNearItsCapBeforeAndAfterLogin
   EXPECT_TRUE(other->ReceiveContaining("<result>"));
 }
 
-TEST_F(DictHostBoundsTest, ASilentHalfMessageAndAPeerThatNeverLogsInAreClosedAfterTheirTimeOut) {
+TEST_F(DictHostTimeOutTest, ASilentHalfMessageAndAPeerThatNeverLogsInAreClosedAfterTheirTimeOut) {
   TestClient silent;  // connects and says nothing
   ASSERT_TRUE(silent.Connect(m_host->Port()));
   auto half = LoggedIn("half");

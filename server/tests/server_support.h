@@ -119,7 +119,8 @@ class TestClient {
   std::string m_buffer;
 };
 
-// A port that was free a moment ago.
+// A loopback port below the ephemeral range that was free a moment ago and
+// that no other test program gets while this one runs.
 int FreePort();
 
 // Compiles the fixture word list into `folder` (both directions).

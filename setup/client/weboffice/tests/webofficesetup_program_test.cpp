@@ -1,6 +1,7 @@
 // The real KelmoradWebOfficeSetup as users get it: written out by DictHost's
 // buildwebofficesetup with the intranet address in its slot, run under an
-// Xvfb of the test's own and clicked with xdotool. It installs the
+// Xvfb of the test's own and clicked with xdotool where the window's own
+// controls stand (asked of the same window class in the test). It installs the
 // quick-search tool with the address in the tool's slot for an unprivileged
 // user (run through setpriv) and for all users (as root), and removes it
 // again.
@@ -12,12 +13,16 @@
 
 #include <sstream>
 
+#include "client/shared/SkinRules.h"
+#include "client/shared/tests/dialog_support.h"
 #include "console/tests/program_support.h"
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
 #include "server/tests/server_support.h"
 #include "setup/client/weboffice/QuickSearchSetup.h"
+#include "setup/client/weboffice/QuickSearchSetupDlg.h"
 #include "setup/client/weboffice/tests/weboffice_support.h"
+#include "setup/common/AdminCheck.h"
 
 namespace {
 
@@ -57,11 +62,39 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
     return serverRoot / "Web/downloads/ClientDeploy.exe";
   }
 
+  // Where the control `id` of the installer's window stands (its centre, in
+  // the window): the same window class shown here, in German as the program
+  // runs, tells.
+  static std::pair<int, int> ControlCentre(int id) {
+    class AnyAdmin : public CAdminCheck {
+     public:
+      bool IsUserAdministrator() override { return true; }
+    } admin;
+    CRegValue(HKEY_CURRENT_USER, kSharedRegistryBase, CRegValue::KEY_ALL_ACCESS, kLanguageSubKey, kLanguageValueName)
+        .WriteString("DE");
+    CQuickSearchSetupDlg dialog(kUrl, 0, nullptr, &admin);
+    std::pair<int, int> centre{-1, -1};
+    clientshared_testing::RunModal(dialog, "webofficesetup-program", "de", [&](platform::CDialog& shown) {
+      const QWidget* control = shown.GetDlgItem(id);
+      if (control == nullptr) return;
+      const QPoint point = control->mapTo(&shown, control->rect().center());
+      centre = {point.x(), point.y()};
+      shown.EndDialog(platform::IDCANCEL);
+    });
+    return centre;
+  }
+
   // Runs the installer with `env` (through setpriv as `uid` when not root's),
-  // clicks at `clicks` in its window one after the other, then closes the
-  // information dialog; its exit code.
+  // clicks the controls `ids` of its window one after the other, then closes
+  // the information dialog that proves the work done with Enter; its exit
+  // code.
   std::optional<int> RunAndClick(const fs::path& installer, std::map<std::string, std::string> env, uid_t uid,
-                                 const std::vector<std::pair<int, int>>& clicks) {
+                                 const std::vector<int>& ids) {
+    std::vector<std::pair<int, int>> clicks;
+    for (int id : ids) {
+      clicks.push_back(ControlCentre(id));
+      EXPECT_GE(clicks.back().first, 0) << "no control " << id;
+    }
     env["DISPLAY"] = m_xvfb->Display();
     env["QT_QPA_PLATFORM"] = "xcb";
     env["LANG"] = "de_DE.UTF-8";
@@ -83,7 +116,7 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
     for (const auto& [x, y] : clicks) Click(main, x, y);
     const std::string info = WaitWindow("^Fertig!$");
     EXPECT_FALSE(info.empty()) << "no information dialog";
-    if (!info.empty()) Click(info, 200, 213);  // its close button
+    if (!info.empty()) PressEnter(info);
     return child.WaitExit(milliseconds(20000));
   }
 
@@ -101,12 +134,18 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
     return id;
   }
 
+  // X delivers the clicks in order, and the window handles them in that order.
   void Click(const std::string& window, int x, int y) {
     const auto click = RunAndCapture(
         "/usr/bin/xdotool", {"mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y), "click", "1"},
         XEnv(), milliseconds(10000));
     EXPECT_EQ(click.exitCode, std::optional<int>(0));
-    ::usleep(300 * 1000);
+  }
+
+  void PressEnter(const std::string& window) {
+    const auto key = RunAndCapture("/usr/bin/xdotool", {"windowfocus", "--sync", window, "key", "Return"}, XEnv(),
+                                   milliseconds(10000));
+    EXPECT_EQ(key.exitCode, std::optional<int>(0));
   }
 
   std::map<std::string, std::string> XEnv() const { return {{"DISPLAY", m_xvfb->Display()}}; }
@@ -147,7 +186,7 @@ TEST_F(WebOfficeSetupProgramTest, PatchedByDictHostItInstallsAndRemovesTheToolFo
                                                   {"XDG_RUNTIME_DIR", runtime.string()}};
 
   // The per-user install type is checked at start: Install at once.
-  ASSERT_EQ(RunAndClick(installer, env, kNobody, {{75, 293}}), std::optional<int>(0));
+  ASSERT_EQ(RunAndClick(installer, env, kNobody, {CQuickSearchSetupDlg::IDC_INSTALL_DE}), std::optional<int>(0));
   const fs::path tool = home / ".local/share/KELMORAD2012/KelmoradQuickSearch";
   ASSERT_TRUE(fs::exists(tool));
   EXPECT_EQ(weboffice_test::SlotHolding(tool, kUrl + "/"), kUrl + "/" + std::string(138 - kUrl.size() - 1, ' '));
@@ -162,7 +201,7 @@ TEST_F(WebOfficeSetupProgramTest, PatchedByDictHostItInstallsAndRemovesTheToolFo
   }
 
   // Uninstall.
-  ASSERT_EQ(RunAndClick(installer, env, kNobody, {{195, 293}}), std::optional<int>(0));
+  ASSERT_EQ(RunAndClick(installer, env, kNobody, {CQuickSearchSetupDlg::IDC_UNINSTALL_DE}), std::optional<int>(0));
   EXPECT_FALSE(fs::exists(tool));
   EXPECT_FALSE(fs::exists(home / ".config/autostart/KELMORAD Quick Search.desktop"));
   CQuickSearchSetup probe;
@@ -174,8 +213,9 @@ TEST_F(WebOfficeSetupProgramTest, PatchedByDictHostItInstallsAndRemovesTheToolFo
   const fs::path installer = BuildInstallerWithDictHost();
   ASSERT_TRUE(fs::exists(installer));
   StartXvfb();
-  // Choose all users (the second radio button), then Install.
-  ASSERT_EQ(RunAndClick(installer, {}, 0, {{46, 157}, {75, 293}}), std::optional<int>(0));
+  // Choose all users, then Install.
+  ASSERT_EQ(RunAndClick(installer, {}, 0, {CQuickSearchSetupDlg::IDC_ALL_USERS, CQuickSearchSetupDlg::IDC_INSTALL_DE}),
+            std::optional<int>(0));
   const fs::path tool = Root() / "usr/local/share/KELMORAD2012/KelmoradQuickSearch";
   ASSERT_TRUE(fs::exists(tool));
   EXPECT_EQ(weboffice_test::SlotHolding(tool, kUrl + "/").size(), 138u);
@@ -184,7 +224,7 @@ TEST_F(WebOfficeSetupProgramTest, PatchedByDictHostItInstallsAndRemovesTheToolFo
   EXPECT_EQ(weboffice_test::Record(HKEY_LOCAL_MACHINE, "QuickSearch"), entry.string());
   EXPECT_EQ(weboffice_test::Record(HKEY_LOCAL_MACHINE, "Installed"), tool.string());
 
-  ASSERT_EQ(RunAndClick(installer, {}, 0, {{195, 293}}), std::optional<int>(0));
+  ASSERT_EQ(RunAndClick(installer, {}, 0, {CQuickSearchSetupDlg::IDC_UNINSTALL_DE}), std::optional<int>(0));
   EXPECT_FALSE(fs::exists(tool));
   EXPECT_FALSE(fs::exists(entry));
   CQuickSearchSetup probe;
