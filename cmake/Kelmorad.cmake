@@ -24,13 +24,73 @@ function(kelmorad_library name folder)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# kelmorad_tests(<name> <folder> LIBS <libs...> [EXCLUDE <files...>]): one
-# GoogleTest executable of every *_test.cpp (and *_support.cpp helper) in
-# <folder>, registered with CTest test by test, leaving out the EXCLUDE files
-# (names in <folder>: helpers built once as a test-support library, see
-# kelmorad_test_support). Tests find fixtures through KELMORAD_SOURCE_DIR.
+# Headers almost every test file parses, compiled once per test program
+# (KELMORAD_PCH, default on): parsing them is most of a test file's build time.
+option(KELMORAD_PCH "Precompile the headers the test programs share" ON)
+set(KELMORAD_TEST_PCH
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <chrono> <filesystem> <fstream> <functional> <map> <memory> <optional> <set>
+  <sstream> <string> <thread> <vector>
+  <QByteArray> <QCoreApplication> <QObject> <QString> <QTimer>)
+set(KELMORAD_WIDGET_TEST_PCH ${KELMORAD_TEST_PCH}
+  <QApplication> <QCheckBox> <QComboBox> <QImage> <QLabel> <QLineEdit> <QPushButton> <QTest> <QWidget>)
+# KELMORAD_TEST_OPTIONS: compile options of the test programs and their
+# helpers only (CI builds them without optimisation: they are built more
+# often than they run long).
+set(KELMORAD_TEST_OPTIONS "" CACHE STRING "Compile options of the test programs")
+function(kelmorad_test_pch name)
+  target_compile_options(${name} PRIVATE ${KELMORAD_TEST_OPTIONS})
+  if(KELMORAD_PCH)
+    target_precompile_headers(${name} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
+# Every test carries one label, its kind, so that a developer can run one kind
+# (ctest -L unit):
+#   unit     in the test program alone
+#   process  starts programs of the system (DictHost, the accessor, the data
+#            holder, test peers) on loopback and private folders
+#   x11      runs programs under an Xvfb of its own
+#   setup    installs, updates and removes editions in a private platform root
+#   fullset  searches the full German-English set compiled from Debian's list
+# kelmorad_register_tests(<program> <kind> [<kind> <filter>]...): registers the program's tests test by test with CTest: those
+# matching a GoogleTest filter ("Suite.*:Other.*") get the kind before it,
+# the rest <kind> (unit when empty).
+function(kelmorad_register_tests name kind)
+  if(NOT kind)
+    set(kind unit)
+  endif()
+  set(_pairs ${ARGN})
+  set(_properties TIMEOUT 300)
+  set(_others "")
+  while(_pairs)
+    list(POP_FRONT _pairs _kind _filter)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${_filter}"
+      PROPERTIES ${_properties} LABELS ${_kind})
+    string(APPEND _others ":${_filter}")
+  endwhile()
+  if(_others)
+    string(SUBSTRING "${_others}" 1 -1 _others)
+    set(_filter TEST_FILTER "-${_others}")
+  else()
+    set(_filter "")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${_filter} PROPERTIES ${_properties} LABELS ${kind})
+endfunction()
+
+# kelmorad_tests(<name> <folder> LIBS <libs...> [EXCLUDE <files...>] [KIND
+# <kind>] [KINDS <kind> <filter>...]): one GoogleTest executable of every
+# *_test.cpp (and *_support.cpp helper) in <folder>, registered with CTest
+# test by test with their kinds (KIND, default unit; KINDS: see
+# kelmorad_register_tests), leaving out the EXCLUDE files (names in <folder>:
+# helpers built once as a test-support library, see kelmorad_test_support).
+# Tests find fixtures through KELMORAD_SOURCE_DIR. Each test program starts
+# on a private machine (platform/testing/HermeticEnvironment.cpp).
 function(kelmorad_tests name folder)
-  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "KIND" "LIBS;EXCLUDE;KINDS" ${ARGN})
+  if(KELMORAD_NO_TESTS)
+    return()
+  endif()
   file(GLOB _sources CONFIGURE_DEPENDS ${folder}/*_test.cpp ${folder}/*_support.cpp)
   foreach(_file ${ARG_EXCLUDE})
     list(REMOVE_ITEM _sources ${folder}/${_file})
@@ -39,11 +99,13 @@ function(kelmorad_tests name folder)
     return()
   endif()
   add_executable(${name} ${_sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kelmorad_test_environment GTest::gtest GTest::gmock
+    GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KELMORAD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KELMORAD_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  kelmorad_test_pch(${name} ${KELMORAD_TEST_PCH})
+  kelmorad_register_tests(${name} "${ARG_KIND}" ${ARG_KINDS})
 endfunction()
 
 # kelmorad_test_support(<name> SOURCES <files...> LIBS <libs...>): a static
@@ -59,17 +121,21 @@ function(kelmorad_test_support name)
   target_compile_definitions(${name} PRIVATE
     KELMORAD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KELMORAD_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_compile_options(${name} PRIVATE ${KELMORAD_TEST_OPTIONS})
 endfunction()
 
-# kelmorad_widget_tests(<name> <folder> LIBS <libs...> [PROGRAM <program>]):
+# kelmorad_widget_tests(<name> <folder> LIBS <libs...> [PROGRAM <program>]
+# [KIND <kind>] [KINDS <kind> <filter>...]):
 # like kelmorad_tests, for tests that show windows: the executable has the
-# shared main that creates the QApplication, CTest runs it headless
-# (QT_QPA_PLATFORM=offscreen, also the main's default; tests of X11
-# behaviour start their own Xvfb), and tests write their screenshots below
+# shared main that creates the QApplication headless (offscreen; tests of
+# X11 behaviour start their own Xvfb), and tests write their screenshots below
 # build/<preset>/screenshots/<program> (PROGRAM, default <name>) through
 # platform/ui/testing/Screenshot.h.
 function(kelmorad_widget_tests name folder)
-  cmake_parse_arguments(ARG "" "PROGRAM" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROGRAM;KIND" "LIBS;KINDS" ${ARGN})
+  if(KELMORAD_NO_TESTS)
+    return()
+  endif()
   file(GLOB _sources CONFIGURE_DEPENDS ${folder}/*_test.cpp ${folder}/*_support.cpp)
   if(NOT _sources)
     return()
@@ -78,11 +144,12 @@ function(kelmorad_widget_tests name folder)
     set(ARG_PROGRAM ${name})
   endif()
   add_executable(${name} ${_sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} platform_ui_testing GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} platform_ui_testing kelmorad_test_environment GTest::gtest
+    GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     KELMORAD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KELMORAD_BINARY_DIR="${PROJECT_BINARY_DIR}"
     KELMORAD_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots/${ARG_PROGRAM}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  kelmorad_test_pch(${name} ${KELMORAD_WIDGET_TEST_PCH})
+  kelmorad_register_tests(${name} "${ARG_KIND}" ${ARG_KINDS})
 endfunction()

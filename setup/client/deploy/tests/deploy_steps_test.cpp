@@ -57,7 +57,7 @@ TEST(ClientDeployCommandLine, DefaultRootComesFromAWrittenInstallPathSlotOnly) {
 
 TEST(ClientDeploySlots, UnwrittenSlotsGiveTheDefaults) {
   struct Case {
-    ClientDeploySlotReadings slots;
+    ClientDeploySlotReadings readings;
     std::string appname, language;
     int version;
   };
@@ -70,7 +70,7 @@ TEST(ClientDeploySlots, UnwrittenSlotsGiveTheDefaults) {
       {{{true, "x1"}, {}, {}, {}, {}}, "KELMORAD 2012", "DE", 0},
   };
   for (const Case& c : cases) {
-    CClientDeployDlg setup(c.slots);
+    CClientDeployDlg setup(c.readings);
     EXPECT_EQ(setup.GetAppName(), c.appname);
     EXPECT_EQ(setup.GetLanguageCode(), c.language);
     EXPECT_EQ(setup.GetVersion(), c.version);
