@@ -574,7 +574,8 @@ void CClientMainModel::UpdateStatusLine() {
       }
     }
   } else {
-    FormatPrintfRuntime(Text(client::IDS_STATUS_MULTIWORD), text, headword);
+    // A page of notes alone (nothing found) names the words searched for.
+    FormatPrintfRuntime(Text(client::IDS_STATUS_MULTIWORD), text, headword.empty() ? m_multiWordWord : headword);
   }
   m_statusLine = text;
   m_viewSink.OnStatusChanged();

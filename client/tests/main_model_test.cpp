@@ -519,6 +519,28 @@ TEST_F(ModelTest, ViewSwitchDirectionTabsAndStatusLines) {
   EXPECT_EQ(model->StatusLine(), "Lexikon-Suche, am Anfang des W\xF6rterbuchs");
 }
 
+// A multi-word reply begins with its notes, whose word holds the note in
+// German, English and French: the status line names the first entry.
+TEST_F(ModelTest, TheMultiWordStatusLineNamesTheFirstEntryNotANote) {
+  const std::string found = "Exakte \xDC" "bereinstimmung f\xFCr 'altes Haus' gefunden|Exact match of 'altes Haus' "
+                            "found|Correspondance exacte trouv\xE9" "e pour 'altes Haus'";
+  const std::string part = "\xDC" "bereinstimmung des Teiles 'Haus' gefunden|Match for part 'Haus' found|"
+                           "Correspondance trouv\xE9" "e pour la partie 'Haus'";
+  Started();
+  model->SetSearchMode(MODE_MULTIWORD);
+  accessor.reply = Reply("up", 3, {DictResult("9990000", "X", "", found, "x"), DictResult("9990001", "X", "", part, "x"),
+                                   DictResult("41", "HAUS", "", "Haus {gn}g", "house")});
+  model->StartSearch("altes Haus");
+  EXPECT_EQ(model->StatusLine(), "Mehrwort-Suche nach 'Haus'");
+  model->ToggleUiLanguage();
+  model->StartSearch("altes Haus");
+  EXPECT_EQ(model->StatusLine(), "Multiword search for 'Haus'");
+  // Nothing found: the notes alone, and the line names the words searched for.
+  accessor.reply = Reply("up", 1, {DictResult("9990000", "X", "", "Keine|No match|Aucune", "x")});
+  model->StartSearch("xyz abc");
+  EXPECT_EQ(model->StatusLine(), "Multiword search for 'xyz abc'");
+}
+
 TEST_F(ModelTest, NewVersionNote) {
   view.answerYes = true;
   view.answerNotAgain = true;

@@ -147,6 +147,32 @@ TEST_F(EnglishWindowTest, StartUpLayoutAndTheLanguagesButtons) {
   EXPECT_EQ(client::ClientValue("Settings\\", "dictsourcelanguage").ReadString(""), "EN");
 }
 
+// A multi-word search through the window: the status line names the first
+// entry in the interface's language, never the three-language note before it.
+void MultiWordSearch(client_test::FakeAccessor& accessor, CClientMainDialog& w, const std::string& language,
+                     const std::string& status) {
+  accessor.reply = Reply(
+      "up", 3,
+      {DictResult("9990000", "X", "",
+                  "Exakte \xDC" "bereinstimmung f\xFCr 'altes Haus' gefunden|Exact match of 'altes Haus' found|"
+                  "Correspondance exacte trouv\xE9" "e pour 'altes Haus'",
+                  "x"),
+       DictResult("41", "ALT", "", "alt", "old"), DictResult("42", "HAUS", "", "Haus {gn}g", "house|home")});
+  Click(w, 1039);
+  ASSERT_EQ(w.Model().GetSearchMode(), MODE_MULTIWORD);
+  TypeAndSearch(w, "altes Haus");
+  EXPECT_EQ(w.StatusText(), status);
+  EXPECT_FALSE(platform::testing::SaveScreenshot(w, "main-multiword", language).empty());
+}
+
+TEST_F(MainWindowTest, AMultiWordSearchNamesItsFirstEntryInTheStatusLine) {
+  MultiWordSearch(accessor, Started(), "de", "Mehrwort-Suche nach 'alt'");
+}
+
+TEST_F(EnglishWindowTest, AMultiWordSearchNamesItsFirstEntryInTheStatusLine) {
+  MultiWordSearch(accessor, Started(), "en", "Multiword search for 'alt'");
+}
+
 TEST_F(MainWindowTest, KeysGoAheadOfTheFocusedControl) {
   accessor.appType = "NW";
   CClientMainDialog& w = Started();
