@@ -235,6 +235,9 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
   // refreshed and, when no batch failed, "Words have been successfully
   // imported" is shown.
   bool OnUserWordsImported(const std::string& changes, bool moreFollow) override;
+  // A new import: a failure of an earlier one (which stopped before its last
+  // batch) does not keep this one from reporting success.
+  void OnImportStarting() override { m_importFailed = false; }
   // A modal command (the user-dictionary or settings dialog) runs: while it
   // does, the connection poll and the new-version note wait (the command's
   // own requests, such as SendUserDictionaryChanges, still run).
@@ -369,7 +372,7 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
   bool m_modalBusy = false;   // a modal command runs
   bool m_autoLogin = true;  // offline, the poll logs in again (until a logout)
   bool m_userDicEnabled = true;
-  bool m_importFailed = false;
+  bool m_importFailed = false;  // a batch of the import under way failed
   std::string m_edition;
   std::string m_title;
   std::string m_statusLine;

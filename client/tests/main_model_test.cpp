@@ -457,6 +457,26 @@ TEST_F(ModelTest, ACsvImportHandedOverInBatches) {
   EXPECT_EQ(view.infos.size(), 1u);
 }
 
+TEST_F(ModelTest, AnImportAfterOneThatFailedInItsFirstBatchStillReportsSuccess) {
+  Started();
+  std::string items;
+  for (int i = 0; i < 1500; ++i) items += "<userword type=\"insert\"></userword>";
+  bool handedOver = false;
+  // The first of two batches fails: the import stops there, without success.
+  accessor.errorsAfterChanges = {"<xml><error>nicht gespeichert|not saved</error><errorno>-4</errorno></xml>"};
+  EXPECT_FALSE(HandOverImport(ImportKind::kCsv, "<xml>" + items + "</xml>", *model, handedOver));
+  EXPECT_EQ(accessor.CallsOf("UserChanges(").size(), 1u);
+  EXPECT_TRUE(view.infos.empty());
+  accessor.errorsAfterChanges.clear();
+  model->SetState(STATE_READY);
+  // The next import goes through and says so.
+  for (const ImportKind kind : {ImportKind::kCsv, ImportKind::k2003}) {
+    EXPECT_TRUE(HandOverImport(kind, "<xml><userword type=\"insert\"></userword></xml>", *model, handedOver));
+  }
+  ASSERT_EQ(view.infos.size(), 2u);
+  EXPECT_EQ(view.infos[1], "Importieren beendet|Das Importieren wurde fehlerfrei durchgef\xFChrt!|DE");
+}
+
 TEST(MainModelRules, Title) {
   const struct {
     const char* app;

@@ -18,7 +18,9 @@
 #include "client/ResultRichEdit.h"
 #include "client/SearchComboBox.h"
 #include "client/shared/HoverBitmapButton.h"
+#include "client/UserWordsImport.h"
 #include "client/tests/client_support.h"
+#include "client/tests/dialog_test_support.h"
 #include "client/tests/window_support.h"
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/testing/Screenshot.h"
@@ -171,6 +173,33 @@ TEST_F(MainWindowTest, AMultiWordSearchNamesItsFirstEntryInTheStatusLine) {
 
 TEST_F(EnglishWindowTest, AMultiWordSearchNamesItsFirstEntryInTheStatusLine) {
   MultiWordSearch(accessor, Started(), "en", "Multiword search for 'alt'");
+}
+
+// A CSV import that failed in its first batch, then one that goes through:
+// the window reports the failure, then the success.
+void ImportAfterAFailedOne(client_test::FakeAccessor& accessor, platform::testing::CScriptedUi& ui,
+                           CClientMainDialog& w, const std::string& language, const std::string& done) {
+  std::string items;
+  for (int i = 0; i < 1500; ++i) items += "<userword type=\"insert\"></userword>";
+  accessor.errorsAfterChanges = {"<xml><error>nicht gespeichert|not saved</error><errorno>-4</errorno></xml>"};
+  bool handedOver = false;
+  dialog_test::QueueRun(ui, "main-import-failed", language, [](platform::CDialog&) {});
+  EXPECT_FALSE(HandOverImport(ImportKind::kCsv, items, w.Model(), handedOver));
+  accessor.errorsAfterChanges.clear();
+  w.Model().SetState(STATE_READY);
+  const std::size_t shown = ui.Shown().size();
+  dialog_test::QueueRun(ui, "main-import-done", language, [](platform::CDialog&) {});
+  EXPECT_TRUE(HandOverImport(ImportKind::kCsv, "<userword type=\"insert\"></userword>", w.Model(), handedOver));
+  ASSERT_EQ(ui.Shown().size(), shown + 1);
+  EXPECT_EQ(ui.Shown().back().texts.at(1016), done);
+}
+
+TEST_F(MainWindowTest, AnImportAfterAFailedOneReportsItsSuccess) {
+  ImportAfterAFailedOne(accessor, ui, Started(), "de", "Das Importieren wurde fehlerfrei durchgef\xFChrt!");
+}
+
+TEST_F(EnglishWindowTest, AnImportAfterAFailedOneReportsItsSuccess) {
+  ImportAfterAFailedOne(accessor, ui, Started(), "en", "Words have been successfully imported");
 }
 
 TEST_F(MainWindowTest, KeysGoAheadOfTheFocusedControl) {
