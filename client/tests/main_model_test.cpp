@@ -2,6 +2,8 @@
 // clock whose time passes only while the model waits.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "client/ClientRegistry.h"
 #include "client/ClientStrings.h"
 #include <QTimer>
@@ -13,6 +15,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using client_test::DictResult;
 using client_test::FakeAccessor;
 using client_test::FakeClock;
@@ -475,6 +478,29 @@ TEST_F(ModelTest, AnImportAfterOneThatFailedInItsFirstBatchStillReportsSuccess) 
   }
   ASSERT_EQ(view.infos.size(), 2u);
   EXPECT_EQ(view.infos[1], "Importieren beendet|Das Importieren wurde fehlerfrei durchgef\xFChrt!|DE");
+}
+
+TEST_F(ModelTest, HelpOpensThePageOfTheInterfaceLanguageOrSaysItIsMissing) {
+  Started();
+  const fs::path help = Folder() / "Help" / "Client";
+  model->OnHelp();
+  EXPECT_TRUE(view.opened.empty());
+  ASSERT_EQ(view.infos.size(), 1u);
+  EXPECT_EQ(view.infos[0], "Hilfe|Die Hilfeseiten sind nicht installiert.\n\nDie Datei " +
+                               (help / "Index.htm").string() + " fehlt.|DE");
+  model->ToggleUiLanguage();
+  model->OnHelp();
+  ASSERT_EQ(view.infos.size(), 2u);
+  EXPECT_EQ(view.infos[1], "Help|The help pages are not installed.\n\nThe file " +
+                               (help / "Index_en.htm").string() + " is missing.|EN");
+
+  fs::create_directories(help);
+  for (const char* page : {"Index.htm", "Index_en.htm"}) std::ofstream(help / page) << "<html></html>";
+  model->OnHelp();
+  model->ToggleUiLanguage();
+  model->OnHelp();
+  EXPECT_EQ(view.opened, (std::vector<std::string>{(help / "Index_en.htm").string(), (help / "Index.htm").string()}));
+  EXPECT_EQ(view.infos.size(), 2u);
 }
 
 TEST(MainModelRules, Title) {

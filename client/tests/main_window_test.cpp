@@ -202,6 +202,24 @@ TEST_F(EnglishWindowTest, AnImportAfterAFailedOneReportsItsSuccess) {
   ImportAfterAFailedOne(accessor, ui, Started(), "en", "Words have been successfully imported");
 }
 
+// The help button without installed help pages says so.
+void HelpWithoutPages(platform::testing::CScriptedUi& ui, CClientMainDialog& w, const std::string& language,
+                      const std::string& start) {
+  dialog_test::QueueRun(ui, "main-help-missing", language, [](platform::CDialog&) {});
+  const std::size_t shown = ui.Shown().size();
+  Click(w, 1061);
+  ASSERT_EQ(ui.Shown().size(), shown + 1);
+  EXPECT_EQ(ui.Shown().back().texts.at(1016).rfind(start, 0), 0u) << ui.Shown().back().texts.at(1016);
+}
+
+TEST_F(MainWindowTest, TheHelpButtonSaysWhenTheHelpPagesAreMissing) {
+  HelpWithoutPages(ui, Started(), "de", "Die Hilfeseiten sind nicht installiert.");
+}
+
+TEST_F(EnglishWindowTest, TheHelpButtonSaysWhenTheHelpPagesAreMissing) {
+  HelpWithoutPages(ui, Started(), "en", "The help pages are not installed.");
+}
+
 TEST_F(MainWindowTest, KeysGoAheadOfTheFocusedControl) {
   accessor.appType = "NW";
   CClientMainDialog& w = Started();
