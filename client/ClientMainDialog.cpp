@@ -21,6 +21,7 @@
 #include "client/shared/HoverBitmapButton.h"
 #include "client/shared/MessageDialogs.h"
 #include "platform/ui/Bitmaps.h"
+#include "platform/ui/ApplicationLook.h"
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/ModalWait.h"
 #include "platform/ui/ShellOpen.h"
@@ -563,6 +564,9 @@ void CClientMainDialog::ApplyLanguageTexts() {
   }
   SetWindowText(m_model->Title());
   const bool german = m_model->GermanUi();
+  // Qt's own texts (the file dialogs of the imports and the export, the edit
+  // menus) follow the interface language too.
+  platform::SetQtTextsLanguage(german ? "DE" : "EN");
   for (const int id : {IDC_TAB_DEEN_DE, IDC_TAB_ENDE_DE, IDC_SEARCH_DE}) ShowDlgItem(id, german);
   for (const int id : {IDC_TAB_DEEN_EN, IDC_TAB_ENDE_EN, IDC_SEARCH_EN}) ShowDlgItem(id, !german);
   SetItemText(IDC_LEXICON, m_model->Text(client::IDS_MODE_LEXICON));

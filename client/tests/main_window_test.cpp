@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -13,6 +17,7 @@
 
 #include "client/ClientRegistry.h"
 #include "client/ClientStrings.h"
+#include "client/DialogServices.h"
 #include "client/MainLayout.h"
 #include "client/ResultBrowser.h"
 #include "client/ResultRichEdit.h"
@@ -218,6 +223,44 @@ TEST_F(MainWindowTest, TheHelpButtonSaysWhenTheHelpPagesAreMissing) {
 
 TEST_F(EnglishWindowTest, TheHelpButtonSaysWhenTheHelpPagesAreMissing) {
   HelpWithoutPages(ui, Started(), "en", "The help pages are not installed.");
+}
+
+// The texts of the file dialog the window's commands open (the export's
+// save dialog), photographed as file-dialog-<language>.png: its cancel
+// button and the label of the file name, without their "&" marks.
+std::pair<std::string, std::string> FileDialogTexts(CClientMainDialog& w, const std::string& language) {
+  std::pair<std::string, std::string> texts;
+  QTimer look;
+  look.setInterval(10);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    look.stop();
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+    if (buttons != nullptr && buttons->button(QDialogButtonBox::Cancel) != nullptr) {
+      texts.first = buttons->button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')).toStdString();
+    }
+    if (label != nullptr) texts.second = label->text().remove(QLatin1Char('&')).toStdString();
+    EXPECT_FALSE(platform::testing::SaveScreenshot(*dialog, "file-dialog", language).empty());
+    dialog->reject();
+  });
+  look.start();
+  // Bounded: a dialog that never shows is closed, and the texts stay empty.
+  QTimer::singleShot(30000, &w, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  EXPECT_EQ(FileChooser().SaveFile(&w), "");
+  return texts;
+}
+
+TEST_F(MainWindowTest, TheFileDialogsSpeakTheInterfaceLanguage) {
+  CClientMainDialog& w = Started();
+  EXPECT_EQ(FileDialogTexts(w, "de"), std::make_pair(std::string("Abbrechen"), std::string("Dateiname:")));
+  // Ctrl+L: the interface, and with it the file dialogs, turn English.
+  Press(w, Qt::Key_L, Qt::ControlModifier);
+  ASSERT_EQ(w.Model().UiLanguage(), "EN");
+  EXPECT_EQ(FileDialogTexts(w, "en"), std::make_pair(std::string("Cancel"), std::string("File name:")));
 }
 
 TEST_F(MainWindowTest, KeysGoAheadOfTheFocusedControl) {
