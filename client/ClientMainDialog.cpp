@@ -619,7 +619,9 @@ void CClientMainDialog::ShowErrorDialog(const CErrorDialogContent& content) {
 bool CClientMainDialog::AskQuestion(const std::string& title, const std::string& text, bool german,
                                     bool& notAgain) {
   std::uint32_t notAgainState = 0;
-  const int answer = ::AskQuestion(this, german ? "DE" : "EN", text, title, notAgainState);
+  // The question opens by itself while the user may be typing a search.
+  const int answer = ::AskQuestion(this, german ? "DE" : "EN", text, title, notAgainState,
+                                   QuestionDialogForm::ClientUnasked());
   notAgain = notAgainState != 0;
   return answer == platform::IDYES;
 }

@@ -89,7 +89,8 @@ class IClientMainView {
   // Shows an error dialog and returns when it is closed.
   virtual void ShowErrorDialog(const CErrorDialogContent& content) { (void)content; }
   // Asks the new-version question (template by `german`); true for yes.
-  // `notAgain` receives the state of the do-not-ask-again box.
+  // `notAgain` receives the state of the do-not-ask-again box. The question
+  // comes unasked: keys typed into the window must not answer it.
   virtual bool AskQuestion(const std::string& title, const std::string& text, bool german, bool& notAgain) {
     (void)title, (void)text, (void)german;
     notAgain = false;

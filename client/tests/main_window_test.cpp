@@ -23,6 +23,7 @@
 #include "client/ResultRichEdit.h"
 #include "client/SearchComboBox.h"
 #include "client/shared/HoverBitmapButton.h"
+#include "client/shared/QuestionDialog.h"
 #include "client/UserWordsImport.h"
 #include "client/tests/client_support.h"
 #include "client/tests/dialog_test_support.h"
@@ -261,6 +262,54 @@ TEST_F(MainWindowTest, TheFileDialogsSpeakTheInterfaceLanguage) {
   Press(w, Qt::Key_L, Qt::ControlModifier);
   ASSERT_EQ(w.Model().UiLanguage(), "EN");
   EXPECT_EQ(FileDialogTexts(w, "en"), std::make_pair(std::string("Cancel"), std::string("File name:")));
+}
+
+// The new-version question opens by itself while the user types a search:
+// the blank and the Enter typed on do not tick its box nor answer it. Keys
+// count once the user can have seen it (here at once).
+void NewVersionQuestionWhileTyping(const std::filesystem::path& folder, platform::testing::CScriptedUi& ui,
+                                   CClientMainDialog& w, const std::string& language) {
+  dialog_test::StubPrograms stubs(folder / "stubs", {"xdg-open"});  // a yes would open the maker's site
+  const bool german = language == "de";
+  const int no = german ? CQuestionDialog::IDC_NO_DE : CQuestionDialog::IDC_NO_EN;
+  const auto typeOn = [](platform::CDialog& d) {
+    QTest::keyClick(d.GetDlgItem(CQuestionDialog::IDC_NOT_AGAIN), Qt::Key_Space);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr && focus->window() == &d ? focus : &d, Qt::Key_Return);
+  };
+  QLineEdit* edit = w.SearchField()->lineEdit();
+  edit->setFocus();
+  QTest::keyClicks(edit, QStringLiteral("altes"));
+  const auto before = CQuestionDialog::SetTypingGuardTimes(std::chrono::hours(1), std::chrono::hours(1));
+  dialog_test::QueueRun(ui, "main-newversion", language, [&](platform::CDialog& d) {
+    typeOn(d);
+    EXPECT_EQ(d.result(), 0) << "answered by keys typed on";
+    EXPECT_FALSE(d.IsDlgButtonChecked(CQuestionDialog::IDC_NOT_AGAIN));
+    dialog_test::Click(d, no);
+  });
+  w.OnTimer(TIMER_NEWVERSION);
+  ASSERT_EQ(ui.Shown().back().templateId, german ? IDD_QUESTION_DE : IDD_QUESTION_EN);
+  EXPECT_EQ(ui.Shown().back().answer, platform::IDNO);
+  EXPECT_EQ(client::ClientValue("NotAgain\\", "NewVersion").ReadDWord(0), 0u);
+
+  // Once it can have been seen, its keys work: the blank ticks the box.
+  CQuestionDialog::SetTypingGuardTimes(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+  dialog_test::QueueRun(ui, {}, {}, [&](platform::CDialog& d) {
+    QTest::keyClick(d.GetDlgItem(CQuestionDialog::IDC_NOT_AGAIN), Qt::Key_Space);
+    EXPECT_TRUE(d.IsDlgButtonChecked(CQuestionDialog::IDC_NOT_AGAIN));
+    dialog_test::Click(d, no);
+  });
+  w.OnTimer(TIMER_NEWVERSION);
+  CQuestionDialog::SetTypingGuardTimes(before.first, before.second);
+  EXPECT_EQ(client::ClientValue("NotAgain\\", "NewVersion").ReadDWord(0), 1u);
+}
+
+TEST_F(MainWindowTest, TheNewVersionQuestionTakesNoKeysTypedOnIntoTheSearch) {
+  NewVersionQuestionWhileTyping(Folder(), ui, Started(), "de");
+}
+
+TEST_F(EnglishWindowTest, TheNewVersionQuestionTakesNoKeysTypedOnIntoTheSearch) {
+  NewVersionQuestionWhileTyping(Folder(), ui, Started(), "en");
 }
 
 TEST_F(MainWindowTest, KeysGoAheadOfTheFocusedControl) {
