@@ -6,7 +6,9 @@
 #include "platform/fs/WinPath.h"
 
 bool CDetachedStarter::StartProgram(const std::string& program, const std::vector<std::string>& args) {
-  return platform::SpawnDetached(program, args) > 0;
+  // Reaped once it ends: a program that registers and ends at once must not
+  // stay behind as a zombie for as long as the client runs.
+  return platform::SpawnReaped(program, args) > 0;
 }
 
 std::string CAccessorConnector::AccessorProgramPath(const std::string& programFolder) {

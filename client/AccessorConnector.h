@@ -20,7 +20,8 @@ class IProgramStarter {
   virtual bool StartProgram(const std::string& program, const std::vector<std::string>& args) = 0;
 };
 
-// Starts programs in a session of their own (platform::SpawnDetached).
+// Starts programs in a session of their own and reaps them when they end
+// (platform::SpawnReaped).
 class CDetachedStarter : public IProgramStarter {
  public:
   bool StartProgram(const std::string& program, const std::vector<std::string>& args) override;

@@ -21,6 +21,7 @@
 #include "client/shared/HoverBitmapButton.h"
 #include "client/shared/MessageDialogs.h"
 #include "platform/ui/Bitmaps.h"
+#include "platform/ui/ApplicationLook.h"
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/ModalWait.h"
 #include "platform/ui/ShellOpen.h"
@@ -563,6 +564,9 @@ void CClientMainDialog::ApplyLanguageTexts() {
   }
   SetWindowText(m_model->Title());
   const bool german = m_model->GermanUi();
+  // Qt's own texts (the file dialogs of the imports and the export, the edit
+  // menus) follow the interface language too.
+  platform::SetQtTextsLanguage(german ? "DE" : "EN");
   for (const int id : {IDC_TAB_DEEN_DE, IDC_TAB_ENDE_DE, IDC_SEARCH_DE}) ShowDlgItem(id, german);
   for (const int id : {IDC_TAB_DEEN_EN, IDC_TAB_ENDE_EN, IDC_SEARCH_EN}) ShowDlgItem(id, !german);
   SetItemText(IDC_LEXICON, m_model->Text(client::IDS_MODE_LEXICON));
@@ -615,7 +619,9 @@ void CClientMainDialog::ShowErrorDialog(const CErrorDialogContent& content) {
 bool CClientMainDialog::AskQuestion(const std::string& title, const std::string& text, bool german,
                                     bool& notAgain) {
   std::uint32_t notAgainState = 0;
-  const int answer = ::AskQuestion(this, german ? "DE" : "EN", text, title, notAgainState);
+  // The question opens by itself while the user may be typing a search.
+  const int answer = ::AskQuestion(this, german ? "DE" : "EN", text, title, notAgainState,
+                                   QuestionDialogForm::ClientUnasked());
   notAgain = notAgainState != 0;
   return answer == platform::IDYES;
 }

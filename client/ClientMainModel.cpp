@@ -574,7 +574,8 @@ void CClientMainModel::UpdateStatusLine() {
       }
     }
   } else {
-    FormatPrintfRuntime(Text(client::IDS_STATUS_MULTIWORD), text, headword);
+    // A page of notes alone (nothing found) names the words searched for.
+    FormatPrintfRuntime(Text(client::IDS_STATUS_MULTIWORD), text, headword.empty() ? m_multiWordWord : headword);
   }
   m_statusLine = text;
   m_viewSink.OnStatusChanged();
@@ -712,8 +713,17 @@ void CClientMainModel::OnSettingsClosed(bool ok, const std::string& dialogLangua
 
 void CClientMainModel::OnHelp() {
   const std::string file = GermanUi() ? "../Help/Client/Index.htm" : "../Help/Client/Index_en.htm";
-  m_viewSink.OpenDocument(
-      platform::MapWindowsPath(JoinPath(m_options.programFolder, file, true)).lexically_normal().string());
+  const std::filesystem::path page =
+      platform::MapWindowsPath(JoinPath(m_options.programFolder, file, true)).lexically_normal();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(page, ec)) {
+    // Without its pages the help would open nothing at all: say why.
+    std::string text;
+    FormatPrintfRuntime(Text(client::IDS_HELP_MISSING), text, platform::NativeTo1252(page));
+    m_viewSink.ShowInfo(Text(client::IDS_HELP_TITLE), text, GermanUi());
+    return;
+  }
+  m_viewSink.OpenDocument(page.string());
 }
 
 void CClientMainModel::OpenProductSite() { m_viewSink.OpenDocument(Text(client::IDS_PRODUCT_ADDRESS)); }

@@ -89,7 +89,8 @@ class IClientMainView {
   // Shows an error dialog and returns when it is closed.
   virtual void ShowErrorDialog(const CErrorDialogContent& content) { (void)content; }
   // Asks the new-version question (template by `german`); true for yes.
-  // `notAgain` receives the state of the do-not-ask-again box.
+  // `notAgain` receives the state of the do-not-ask-again box. The question
+  // comes unasked: keys typed into the window must not answer it.
   virtual bool AskQuestion(const std::string& title, const std::string& text, bool german, bool& notAgain) {
     (void)title, (void)text, (void)german;
     notAgain = false;
@@ -235,6 +236,9 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
   // refreshed and, when no batch failed, "Words have been successfully
   // imported" is shown.
   bool OnUserWordsImported(const std::string& changes, bool moreFollow) override;
+  // A new import: a failure of an earlier one (which stopped before its last
+  // batch) does not keep this one from reporting success.
+  void OnImportStarting() override { m_importFailed = false; }
   // A modal command (the user-dictionary or settings dialog) runs: while it
   // does, the connection poll and the new-version note wait (the command's
   // own requests, such as SendUserDictionaryChanges, still run).
@@ -369,7 +373,7 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
   bool m_modalBusy = false;   // a modal command runs
   bool m_autoLogin = true;  // offline, the poll logs in again (until a logout)
   bool m_userDicEnabled = true;
-  bool m_importFailed = false;
+  bool m_importFailed = false;  // a batch of the import under way failed
   std::string m_edition;
   std::string m_title;
   std::string m_statusLine;

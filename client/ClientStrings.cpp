@@ -74,6 +74,9 @@ constexpr Text kTexts[] = {
     {IDS_STATUS_LEXICON_FROM, "Lexikon-Suche, ab '%s'", "Dictionary search, starting at '%s'"},
     {IDS_STATUS_MULTIWORD, "Mehrwort-Suche nach '%s'", "Multiword search for '%s'"},
     {IDS_MENU_COPY, "Kopieren (Strg+C)", "Copy (Ctrl+C)"},
+    {IDS_HELP_MISSING, "Die Hilfeseiten sind nicht installiert.\n\nDie Datei %s fehlt.",
+     "The help pages are not installed.\n\nThe file %s is missing."},
+    {IDS_HELP_TITLE, "Hilfe", "Help"},
 };
 
 }  // namespace

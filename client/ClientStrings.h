@@ -58,6 +58,10 @@ enum ClientStringId : std::uint32_t {
 
   // The copy command of the rich-text pages' context menu.
   IDS_MENU_COPY = 10330,
+
+  // The help command when the help pages are not installed ("%s": the file).
+  IDS_HELP_MISSING = 10340,
+  IDS_HELP_TITLE = 10341,
 };
 
 // Adds the client's texts to the process's string table (once is enough;

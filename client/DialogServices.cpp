@@ -43,12 +43,23 @@ class CQtFileChooser : public IFileChooser {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::ReadOnly, true);
     if (!filter.empty()) dialog.setNameFilter(QString::fromStdString(filter));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().front().toStdString();
+    return Run(dialog);
   }
   std::string SaveFile(QWidget* parent) override {
     // QFileDialog asks before it overwrites by default.
-    return QFileDialog::getSaveFileName(parent).toStdString();
+    QFileDialog dialog(parent);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    return Run(dialog);
+  }
+
+ private:
+  // Qt's own dialog, never the desktop's: it speaks the interface language
+  // (the desktop's would speak the desktop's).
+  static std::string Run(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front().toStdString();
   }
 };
 

@@ -77,7 +77,8 @@ class IFileChooser {
   virtual std::string SaveFile(QWidget* parent) = 0;
 };
 
-// The program's file dialogs: Qt's unless one was installed (not owned).
+// The program's file dialogs: Qt's own (never the desktop's, so they speak
+// the interface language) unless one was installed (not owned).
 IFileChooser& FileChooser();
 // Installs `chooser` (must outlive its use); null restores Qt's. Returns
 // the one installed before (null for Qt's).

@@ -24,12 +24,12 @@ bool IsLinkRelation(const CResultRecord& r) {
          r.id == kNoExactMatchId;
 }
 
-// The back or forward part of a links table.
+// The back or forward part of a links table. The link holds its picture
+// alone: a line break inside it would show as an underlined blank.
 std::string NavigationPart(bool enabled, const char* command, const char* image, const std::string& exe) {
   if (enabled) {
-    return FormatPrintf("     <a href=\"event:%s\">\r\n       <img src=\"res://%s/GIF/%s%s.gif\" border=\"0\">\r\n"
-                        "     </a>\r\n",
-                        command, exe, image, "");
+    return FormatPrintf("     <a href=\"event:%s\"><img src=\"res://%s/GIF/%s%s.gif\" border=\"0\"></a>\r\n", command,
+                        exe, image, "");
   }
   return FormatPrintf("       <img src=\"res://%s/GIF/%s%s.gif\" border=\"0\">\r\n", exe, image, "_disabled");
 }

@@ -1,7 +1,7 @@
 #pragma once
-// CResultBrowser: the HTML result view (control 1025), where the web view
-// of the original window stood: a text browser that shows the page the
-// model builds (the template with its style sheet and the body of results).
+// CResultBrowser: the HTML result view (control 1025), a text browser that
+// shows the page the model builds (the template with its style sheet and the
+// body of results).
 // It navigates nowhere itself: a click on a link reports the address
 // (LinkClicked) and the owner decides; only the page's own "event:" links
 // mean anything. It loads nothing from outside: the only pictures are the

@@ -27,7 +27,9 @@ void CResultPaging::WalkPage(const CResultList& list, const CPageSettings& s, IR
   std::size_t firstNotShown = list.Size();
   for (std::size_t i = 0; i < list.Size(); ++i) {
     const CResultRecord& r = list[i];
-    if (m_firstHeadword.empty()) {
+    // A multi-word note is no headword: its word is the note's text in every
+    // language ("German|English|French").
+    if (m_firstHeadword.empty() && !IsDescriptionId(r.id)) {
       m_firstHeadword = r.word;
       StripDisplayMarkers(m_firstHeadword);
     }

@@ -50,7 +50,8 @@ class CResultPaging {
   const CSearchRequest& PrevRequest() const { return m_prevRequest; }
   void InvalidatePrevRequest() { m_prevRequest.SetValid(false); }
 
-  // The first headword shown, markers stripped (the status line shows it).
+  // The headword of the first entry shown (multi-word notes are passed
+  // over), markers stripped; the status line shows it.
   const std::string& FirstHeadword() const { return m_firstHeadword; }
   const std::string& FirstDictId() const { return m_firstDictId; }
   const std::string& LastDictId() const { return m_lastDictId; }

@@ -1,18 +1,19 @@
 #include "client/UserDicAddons.h"
 
-#include <QProcess>
-#include <QString>
-#include <QStringList>
+#include <sys/wait.h>
 
 #include "client/UserDicTexts.h"
 #include "client/shared/PrivateTempFile.h"
+#include "platform/automation/Activation.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/WinPath.h"
 #include "platform/text/Cp1252.h"
 
 bool CUserDicAddonsPlatform::WritePrivateTempFile(const std::string& fileName, std::string_view bytes,
                                                   std::filesystem::path& path) {
-  return ::WritePrivateTempFile(fileName, bytes, path).empty();
+  if (!::WritePrivateTempFile(fileName, bytes, path).empty()) return false;
+  m_folders.Keep(path);
+  return true;
 }
 
 bool CUserDicAddonsPlatform::SendMail(const std::vector<std::string>& recipients, const std::string& subject,
@@ -29,7 +30,13 @@ void CUserDicAddonsPlatform::OpenFile(const std::filesystem::path& file) {
   // An absolute path, so it can never be read as an option.
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
-  QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString((ec ? file : absolute).string())});
+  // xdg-open may end at once or only with the program it started: its end
+  // tells only that a file it could not hand on is of no use to anyone.
+  const pid_t pid = platform::SpawnReaped("xdg-open", {(ec ? file : absolute).string()},
+                                          [forget = m_folders.Forgetter(file)](int status) {
+                                            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) forget();
+                                          });
+  if (pid < 0) m_folders.Forget(file);
 }
 
 CUserDicAddons::CUserDicAddons(std::string language, IClientPrompts& prompts, IAddonsPlatform& platform,

@@ -19,6 +19,7 @@
 #include "client/UserDictionaryModel.h"
 #include "client/UserWordsImport.h"
 #include "client/shared/MailHelper.h"
+#include "client/shared/PrivateTempFile.h"
 
 // The system services the add-ons use.
 class IAddonsPlatform {
@@ -27,8 +28,9 @@ class IAddonsPlatform {
   // Writes `bytes` as the file `fileName` (Windows-1252, a plain name) in a
   // private temporary folder (mode 0700) of the user: the file is created
   // exclusively (never through an existing file or link) with mode 0600, and
-  // it stays there (a mail program reads it later). `path` gets the file's
-  // full path. False on any failure, a failed write or close included.
+  // it stays there while the program it is handed to may read it (a mail
+  // program reads it later). `path` gets the file's full path. False on any
+  // failure, a failed write or close included.
   virtual bool WritePrivateTempFile(const std::string& fileName, std::string_view bytes,
                                     std::filesystem::path& path) = 0;
   // Opens the mail program with a message to `recipients` (Windows-1252
@@ -46,7 +48,10 @@ class IAddonsPlatform {
 // The services of the running client: private files through
 // WritePrivateTempFile (client/shared/PrivateTempFile.h), mail through
 // CMailHelper (xdg-email), files opened with xdg-open; programs are started
-// with argument lists, never through a shell.
+// with argument lists, never through a shell. The private folders of the
+// files are removed when the object goes (the client ends: a mail program
+// may read its attachment only when the mail is sent), and a file xdg-open
+// could not hand on as soon as it has said so.
 class CUserDicAddonsPlatform : public IAddonsPlatform {
  public:
   bool WritePrivateTempFile(const std::string& fileName, std::string_view bytes,
@@ -60,6 +65,7 @@ class CUserDicAddonsPlatform : public IAddonsPlatform {
 
  private:
   CMailHelper m_mail;
+  CHandedOverFolders m_folders;
 };
 
 class CUserDicAddons {

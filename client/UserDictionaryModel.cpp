@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/UserDicTexts.h"
+#include "engine/SortKeyBuilder.h"
 #include "foundation/HexCodec.h"
 #include "foundation/XmlDoc.h"
 #include "platform/text/Cp1252.h"
@@ -16,7 +17,7 @@ std::string Fields(const CUserWordFields& fields) {
          HexEncode(fields.m_word2) + "</word2><cat2>" + HexEncode(fields.m_cat2) + "</cat2>";
 }
 
-// The sort order of the list: without regard to case, then bytewise.
+// The order of words of one sort key: without regard to case, then bytewise.
 bool ListOrder(const std::string& a, const std::string& b) {
   const std::string lowerA = platform::MakeLower1252(a);
   const std::string lowerB = platform::MakeLower1252(b);
@@ -119,13 +120,14 @@ std::string CUserDictionaryModel::LabelText(int controlId, std::string_view lang
 std::string CUserDictionaryModel::Text(std::uint32_t id) const { return UserDicText(id, m_language); }
 
 int CUserDictionaryModel::AddListItem(const std::string& text, int data) {
+  ListItem added{text, data, GetSortKey(m_language, text)};
   // After every item that sorts before or equal to it, as a sorted list box does.
-  const auto at = std::upper_bound(m_list.begin(), m_list.end(), text,
-                                   [](const std::string& value, const ListItem& item) {
-                                     return ListOrder(value, item.m_text);
-                                   });
+  const auto at = std::upper_bound(m_list.begin(), m_list.end(), added, [](const ListItem& a, const ListItem& b) {
+    const int byKey = CompareSortKeys(a.m_key, b.m_key);
+    return byKey != 0 ? byKey < 0 : ListOrder(a.m_text, b.m_text);
+  });
   const int index = static_cast<int>(at - m_list.begin());
-  m_list.insert(at, ListItem{text, data});
+  m_list.insert(at, std::move(added));
   return index;
 }
 

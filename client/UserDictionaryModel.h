@@ -71,11 +71,15 @@ std::vector<std::string> SplitErrorMessages(const std::string& text, const std::
 
 class CUserDictionaryModel {
  public:
-  // An item of the sorted list: the row's word and the row's index.
+  // An item of the sorted list: the row's word and the row's index. The
+  // list is in the dictionary's order: by the engine's sort keys of the
+  // words in the model's language ("\xC4rger" with "Aerger", before "Arm"),
+  // words of one key without regard to case, then bytewise.
   struct ListItem {
     std::string m_text;
     int m_data = -1;
-    bool operator==(const ListItem&) const = default;
+    std::string m_key{};  // the sort key of m_text
+    bool operator==(const ListItem& other) const { return m_text == other.m_text && m_data == other.m_data; }
   };
   // What a closing operation asks of the dialog.
   enum DialogEnd { kEndOk = 1, kEndCancel = 2 };

@@ -45,6 +45,7 @@ bool HandOverImport(ImportKind kind, const std::string& items, IUserWordsImportS
   const std::string text = StripXmlWrapper(items);
   const std::vector<std::string> texts =
       kind == ImportKind::kCsv ? SplitImportBatches(text) : std::vector<std::string>{text};
+  sink.OnImportStarting();
   for (std::size_t i = 0; i < texts.size(); ++i) {
     handedOver = true;
     if (!sink.OnUserWordsImported(texts[i], i + 1 < texts.size())) return false;

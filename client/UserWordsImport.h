@@ -15,6 +15,9 @@
 class IUserWordsImportSink {
  public:
   virtual ~IUserWordsImportSink() = default;
+  // A new import begins: what an earlier one left (a failure that stopped
+  // it before its last text) no longer counts.
+  virtual void OnImportStarting() {}
   // Sends `items`; false when they were not sent (the receiver has shown why).
   virtual bool OnUserWordsImported(const std::string& items, bool more) = 0;
 };
@@ -34,7 +37,8 @@ std::vector<std::string> SplitImportBatches(const std::string& items);
 
 // Hands `items` (the import dialog's items text) to `sink`: without the
 // "<xml>" wrappers, in batches for CSV imports and whole otherwise, each
-// with `more` set but the last. Stops at the first text the sink refuses.
+// with `more` set but the last, after OnImportStarting. Stops at the first
+// text the sink refuses.
 // `handedOver` becomes true once a text has been handed on (the user
 // dictionary must then be read again). True when every text was sent.
 bool HandOverImport(ImportKind kind, const std::string& items, IUserWordsImportSink& sink, bool& handedOver);

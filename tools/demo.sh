@@ -27,8 +27,10 @@ fi
 # a picture of its window.
 demo=$release/demo-client
 rm -rf "$demo"
-mkdir -p "$demo/Client" "$demo/Server" "$demo/registry" "$demo/drives"
+mkdir -p "$demo/Client" "$demo/Server" "$demo/Help/Client" "$demo/registry" "$demo/drives"
 cp "$release/client/Kelmorad" "$release/client/Kelmorad.xml" "$demo/Client/"
+# The client's help pages (F1), where the client setup puts them.
+cp setup/help/Client/* "$demo/Help/Client/"
 cp "$release/accessor/KelmoradAccessor" engine/data/Sortword.ini "$demo/Server/"
 for f in "$data"/Kelmorad2012DE.* "$data"/Kelmorad2012EN.* "$data"/Kelmorad.key; do
   ln -s "$(realpath "$f")" "$demo/Server/$(basename "$f")"

@@ -22,9 +22,9 @@ class CMailHelper {
   virtual std::string GetDefaultMailClient();
 
   // Starts `xdg-email --utf8 [--subject S] [--body B] [--attach F]... ADDRESS`
-  // with the first recipient as address (the others are not used, as
-  // before), an empty subject or body left out, every attachment as an
-  // absolute path in list order. True when xdg-email ends with exit code 0
+  // with the first recipient as address (the others are not used), an
+  // empty subject or body left out, every attachment as an absolute path in
+  // list order. True when xdg-email ends with exit code 0
   // (or is still running, its compose window open, after the wait limit);
   // false when the list is empty, the address is not a plain mail address
   // (name@host of letters, digits and ". _ % + -", not starting with "-"),
@@ -53,8 +53,8 @@ class CMailHelper {
   void SetWaitLimit(std::chrono::milliseconds limit) { m_waitLimit = limit; }
 
  private:
-  // The subject that marked the compose window (kept for the signature
-  // lookup's interface; never set here).
+  // The subject that marks the compose window whose signature is looked up;
+  // no mail program offers one here, so it stays empty.
   std::string m_marker;
   std::chrono::milliseconds m_waitLimit{20000};
 };

@@ -64,9 +64,18 @@ struct QuestionDialogForm {
   bool answerKeys = false;      // J and Y answer yes, N answers no
   int buttonTop = 220;
   int buttonGap = 10;
+  // The question comes unasked (a timer opens it): keys typed on from
+  // elsewhere do not answer it (CTypingGuard, SkinRules.h).
+  bool unasked = false;
 
   static QuestionDialogForm Client() { return {}; }
   static QuestionDialogForm QuickSearch() { return {true, true, 220, 10}; }
+  // The client's, for a question that comes unasked.
+  static QuestionDialogForm ClientUnasked() {
+    QuestionDialogForm form;
+    form.unasked = true;
+    return form;
+  }
 };
 
 // The template for a user-interface language. Error: 164 for "DE" (the

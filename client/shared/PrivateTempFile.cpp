@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "platform/automation/LocalSocket.h"
@@ -59,4 +61,40 @@ std::string CreatePrivateTempFile(std::string_view fileName, std::filesystem::pa
 
 std::string WritePrivateTempFile(std::string_view fileName, std::string_view bytes, std::filesystem::path& path) {
   return Create(fileName, bytes, path);
+}
+
+struct CHandedOverFolders::State {
+  std::mutex mutex;
+  std::set<std::filesystem::path> folders;
+
+  void Forget(const std::filesystem::path& folder) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (folders.erase(folder) == 0) return;
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+};
+
+CHandedOverFolders::CHandedOverFolders() : m_state(std::make_shared<State>()) {}
+
+CHandedOverFolders::~CHandedOverFolders() { ForgetAll(); }
+
+void CHandedOverFolders::Keep(const std::filesystem::path& file) {
+  const std::lock_guard<std::mutex> lock(m_state->mutex);
+  if (file.has_parent_path()) m_state->folders.insert(file.parent_path());
+}
+
+void CHandedOverFolders::Forget(const std::filesystem::path& file) { m_state->Forget(file.parent_path()); }
+
+std::function<void()> CHandedOverFolders::Forgetter(const std::filesystem::path& file) const {
+  return [state = m_state, folder = file.parent_path()] { state->Forget(folder); };
+}
+
+void CHandedOverFolders::ForgetAll() {
+  std::set<std::filesystem::path> folders;
+  {
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    folders = m_state->folders;
+  }
+  for (const std::filesystem::path& folder : folders) m_state->Forget(folder);
 }

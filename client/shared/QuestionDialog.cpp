@@ -8,8 +8,25 @@
 #include "client/shared/SkinRules.h"
 #include "platform/ui/UiText.h"
 
+namespace {
+
+std::pair<std::chrono::milliseconds, std::chrono::milliseconds>& TypingGuardTimes() {
+  static std::pair<std::chrono::milliseconds, std::chrono::milliseconds> times{CTypingGuard::kSettle,
+                                                                               CTypingGuard::kQuiet};
+  return times;
+}
+
+}  // namespace
+
+std::pair<std::chrono::milliseconds, std::chrono::milliseconds> CQuestionDialog::SetTypingGuardTimes(
+    std::chrono::milliseconds settle, std::chrono::milliseconds quiet) {
+  return std::exchange(TypingGuardTimes(), {settle, quiet});
+}
+
 CQuestionDialog::CQuestionDialog(int templateId, QWidget* parent, QuestionDialogForm form)
-    : CSkinDialog(templateId, parent), m_form(form) {
+    : CSkinDialog(templateId, parent),
+      m_form(form),
+      m_typingGuard(TypingGuardTimes().first, TypingGuardTimes().second) {
   m_germanBanner = clientshared_art::BGQUESTION;
   m_englishBanner = clientshared_art::BGQUESTION;
   if (m_form.threeLanguages) m_frenchBanner = clientshared_art::BGQUESTION;
@@ -59,9 +76,10 @@ bool CQuestionDialog::OnInitDialog() {
     SetupLanguageButtons2(m_yesGerman, m_yesEnglish, IDC_YES_DE, IDC_YES_EN, kHoverCursorId);
     SetupLanguageButtons2(m_noGerman, m_noEnglish, IDC_NO_DE, IDC_NO_EN, kHoverCursorId);
   }
-  if (m_form.answerKeys) {
+  if (m_form.answerKeys || m_form.unasked) {
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
   }
+  if (m_form.unasked) installEventFilter(this);
   FitWidthToBackground();
   return true;
 }
@@ -112,7 +130,19 @@ bool CQuestionDialog::AnswerKey(QKeyEvent* event) {
   return true;
 }
 
+void CQuestionDialog::showEvent(QShowEvent* event) {
+  CSkinDialog::showEvent(event);
+  m_typingGuard.Shown(CTypingGuard::Clock::now());
+}
+
 bool CQuestionDialog::eventFilter(QObject* watched, QEvent* event) {
+  // Keys typed on from elsewhere never reach the controls of an unasked
+  // question: a blank would tick its box, Enter answer it.
+  if (m_form.unasked && event->type() == QEvent::KeyPress &&
+      !m_typingGuard.KeyPress(CTypingGuard::Clock::now())) {
+    return true;
+  }
+  if (m_form.unasked && event->type() == QEvent::KeyRelease && !m_typingGuard.KeyRelease()) return true;
   // The answer keys come before the controls' own key handling.
   if (event->type() == QEvent::KeyPress && AnswerKey(static_cast<QKeyEvent*>(event))) return true;
   return CSkinDialog::eventFilter(watched, event);

@@ -6,16 +6,20 @@
 // m_notAgain holds the check box; after cancel it keeps what the caller set.
 // The dialog does not store the choice: each caller keeps it where it wants.
 // The quick-search tool's form adds French buttons and the answer keys J/Y
-// (yes) and N (no).
+// (yes) and N (no). A question of a form marked unasked drops the keys typed
+// on from elsewhere until the user can have seen it (CTypingGuard).
 //
 // Use: construct with the template for the language (QuestionTemplateFor),
 // set question, title and m_notAgain, DoModal; or AskQuestion
 // (MessageDialogs.h).
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "client/shared/MessageDialogs.h"
 #include "client/shared/SkinDialog.h"
+#include "client/shared/SkinRules.h"
 
 class CQuestionDialog : public CSkinDialog {
  public:
@@ -44,6 +48,11 @@ class CQuestionDialog : public CSkinDialog {
 
   const QuestionDialogForm& Form() const { return m_form; }
 
+  // The typing guard's settle and quiet times of every question made after
+  // the call (tests make them long or zero); returns the ones before.
+  static std::pair<std::chrono::milliseconds, std::chrono::milliseconds> SetTypingGuardTimes(
+      std::chrono::milliseconds settle, std::chrono::milliseconds quiet);
+
   std::string m_question;
   std::string m_title;
   std::uint32_t m_notAgain = 0;
@@ -51,6 +60,7 @@ class CQuestionDialog : public CSkinDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // The answer keys; true when the key answered.
@@ -58,6 +68,7 @@ class CQuestionDialog : public CSkinDialog {
   void Answer(int result);
 
   const QuestionDialogForm m_form;
+  CTypingGuard m_typingGuard;
   CHoverBitmapButton* m_yesGerman = nullptr;
   CHoverBitmapButton* m_yesEnglish = nullptr;
   CHoverBitmapButton* m_yesFrench = nullptr;

@@ -94,3 +94,19 @@ std::optional<int> QuestionKeyResult(char key) {
     default: return std::nullopt;
   }
 }
+
+void CTypingGuard::Shown(Clock::time_point now) {
+  if (m_open) return;
+  m_shown = now;
+  m_lastPress.reset();
+}
+
+bool CTypingGuard::KeyPress(Clock::time_point now) {
+  if (!m_open) {
+    const bool settled = now - m_shown >= m_settle;
+    const bool quiet = !m_lastPress || now - *m_lastPress >= m_quiet;
+    m_lastPress = now;
+    m_open = settled && quiet;
+  }
+  return m_open;
+}

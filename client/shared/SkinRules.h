@@ -4,6 +4,7 @@
 // language variant of a button it shows, how its width follows the banner,
 // where the grey fill starts, how buttons are centred, how an error code is
 // written, what Enter and the answer keys mean.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -73,3 +74,33 @@ int QuestionEnterResult(bool focusOnNoButton);
 // The answer keys: "J" and "Y" answer IDYES, "N" IDNO (either case); nothing
 // for other keys.
 std::optional<int> QuestionKeyResult(char key);
+
+// The keyboard of a question that comes unasked (a timer opens it) while the
+// user may be typing elsewhere: keys count only once the user can have seen
+// it. A key press is dropped while the question has been on the screen for
+// less than the settle time, or less than the quiet time after the key press
+// before it (dropped or not: a word typed on goes on being dropped). Once a
+// key counted, every later key counts.
+class CTypingGuard {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kSettle{750};
+  static constexpr std::chrono::milliseconds kQuiet{500};
+
+  explicit CTypingGuard(std::chrono::milliseconds settle = kSettle, std::chrono::milliseconds quiet = kQuiet)
+      : m_settle(settle), m_quiet(quiet) {}
+
+  // The question appeared (again) at `now`.
+  void Shown(Clock::time_point now);
+  // A key was pressed at `now`: true when it counts.
+  bool KeyPress(Clock::time_point now);
+  // Whether a key's release counts: only once a key press counted.
+  bool KeyRelease() const { return m_open; }
+
+ private:
+  std::chrono::milliseconds m_settle;
+  std::chrono::milliseconds m_quiet;
+  Clock::time_point m_shown{};
+  std::optional<Clock::time_point> m_lastPress;
+  bool m_open = false;
+};

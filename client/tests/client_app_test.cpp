@@ -12,7 +12,9 @@
 
 #include "client/ClientApp.h"
 #include "client/ClientRegistry.h"
+#include "client/AccessorConnector.h"
 #include "client/tests/client_support.h"
+#include "client/tests/window_support.h"
 
 namespace {
 
@@ -79,6 +81,18 @@ class ClientAppTest : public client_test::ClientTest {
   CClientApp app;
   const std::string m_baseBefore = GetDefaultRegistryBase();
 };
+
+// The client starts the accessor to have it register and does not wait for
+// it: the ended program must not stay behind as a zombie.
+TEST_F(ClientAppTest, AProgramTheClientStartsIsReapedWhenItEnds) {
+  const fs::path pidFile = Folder() / "started.pid";
+  CDetachedStarter starter;
+  ASSERT_TRUE(starter.StartProgram("/bin/sh", {"-c", "echo $$ > '" + pidFile.string() + "'"}));
+  ASSERT_TRUE(client_test::WaitFor([&] { return Read(pidFile).find('\n') != std::string::npos; }, 10000));
+  const std::string proc = "/proc/" + std::to_string(std::stoi(Read(pidFile)));
+  EXPECT_TRUE(client_test::WaitFor([&] { return !fs::exists(proc); }, 10000)) << proc << " stays a zombie";
+  EXPECT_FALSE(starter.StartProgram((Folder() / "missing").string(), {}));
+}
 
 TEST_F(ClientAppTest, ProgramFolderNameAndSortRules) {
   app.InitInstance((Program() / "Kelmorad").string());

@@ -311,13 +311,19 @@ class UserDictionaryDialogTest : public DialogsTest {
 };
 
 TEST_F(UserDictionaryDialogTest, ListsTheWordsAndShowsTheLanguagesLabels) {
+  // Words with umlauts stand where the dictionary puts them, not after "Z".
+  m_access.m_reply = userdic_test::UserWordsReply({{"1", "Zwerg", "m", "dwarf", "n"},
+                                                   {"2", "Apfel", "m", "apple", ""},
+                                                   {"4", "\xD6l", "n", "oil", "n"},
+                                                   {"3", "Birne", "f", "pear", ""},
+                                                   {"5", "\xC4rger", "m", "anger", "n"}});
   for (const char* language : {"DE", "EN"}) {
     const bool german = language == std::string("DE");
     CUserDictionaryDialog dialog(m_access, language, m_sink, m_platform);
     CScriptedUi ui;
     QueueRun(ui, {}, {}, [&](CDialog& d) {
       EXPECT_EQ(dialog_test::ListTexts(d, CUserDictionaryDialog::IDC_LIST),
-                (std::vector<std::string>{"Apfel", "Birne", "Zwerg"}));
+                (std::vector<std::string>{"Apfel", "\xC4rger", "Birne", "\xD6l", "Zwerg"}));
       EXPECT_FALSE(d.IsDlgItemEnabled(german ? CUserDictionaryDialog::IDC_DELETE_DE
                                              : CUserDictionaryDialog::IDC_DELETE_EN));
       ASSERT_TRUE(dialog_test::SelectRow(d, CUserDictionaryDialog::IDC_LIST, "Birne"));

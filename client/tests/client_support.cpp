@@ -1,6 +1,10 @@
 #include "client/tests/client_support.h"
 
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "client/ClientRegistry.h"
 #include "engine/CodeTable.h"
@@ -191,6 +195,26 @@ std::string Reply(const std::string& direction, int resultCount, const std::vect
   out += "<resultcount>" + std::to_string(resultCount) + "</resultcount></search>";
   for (const std::string& r : results) out += r;
   return out + "</xml>";
+}
+
+std::vector<int> ZombieChildren() {
+  std::vector<int> zombies;
+  const std::string self = std::to_string(::getpid());
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream in(entry.path() / "stat");
+    std::string stat;
+    if (!std::getline(in, stat)) continue;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state, parent;
+    if (rest >> state >> parent && state == "Z" && parent == self) {
+      zombies.push_back(std::atoi(entry.path().filename().c_str()));
+    }
+  }
+  return zombies;
 }
 
 }  // namespace client_test

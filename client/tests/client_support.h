@@ -182,4 +182,8 @@ std::string UserResult(const std::string& id, const std::string& searchWord, con
 std::string Reply(const std::string& direction, int resultCount, const std::vector<std::string>& results,
                   const std::string& note = {});
 
+// The children of this process that have ended but were not reaped (the
+// zombies /proc lists with this process as their parent).
+std::vector<int> ZombieChildren();
+
 }  // namespace client_test

@@ -210,11 +210,12 @@ TEST_F(DialogsEndToEndTest, ImportsOfEveryFormatThroughTheirDialogsEndInTheServe
   }
   EXPECT_EQ(client.dialogs->RunUserDictionaryDialog(nullptr, client.Model()), platform::IDCANCEL);
   EXPECT_EQ(client.view.infos, std::vector<std::string>(4, kImportDone));
-  const std::vector<std::string> expected = {"<b>&c|x>y|tag|",   "B\xE4r|m|bear|n", "Elfe|f|elf|n",
+  // In the dictionary's order: "B\xE4r" as "BAR", "<b>&c" as "BUNDC".
+  const std::vector<std::string> expected = {"B\xE4r|m|bear|n", "<b>&c|x>y|tag|", "Elfe|f|elf|n",
                                              "Kobold|Sage|goblin|Sage", "Kupplung|Eisenbahn|coupling|railroad",
                                              "Zwerg|m|dwarf|n"};
   EXPECT_EQ(listedAfter,
-            (std::vector<std::string>{"<b>&c", "B\xE4r", "Elfe", "Kobold", "Kupplung", "Zwerg"}));
+            (std::vector<std::string>{"B\xE4r", "<b>&c", "Elfe", "Kobold", "Kupplung", "Zwerg"}));
   ASSERT_TRUE(client.RestartServer(error)) << error;
   EXPECT_EQ(ListedInDialog(client), expected);
   EXPECT_TRUE(client.view.errors.empty());

@@ -16,6 +16,7 @@
 #include "client/SearchReply.h"
 #include "client/tests/client_support.h"
 #include "client/tests/session_support.h"
+#include "client/tests/window_support.h"
 #include "engine/DictionaryKeys.h"
 #include "foundation/HexCodec.h"
 
@@ -172,6 +173,9 @@ TEST(ClientEndToEnd, WorkstationEdition) {
   Session session(installation);
   // The accessor is not registered yet: the client starts it to register.
   ASSERT_TRUE(session.Start()) << session.Shown();
+  // That start ends at once, and is reaped: no zombie while the client runs.
+  EXPECT_TRUE(client_test::WaitFor([] { return client_test::ZombieChildren().empty(); }, 10000))
+      << client_test::ZombieChildren().size() << " zombies";
   EXPECT_EQ(session.model->Edition(), "EP");
   EXPECT_TRUE(session.model->SettingsEnabled());
   EXPECT_EQ(session.model->Title(), "KELMORAD Workstation V. 2012");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTextBlock>
+#include <map>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextTable>
@@ -48,8 +49,7 @@ TEST(HtmlView, ThreeRecordPage) {
   const std::string links =
       "<table align=\"center\" width=\"100%\" border=\"0\" class=\"links\" style=\"table-layout:fixed\" "
       "cellpadding=\"2\" cellspacing=\"0\">\r\n<tr>\r\n\t<td width=\"345\" class=\"links\" align=\"left\">     <a "
-      "href=\"event:back\">\r\n       <img src=\"res://Kelmorad/GIF/back.gif\" border=\"0\">\r\n     "
-      "</a>\r\n</td>\r\n\t<td width=\"20\" class=\"links\">&nbsp;</td>\r\n\t<td width=\"345\" class=\"links\" "
+      "href=\"event:back\"><img src=\"res://Kelmorad/GIF/back.gif\" border=\"0\"></a>\r\n</td>\r\n\t<td width=\"20\" class=\"links\">&nbsp;</td>\r\n\t<td width=\"345\" class=\"links\" "
       "align=\"right\">       <img src=\"res://Kelmorad/GIF/forward_disabled.gif\" border=\"0\">\r\n</td>\r\n</tr>\r\n"
       "</table>\r\n";
   const std::string table =
@@ -74,13 +74,18 @@ TEST(HtmlView, ThreeRecordPage) {
   EXPECT_EQ(page.paging.FirstHeadword(), "Haus");
 }
 
-TEST(HtmlView, APageShowsTheResultCountLessTenRowsAndLinksTheNext) {
+// A page of 50 asked for, built from 45 entries w1 ... w45 (ids 101 ...).
+void BuildFullPage(Page& page) {
   std::vector<CResultRecord> records;
   for (int i = 1; i <= 45; ++i) records.push_back(Dict(100 + i, "w" + std::to_string(i)));
-  Page page;
   CPageSettings settings;
   settings.resultCount = 50;
   page.Build(List(records), settings);
+}
+
+TEST(HtmlView, APageShowsTheResultCountLessTenRowsAndLinksTheNext) {
+  Page page;
+  BuildFullPage(page);
   EXPECT_EQ(page.builder.RowCount(), 40);
   EXPECT_TRUE(page.paging.NextPageFlag());
   EXPECT_EQ(page.paging.NextRequest(), CSearchRequest("DE", "w40", "", "up", "140", "", 50, REQUEST_PAGE));
@@ -159,6 +164,30 @@ TEST(HtmlView, TextsFromServerAndUsersNeverBecomeMarkupOrLinks) {
   for (const std::string& h : hrefs) EXPECT_EQ(h.rfind("event:", 0), 0u) << h;
   for (const std::string& i : images) EXPECT_EQ(i.rfind("res://Kelmorad/GIF/", 0), 0u) << i;
   EXPECT_NE(doc.toPlainText().toStdString().find("<img src=\"http://evil/x.gif\""), std::string::npos);
+}
+
+// The paging links hold their picture and nothing else: no blank beside it
+// that the link's underline would show.
+TEST(HtmlView, ThePagingLinksAreTheirPicturesAlone) {
+  Page page;
+  BuildFullPage(page);
+  BuildFullPage(page);  // the second page links back and on
+  ASSERT_TRUE(page.paging.PrevPageFlag() && page.paging.NextPageFlag());
+  QTextDocument doc;
+  doc.setHtml(QString::fromUtf8(platform::Cp1252ToUtf8(ComposeHtmlPage(page.builder.Body()))));
+  std::map<std::string, int> pictures;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const QString href = fragment.charFormat().anchorHref();
+      if (!href.startsWith(QStringLiteral("event:back")) && !href.startsWith(QStringLiteral("event:forward"))) continue;
+      EXPECT_TRUE(fragment.charFormat().isImageFormat()) << href.toStdString() << ": \""
+                                                          << fragment.text().toStdString() << "\"";
+      if (fragment.charFormat().isImageFormat()) pictures[href.toStdString()] += fragment.length();
+    }
+  }
+  // Both links, above and below the results, one picture each.
+  EXPECT_EQ(pictures, (std::map<std::string, int>{{"event:back", 2}, {"event:forward", 2}}));
 }
 
 TEST(HtmlView, TheTemplateAndAComposedPage) {

@@ -2,6 +2,8 @@
 // clock whose time passes only while the model waits.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "client/ClientRegistry.h"
 #include "client/ClientStrings.h"
 #include <QTimer>
@@ -13,6 +15,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using client_test::DictResult;
 using client_test::FakeAccessor;
 using client_test::FakeClock;
@@ -457,6 +460,49 @@ TEST_F(ModelTest, ACsvImportHandedOverInBatches) {
   EXPECT_EQ(view.infos.size(), 1u);
 }
 
+TEST_F(ModelTest, AnImportAfterOneThatFailedInItsFirstBatchStillReportsSuccess) {
+  Started();
+  std::string items;
+  for (int i = 0; i < 1500; ++i) items += "<userword type=\"insert\"></userword>";
+  bool handedOver = false;
+  // The first of two batches fails: the import stops there, without success.
+  accessor.errorsAfterChanges = {"<xml><error>nicht gespeichert|not saved</error><errorno>-4</errorno></xml>"};
+  EXPECT_FALSE(HandOverImport(ImportKind::kCsv, "<xml>" + items + "</xml>", *model, handedOver));
+  EXPECT_EQ(accessor.CallsOf("UserChanges(").size(), 1u);
+  EXPECT_TRUE(view.infos.empty());
+  accessor.errorsAfterChanges.clear();
+  model->SetState(STATE_READY);
+  // The next import goes through and says so.
+  for (const ImportKind kind : {ImportKind::kCsv, ImportKind::k2003}) {
+    EXPECT_TRUE(HandOverImport(kind, "<xml><userword type=\"insert\"></userword></xml>", *model, handedOver));
+  }
+  ASSERT_EQ(view.infos.size(), 2u);
+  EXPECT_EQ(view.infos[1], "Importieren beendet|Das Importieren wurde fehlerfrei durchgef\xFChrt!|DE");
+}
+
+TEST_F(ModelTest, HelpOpensThePageOfTheInterfaceLanguageOrSaysItIsMissing) {
+  Started();
+  const fs::path help = Folder() / "Help" / "Client";
+  model->OnHelp();
+  EXPECT_TRUE(view.opened.empty());
+  ASSERT_EQ(view.infos.size(), 1u);
+  EXPECT_EQ(view.infos[0], "Hilfe|Die Hilfeseiten sind nicht installiert.\n\nDie Datei " +
+                               (help / "Index.htm").string() + " fehlt.|DE");
+  model->ToggleUiLanguage();
+  model->OnHelp();
+  ASSERT_EQ(view.infos.size(), 2u);
+  EXPECT_EQ(view.infos[1], "Help|The help pages are not installed.\n\nThe file " +
+                               (help / "Index_en.htm").string() + " is missing.|EN");
+
+  fs::create_directories(help);
+  for (const char* page : {"Index.htm", "Index_en.htm"}) std::ofstream(help / page) << "<html></html>";
+  model->OnHelp();
+  model->ToggleUiLanguage();
+  model->OnHelp();
+  EXPECT_EQ(view.opened, (std::vector<std::string>{(help / "Index_en.htm").string(), (help / "Index.htm").string()}));
+  EXPECT_EQ(view.infos.size(), 2u);
+}
+
 TEST(MainModelRules, Title) {
   const struct {
     const char* app;
@@ -517,6 +563,28 @@ TEST_F(ModelTest, ViewSwitchDirectionTabsAndStatusLines) {
   model->SetSearchMode(MODE_LEXICON);
   model->StartSearch("");
   EXPECT_EQ(model->StatusLine(), "Lexikon-Suche, am Anfang des W\xF6rterbuchs");
+}
+
+// A multi-word reply begins with its notes, whose word holds the note in
+// German, English and French: the status line names the first entry.
+TEST_F(ModelTest, TheMultiWordStatusLineNamesTheFirstEntryNotANote) {
+  const std::string found = "Exakte \xDC" "bereinstimmung f\xFCr 'altes Haus' gefunden|Exact match of 'altes Haus' "
+                            "found|Correspondance exacte trouv\xE9" "e pour 'altes Haus'";
+  const std::string part = "\xDC" "bereinstimmung des Teiles 'Haus' gefunden|Match for part 'Haus' found|"
+                           "Correspondance trouv\xE9" "e pour la partie 'Haus'";
+  Started();
+  model->SetSearchMode(MODE_MULTIWORD);
+  accessor.reply = Reply("up", 3, {DictResult("9990000", "X", "", found, "x"), DictResult("9990001", "X", "", part, "x"),
+                                   DictResult("41", "HAUS", "", "Haus {gn}g", "house")});
+  model->StartSearch("altes Haus");
+  EXPECT_EQ(model->StatusLine(), "Mehrwort-Suche nach 'Haus'");
+  model->ToggleUiLanguage();
+  model->StartSearch("altes Haus");
+  EXPECT_EQ(model->StatusLine(), "Multiword search for 'Haus'");
+  // Nothing found: the notes alone, and the line names the words searched for.
+  accessor.reply = Reply("up", 1, {DictResult("9990000", "X", "", "Keine|No match|Aucune", "x")});
+  model->StartSearch("xyz abc");
+  EXPECT_EQ(model->StatusLine(), "Multiword search for 'xyz abc'");
 }
 
 TEST_F(ModelTest, NewVersionNote) {

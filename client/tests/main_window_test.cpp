@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -13,12 +17,16 @@
 
 #include "client/ClientRegistry.h"
 #include "client/ClientStrings.h"
+#include "client/DialogServices.h"
 #include "client/MainLayout.h"
 #include "client/ResultBrowser.h"
 #include "client/ResultRichEdit.h"
 #include "client/SearchComboBox.h"
 #include "client/shared/HoverBitmapButton.h"
+#include "client/shared/QuestionDialog.h"
+#include "client/UserWordsImport.h"
 #include "client/tests/client_support.h"
+#include "client/tests/dialog_test_support.h"
 #include "client/tests/window_support.h"
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/testing/Screenshot.h"
@@ -145,6 +153,163 @@ TEST_F(EnglishWindowTest, StartUpLayoutAndTheLanguagesButtons) {
   EXPECT_TRUE(Enabled(1033) && !Enabled(1034));
   EXPECT_EQ(w.GetWindowText(), "KELMORAD 2012 - English");
   EXPECT_EQ(client::ClientValue("Settings\\", "dictsourcelanguage").ReadString(""), "EN");
+}
+
+// A multi-word search through the window: the status line names the first
+// entry in the interface's language, never the three-language note before it.
+void MultiWordSearch(client_test::FakeAccessor& accessor, CClientMainDialog& w, const std::string& language,
+                     const std::string& status) {
+  accessor.reply = Reply(
+      "up", 3,
+      {DictResult("9990000", "X", "",
+                  "Exakte \xDC" "bereinstimmung f\xFCr 'altes Haus' gefunden|Exact match of 'altes Haus' found|"
+                  "Correspondance exacte trouv\xE9" "e pour 'altes Haus'",
+                  "x"),
+       DictResult("41", "ALT", "", "alt", "old"), DictResult("42", "HAUS", "", "Haus {gn}g", "house|home")});
+  Click(w, 1039);
+  ASSERT_EQ(w.Model().GetSearchMode(), MODE_MULTIWORD);
+  TypeAndSearch(w, "altes Haus");
+  EXPECT_EQ(w.StatusText(), status);
+  EXPECT_FALSE(platform::testing::SaveScreenshot(w, "main-multiword", language).empty());
+}
+
+TEST_F(MainWindowTest, AMultiWordSearchNamesItsFirstEntryInTheStatusLine) {
+  MultiWordSearch(accessor, Started(), "de", "Mehrwort-Suche nach 'alt'");
+}
+
+TEST_F(EnglishWindowTest, AMultiWordSearchNamesItsFirstEntryInTheStatusLine) {
+  MultiWordSearch(accessor, Started(), "en", "Multiword search for 'alt'");
+}
+
+// A CSV import that failed in its first batch, then one that goes through:
+// the window reports the failure, then the success.
+void ImportAfterAFailedOne(client_test::FakeAccessor& accessor, platform::testing::CScriptedUi& ui,
+                           CClientMainDialog& w, const std::string& language, const std::string& done) {
+  std::string items;
+  for (int i = 0; i < 1500; ++i) items += "<userword type=\"insert\"></userword>";
+  accessor.errorsAfterChanges = {"<xml><error>nicht gespeichert|not saved</error><errorno>-4</errorno></xml>"};
+  bool handedOver = false;
+  dialog_test::QueueRun(ui, "main-import-failed", language, [](platform::CDialog&) {});
+  EXPECT_FALSE(HandOverImport(ImportKind::kCsv, items, w.Model(), handedOver));
+  accessor.errorsAfterChanges.clear();
+  w.Model().SetState(STATE_READY);
+  const std::size_t shown = ui.Shown().size();
+  dialog_test::QueueRun(ui, "main-import-done", language, [](platform::CDialog&) {});
+  EXPECT_TRUE(HandOverImport(ImportKind::kCsv, "<userword type=\"insert\"></userword>", w.Model(), handedOver));
+  ASSERT_EQ(ui.Shown().size(), shown + 1);
+  EXPECT_EQ(ui.Shown().back().texts.at(1016), done);
+}
+
+TEST_F(MainWindowTest, AnImportAfterAFailedOneReportsItsSuccess) {
+  ImportAfterAFailedOne(accessor, ui, Started(), "de", "Das Importieren wurde fehlerfrei durchgef\xFChrt!");
+}
+
+TEST_F(EnglishWindowTest, AnImportAfterAFailedOneReportsItsSuccess) {
+  ImportAfterAFailedOne(accessor, ui, Started(), "en", "Words have been successfully imported");
+}
+
+// The help button without installed help pages says so.
+void HelpWithoutPages(platform::testing::CScriptedUi& ui, CClientMainDialog& w, const std::string& language,
+                      const std::string& start) {
+  dialog_test::QueueRun(ui, "main-help-missing", language, [](platform::CDialog&) {});
+  const std::size_t shown = ui.Shown().size();
+  Click(w, 1061);
+  ASSERT_EQ(ui.Shown().size(), shown + 1);
+  EXPECT_EQ(ui.Shown().back().texts.at(1016).rfind(start, 0), 0u) << ui.Shown().back().texts.at(1016);
+}
+
+TEST_F(MainWindowTest, TheHelpButtonSaysWhenTheHelpPagesAreMissing) {
+  HelpWithoutPages(ui, Started(), "de", "Die Hilfeseiten sind nicht installiert.");
+}
+
+TEST_F(EnglishWindowTest, TheHelpButtonSaysWhenTheHelpPagesAreMissing) {
+  HelpWithoutPages(ui, Started(), "en", "The help pages are not installed.");
+}
+
+// The texts of the file dialog the window's commands open (the export's
+// save dialog), photographed as file-dialog-<language>.png: its cancel
+// button and the label of the file name, without their "&" marks.
+std::pair<std::string, std::string> FileDialogTexts(CClientMainDialog& w, const std::string& language) {
+  std::pair<std::string, std::string> texts;
+  QTimer look;
+  look.setInterval(10);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    look.stop();
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+    if (buttons != nullptr && buttons->button(QDialogButtonBox::Cancel) != nullptr) {
+      texts.first = buttons->button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')).toStdString();
+    }
+    if (label != nullptr) texts.second = label->text().remove(QLatin1Char('&')).toStdString();
+    EXPECT_FALSE(platform::testing::SaveScreenshot(*dialog, "file-dialog", language).empty());
+    dialog->reject();
+  });
+  look.start();
+  // Bounded: a dialog that never shows is closed, and the texts stay empty.
+  QTimer::singleShot(30000, &w, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  EXPECT_EQ(FileChooser().SaveFile(&w), "");
+  return texts;
+}
+
+TEST_F(MainWindowTest, TheFileDialogsSpeakTheInterfaceLanguage) {
+  CClientMainDialog& w = Started();
+  EXPECT_EQ(FileDialogTexts(w, "de"), std::make_pair(std::string("Abbrechen"), std::string("Dateiname:")));
+  // Ctrl+L: the interface, and with it the file dialogs, turn English.
+  Press(w, Qt::Key_L, Qt::ControlModifier);
+  ASSERT_EQ(w.Model().UiLanguage(), "EN");
+  EXPECT_EQ(FileDialogTexts(w, "en"), std::make_pair(std::string("Cancel"), std::string("File name:")));
+}
+
+// The new-version question opens by itself while the user types a search:
+// the blank and the Enter typed on do not tick its box nor answer it. Keys
+// count once the user can have seen it (here at once).
+void NewVersionQuestionWhileTyping(const std::filesystem::path& folder, platform::testing::CScriptedUi& ui,
+                                   CClientMainDialog& w, const std::string& language) {
+  dialog_test::StubPrograms stubs(folder / "stubs", {"xdg-open"});  // a yes would open the maker's site
+  const bool german = language == "de";
+  const int no = german ? CQuestionDialog::IDC_NO_DE : CQuestionDialog::IDC_NO_EN;
+  const auto typeOn = [](platform::CDialog& d) {
+    QTest::keyClick(d.GetDlgItem(CQuestionDialog::IDC_NOT_AGAIN), Qt::Key_Space);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr && focus->window() == &d ? focus : &d, Qt::Key_Return);
+  };
+  QLineEdit* edit = w.SearchField()->lineEdit();
+  edit->setFocus();
+  QTest::keyClicks(edit, QStringLiteral("altes"));
+  const auto before = CQuestionDialog::SetTypingGuardTimes(std::chrono::hours(1), std::chrono::hours(1));
+  dialog_test::QueueRun(ui, "main-newversion", language, [&](platform::CDialog& d) {
+    typeOn(d);
+    EXPECT_EQ(d.result(), 0) << "answered by keys typed on";
+    EXPECT_FALSE(d.IsDlgButtonChecked(CQuestionDialog::IDC_NOT_AGAIN));
+    dialog_test::Click(d, no);
+  });
+  w.OnTimer(TIMER_NEWVERSION);
+  ASSERT_EQ(ui.Shown().back().templateId, german ? IDD_QUESTION_DE : IDD_QUESTION_EN);
+  EXPECT_EQ(ui.Shown().back().answer, platform::IDNO);
+  EXPECT_EQ(client::ClientValue("NotAgain\\", "NewVersion").ReadDWord(0), 0u);
+
+  // Once it can have been seen, its keys work: the blank ticks the box.
+  CQuestionDialog::SetTypingGuardTimes(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+  dialog_test::QueueRun(ui, {}, {}, [&](platform::CDialog& d) {
+    QTest::keyClick(d.GetDlgItem(CQuestionDialog::IDC_NOT_AGAIN), Qt::Key_Space);
+    EXPECT_TRUE(d.IsDlgButtonChecked(CQuestionDialog::IDC_NOT_AGAIN));
+    dialog_test::Click(d, no);
+  });
+  w.OnTimer(TIMER_NEWVERSION);
+  CQuestionDialog::SetTypingGuardTimes(before.first, before.second);
+  EXPECT_EQ(client::ClientValue("NotAgain\\", "NewVersion").ReadDWord(0), 1u);
+}
+
+TEST_F(MainWindowTest, TheNewVersionQuestionTakesNoKeysTypedOnIntoTheSearch) {
+  NewVersionQuestionWhileTyping(Folder(), ui, Started(), "de");
+}
+
+TEST_F(EnglishWindowTest, TheNewVersionQuestionTakesNoKeysTypedOnIntoTheSearch) {
+  NewVersionQuestionWhileTyping(Folder(), ui, Started(), "en");
 }
 
 TEST_F(MainWindowTest, KeysGoAheadOfTheFocusedControl) {

@@ -11,6 +11,7 @@
 
 #include "client/ClientStrings.h"
 #include "client/HtmlResultView.h"
+#include "client/ResultBrowser.h"
 #include "client/RichResultView.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/testing/Screenshot.h"
@@ -41,8 +42,7 @@ TEST(ResultViews, PagesAsTheWidgetsShowThem) {
     options.uiLanguage = ui;
     options.areaWidth = 790;
     html.Build(list, settings, options, htmlPaging);
-    QTextBrowser browser;
-    browser.setOpenLinks(false);
+    CResultBrowser browser("Kelmorad");  // the window's view, with the paging pictures
     browser.resize(790, 430);
     browser.setHtml(QString::fromUtf8(platform::Cp1252ToUtf8(ComposeHtmlPage(html.Body()))));
     EXPECT_TRUE(browser.toPlainText().contains(QStringLiteral("<img src=x onerror=alert(1)>")));

@@ -221,6 +221,34 @@ TEST_F(UserDictionaryModelTest, TheListStaysSortedAndFollowsTheAppliedEntry) {
   EXPECT_EQ(model.GetRows().size(), 3u);
 }
 
+// The list is in the dictionary's order (its sort keys): umlauts stand with
+// their vowels, not after "Z"; words of one key keep a fixed order.
+TEST_F(UserDictionaryModelTest, TheListIsInTheDictionarysOrder) {
+  const std::vector<std::string> words = {"Zebra", "\xC4rger", "Arm", "\xD6l", "Ofen", "apfel", "Stra\xDF" "e",
+                                          "Strasse", "strasse"};
+  std::vector<ReplyEntry> entries;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    entries.push_back({"12073115450000" + std::to_string(10 + i), words[i], "", "w" + std::to_string(i), ""});
+  }
+  m_access.m_reply = UserWordsReply(entries);
+  const std::vector<std::string> expected = {"apfel", "\xC4rger", "Arm", "Ofen", "\xD6l", "Strasse", "strasse",
+                                             "Stra\xDF" "e", "Zebra"};
+  for (const char* language : {"DE", "EN"}) {
+    RecordingPrompts prompts;
+    CUserDictionaryModel model(m_access, prompts, language);
+    Run(model, {});
+    std::vector<std::string> listed;
+    for (const auto& item : model.GetListItems()) listed.push_back(item.m_text);
+    EXPECT_EQ(listed, expected) << language;
+    // An applied entry takes its place in the same order.
+    model.OnNew();
+    model.SetFields(F("\xFC" "ben", "", "practise", ""));
+    model.OnApply();
+    EXPECT_EQ(model.GetListItems()[static_cast<std::size_t>(model.GetCurSel())].m_text, "\xFC" "ben") << language;
+    EXPECT_EQ(model.GetCurSel(), 8) << language;  // between "Straße" and "Zebra"
+  }
+}
+
 TEST_F(UserDictionaryModelTest, HostileIdsAreEscapedInTheItemsTheyEnter) {
   m_access.m_reply = "<xml><userwords><userword><id>1&lt;/id&gt;&lt;word&gt;</id><word>" + HexEncode("Haus") +
                      "</word><cat></cat><word2>" + HexEncode("house") + "</word2><cat2></cat2></userword>"

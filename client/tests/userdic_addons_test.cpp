@@ -20,7 +20,9 @@
 #include "client/UserDicTexts.h"
 #include "client/UserWordsImport.h"
 #include "client/shared/tests/import_fixtures_support.h"
+#include "client/tests/dialog_test_support.h"
 #include "client/tests/userdic_support.h"
+#include "client/tests/window_support.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/text/Cp1252.h"
 
@@ -242,6 +244,43 @@ TEST_F(AddonsTest, TheClientsServicesMailAndOpenAPrivateFile) {
   EXPECT_TRUE(openedFile.is_absolute());
   EXPECT_EQ(openedFile.filename(), "Benutzerw\xC3\xB6rterbuch.csv");
   EXPECT_EQ(ReadAll(openedFile), CUserDicAddons::MakeCsvExport(kRows));
+}
+
+// The folders below `temp` (the private folders of handed-over files).
+std::vector<fs::path> FoldersIn(const fs::path& temp) {
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(temp)) folders.push_back(entry.path());
+  return folders;
+}
+
+// The files the mail and the spreadsheet commands hand on live as long as the
+// programs may read them: to the end of the client, unless the opener says
+// it could not hand its file on.
+TEST_F(AddonsTest, HandedOverFilesAreRemovedOnceTheirProgramIsDoneWithThem) {
+  dialog_test::StubPrograms stubs(m_dir.Path() / "stubs", {"xdg-email", "xdg-open"});
+  const fs::path temp = stubs.TempFolder();
+  {
+    CUserDicAddonsPlatform services;
+    CUserDicAddons addons("EN", m_prompts, services, m_sink);
+    addons.SetRows(&kRows);
+    addons.SendByMail();
+    addons.OpenInSpreadsheet();
+    ASSERT_FALSE(stubs.Arguments("xdg-open").empty());
+    ASSERT_FALSE(stubs.Arguments("xdg-email").empty());
+    EXPECT_EQ(FoldersIn(temp).size(), 2u);  // each command's own folder
+    for (const fs::path& folder : FoldersIn(temp)) EXPECT_TRUE(fs::exists(folder / "userdic.csv")) << folder;
+  }
+  // The client ends: nothing is left behind.
+  EXPECT_TRUE(FoldersIn(temp).empty());
+
+  // An opener that finds no program for the file: the file goes at once.
+  import_fixtures::WriteFile(m_dir.Path() / "stubs" / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
+  CUserDicAddonsPlatform services;
+  CUserDicAddons addons("EN", m_prompts, services, m_sink);
+  addons.SetRows(&kRows);
+  addons.OpenInSpreadsheet();
+  EXPECT_TRUE(client_test::WaitFor([&] { return FoldersIn(temp).empty(); }, 10000));
+  EXPECT_TRUE(m_prompts.m_shown.empty());
 }
 
 std::string Items(int count) {

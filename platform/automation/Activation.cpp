@@ -40,14 +40,9 @@ struct SpawnState {
 };
 
 std::shared_ptr<SpawnState> SpawnServer(const std::string& program, pid_t& pid) {
-  pid = SpawnDetached(program, {"-Embedding"});
-  if (pid < 0) return nullptr;
   auto state = std::make_shared<SpawnState>();
-  std::thread([pid, state] {
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    state->exited = true;
-  }).detach();
+  pid = SpawnReaped(program, {"-Embedding"}, [state](int) { state->exited = true; });
+  if (pid < 0) return nullptr;
   return state;
 }
 
@@ -74,10 +69,25 @@ pid_t SpawnDetached(const std::string& program, const std::vector<std::string>& 
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  const bool onPath = program.find('/') == std::string::npos;
+  const int rc = onPath ? ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ)
+                        : ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return rc == 0 ? pid : -1;
+}
+
+pid_t SpawnReaped(const std::string& program, const std::vector<std::string>& args,
+                  std::function<void(int status)> onExit) {
+  const pid_t pid = SpawnDetached(program, args);
+  if (pid < 0) return pid;
+  std::thread([pid, onExit = std::move(onExit)] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (onExit) onExit(status);
+  }).detach();
+  return pid;
 }
 
 HRESULT CLSIDFromProgID(std::string_view progId, std::string& clsid) {

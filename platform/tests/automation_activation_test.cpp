@@ -2,6 +2,8 @@
 // its registration, its callers and its lifetime.
 #include "platform/tests/automation_support.h"
 
+#include <future>
+
 namespace platform {
 namespace {
 
@@ -75,6 +77,21 @@ TEST_F(AutomationTest, ProgIdsResolveThroughCurVerAndClassesNeedALocalServer) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << c.name << " should fail without waiting out the bound";
     EXPECT_FALSE(object.IsAttached());
   }
+}
+
+TEST_F(AutomationTest, AProgramStartedWithoutWaitingIsReapedWhenItEnds) {
+  // The wait status reaches the caller; the process is gone, no zombie.
+  auto ended = std::make_shared<std::promise<int>>();
+  std::future<int> status = ended->get_future();
+  const pid_t pid = SpawnReaped("sh", {"-c", "exit 3"}, [ended](int s) { ended->set_value(s); });
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(status.wait_for(30s), std::future_status::ready);
+  const int s = status.get();
+  EXPECT_TRUE(WIFEXITED(s) && WEXITSTATUS(s) == 3) << s;
+  EXPECT_FALSE(fs::exists("/proc/" + std::to_string(pid)));
+  // A program that is not there does not start.
+  EXPECT_EQ(SpawnReaped((m_dir / "missing").string(), {}), -1);
+  EXPECT_EQ(SpawnReaped("kelmorad-no-such-program", {}), -1);
 }
 
 TEST_F(AutomationTest, ServerRegistersItselfWithItsPath) {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace platform {
 
@@ -11,6 +13,21 @@ bool SetApplicationLook() {
   font.setStyleHint(QFont::SansSerif);
   QApplication::setFont(font);
   return QFontDatabase::families().contains(kApplicationFontFamily);
+}
+
+bool SetQtTextsLanguage(std::string_view language) {
+  // One translator for the process; Qt removes it itself when it goes.
+  static QTranslator translator;
+  static bool german = false;
+  const bool wanted = language == "DE";
+  if (wanted == german) return true;
+  QCoreApplication::removeTranslator(&translator);
+  german = false;
+  if (!wanted) return true;
+  if (!translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+  QCoreApplication::installTranslator(&translator);
+  german = true;
+  return true;
 }
 
 }  // namespace platform

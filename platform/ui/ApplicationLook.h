@@ -3,6 +3,8 @@
 // made: the application font "Liberation Sans" (installed with the system;
 // metric-compatible with the fonts the layouts were drawn for), so dialogs
 // and screenshots look the same on every machine.
+#include <string_view>
+
 namespace platform {
 
 inline constexpr const char* kApplicationFontFamily = "Liberation Sans";
@@ -11,5 +13,12 @@ inline constexpr int kApplicationFontPointSize = 9;
 // Sets the application font. Returns false when the family is not installed
 // (Qt then substitutes a similar font).
 bool SetApplicationLook();
+
+// Qt's own texts (file dialogs, standard buttons, the edit fields' menus)
+// in the interface language: "DE" takes Qt's German translation from the
+// system's Qt translations (Debian's qt6-translations-l10n); every other
+// code leaves them English. Call again when the language changes. False
+// when the German translation is not installed (the texts stay English).
+bool SetQtTextsLanguage(std::string_view language);
 
 }  // namespace platform

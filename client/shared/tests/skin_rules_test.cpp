@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "client/shared/MessageDialogs.h"
 #include "client/shared/tests/dialog_support.h"
 #include "foundation/LanguageSupport.h"
@@ -97,6 +99,34 @@ TEST(SkinRulesTest, EnterAndAnswerKeys) {
                         {'y', platform::IDYES}, {'N', platform::IDNO},   {'n', platform::IDNO},
                         {'O', std::nullopt},    {' ', std::nullopt},     {'\r', std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(QuestionKeyResult(c.key), c.result) << c.key;
+}
+
+// Key presses at the given milliseconds after an unasked question appeared:
+// which of them count (settle 750 ms, quiet 500 ms).
+TEST(SkinRulesTest, AnUnaskedQuestionTakesKeysOnlyOnceItCanHaveBeenSeen) {
+  struct Case {
+    const char* what;
+    std::vector<int> presses;
+    std::vector<bool> counted;
+  };
+  const Case cases[] = {
+      {"typed on at once", {10, 120, 200}, {false, false, false}},
+      {"typed on past the settle time", {100, 400, 700, 900, 1100}, {false, false, false, false, false}},
+      {"a pause, then a key", {100, 400, 1000}, {false, false, true}},
+      {"nothing typed on: the first key after settling", {800}, {true}},
+      {"just before settling, then a quick second key", {749, 760}, {false, false}},
+      {"once counted, every key counts", {800, 850, 860}, {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    CTypingGuard guard;
+    const CTypingGuard::Clock::time_point shown{std::chrono::seconds(1000)};
+    guard.Shown(shown);
+    EXPECT_FALSE(guard.KeyRelease()) << c.what;
+    std::vector<bool> counted;
+    for (const int ms : c.presses) counted.push_back(guard.KeyPress(shown + std::chrono::milliseconds(ms)));
+    EXPECT_EQ(counted, c.counted) << c.what;
+    EXPECT_EQ(guard.KeyRelease(), c.counted.back()) << c.what;
+  }
 }
 
 TEST(SkinRulesTest, TemplatesForALanguage) {

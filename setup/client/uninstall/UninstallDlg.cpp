@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -88,12 +86,7 @@ int CUninstallDlg::ShowMessage(const std::string& text, const std::string& capti
 }
 
 void LoadStandardButtonTexts(const std::string& language) {
-  static QTranslator translator;
-  QCoreApplication::removeTranslator(&translator);
-  if (language == "EN") return;
-  if (translator.load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QCoreApplication::installTranslator(&translator);
-  }
+  platform::SetQtTextsLanguage(language == "EN" ? "EN" : "DE");
 }
 
 std::string LogPathFor(const std::string& name) {
