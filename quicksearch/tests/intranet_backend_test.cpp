@@ -279,13 +279,50 @@ TEST_F(IntranetBackendTest, FailedConnectionsAskToOpenTheAddressAndKeepTheSessio
   EXPECT_TRUE(host.m_opened.empty());
 }
 
-TEST_F(IntranetBackendTest, AReplyDeclaredUtf8IsReadAsWindows1252Texts) {
+TEST(ReplyEncoding, TheHeaderThenTheDeclarationThenTheBytesDecide) {
+  const std::string utf8 = "Haust\xC3\xBCr";   // "Haustür" in UTF-8
+  const std::string cp1252 = "Haust\xFCr";      // the same in Windows-1252
+  struct Case {
+    const char* name;
+    const char* contentType;
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"header UTF-8", "text/xml; charset=utf-8", utf8, cp1252},
+      {"header UTF-8 quoted, upper case", "text/xml;Charset=\"UTF-8\"", utf8, cp1252},
+      {"declaration UTF-8", "text/xml", "<?xml version=\"1.0\" encoding='utf-8'?>" + utf8,
+       "<?xml version=\"1.0\" encoding='utf-8'?>" + cp1252},
+      {"nothing declared, valid UTF-8", "text/xml", utf8, cp1252},
+      {"nothing declared, no header at all", "", utf8, cp1252},
+      {"nothing declared, not UTF-8", "text/xml", cp1252, cp1252},
+      {"byte order mark", "", "\xEF\xBB\xBF" + utf8, cp1252},
+      // What is declared wins over what the bytes look like.
+      {"header Latin-1 over valid UTF-8", "text/xml; charset=ISO-8859-1", utf8, utf8},
+      {"header over the declaration", "text/xml; charset=windows-1252",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + cp1252, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + cp1252},
+      {"declaration Latin-1 over valid UTF-8", "", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + utf8,
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + utf8},
+      {"declaration Latin-9", "", "<?xml encoding=\"ISO-8859-15\"?>\xA4 \xBD", "<?xml encoding=\"ISO-8859-15\"?>\x80 \x9C"},
+      // A name not known here leaves the choice to the bytes.
+      {"unknown charset", "text/xml; charset=x-mystery", utf8, cp1252},
+      {"a parameter that only ends in charset", "text/xml; xcharset=iso-8859-1", utf8, cp1252},
+      // Declared UTF-8 that is not: the stray byte is kept.
+      {"declared UTF-8, one bad byte", "text/xml; charset=utf-8", "Haust\xFCr " + utf8, "Haust\xFCr " + cp1252},
+      {"a character Windows-1252 lacks", "", "Gda\xC5\x84sk", "Gda?sk"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReplyTextAs1252(c.text, c.contentType), c.expected) << c.name;
+}
+
+TEST_F(IntranetBackendTest, AnUndeclaredUtf8ReplyShowsItsUmlauts) {
   m_server.Reply(kPage,
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><result><word>Stra\xC3\x9F" "e</word>"
-                 "<trans><part>street</part></trans></result></xml>");
-  ASSERT_TRUE(Search("Strasse"));
-  ASSERT_EQ(m_results.size(), 1u);
-  EXPECT_EQ(m_results[0].m_strWord, "Stra\xDF" "e");
+                 "<xml><result><word>Haust\xC3\xBCr</word><trans><part>front door</part></trans></result>"
+                 "<result><word>Stra\xC3\x9F" "e</word><trans><part>street</part></trans></result></xml>",
+                 200, "text/xml");
+  ASSERT_TRUE(Search("Haus"));
+  ASSERT_EQ(m_results.size(), 2u);
+  EXPECT_EQ(m_results[0].m_strWord, "Haust\xFCr");
+  EXPECT_EQ(m_results[1].m_strWord, "Stra\xDF" "e");
 }
 
 }  // namespace
