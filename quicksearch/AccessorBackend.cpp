@@ -132,7 +132,8 @@ bool CAccessorBackend::SendSearch(const std::string& searchWord, const std::stri
   CVariant reply;
   if (!Call("GetSearchResult", {"macro"}, reply)) return false;
   CSearchReply parsed;
-  if (!ParseSearchReply(reply.TakeText(), {}, parsed) || parsed.m_bError) {
+  // The accessor's texts are the system's own.
+  if (!ParseSearchReply(reply.TakeText(), "text/xml; charset=windows-1252", parsed) || parsed.m_bError) {
     Release();
     ReportErrorText(ErrorReplyMessage(parsed));
     return false;

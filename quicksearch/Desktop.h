@@ -78,4 +78,7 @@ class IEventLoop {
   virtual void Idle() = 0;
   // Whole seconds of a steady clock.
   virtual std::int64_t Seconds() = 0;
+  // Runs `work` (which blocks, waiting for a server) while the events go on
+  // being handled, and returns when it is done. Here: runs it at once.
+  virtual void RunAside(const std::function<void()>& work) { work(); }
 };

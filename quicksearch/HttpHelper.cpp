@@ -205,8 +205,11 @@ int CHttpHelper::Perform(Transfer& transfer, const std::string& url, std::string
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout == 0 ? 1 : timeout));
-  // A phase in which no byte moves for the time-out ends the transfer.
+  const long limit = static_cast<long>(timeout == 0 ? 1 : timeout);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limit);
+  // The whole transfer, however slowly the bytes come ...
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limit);
+  // ... and any phase in which no byte moves.
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>((timeout + 999) / 1000 == 0 ? 1 : (timeout + 999) / 1000));
   curl_easy_setopt(c, CURLOPT_FAILONERROR, transfer.failOnHttpError ? 1L : 0L);

@@ -7,15 +7,17 @@
 // Transfers: redirects are followed (at most kMaxRedirects, http and https
 // only), a proxy comes from the environment (http_proxy, https_proxy,
 // no_proxy), https certificates and host names are verified. `timeout` (ms)
-// bounds each phase on its own: connecting, and any stretch in which no byte
-// moves (the latter in whole seconds, rounded up). Replies have a size limit;
-// a larger one ends the transfer with code 2.
+// bounds the whole transfer, from connecting to the reply's last byte, and
+// each phase on its own: connecting, and any stretch in which no byte moves
+// (the latter in whole seconds, rounded up). Replies have a size limit; a
+// larger one ends the transfer with code 2.
 //
 // The address of a request may carry secrets in its query (the intranet
 // login): no error text ever holds the query part of the address.
 //
 // The operations block the calling thread for the whole transfer. A cancel
-// flag (may be null) is polled while data moves; another thread may set it.
+// flag (may be null) is polled while the transfer runs (also while no data
+// moves, about once a second); another thread may set it.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -120,7 +122,7 @@ class CHttpHelper {
   // (default 80 and 443); the path is what follows the host ("/" when none).
   // The content is read whatever the status; 400-499 still gives 11 and
   // 500-599 12. A failed transfer gives 2 "Error sending HTTP Request".
-  // Uses the time-out of Get's callers: 60 s per phase.
+  // Uses the time-out of Get's callers: 60 s.
   virtual int RawRequest(std::string url, std::string& result, std::string& error, std::uint32_t* status,
                          std::string_view agent);
 

@@ -1,7 +1,8 @@
 #include "quicksearch/IntranetBackend.h"
 
+#include <algorithm>
+
 #include "foundation/PrintfFormat.h"
-#include "quicksearch/HttpHelper.h"
 #include "quicksearch/PasswordStore.h"
 #include "quicksearch/QuickSearchStrings.h"
 
@@ -58,18 +59,58 @@ bool CIntranetBackend::ConnectToIE() {
   return true;
 }
 
-bool CIntranetBackend::DisconnectFromIE() {
+std::string TransferErrorText(const CSearchHost& host, int code, std::uint32_t status, std::uint32_t timeout) {
+  std::string text;
+  switch (code) {
+    case CHttpHelper::kClientError:
+    case CHttpHelper::kServerError:
+      FormatPrintfRuntime(host.LoadString(IDS_HTTP_STATUS), text, static_cast<int>(status));
+      return text;
+    case CHttpHelper::kErrorTimeout:
+      FormatPrintfRuntime(host.LoadString(IDS_TRANSFER_TIMEOUT), text, static_cast<int>((timeout + 999) / 1000));
+      return text;
+    case CHttpHelper::kNotOpened: return host.LoadString(IDS_INVALID_ADDRESS);
+    case CHttpHelper::kErrorNameNotResolved: return host.LoadString(IDS_NAME_NOT_RESOLVED);
+    case CHttpHelper::kErrorCannotConnect: return host.LoadString(IDS_CANNOT_CONNECT);
+    case CHttpHelper::kErrorConnectionAborted: return host.LoadString(IDS_CONNECTION_ABORTED);
+    case CHttpHelper::kErrorInvalidCa: return host.LoadString(IDS_CERTIFICATE_NOT_TRUSTED);
+    case CHttpHelper::kErrorInvalidServerResponse: return host.LoadString(IDS_INVALID_SERVER_RESPONSE);
+    case CHttpHelper::kErrorRedirectFailed: return host.LoadString(IDS_TOO_MANY_REDIRECTS);
+    case CHttpHelper::kErrorSecureChannel: return host.LoadString(IDS_SECURE_CONNECTION_FAILED);
+    default:
+      FormatPrintfRuntime(host.LoadString(IDS_TRANSFER_FAILED), text, code);
+      return text;
+  }
+}
+
+int CIntranetBackend::Get(const std::string& url, std::string& reply, std::string& error, std::uint32_t& status,
+                          std::string* contentType, std::uint32_t timeout) {
+  int code = CHttpHelper::kCancelled;
+  m_host.RunRequest([&] {
+    CHttpHelper http;
+    code = http.Get(url, reply, error, &status, &m_cancel, kAgent, timeout);
+    if (contentType != nullptr) *contentType = http.GetContentType();
+  });
+  return code;
+}
+
+bool CIntranetBackend::Logout(std::uint32_t timeout) {
   m_host.Trace("CKelmoradOfficeIntDlg::DisconnectFromIE entered");
+  m_cancel = false;
   std::string reply, error;
   std::uint32_t status = 0;
-  CHttpHelper().Get(BuildLogoutUrl(), reply, error, &status, nullptr, kAgent, m_nTimeout);
+  Get(BuildLogoutUrl(), reply, error, status, nullptr, timeout);
   m_host.Trace("CKelmoradOfficeIntDlg::DisconnectFromIE exit");
   return true;
 }
 
-void CIntranetBackend::ReportConnectionFailure(const std::string& error, std::uint32_t status) {
+bool CIntranetBackend::DisconnectFromIE() { return Logout(m_nTimeout); }
+
+bool CIntranetBackend::DisconnectForExit() { return Logout(std::min(m_nTimeout, kExitTimeout)); }
+
+void CIntranetBackend::ReportConnectionFailure(const std::string& reason, std::uint32_t status) {
   std::string message;
-  FormatPrintfRuntime(m_host.LoadString(IDS_CONNECTION_FAILED), message, error, static_cast<int>(status),
+  FormatPrintfRuntime(m_host.LoadString(IDS_CONNECTION_FAILED), message, reason, static_cast<int>(status),
                       m_strServerUrl);
   m_host.Trace(message);
   if (m_host.AskQuestion(message, m_host.LoadString(IDS_CONNECTION_FAILED_TITLE))) m_host.OpenUrl(m_strServerUrl);
@@ -103,24 +144,33 @@ bool CIntranetBackend::HandleErrorReply(const CSearchReply& reply) {
 bool CIntranetBackend::SendSearchToIE(const std::string& searchWord, const std::string& likePattern,
                                       std::vector<CResultEntry>& results) {
   m_host.Trace("CKelmoradOfficeIntDlg::SendSearchToIE entered");
+  m_cancel = false;
   for (;;) {
     const std::string request = BuildSearchUrl(searchWord, likePattern, true);
     const std::string logged = BuildSearchUrl(searchWord, likePattern, false);
     m_host.Trace("trying url " + logged);
-    std::string replyText, error;
+    std::string replyText, error, contentType;
     std::uint32_t status = 0;
-    CHttpHelper http;
-    const int code = http.Get(request, replyText, error, &status, nullptr, kAgent, m_nTimeout);
-    if (code != CHttpHelper::kOk || replyText.empty()) {
-      ReportConnectionFailure(error, status);
+    const int code = Get(request, replyText, error, status, &contentType, m_nTimeout);
+    if (code == CHttpHelper::kCancelled) {
+      m_host.Trace("request cancelled");
+      return false;
+    }
+    if (code != CHttpHelper::kOk) {
+      m_host.Trace("request failed: " + error);
+      ReportConnectionFailure(TransferErrorText(m_host, code, status, m_nTimeout), status);
+      return false;
+    }
+    if (replyText.empty()) {
+      ReportConnectionFailure(m_host.LoadString(IDS_EMPTY_REPLY), status);
       return false;
     }
     m_host.Trace("Verbinung zu " + logged + " ok");
     CSearchReply reply;
     // An error page of the web server (no `xml`) counts as a failed
     // connection, so it is never sent again without end.
-    if (!ParseSearchReply(std::move(replyText), http.GetContentType(), reply)) {
-      ReportConnectionFailure("no XML reply", status);
+    if (!ParseSearchReply(std::move(replyText), contentType, reply)) {
+      ReportConnectionFailure(m_host.LoadString(IDS_NO_XML_REPLY), status);
       return false;
     }
     if (reply.m_bError) {

@@ -12,10 +12,16 @@
 //
 // Failures are shown through the host: a failed transfer (or an empty reply,
 // or one without `xml`) as the question "connection failed, open the address
-// in the browser?"; a login error (codes ERROR_010, 008, 011, 012) as the
-// authentication dialog, after whose OK the search is sent again with the new
-// login; any other error reply empties and stores the login and shows the
+// in the browser?", its reason in the user's language (the transfer's own
+// text goes to the trace); a login error (codes ERROR_010, 008, 011, 012) as
+// the authentication dialog, after whose OK the search is sent again with the
+// new login; any other error reply empties and stores the login and shows the
 // message.
+//
+// Each request runs through the host's RunRequest and is bounded as a whole
+// by the time-out (60 s), however slowly the server sends. Cancel cuts a
+// request under way short; the logout at the program's end is bounded to
+// kExitTimeout.
 //
 // The password travels in the query of every request (the page's protocol);
 // it never reaches the trace: logged requests carry PASSWORD with an empty
@@ -25,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quicksearch/HttpHelper.h"
 #include "quicksearch/SearchBackend.h"
 
 // Each byte outside the unreserved characters (A-Z a-z 0-9 - . _ ~) as "%XX",
@@ -35,6 +42,7 @@ class CIntranetBackend : public CSearchBackend {
  public:
   static constexpr const char* kAgent = "DravelMonsen CHttpHelper";
   static constexpr std::uint32_t kTimeout = 60000;
+  static constexpr std::uint32_t kExitTimeout = 3000;
 
   // Reads the stored login (LoadQuickSearchCredentials). `serverUrl` is used
   // as it is, the page's path appended.
@@ -46,6 +54,8 @@ class CIntranetBackend : public CSearchBackend {
                   std::vector<CResultEntry>& results) override {
     return SendSearchToIE(searchWord, likePattern, results);
   }
+  void Cancel() override { m_cancel = true; }
+  bool DisconnectForExit() override;
 
   bool ConnectToIE();
   bool DisconnectFromIE();
@@ -63,12 +73,17 @@ class CIntranetBackend : public CSearchBackend {
   int GetSearchId() const { return m_nSearchId; }
   // Replaces the login in use (not stored).
   void SetLogin(std::string userName, std::string password);
-  // The time-out of each phase of a request (kTimeout; tests shorten it).
+  // The time-out of a request (kTimeout; tests shorten it).
   void SetTimeout(std::uint32_t milliseconds) { m_nTimeout = milliseconds; }
 
  private:
-  // The connection failure: message 10011 as a question, the address opened on Yes.
-  void ReportConnectionFailure(const std::string& error, std::uint32_t status);
+  // The connection failure: message 10011 with `reason` as a question, the
+  // address opened on Yes.
+  void ReportConnectionFailure(const std::string& reason, std::uint32_t status);
+  // One GET through the host's RunRequest, with the cancel flag.
+  int Get(const std::string& url, std::string& reply, std::string& error, std::uint32_t& status,
+          std::string* contentType, std::uint32_t timeout);
+  bool Logout(std::uint32_t timeout);
   // An error reply; true when the user entered a new login (send again).
   bool HandleErrorReply(const CSearchReply& reply);
 
@@ -79,4 +94,10 @@ class CIntranetBackend : public CSearchBackend {
   std::string m_strSessionId;
   int m_nSearchId = 1;
   std::uint32_t m_nTimeout = kTimeout;
+  CHttpHelper::CancelFlag m_cancel{false};
 };
+
+// Why a request failed, in the host's language: the text for the result
+// code `code` of CHttpHelper (the HTTP status of 11 and 12, the time-out in
+// whole seconds).
+std::string TransferErrorText(const CSearchHost& host, int code, std::uint32_t status, std::uint32_t timeout);

@@ -1,6 +1,9 @@
 #include "quicksearch/QtEventLoop.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -20,4 +23,25 @@ std::int64_t CQtEventLoop::Seconds() {
 void CQtEventLoop::Idle() {
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void CQtEventLoop::RunAside(const std::function<void()>& work) {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr || QThread::currentThread() != application->thread()) {
+    work();
+    return;
+  }
+  QEventLoop loop;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    work();
+    done = true;
+    // Wakes the loop (also when it has not begun yet: the call waits in the queue).
+    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+  });
+  // Keys and clicks wait until the work is done, as they would have if it
+  // had blocked this thread: typed ahead, they apply to its outcome.
+  if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  // The loop also ends when the application quits: the work is waited for all the same.
+  worker.join();
 }

@@ -135,20 +135,44 @@ void CQuickSearchCore::OnMinimize() {
 }
 
 bool CQuickSearchCore::OnExit() {
-  if (m_bBusy) {
+  // A request in flight is cut short: the program ends once it is back.
+  if (m_bInRequest && m_backend != nullptr) {
+    Trace("exit: cancelling the request in flight");
+    m_backend->Cancel();
+  }
+  // Asked again while the logout of the end runs: that cancel is all.
+  if (m_bExiting) return false;
+  if (m_bBusy || m_bInRequest) {
     m_bExitPending = true;
     return false;
   }
-  Disconnect();
+  DisconnectForExit();
   return true;
 }
 
 void CQuickSearchCore::FinishPendingExit() {
-  if (!m_bExitPending || m_bBusy) return;
+  if (!m_bExitPending || m_bBusy || m_bInRequest) return;
   m_bExitPending = false;
-  Disconnect();
+  DisconnectForExit();
   m_view.EndDialog();
 }
+
+void CQuickSearchCore::DisconnectForExit() {
+  m_bExiting = true;
+  Trace("CKelmoradOfficeIntDlg::Disconnect entered");
+  if (m_backend != nullptr) CallBackend([this] { return m_backend->DisconnectForExit(); });
+  m_bConnected = false;
+  Trace("CKelmoradOfficeIntDlg::Disconnect exit");
+}
+
+bool CQuickSearchCore::CallBackend(const std::function<bool()>& call) {
+  m_bInRequest = true;
+  const bool result = call();
+  m_bInRequest = false;
+  return result;
+}
+
+void CQuickSearchCore::RunRequest(const std::function<void()>& request) { m_loop.RunAside(request); }
 
 void CQuickSearchCore::OnHelp() {
   OpenUrl(m_strServerUrl + (CLanguageSupport::GetLanguage() == "DE" ? "/hlp/Client/index.htm"
@@ -241,11 +265,18 @@ void CQuickSearchCore::SearchMultiword(const std::string& word) {
 }
 
 void CQuickSearchCore::RunSearch(const std::string& searchWord, const std::string& likePattern) {
+  // The event loop runs while a request waits for the server: a second
+  // search meanwhile is dropped.
+  if (m_bInRequest || m_bExiting) {
+    Trace("search dropped: a request is running");
+    return;
+  }
   if (!m_bConnected) Connect();
   ClearResults();
   if (SendSearch(searchWord, likePattern)) FillResultList();
   RestartDisconnectTimer();
   m_view.UpdateControls();
+  FinishPendingExit();
 }
 
 void CQuickSearchCore::FillResultList() {
@@ -330,14 +361,20 @@ void CQuickSearchCore::OnDictionarySelChange(int index) {
 
 bool CQuickSearchCore::Connect() {
   Trace("CKelmoradOfficeIntDlg::Connect entered");
-  m_bConnected = m_backend != nullptr && m_backend->Connect();
+  m_bConnected = m_backend != nullptr && !m_bInRequest && CallBackend([this] { return m_backend->Connect(); });
   Trace("CKelmoradOfficeIntDlg::Connect exit");
   return m_bConnected;
 }
 
 bool CQuickSearchCore::Disconnect() {
   Trace("CKelmoradOfficeIntDlg::Disconnect entered");
-  const bool result = m_backend != nullptr && m_backend->Disconnect();
+  // Not in the middle of another request (the time-out of the session while
+  // a search waits): the search starts the session's time again.
+  if (m_bInRequest) {
+    Trace("CKelmoradOfficeIntDlg::Disconnect exit, a request is running");
+    return false;
+  }
+  const bool result = m_backend != nullptr && CallBackend([this] { return m_backend->Disconnect(); });
   m_bConnected = false;
   Trace("CKelmoradOfficeIntDlg::Disconnect exit");
   return result;
@@ -345,7 +382,8 @@ bool CQuickSearchCore::Disconnect() {
 
 bool CQuickSearchCore::SendSearch(const std::string& searchWord, const std::string& likePattern) {
   Trace("CKelmoradOfficeIntDlg::SendSearch entered");
-  const bool result = m_backend != nullptr && m_backend->SendSearch(searchWord, likePattern, m_arrResults);
+  const bool result = m_backend != nullptr && !m_bInRequest &&
+                      CallBackend([&] { return m_backend->SendSearch(searchWord, likePattern, m_arrResults); });
   Trace("CKelmoradOfficeIntDlg::SendSearch exit");
   return result;
 }
@@ -465,7 +503,7 @@ bool CQuickSearchCore::ActivateWindow(WindowId window) {
 
 void CQuickSearchCore::OnHotKey(int id) {
   Trace("CKelmoradOfficeIntDlg::OnHotKey reached");
-  if (m_bBusy) {
+  if (m_bBusy || m_bInRequest || m_bExiting) {
     Trace("mutex cannot be locked");
     Trace("CKelmoradOfficeIntDlg::OnHotKey exit");
     return;
@@ -568,7 +606,7 @@ void CQuickSearchCore::DoReplace() {
                            StripMarkup(entry.m_arrParts[static_cast<std::size_t>(m_nTranslationIndex)], true) +
                            m_strTrailingSpace;
   Trace("replace with '" + text + "'");
-  if (m_bBusy) {
+  if (m_bBusy || m_bInRequest || m_bExiting) {
     Trace("mutex cannot be locked by DoReplace");
     return;
   }

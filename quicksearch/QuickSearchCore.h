@@ -25,9 +25,14 @@
 //
 // Captures and paste-backs pump the event loop while they wait, so events
 // arrive in the middle of them; m_bBusy keeps a second one from starting,
-// and an exit asked for meanwhile waits until they are done.
+// and an exit asked for meanwhile waits until they are done. A request to
+// the backend runs aside (IEventLoop::RunAside) while the event loop goes on:
+// meanwhile no other request, capture or paste-back starts, and an exit
+// cancels the request and ends the program once it is back; the logout at
+// the end is bounded to a few seconds.
 //
 // Every trace line goes to the trace file only while the trace is on.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,8 +90,8 @@ class CQuickSearchCore : public CLanguageSupport, public CSearchHost {
   void OnSearchButton() { DoSearch(std::string()); }
   void OnReplace() { DoReplace(); }
   // Exit command: logs out; true when the program may end now. While a
-  // capture or paste-back runs it waits for it and then ends the program
-  // through the view.
+  // capture, paste-back or request runs it waits for it (a request is
+  // cancelled) and then ends the program through the view.
   bool OnExit();
   void OnHelp();
   void OnLogo();
@@ -149,6 +154,7 @@ class CQuickSearchCore : public CLanguageSupport, public CSearchHost {
   bool RunAuthenticationDialog(CAuthenticationRequest& request) override;
   void OpenUrl(const std::string& url) override;
   void Repaint() override;
+  void RunRequest(const std::function<void()>& request) override;
 
   // Takes `code` as the language without storing it.
   void TakeLanguage(std::string code) { m_language = std::move(code); }
@@ -174,6 +180,8 @@ class CQuickSearchCore : public CLanguageSupport, public CSearchHost {
   const std::string& GetTrailingSpace() const { return m_strTrailingSpace; }
   WindowId GetSourceWindow() const { return m_hWndSource; }
   bool IsBusy() const { return m_bBusy; }
+  // A request to the backend is under way.
+  bool IsInRequest() const { return m_bInRequest; }
   bool IsConnected() const { return m_bConnected; }
   bool IsLogEnabled() const { return m_bLogEnabled; }
   int GetHotKeyDeEn() const { return m_nHotKeyDeEn; }
@@ -191,6 +199,10 @@ class CQuickSearchCore : public CLanguageSupport, public CSearchHost {
   void WaitKeysUp();
   // Ends the program when an exit waited for the flow that just finished.
   void FinishPendingExit();
+  // The logout at the program's end.
+  void DisconnectForExit();
+  // Runs one call of the backend, marked as the request under way.
+  bool CallBackend(const std::function<bool()>& call);
   void RestartDisconnectTimer();
 
   IQuickSearchView& m_view;
@@ -227,6 +239,8 @@ class CQuickSearchCore : public CLanguageSupport, public CSearchHost {
   std::string m_strTrailingSpace;
   bool m_bBusy = false;
   bool m_bExitPending = false;
+  bool m_bInRequest = false;
+  bool m_bExiting = false;
   WindowId m_hWndSource = 0;
   WindowId m_hWndTopMost = 0;
   std::string m_strPendingPaste;

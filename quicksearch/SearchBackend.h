@@ -5,9 +5,12 @@
 // program gets its backend from CreateSearchBackend, which the library it
 // links (quicksearch_intranet or quicksearch_accessor) defines.
 //
-// A backend runs on the tool's one thread and may block it for a request. It
-// reports failures to the user itself, through its host, before it returns.
+// A backend runs on the tool's one thread; a request that waits for a server
+// goes through the host's RunRequest, so the tool's event loop goes on
+// meanwhile. It reports failures to the user itself, through its host,
+// before it returns.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +49,12 @@ class CSearchHost {
   virtual void OpenUrl(const std::string& url) = 0;
   // Repaints the tool's window at once (after a dialog closed over it).
   virtual void Repaint() = 0;
+  // Runs `request`, which may wait long for a server. A host with an event
+  // loop keeps it going meanwhile (the window paints, other programs get the
+  // clipboard the tool holds, the exit command arrives): `request` then runs
+  // on a thread of its own and must not touch what the host's thread uses.
+  // Here: runs it at once.
+  virtual void RunRequest(const std::function<void()>& request) { request(); }
 };
 
 class CSearchBackend {
@@ -61,6 +70,11 @@ class CSearchBackend {
   // failure has been shown, or the user cancelled the login.
   virtual bool SendSearch(const std::string& searchWord, const std::string& likePattern,
                           std::vector<CResultEntry>& results) = 0;
+  // Cuts a request under way short (the program is ending): the call then
+  // returns false at once and reports nothing. The next call starts afresh.
+  virtual void Cancel() {}
+  // The logout at the program's end: as Disconnect, bounded to a few seconds.
+  virtual bool DisconnectForExit() { return Disconnect(); }
 };
 
 // The backend this program was built with. `serverUrl` is the intranet

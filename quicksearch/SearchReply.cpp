@@ -1,5 +1,6 @@
 #include "quicksearch/SearchReply.h"
 
+#include <QUtf8StringView>
 #include <climits>
 
 #include "foundation/TextHelpers.h"
@@ -17,16 +18,75 @@ bool ReadChild(CXmlDoc& doc, std::string_view name, std::string& text) {
   return true;
 }
 
-bool DeclaresUtf8(const std::string& text, std::string_view contentType) {
+// The value of the parameter "charset" of a Content-Type header, lower case
+// and without quotes; "" when there is none.
+std::string CharsetOf(std::string_view contentType) {
   const std::string type = ToLowerUmlauts(contentType);
-  if (type.find("charset=utf-8") != std::string::npos || type.find("charset=\"utf-8\"") != std::string::npos) {
-    return true;
+  for (std::size_t at = type.find("charset"); at != std::string::npos; at = type.find("charset", at + 1)) {
+    // Only a parameter of that name: after ";" (and blanks), followed by "=".
+    std::size_t before = at;
+    while (before > 0 && (type[before - 1] == ' ' || type[before - 1] == '\t')) --before;
+    if (before == 0 || type[before - 1] != ';') continue;
+    std::size_t i = at + 7;
+    while (i < type.size() && type[i] == ' ') ++i;
+    if (i >= type.size() || type[i] != '=') continue;
+    ++i;
+    while (i < type.size() && type[i] == ' ') ++i;
+    const bool quoted = i < type.size() && type[i] == '"';
+    if (quoted) ++i;
+    const std::size_t end = type.find_first_of(quoted ? "\"" : "; \t", i);
+    return type.substr(i, end == std::string::npos ? std::string::npos : end - i);
   }
-  if (text.rfind("<?xml", 0) != 0) return false;
-  const std::size_t end = text.find("?>");
-  const std::string declaration = ToLowerUmlauts(std::string_view(text).substr(0, end));
-  return declaration.find("encoding=\"utf-8\"") != std::string::npos ||
-         declaration.find("encoding='utf-8'") != std::string::npos;
+  return {};
+}
+
+// The encoding an XML declaration at the start of `text` names, lower case;
+// "" when there is none.
+std::string DeclaredXmlEncoding(std::string_view text) {
+  if (text.rfind("<?xml", 0) != 0) return {};
+  const std::string declaration = ToLowerUmlauts(text.substr(0, text.find("?>")));
+  const std::size_t at = declaration.find("encoding");
+  if (at == std::string::npos) return {};
+  std::size_t i = declaration.find_first_not_of(" \t\r\n", at + 8);
+  if (i == std::string::npos || declaration[i] != '=') return {};
+  i = declaration.find_first_not_of(" \t\r\n", i + 1);
+  if (i == std::string::npos || (declaration[i] != '"' && declaration[i] != '\'')) return {};
+  const std::size_t end = declaration.find(declaration[i], i + 1);
+  if (end == std::string::npos) return {};
+  return declaration.substr(i + 1, end - i - 1);
+}
+
+enum class Encoding { Utf8, Windows1252, Latin9, Unknown };
+
+Encoding EncodingNamed(const std::string& name) {
+  if (name == "utf-8" || name == "utf8") return Encoding::Utf8;
+  if (name == "windows-1252" || name == "cp1252" || name == "x-cp1252" || name == "iso-8859-1" ||
+      name == "iso_8859-1" || name == "latin1" || name == "l1" || name == "us-ascii" || name == "ascii") {
+    return Encoding::Windows1252;
+  }
+  if (name == "iso-8859-15" || name == "iso_8859-15" || name == "latin-9" || name == "latin9") {
+    return Encoding::Latin9;
+  }
+  return Encoding::Unknown;
+}
+
+// The eight characters in which ISO-8859-15 differs from ISO-8859-1, as
+// Windows-1252 bytes.
+std::string Latin9To1252(std::string text) {
+  for (char& c : text) {
+    switch (static_cast<unsigned char>(c)) {
+      case 0xA4: c = '\x80'; break;  // euro sign
+      case 0xA6: c = '\x8A'; break;  // S with caron
+      case 0xA8: c = '\x9A'; break;
+      case 0xB4: c = '\x8E'; break;  // Z with caron
+      case 0xB8: c = '\x9E'; break;
+      case 0xBC: c = '\x8C'; break;  // OE
+      case 0xBD: c = '\x9C'; break;
+      case 0xBE: c = '\x9F'; break;  // Y with diaeresis
+      default: break;
+    }
+  }
+  return text;
 }
 
 void ReadError(CXmlDoc& doc, CSearchReply& reply) {
@@ -58,9 +118,26 @@ bool ReadResult(CXmlDoc& doc, CResultEntry& entry) {
 
 }  // namespace
 
+std::string ReplyTextAs1252(std::string text, std::string_view contentType) {
+  const bool utf8Mark = text.rfind("\xEF\xBB\xBF", 0) == 0;
+  if (utf8Mark) text.erase(0, 3);
+  Encoding encoding = EncodingNamed(CharsetOf(contentType));
+  if (encoding == Encoding::Unknown) encoding = EncodingNamed(DeclaredXmlEncoding(text));
+  if (encoding == Encoding::Unknown) {
+    const bool utf8 =
+        utf8Mark || QUtf8StringView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
+    encoding = utf8 ? Encoding::Utf8 : Encoding::Windows1252;
+  }
+  switch (encoding) {
+    case Encoding::Utf8: return platform::Utf8To1252(text);
+    case Encoding::Latin9: return Latin9To1252(std::move(text));
+    default: return text;
+  }
+}
+
 bool ParseSearchReply(std::string text, std::string_view contentType, CSearchReply& reply) {
   reply = CSearchReply();
-  if (DeclaresUtf8(text, contentType)) text = platform::Utf8To1252(text);
+  text = ReplyTextAs1252(std::move(text), contentType);
   CXmlDoc doc;
   if (!doc.SetDoc(std::move(text)) || !doc.FindElem("xml")) return false;
   reply.m_bXml = true;

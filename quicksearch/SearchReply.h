@@ -59,9 +59,15 @@ struct CSearchReply {
   std::vector<CResultEntry> m_arrResults;  // results without `word` are left out
 };
 
-// Reads `text` into `reply` (reset first). Texts are Windows-1252 inside the
-// system: a reply declared UTF-8 (by `contentType`'s charset or by the XML
-// declaration) is converted first, any other is taken byte for byte. Returns
+// A reply's bytes as the system's Windows-1252 text. Its encoding is the
+// charset of `contentType` (the HTTP header) when that names one known here,
+// else the encoding of its XML declaration when that names one, else UTF-8
+// when the bytes are valid UTF-8 (or begin with its byte order mark), else
+// Windows-1252. Known: UTF-8, Windows-1252 and ISO-8859-1 (taken byte for
+// byte), US-ASCII, ISO-8859-15. Characters Windows-1252 lacks become "?".
+std::string ReplyTextAs1252(std::string text, std::string_view contentType);
+
+// Reads `text` (ReplyTextAs1252) into `reply` (reset first). Returns
 // reply.m_bXml.
 bool ParseSearchReply(std::string text, std::string_view contentType, CSearchReply& reply);
 

@@ -20,6 +20,8 @@ void ApplySkinColours(QWidget& dialog, const std::set<int>& transparent) {
   QPalette grey = dialog.palette();
   grey.setColor(QPalette::Window, QColor(kSkinGrey));
   grey.setColor(QPalette::WindowText, Qt::black);
+  // A control the user cannot use must look so (black in every state hid it).
+  grey.setColor(QPalette::Disabled, QPalette::WindowText, QColor(kSkinDisabledText));
   dialog.setPalette(grey);
   const QColor face = QApplication::palette().color(QPalette::Window);
   for (QWidget* control : dialog.findChildren<QWidget*>()) {

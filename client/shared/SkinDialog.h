@@ -27,6 +27,8 @@ class QPainter;
 
 // The grey of the skinned dialogs.
 inline constexpr QRgb kSkinGrey = 0xA3A3A3;
+// The text of a disabled control on that grey: dimmed, still readable.
+inline constexpr QRgb kSkinDisabledText = 0x5C5C5C;
 
 // What the title of a skinned dialog is made of: the text of `stringId` in
 // the dialog's language followed by " major.minor" (two digits); the
@@ -45,7 +47,8 @@ void PaintSkinBackground(QPainter& painter, const QRect& clientRect, const QPixm
 // Draws the controls of `dialog` whose ids are in `transparent` without a
 // background (on the grey) and gives the other labels, check boxes, radio
 // buttons and group boxes the framework's face colour, as the system draws
-// controls it is not told about.
+// controls it is not told about. Texts are black, those of disabled
+// controls kSkinDisabledText.
 void ApplySkinColours(QWidget& dialog, const std::set<int>& transparent);
 
 class CSkinDialog : public platform::CDialog, public CLanguageSupport, public CDialogHelper {

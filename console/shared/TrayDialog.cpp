@@ -62,6 +62,15 @@ CTrayDialog::~CTrayDialog() {
   m_tray->SetActivationHandler({});
   m_tray->SetContextMenu(nullptr);
   if (m_state.IsIconShown()) m_state.RemoveTrayIcon();
+  for (const QPointer<QMenu>& menu : m_retiredMenus) delete menu.data();
+}
+
+void CTrayDialog::RetireMenu(std::unique_ptr<QMenu> menu) {
+  if (!menu) return;
+  std::erase_if(m_retiredMenus, [](const QPointer<QMenu>& gone) { return gone.isNull(); });
+  QMenu* retired = menu.release();
+  m_retiredMenus.emplace_back(retired);
+  retired->deleteLater();
 }
 
 void CTrayDialog::SetTrayIcon(int iconId) { m_state.SetIcon(platform::LoadIcon(iconId)); }
@@ -70,7 +79,7 @@ void CTrayDialog::SetTrayTip(std::string_view text) { m_state.SetTip(text); }
 
 bool CTrayDialog::SetTrayMenu(std::uint32_t menuId) {
   m_tray->SetContextMenu(nullptr);
-  m_trayMenu.reset();
+  RetireMenu(std::move(m_trayMenu));
   std::vector<CTrayMenuItem> items;
   {
     std::lock_guard lock(MenuMutex());

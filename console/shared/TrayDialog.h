@@ -23,6 +23,7 @@
 // The window manager's own minimise (the title bar) counts as SC_MINIMIZE.
 #include <QIcon>
 #include <QPoint>
+#include <QPointer>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -78,8 +79,14 @@ class CTrayDialog : public platform::CDialog {
   bool RemoveTrayIcon() { return m_state.RemoveTrayIcon(); }
   bool IsIconShown() const { return m_state.IsIconShown(); }
   // Replaces the popup menu by menu resource `menuId`; false (no menu then)
-  // when the program has none of that id.
+  // when the program has none of that id. May run from a command of the
+  // menu it replaces (see RetireMenu).
   bool SetTrayMenu(std::uint32_t menuId);
+  // Lets go of a popup menu that is no longer used. Its own item may be
+  // what is running now (a command that builds the menus anew), so it is
+  // deleted only once the event loop has it back, at the latest with the
+  // dialog.
+  void RetireMenu(std::unique_ptr<QMenu> menu);
   // The popup menu (null without one); its commands reach OnCommand(id).
   QMenu* GetTrayMenu() const { return m_trayMenu.get(); }
   // The position of the menu's default item (shown in bold; 0 unless set).
@@ -128,6 +135,7 @@ class CTrayDialog : public platform::CDialog {
   std::unique_ptr<platform::ITrayIcon> m_tray;
   CTrayState m_state;
   std::unique_ptr<QMenu> m_trayMenu;
+  std::vector<QPointer<QMenu>> m_retiredMenus;
   unsigned m_nDefaultMenuItem = 0;
   StartVisibility m_startVisibility = StartVisibility::Shown;
   bool m_applying = false;

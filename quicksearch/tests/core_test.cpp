@@ -4,7 +4,9 @@
 #include "quicksearch/QuickSearchCore.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "quicksearch/IntranetBackend.h"
@@ -206,6 +208,51 @@ TEST_F(CoreTest, AnExitDuringACaptureWaitsForItThenLogsOut) {
   EXPECT_TRUE(m_view.Called("EndDialog"));
   EXPECT_EQ(m_server.Requests().back().params.at("COMMAND"), "LOGOUT");
   EXPECT_EQ(Searches().size(), 1u);
+}
+
+// A slow server: while the search waits, events go on arriving; a hot key,
+// another search and the session's time-out start nothing, and the exit
+// cuts the search short (nothing is reported), then logs out and ends. A
+// second exit while that logout waits cuts the logout short too.
+TEST_F(CoreTest, WhileARequestWaitsNothingElseStartsAndTheExitCutsItShort) {
+  m_server.Handle(kPage, [&](const httplib::Request&, httplib::Response& response) {
+    m_server.TrickleReply(response, ReplyXml("1", "S1", {{"Haus", "n", {"house"}}}), std::chrono::milliseconds(100));
+  });
+  auto waitForRequests = [&](std::size_t count) {
+    for (int i = 0; i < 2000 && m_server.Requests().size() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return m_server.Requests().size() >= count;
+  };
+  std::vector<bool> exits;
+  int rounds = 0;
+  m_loop.m_duringRequest = [&] {
+    ++rounds;
+    ASSERT_TRUE(Core().IsInRequest());
+    ASSERT_TRUE(waitForRequests(static_cast<std::size_t>(rounds)));
+    if (rounds == 1) {
+      m_hotKeys.Press(DeEn());
+      Core().SetSearchText("Baum");
+      Core().OnSearchButton();
+      Core().OnTimer(CQuickSearchCore::TIMER_DISCONNECT);
+      EXPECT_EQ(m_server.Requests().size(), 1u);
+    }
+    exits.push_back(Core().OnExit());
+  };
+  Core().SetSearchText("Haus");
+  Core().OnSearchButton();
+  EXPECT_EQ(rounds, 2);  // the search, then the logout
+  EXPECT_EQ(exits, (std::vector<bool>{false, false}));
+  ASSERT_EQ(m_server.Requests().size(), 2u);
+  EXPECT_EQ(m_server.Requests()[0].params.at("SEARCHWORD"), "Haus");
+  EXPECT_EQ(m_server.Requests()[1].params.at("COMMAND"), "LOGOUT");
+  EXPECT_TRUE(m_view.m_questions.empty());
+  EXPECT_TRUE(m_view.m_messages.empty());
+  EXPECT_EQ(std::count(m_view.m_calls.begin(), m_view.m_calls.end(), "EndDialog"), 1);
+  EXPECT_FALSE(Core().IsInRequest());
+  // Ending, the tool starts nothing more.
+  Core().SetSearchText("Haus");
+  Core().OnSearchButton();
+  EXPECT_EQ(m_server.Requests().size(), 2u);
 }
 
 TEST_F(CoreTest, TheOtherHotKeySearchesEnglishToGerman) {

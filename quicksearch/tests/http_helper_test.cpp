@@ -92,6 +92,35 @@ TEST_F(HttpHelperTest, TransferFailuresGiveInternetErrorsWithoutTheQuery) {
             CHttpHelper::kNotOpened);
 }
 
+// A server that sends a byte now and then is never silent, yet the whole
+// transfer ends at the time-out: the time-out code, and the transfer's end
+// comes long before the reply's (470 bytes at one per 100 ms: 47 s).
+TEST_F(HttpHelperTest, TheTimeOutBoundsTheWholeTransferOfASlowServer) {
+  m_server.Trickle("/slow", std::string(470, 'x'), std::chrono::milliseconds(100));
+  const std::string secret = "PASSWORD=geheim";
+  EXPECT_EQ(m_http.Get(m_server.BaseUrl() + "/slow?" + secret, m_result, m_error, &m_status, nullptr, kAgent, 1500),
+            CHttpHelper::kErrorTimeout);
+  EXPECT_EQ(m_status, 200u);
+  EXPECT_EQ(m_result, "");
+  EXPECT_EQ(m_error.find("geheim"), std::string::npos) << m_error;
+}
+
+// A cancel set while a slow transfer runs ends it at once.
+TEST_F(HttpHelperTest, ACancelDuringASlowTransferEndsIt) {
+  m_server.Trickle("/slow", std::string(470, 'x'), std::chrono::milliseconds(100));
+  CHttpHelper::CancelFlag cancel{false};
+  int code = -1;
+  std::thread request([&] {
+    code = m_http.Get(m_server.BaseUrl() + "/slow", m_result, m_error, &m_status, &cancel, kAgent, 60000);
+  });
+  // Once the request has reached the server, cancel it.
+  for (int i = 0; i < 1000 && m_server.Requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  cancel = true;
+  request.join();
+  EXPECT_EQ(code, CHttpHelper::kCancelled);
+  EXPECT_EQ(m_result, "");
+}
+
 TEST_F(HttpHelperTest, ACancelSetBeforehandSendsNothing) {
   m_server.Reply("/page", "x");
   CHttpHelper::CancelFlag cancel{true};

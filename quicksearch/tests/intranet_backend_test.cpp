@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "foundation/PrintfFormat.h"
 #include "quicksearch/PasswordStore.h"
+#include "quicksearch/QuickSearchStrings.h"
 #include "quicksearch/QuickSearchSettings.h"
 #include "quicksearch/tests/quicksearch_support.h"
 
@@ -235,57 +237,136 @@ TEST_F(IntranetBackendTest, ACancelledLoginGivesUpAndStillResetsTheSession) {
 
 TEST_F(IntranetBackendTest, FailedConnectionsAskToOpenTheAddressAndKeepTheSession) {
   m_server.Stall("/stalled/asp/OfficeInt.asp");
+  m_server.Trickle("/slow/asp/OfficeInt.asp", ReplyXml("1", "S", {{"Haus", "n", {"house"}}}),
+                   std::chrono::milliseconds(50));
   m_server.Reply("/html/asp/OfficeInt.asp", "<html><body>Server Error</body></html>", 200, "text/html");
   m_server.Reply("/empty/asp/OfficeInt.asp", "", 200, "text/xml");
   const int closed = qs_test::HttpResponder().Port();
   struct Case {
     std::string base;
-    std::string error;  // a part of the error text in the message
     int status;
+    // The reason in German, English and French.
+    std::string de, en, fr;
   };
   const Case cases[] = {
-      {m_server.BaseUrl() + "/missing", "Error: HTTP Error #404,", 404},
-      {m_server.BaseUrl() + "/html", "Error: no XML reply,", 200},
-      {m_server.BaseUrl() + "/empty", "Error: ,", 200},
-      {m_server.BaseUrl() + "/stalled", "Error: Operation too slow", 200},
-      {"http://127.0.0.1:" + std::to_string(closed), "Error: Failed to connect", 0},
+      {m_server.BaseUrl() + "/missing", 404, "HTTP-Fehler 404", "HTTP Error #404", "erreur HTTP 404"},
+      {m_server.BaseUrl() + "/html", 200, "keine XML-Antwort", "no XML reply", "pas de r\xE9ponse XML"},
+      {m_server.BaseUrl() + "/empty", 200, "leere Antwort", "empty reply", "r\xE9ponse vide"},
+      {m_server.BaseUrl() + "/stalled", 200,
+       "Zeit\xFC" "berschreitung: keine vollst\xE4ndige Antwort innerhalb von 1 Sekunden",
+       "time-out: no complete reply within 1 seconds", "d\xE9lai d\xE9pass\xE9 : pas de r\xE9ponse compl\xE8te en 1 secondes"},
+      // Never silent, but not done within the time-out.
+      {m_server.BaseUrl() + "/slow", 200,
+       "Zeit\xFC" "berschreitung: keine vollst\xE4ndige Antwort innerhalb von 1 Sekunden",
+       "time-out: no complete reply within 1 seconds", "d\xE9lai d\xE9pass\xE9 : pas de r\xE9ponse compl\xE8te en 1 secondes"},
+      {"http://127.0.0.1:" + std::to_string(closed), 0, "keine Verbindung zum Server m\xF6glich",
+       "cannot connect to the server", "impossible de se connecter au serveur"},
   };
   for (const Case& c : cases) {
-    qs_test::RecordingHost host;
-    host.m_answerYes = true;
-    CIntranetBackend backend(host, c.base);
-    backend.SetTimeout(300);
-    std::vector<CResultEntry> results;
-    EXPECT_FALSE(backend.SendSearch("w", "", results));
-    ASSERT_EQ(host.m_questions.size(), 1u) << c.base;
-    const std::string& message = host.m_questions[0].first;
-    EXPECT_EQ(message.rfind("Connection to server couldn't be established. " + c.error, 0), 0u) << message;
-    EXPECT_NE(message.find(", HTTP-State: " + std::to_string(c.status) +
-                           "\n\nPlease assure that you can reach the address '" + c.base +
-                           "'.Would you like to try this address in your default browser?"),
-              std::string::npos)
-        << message;
-    EXPECT_EQ(message.find("s3cr"), std::string::npos) << message;
-    EXPECT_EQ(host.m_questions[0].second, "Connection failed");
-    EXPECT_EQ(host.m_opened, std::vector<std::string>{c.base});
-    EXPECT_EQ(backend.GetSearchId(), 1);
+    for (const char* language : {"DE", "EN", "FR"}) {
+      qs_test::RecordingHost host;
+      host.m_language = language;
+      host.m_answerYes = true;
+      CIntranetBackend backend(host, c.base);
+      backend.SetTimeout(700);
+      std::vector<CResultEntry> results;
+      EXPECT_FALSE(backend.SendSearch("w", "", results));
+      ASSERT_EQ(host.m_questions.size(), 1u) << c.base;
+      const std::string& message = host.m_questions[0].first;
+      const std::string reason = language == std::string("DE") ? c.de : language == std::string("EN") ? c.en : c.fr;
+      std::string expected;
+      FormatPrintfRuntime(host.LoadString(quicksearch::IDS_CONNECTION_FAILED), expected, reason, c.status, c.base);
+      EXPECT_EQ(message, expected) << language;
+      EXPECT_EQ(message.find("s3cr"), std::string::npos) << message;
+      EXPECT_EQ(host.m_questions[0].second, host.LoadString(quicksearch::IDS_CONNECTION_FAILED_TITLE));
+      EXPECT_EQ(host.m_opened, std::vector<std::string>{c.base});
+      EXPECT_EQ(backend.GetSearchId(), 1);
+    }
   }
-  // Answered No, nothing is opened.
+  // The English form of the whole message, as the user sees it.
   qs_test::RecordingHost host;
   CIntranetBackend backend(host, m_server.BaseUrl() + "/missing");
   std::vector<CResultEntry> results;
   EXPECT_FALSE(backend.SendSearch("w", "", results));
-  EXPECT_EQ(host.m_questions.size(), 1u);
+  ASSERT_EQ(host.m_questions.size(), 1u);
+  EXPECT_EQ(host.m_questions[0].first,
+            "Connection to server couldn't be established. Error: HTTP Error #404, HTTP-State: 404\n\nPlease assure "
+            "that you can reach the address '" + m_server.BaseUrl() + "/missing'.Would you like to try this address in "
+            "your default browser?");
+  EXPECT_EQ(host.m_questions[0].second, "Connection failed");
+  // Answered No, nothing is opened.
   EXPECT_TRUE(host.m_opened.empty());
 }
 
-TEST_F(IntranetBackendTest, AReplyDeclaredUtf8IsReadAsWindows1252Texts) {
+// Cancelled while the server is slow: the search ends at once and shows
+// nothing; the next one is sent as usual.
+TEST_F(IntranetBackendTest, ACancelledSearchEndsAtOnceAndShowsNothing) {
+  m_server.Handle(kPage, [&](const httplib::Request& request, httplib::Response& response) {
+    const std::string reply = ReplyXml("1", "S", {{"Haus", "n", {"house"}}});
+    if (request.get_param_value("SEARCHWORD") == "slow") {
+      m_server.TrickleReply(response, reply, std::chrono::milliseconds(100));
+    } else {
+      response.set_content(reply, "text/xml");
+    }
+  });
+  CIntranetBackend& backend = Backend();
+  std::thread canceller([&] {
+    for (int i = 0; i < 1000 && m_server.Requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    backend.Cancel();
+  });
+  EXPECT_FALSE(Search("slow"));
+  canceller.join();
+  EXPECT_TRUE(m_host.m_questions.empty());
+  EXPECT_TRUE(m_host.m_messages.empty());
+  EXPECT_NE(AllTrace().find("request cancelled"), std::string::npos);
+  EXPECT_TRUE(Search("fast"));
+  EXPECT_EQ(m_results.size(), 1u);
+}
+
+TEST(ReplyEncoding, TheHeaderThenTheDeclarationThenTheBytesDecide) {
+  const std::string utf8 = "Haust\xC3\xBCr";   // "Haustür" in UTF-8
+  const std::string cp1252 = "Haust\xFCr";      // the same in Windows-1252
+  struct Case {
+    const char* name;
+    const char* contentType;
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"header UTF-8", "text/xml; charset=utf-8", utf8, cp1252},
+      {"header UTF-8 quoted, upper case", "text/xml;Charset=\"UTF-8\"", utf8, cp1252},
+      {"declaration UTF-8", "text/xml", "<?xml version=\"1.0\" encoding='utf-8'?>" + utf8,
+       "<?xml version=\"1.0\" encoding='utf-8'?>" + cp1252},
+      {"nothing declared, valid UTF-8", "text/xml", utf8, cp1252},
+      {"nothing declared, no header at all", "", utf8, cp1252},
+      {"nothing declared, not UTF-8", "text/xml", cp1252, cp1252},
+      {"byte order mark", "", "\xEF\xBB\xBF" + utf8, cp1252},
+      // What is declared wins over what the bytes look like.
+      {"header Latin-1 over valid UTF-8", "text/xml; charset=ISO-8859-1", utf8, utf8},
+      {"header over the declaration", "text/xml; charset=windows-1252",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + cp1252, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + cp1252},
+      {"declaration Latin-1 over valid UTF-8", "", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + utf8,
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + utf8},
+      {"declaration Latin-9", "", "<?xml encoding=\"ISO-8859-15\"?>\xA4 \xBD", "<?xml encoding=\"ISO-8859-15\"?>\x80 \x9C"},
+      // A name not known here leaves the choice to the bytes.
+      {"unknown charset", "text/xml; charset=x-mystery", utf8, cp1252},
+      {"a parameter that only ends in charset", "text/xml; xcharset=iso-8859-1", utf8, cp1252},
+      // Declared UTF-8 that is not: the stray byte is kept.
+      {"declared UTF-8, one bad byte", "text/xml; charset=utf-8", "Haust\xFCr " + utf8, "Haust\xFCr " + cp1252},
+      {"a character Windows-1252 lacks", "", "Gda\xC5\x84sk", "Gda?sk"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReplyTextAs1252(c.text, c.contentType), c.expected) << c.name;
+}
+
+TEST_F(IntranetBackendTest, AnUndeclaredUtf8ReplyShowsItsUmlauts) {
   m_server.Reply(kPage,
-                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xml><result><word>Stra\xC3\x9F" "e</word>"
-                 "<trans><part>street</part></trans></result></xml>");
-  ASSERT_TRUE(Search("Strasse"));
-  ASSERT_EQ(m_results.size(), 1u);
-  EXPECT_EQ(m_results[0].m_strWord, "Stra\xDF" "e");
+                 "<xml><result><word>Haust\xC3\xBCr</word><trans><part>front door</part></trans></result>"
+                 "<result><word>Stra\xC3\x9F" "e</word><trans><part>street</part></trans></result></xml>",
+                 200, "text/xml");
+  ASSERT_TRUE(Search("Haus"));
+  ASSERT_EQ(m_results.size(), 2u);
+  EXPECT_EQ(m_results[0].m_strWord, "Haust\xFCr");
+  EXPECT_EQ(m_results[1].m_strWord, "Stra\xDF" "e");
 }
 
 }  // namespace

@@ -112,6 +112,25 @@ void HttpResponder::Stall(const std::string& path) {
   });
 }
 
+void HttpResponder::TrickleReply(httplib::Response& response, std::string body, std::chrono::milliseconds interval) {
+  const std::size_t length = body.size();
+  response.set_content_provider(
+      length, "text/xml",
+      [this, body = std::move(body), interval](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        if (offset > 0) {
+          std::unique_lock<std::mutex> lock(m_lock);
+          if (m_stopped.wait_for(lock, interval, [this] { return m_stopping; })) return false;
+        }
+        return sink.write(body.data() + offset, 1);
+      });
+}
+
+void HttpResponder::Trickle(const std::string& path, std::string body, std::chrono::milliseconds interval) {
+  Handle(path, [this, body = std::move(body), interval](const httplib::Request&, httplib::Response& response) {
+    TrickleReply(response, body, interval);
+  });
+}
+
 std::vector<RecordedRequest> HttpResponder::Requests() const {
   std::lock_guard<std::mutex> lock(m_lock);
   return m_requests;

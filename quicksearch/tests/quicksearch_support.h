@@ -4,6 +4,7 @@
 // recording stand-ins for the tool's host, window, desktop, clipboard, hot
 // keys and event loop.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -75,6 +76,11 @@ class HttpResponder {
   void ReplySequence(const std::string& path, std::vector<std::string> bodies);
   // Sends the headers of `path`, then nothing until the responder stops.
   void Stall(const std::string& path);
+  // Answers with `body` (its length announced), one byte every `interval`:
+  // a slow server that never falls silent for long. Stops sending when the
+  // responder stops.
+  void TrickleReply(httplib::Response& response, std::string body, std::chrono::milliseconds interval);
+  void Trickle(const std::string& path, std::string body, std::chrono::milliseconds interval);
   std::vector<RecordedRequest> Requests() const;
   void ClearRequests();
 
@@ -252,7 +258,22 @@ class FakeLoop : public IEventLoop {
     PumpMessages();
   }
   std::int64_t Seconds() override { return m_clock / 1000; }
+  // Without m_duringRequest the work runs at once; with it, the work runs on
+  // a thread of its own while m_duringRequest (what arrives on the tool's
+  // thread meanwhile) runs here.
+  void RunAside(const std::function<void()>& work) override {
+    ++m_asides;
+    if (!m_duringRequest) {
+      work();
+      return;
+    }
+    std::thread worker(work);
+    m_duringRequest();
+    worker.join();
+  }
 
+  int m_asides = 0;
+  std::function<void()> m_duringRequest;
   int m_pumps = 0;
   int m_idles = 0;
   std::int64_t m_slept = 0;

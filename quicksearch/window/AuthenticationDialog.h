@@ -8,9 +8,16 @@
 // Its buttons come in two languages: German for "DE", English for every
 // other language (French too); its texts likewise, while the banner follows
 // all three languages.
+//
+// The server's message, the prompt and the contact line are as tall as
+// their texts need (the message up to eight lines, then it scrolls); the
+// fields and buttons follow below them and the dialog grows to fit. The
+// server's texts show as plain text.
 #include <string>
 
 #include "client/shared/SkinDialog.h"
+
+class QScrollArea;
 
 class CAuthenticationDialog : public CSkinDialog {
  public:
@@ -40,4 +47,13 @@ class CAuthenticationDialog : public CSkinDialog {
   std::string m_strPassword;
   std::string m_strUserName;
   std::string m_strErrorMessage;
+
+ private:
+  // Places the texts, fields and buttons for the texts they hold.
+  void LayoutControls();
+  // Puts the label `id` at `top`, as tall as its text (at least
+  // `minHeight`); returns its bottom.
+  int PlaceText(int id, int top, int minHeight);
+
+  QScrollArea* m_errorArea = nullptr;
 };

@@ -272,6 +272,8 @@ void CKelmoradOfficeIntDlg::OnSettings() {
 }
 
 void CKelmoradOfficeIntDlg::SetHelpMenu(std::uint32_t menuId) {
+  // The settings command of the old menu may be what runs now.
+  RetireMenu(std::move(m_helpMenu));
   m_helpMenu = MakePopupMenu(QuickSearchMenu(menuId), *this);
 }
 

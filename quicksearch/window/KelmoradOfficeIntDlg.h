@@ -106,7 +106,8 @@ class CKelmoradOfficeIntDlg : public CTrayDialog, public IQuickSearchView {
   void OnTimer(std::uintptr_t id) override;
   std::intptr_t OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override;
 
-  // The places of the controls (a Part of the window's look).
+  // Puts each control of kLayout at its place; the two lists reach to
+  // kListsRightMargin inside the right edge.
   void LayoutControls();
   // The settings command: the settings dialog, then the hot keys again.
   virtual void OnSettings();

@@ -7,6 +7,7 @@
 // the translation while the clipboard holds what it held before. A hot key
 // another client holds makes the program show error 11000.
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <signal.h>
 
 #include <QGuiApplication>
@@ -161,6 +162,50 @@ TEST_F(QuickSearchProgram, TheIntranetBuildPastesTheChosenTranslationAndKeepsThe
   EXPECT_TRUE(m_tool->Terminate());
   const std::vector<qs_test::RecordedRequest> requests = server.Requests();
   ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(requests.back().params.at("COMMAND"), "LOGOUT");
+  ::unsetenv("KELMORAD_RUNTIME_DIR");
+}
+
+// A slow intranet page (470 bytes at one a second): while the search waits,
+// the tool still hands the user's clipboard, which it holds since the
+// capture, to other programs, and SIGTERM ends it at once (after its logout).
+TEST_F(QuickSearchProgram, WhileASlowServerAnswersTheClipboardWorksAndSigtermEndsTheTool) {
+  RUN_UNDER_XVFB();
+  qs_test::PrivateHome home("prog-slow");
+  ::setenv("KELMORAD_RUNTIME_DIR", (home.Path() / "run").c_str(), 1);
+  qs_test::HttpResponder server;
+  std::string reply = qs_test::ReplyXml("1", "S", {{"Haus", "n", {"house", "home"}}});
+  reply.resize(470, ' ');
+  server.Handle("/asp/OfficeInt.asp", [&](const httplib::Request& request, httplib::Response& response) {
+    if (request.has_param("COMMAND")) {
+      response.set_content("<xml/>", "text/xml");
+    } else {
+      server.TrickleReply(response, reply, std::chrono::seconds(1));
+    }
+  });
+  StoreQuickSearchCredentials("anna", "pw");
+  SetUpDesktop();
+  const fs::path program = InstallProgram(QUICKSEARCH_PROGRAM, home.Path() / "prog", server.BaseUrl());
+  ASSERT_FALSE(program.empty());
+  auto clipboardOwner = qs_x11::FillClipboard();
+  ASSERT_TRUE(clipboardOwner);
+  const std::string target = StartTarget("Haus");
+  ASSERT_FALSE(target.empty());
+  ASSERT_TRUE(StartTool(program));
+
+  RunPumping("/usr/bin/xdotool", {"windowfocus", "--sync", target});
+  RunPumping("/usr/bin/xdotool", {"key", "ctrl+shift+d"});
+  ASSERT_TRUE(PumpUntil([&] { return !server.Requests().empty(); }, 20000));
+  EXPECT_EQ(server.Requests()[0].params.at("SEARCHWORD"), "Haus");
+  // The tool holds the clipboard now (it put the user's back): the first
+  // owner is gone, and another program still reads every format.
+  clipboardOwner->Kill();
+  qs_x11::ExpectUserClipboard();
+  EXPECT_TRUE(WaitWindow(kEnglishTitle, true));
+  // Asked to end while the reply is far from complete: it logs out and ends.
+  EXPECT_TRUE(m_tool->Terminate());
+  const std::vector<qs_test::RecordedRequest> requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests.back().params.at("COMMAND"), "LOGOUT");
   ::unsetenv("KELMORAD_RUNTIME_DIR");
 }

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -35,6 +38,14 @@ bool ShowsBanner(QWidget& dialog, const char* name, QPoint point = QPoint(60, 20
   const QImage shown = dialog.grab().toImage();
   const QImage banner = platform::LoadBitmap(name).toImage();
   return !banner.isNull() && shown.pixel(point) == banner.pixel(point);
+}
+
+// The part of `widget` its parents leave to be seen, in `top`'s coordinates.
+QRect ShownPart(const QWidget& widget, const QWidget& top) {
+  QRect shown(widget.mapTo(&top, QPoint(0, 0)), widget.size());
+  for (const QWidget* up = widget.parentWidget(); up != nullptr && up != &top; up = up->parentWidget())
+    shown &= QRect(up->mapTo(&top, QPoint(0, 0)), up->size());
+  return shown;
 }
 
 CKeyboardState Held(std::initializer_list<std::uint8_t> keys) {
@@ -192,6 +203,81 @@ TEST(QuickSearchAuthenticationDialog, TextsAndButtonsHaveTwoLanguagesAndTheBanne
     EXPECT_EQ(dialog.GetDlgItemText(CAuthenticationDialog::IDC_PASSWORD), "geheim-123");
     platform::testing::SaveScreenshot(dialog, "authentication", c.language);
     EXPECT_TRUE(ShowsBanner(dialog, c.banner)) << c.language;
+  }
+}
+
+// The server's message has as many lines as it needs (three: code, text and
+// description, as a login error comes), the texts below it move down, and
+// a very long message scrolls. Server texts show as they are, never as
+// markup.
+TEST(QuickSearchAuthenticationDialog, TheServersWholeMessageShowsAndTheRestMovesBelowIt) {
+  qs_test::PrivateHome home("auth-lines");
+  std::string longDescription;
+  for (int i = 0; i < 60; ++i) longDescription += "Das Konto ist gesperrt. ";
+  struct Case {
+    const char* name;
+    const char* language;
+    std::string message;
+    std::string contact;
+    bool scrolls;
+  };
+  const Case cases[] = {
+      {"one line", "DE", "ERROR_011", "Eva Admin, 0711 123456, eva@firma.example", false},
+      {"three lines", "DE", "ERROR_011_LOGIN\nDie Anmeldung ist fehlgeschlagen.\n (Das Passwort ist falsch.)",
+       "Eva Admin, 0711 123456, eva@firma.example", false},
+      {"three lines", "EN", "ERROR_011_LOGIN\nLogin failed.\n (The password is wrong.)",
+       "Eva Admin, 0711 123456, eva@firma.example", false},
+      {"wrapped description and contact", "EN",
+       "ERROR_012\nUser unknown\n (The account anna was not found in the directory of the intranet server, "
+       "ask the administrator to add it.)",
+       "Eva Maria Administratorin der Abteilung Informationstechnik, +49 711 123456-789, "
+       "eva.maria.administratorin@informationstechnik.firma.example", false},
+      {"very long", "DE", "ERROR_010\nGesperrt\n (" + longDescription + ")", "Eva", true},
+      {"markup", "EN", "<b>ERROR_011</b>\n<img src=\"x.png\">", "<i>Eva</i>", false},
+  };
+  for (const Case& c : cases) {
+    CAuthenticationDialog dialog;
+    dialog.SetLanguage(c.language);
+    dialog.m_strErrorMessage = c.message;
+    dialog.m_strContact = c.contact;
+    dialog.OnInitDialog();
+    dialog.show();  // as the user sees it: the scroll area lays out when shown
+    auto* error = dialog.GetDlgItemAs<QLabel>(CAuthenticationDialog::IDC_ERROR);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(dialog.GetDlgItemText(CAuthenticationDialog::IDC_ERROR), c.message);
+    // The label holds its whole text ...
+    EXPECT_GE(error->height(), error->heightForWidth(error->width())) << c.name;
+    // ... and shows all of it, or at most eight lines and a scroll bar.
+    const QRect shown = ShownPart(*error, dialog);
+    QScrollArea* scroller = nullptr;
+    for (QWidget* up = error->parentWidget(); up != nullptr && scroller == nullptr; up = up->parentWidget())
+      scroller = qobject_cast<QScrollArea*>(up);
+    if (c.scrolls) {
+      EXPECT_LE(shown.height(), 8 * error->fontMetrics().lineSpacing()) << c.name;
+      ASSERT_NE(scroller, nullptr);
+      EXPECT_GE(scroller->verticalScrollBar()->maximum(), error->height() - shown.height()) << c.name;
+    } else {
+      EXPECT_EQ(shown.height(), error->height()) << c.name;
+    }
+    // One below the other: message, prompt, contact, the fields, the buttons.
+    int bottom = shown.bottom();
+    for (const int id : {CAuthenticationDialog::IDC_PROMPT, CAuthenticationDialog::IDC_CONTACT,
+                         CAuthenticationDialog::IDC_USERNAME, CAuthenticationDialog::IDC_PASSWORD,
+                         CAuthenticationDialog::IDC_APPLY_DE, CAuthenticationDialog::IDC_CANCEL_EN}) {
+      const QRect rect = dialog.GetDlgItem(id)->geometry();
+      EXPECT_GT(rect.top(), bottom) << c.name << " " << id;
+      if (id != CAuthenticationDialog::IDC_APPLY_DE) bottom = rect.bottom();
+    }
+    for (const int id : {CAuthenticationDialog::IDC_PROMPT, CAuthenticationDialog::IDC_CONTACT}) {
+      auto* label = dialog.GetDlgItemAs<QLabel>(id);
+      EXPECT_GE(label->height(), label->heightForWidth(label->width())) << c.name << " " << id;
+    }
+    EXPECT_LT(bottom, dialog.height()) << c.name;
+    EXPECT_EQ(error->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog.GetDlgItemAs<QLabel>(CAuthenticationDialog::IDC_CONTACT)->textFormat(), Qt::PlainText);
+    if (std::string(c.name) == "three lines" || std::string(c.name) == "very long")
+      platform::testing::SaveScreenshot(dialog, std::string("authentication-") + (c.scrolls ? "long" : "three-lines"),
+                                        c.language);
   }
 }
 

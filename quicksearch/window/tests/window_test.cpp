@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QTest>
 
 #include "platform/ui/UiText.h"
 #include "platform/ui/testing/Screenshot.h"
@@ -28,6 +30,25 @@ using qs_window_test::WindowFixture;
 std::string FirstMenuText(const QMenu* menu) {
   if (menu == nullptr || menu->actions().isEmpty()) return {};
   return platform::FromQString(menu->actions().front()->text());
+}
+
+QAction* ActionFor(const QMenu* menu, int id) {
+  if (menu == nullptr) return nullptr;
+  for (QAction* action : menu->actions()) {
+    if (action->data().toInt() == id) return action;
+  }
+  return nullptr;
+}
+
+// Opens `menu` and clicks the item of command `id`, as a person does.
+void ClickMenuItem(QMenu& menu, int id) {
+  QAction* action = ActionFor(&menu, id);
+  ASSERT_NE(action, nullptr) << id;
+  menu.popup(QPoint(40, 40));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+  const QPoint at = menu.actionGeometry(action).center();
+  QTest::mouseMove(&menu, at);
+  QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 std::vector<std::string> Items(const QComboBox* box) {
@@ -232,6 +253,58 @@ TEST(QuickSearchWindow, SettingsGiveTheHotKeysBackAndTakeThemAgain) {
             std::make_pair(MOD_ALT | MOD_CONTROL, std::uint8_t('K')));
   EXPECT_EQ(ReadHotKeySetting(HotKeyDirection::DeEn), (CHotKeyCombination{1, 1, 0, 'K'}));
   EXPECT_EQ(ProductValue("Settings\\", "language").ReadString(""), "EN");
+}
+
+// The settings as a person opens them: from the tray menu and from the help
+// menu. Taking a new language builds both menus anew while the clicked menu
+// is still handling its item; the old menu must outlive that, and the tool
+// goes on working (the next hot key searches).
+TEST(QuickSearchWindow, SettingsOpenedFromAMenuChangeTheLanguageAndTheToolGoesOn) {
+  qs_test::PrivateHome home("window-settings-menu");
+  for (const bool fromTray : {true, false}) {
+    WindowFixture fixture("DE");
+    Dlg& window = *fixture.m_window;
+    if (!fromTray) window.RestoreFromTray();
+    platform::testing::CScriptedUi ui;
+    ui.QueueAnswer([&](platform::CDialog& dialog) {
+      auto& settings = dynamic_cast<CQuickSearchSettingsDialog&>(dialog);
+      settings.Model().SetEnDeHotKey({0, 1, 1, 'Q'});
+      auto* language = dialog.GetDlgItemAs<QComboBox>(CQuickSearchSettingsDialog::IDC_LANGUAGE);
+      language->setCurrentIndex(1);
+      emit language->activated(1);
+      settings.OnCommand(CQuickSearchSettingsDialog::IDC_APPLY_EN);
+      return platform::IDOK;
+    });
+    QMenu* menu = fromTray ? window.GetTrayMenu() : window.GetHelpMenu();
+    ASSERT_NE(menu, nullptr);
+    const QPointer<QMenu> clicked(menu);
+    if (fromTray) platform::testing::SaveScreenshot(window, "window-before-settings", "de");
+    ClickMenuItem(*menu, quicksearch::ID_SETTINGS);
+    ASSERT_EQ(ui.Shown().size(), 1u) << fromTray;
+    // The menu the click went to is still there when the click is over.
+    EXPECT_FALSE(clicked.isNull()) << fromTray;
+    EXPECT_EQ(window.GetWindowText(), "KELMORAD Quick Search 5.01");
+    EXPECT_EQ(FirstMenuText(window.GetTrayMenu()), "Show KELMORAD Quick Search");
+    EXPECT_EQ(FirstMenuText(window.GetHelpMenu()), "Settings");
+    if (fromTray) platform::testing::SaveScreenshot(window, "window-after-settings", "en");
+    EXPECT_EQ(fixture.m_hotKeys.m_registered[window.Core().GetHotKeyEnDe()],
+              std::make_pair(MOD_CONTROL | MOD_SHIFT, std::uint8_t('Q')));
+    // The old menu goes once the event loop has it back.
+    for (int round = 0; round < 100 && !clicked.isNull(); ++round) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_TRUE(clicked.isNull()) << fromTray;
+
+    // The new menus work as the old ones did, and so do the hot keys.
+    fixture.m_hotKeys.Press(window.Core().GetHotKeyDeEn());
+    EXPECT_EQ(fixture.m_backend->m_searches, std::vector<std::string>{"Haus"}) << fromTray;
+    QMenu* newMenu = fromTray ? window.GetTrayMenu() : window.GetHelpMenu();
+    ASSERT_NE(newMenu, nullptr);
+    ui.QueueAnswer(platform::IDCANCEL);
+    ClickMenuItem(*newMenu, quicksearch::ID_SETTINGS);
+    EXPECT_EQ(ui.Shown().size(), 2u) << fromTray;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <algorithm>
+
 #include "client/shared/ErrorDialog.h"
 #include "client/shared/InfoDialog.h"
 #include "client/shared/SkinRules.h"
@@ -100,14 +103,36 @@ TEST_F(QuickSearchSetupDlgTest, ShowsItsTextsAndButtonsInTheUsersLanguage) {
   }
 }
 
-TEST_F(QuickSearchSetupDlgTest, WithoutAdministratorRightsAllUsersCannotBeChosen) {
-  FixedAdminCheck admin(false);
-  TestDlg dialog(kSlot, 0, nullptr, &admin);
-  RunModal(dialog, "", "", [&](platform::CDialog&) {
-    EXPECT_FALSE(dialog.IsDlgItemEnabled(Dlg::IDC_ALL_USERS));
-    EXPECT_TRUE(dialog.IsDlgItemEnabled(Dlg::IDC_CURRENT_USER));
-    dialog.OnCommand(Dlg::IDC_CANCEL_EN);
-  });
+// The darkest grey of the text of `control` as drawn (0 black .. 255 white).
+int DarkestGrey(QWidget& control) {
+  const QImage image = control.grab().toImage();
+  int darkest = 255;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+  }
+  return darkest;
+}
+
+// For a user who is no administrator the all-users install cannot be chosen,
+// and its button shows it: its text is drawn grey, not black like the other's.
+TEST_F(QuickSearchSetupDlgTest, WithoutAdministratorRightsAllUsersCannotBeChosenAndLooksIt) {
+  for (const char* language : {"DE", "EN"}) {
+    SetLanguage(language);
+    FixedAdminCheck admin(false);
+    TestDlg dialog(kSlot, 0, nullptr, &admin);
+    const std::string lower = language == std::string("DE") ? "de" : "en";
+    RunModal(dialog, "webofficesetup-no-administrator", lower, [&](platform::CDialog&) {
+      EXPECT_FALSE(dialog.IsDlgItemEnabled(Dlg::IDC_ALL_USERS));
+      EXPECT_TRUE(dialog.IsDlgItemEnabled(Dlg::IDC_CURRENT_USER));
+      const int enabled = DarkestGrey(*dialog.GetDlgItem(Dlg::IDC_CURRENT_USER));
+      const int disabled = DarkestGrey(*dialog.GetDlgItem(Dlg::IDC_ALL_USERS));
+      EXPECT_LT(enabled, 40) << language;
+      EXPECT_GT(disabled, enabled + 40) << language;
+      // Still readable on the grey.
+      EXPECT_LT(disabled, qGray(kSkinGrey)) << language;
+      dialog.OnCommand(Dlg::IDC_CANCEL_EN);
+    });
+  }
 }
 
 TEST_F(QuickSearchSetupDlgTest, TheLanguageSwitchChangesTextsButtonsAndHelpForThisRunOnly) {
