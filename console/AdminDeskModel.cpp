@@ -276,7 +276,11 @@ bool CAdminDeskModel::ImportUserWords(const std::string& items) {
                        MessageButtons::Ok);
     return false;
   }
-  return SendNumbered(RequestKind::Import, BuildImportRequest(items));
+  return SendNumbered(RequestKind::Import, ImportRequest(items));
+}
+
+std::string CAdminDeskModel::ImportRequest(std::string_view items) {
+  return "<xml><command type=\"system\" task=\"importuserwords\">" + std::string(items) + "</command></xml>";
 }
 
 bool CAdminDeskModel::BuildWebOfficeSetup(const std::string& address) {

@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,6 @@
 #include "console/AdminDeskApp.h"
 #include "console/AdminDeskView.h"
 #include "console/AdminSession.h"
-#include "console/ImportItems.h"
 
 // Control ids of the main window (template 102).
 inline constexpr int IDC_USERDICTYES = 1010;
@@ -141,6 +141,9 @@ class CAdminDeskModel : public CAdminSession {
   // Asks the server to restart (unnumbered); the console reconnects after
   // the server's shutdown notice.
   bool RestartServer();
+  // The import task the console sends (numbered by the session layer) for
+  // the insert items `items` (BuildInsertItems of client/shared/ImportReaders.h).
+  static std::string ImportRequest(std::string_view items);
   // Sends the import of `items` (insert items, BuildInsertItems) numbered
   // and waits for its confirmation; then tells the user the outcome: 10219 on
   // success; 10228 and every error the server sent on failure; 10241 when

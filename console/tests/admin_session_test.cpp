@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "client/shared/ImportReaders.h"
 #include "console/ConsoleStrings.h"
 #include "console/tests/console_support.h"
 #include "foundation/HexCodec.h"

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "accessor/tests/process_support.h"
+#include "client/shared/ImportReaders.h"
 #include "console/AdminDialogs.h"
 #include "console/ConnectionFile.h"
 #include "console/tests/console_support.h"
@@ -240,9 +241,9 @@ TEST_F(ConsoleWithDictHost, TheQuickSearchInstallerIsWrittenWithTheAddressInItsS
 
 TEST_F(ConsoleWithDictHost, AnImportLandsInTheServersUserDictionary) {
   CAdminDeskModel& model = *m_console->model;
-  const CImportReadResult csv = ReadCsvImport("Zauberstab;m;magic wand;n\r\nKobold;m;goblin;n\r\n");
-  ASSERT_TRUE(csv.ok);
-  ASSERT_TRUE(model.ImportUserWords(BuildInsertItems(csv.entries)));
+  CImportEntryList csv;
+  ASSERT_TRUE(ParseCsvImport("Zauberstab;m;magic wand;n\r\nKobold;m;goblin;n\r\n", csv).Ok());
+  ASSERT_TRUE(model.ImportUserWords(BuildInsertItems(csv)));
   EXPECT_EQ(m_console->view.messages.back().text, "Words have been successfully imported");
 
   TestClient client;
