@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "client/shared/AboutDialog.h"
 #include "client/shared/HoverBitmapButton.h"
 #include "console/AdminConnectionDlg.h"
 #include "console/AdminErrorDlg.h"
@@ -113,6 +114,9 @@ CAdminDeskDlg::CAdminDeskDlg(CAdminDeskApp& app, CAdminDeskTimings timings,
   auto* update = AddControl(IDC_UPDATE, new QPushButton(this));
   update->setAutoDefault(false);
   bottom->addWidget(update);
+  auto* about = AddControl(IDC_ABOUT, new QPushButton(this));
+  about->setAutoDefault(false);
+  bottom->addWidget(about);
   layout->addLayout(bottom);
 
   const QIcon icon = platform::LoadIcon(kIconId);
@@ -177,6 +181,8 @@ void CAdminDeskDlg::OnCommand(int id) {
     case IDC_HELP: OpenTarget(m_model.HelpPath()); return;
     case IDC_UPDATE: OpenTarget(m_model.UpdateUrl()); return;
     case IDC_KELMORAD: OpenTarget(m_model.WebSiteUrl()); return;
+    case IDC_ABOUT:
+    case IDM_ABOUTBOX: OnAbout(); return;
     case static_cast<int>(ID_TRAY_SHOW): RestoreFromTray(); return;
     default: CTrayDialog::OnCommand(id); return;
   }
@@ -210,6 +216,13 @@ void CAdminDeskDlg::OnConnectionSettings() {
   CAdminConnectionDlg dialog(m_app.GetLanguage(), m_app.ReadDictHostConfig(), this);
   if (dialog.DoModal() != platform::IDOK) return;
   m_model.ApplyConnectionSettings(dialog.GetAddress(), dialog.GetPort());
+}
+
+void CAdminDeskDlg::OnAbout() {
+  CAboutDlg dialog(m_model.AboutCaption(), this);
+  dialog.SetDlgItemText(CAboutDlg::IDC_PRODUCT, m_model.AboutProduct());
+  dialog.SetDlgItemText(CAboutDlg::IDC_VERSION, m_model.AboutVersion());
+  dialog.DoModal();
 }
 
 void CAdminDeskDlg::OnContact() {
@@ -332,9 +345,12 @@ void CAdminDeskDlg::OnStateChanged() {
   }
   for (const int id : {IDC_CLIENTDEPLOY_TEXT, IDC_UPDATE, IDC_REPLACECOMPTEXTS, IDC_REPLACE_NOTE})
     SetDlgItemText(id, m_model.ControlText(id));
+  SetDlgItemText(IDC_ABOUT, m_model.AboutCaption());
   CheckDlgButton(IDC_REPLACECOMPTEXTS, m_model.ReadReplaceCompTexts() ? platform::BST_CHECKED : platform::BST_UNCHECKED);
   SetWindowText(m_model.GetFullAppName().empty() ? m_model.InitialTitle() : m_model.WindowTitle());
-  RegisterTrayMenu(m_model.TrayMenuId(), {{ID_TRAY_SHOW, m_model.TrayShowText()}});
+  std::vector<CTrayMenuItem> items;
+  for (const auto& [id, text] : m_model.TrayMenuItems()) items.push_back({id, text});
+  RegisterTrayMenu(m_model.TrayMenuId(), std::move(items));
   SetTrayMenu(m_model.TrayMenuId());
 }
 

@@ -70,6 +70,8 @@ class CAdminDeskDlg : public CTrayDialog, public IAdminDeskView {
   void OnBuildSetup();
   void OnConnectionSettings();
   void OnContact();
+  // The About box (button 1039 and the tray menu's item 16).
+  void OnAbout();
 
   CAdminDeskModel& Model() { return m_model; }
   CAdminDeskApp& App() { return m_app; }

@@ -1,6 +1,8 @@
 #include "console/AdminDeskModel.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "console/AdminDialogs.h"
 #include "console/ConnectionFile.h"
@@ -418,6 +420,27 @@ std::uint32_t CAdminDeskModel::TrayMenuId() const {
 
 std::string CAdminDeskModel::TrayShowText() const {
   return m_app.GetLanguage() == "DE" ? "KELMORAD Administration anzeigen" : "Show KELMORAD Administration";
+}
+
+std::vector<std::pair<std::uint32_t, std::string>> CAdminDeskModel::TrayMenuItems() const {
+  return {{ID_TRAY_SHOW, TrayShowText()}, {0, std::string()}, {IDM_ABOUTBOX, AboutCaption()}};
+}
+
+std::string CAdminDeskModel::AboutCaption() const {
+  std::string caption = m_app.Text(IDS_ABOUT_MENU);
+  caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+  return caption;
+}
+
+std::string CAdminDeskModel::AboutProduct() const {
+  return m_strFullAppName.empty() ? std::string("KELMORAD 2012") : m_app.SelectText(m_strFullAppName);
+}
+
+std::string CAdminDeskModel::AboutVersion() const {
+  const int version = CAdminDeskApp::ParseVersionNumber(m_app.ReadDictHostConfig());
+  char text[32];
+  std::snprintf(text, sizeof text, "Version %d.%02d", version / 100, version % 100);
+  return text;
 }
 
 bool CAdminDeskModel::BuildsWebOfficeSetup() const { return m_app.GetEdition() == kEditionIntranet; }

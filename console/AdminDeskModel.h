@@ -52,6 +52,10 @@ inline constexpr int IDC_KELMORAD = 1035;
 inline constexpr int IDC_CLIENTDEPLOY_TEXT = 1037;
 inline constexpr int IDC_UPDATE = 1038;
 inline constexpr int IDC_REPLACECOMPTEXTS = 1004;
+// The About box's button (Linux windows have no system menu to hold it).
+inline constexpr int IDC_ABOUT = 1039;
+// The About command of the tray menu (the system menu's item on Windows).
+inline constexpr int IDM_ABOUTBOX = 16;
 
 // The durations of the console's waits; tests shorten them.
 struct CAdminDeskTimings {
@@ -186,8 +190,17 @@ class CAdminDeskModel : public CAdminSession {
   std::string TrayTip() const;
   // Tray menu 130 (German) or 129 (English).
   std::uint32_t TrayMenuId() const;
-  // The text of the tray menu's one item 32771.
+  // The text of the tray menu's item 32771.
   std::string TrayShowText() const;
+  // The tray menu: the show command (32771, its default item), a separator
+  // and the About box (16).
+  std::vector<std::pair<std::uint32_t, std::string>> TrayMenuItems() const;
+  // The About box: its caption (string 101 without its "&"), the product
+  // (the language's part of the full application name, "KELMORAD 2012"
+  // before the login) and the version of DictHost.xml ("Version 5.02").
+  std::string AboutCaption() const;
+  std::string AboutProduct() const;
+  std::string AboutVersion() const;
   // True when the setup command builds the quick-search installer
   // (intranet edition) instead of the client setup.
   bool BuildsWebOfficeSetup() const;
