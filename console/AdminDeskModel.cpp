@@ -357,7 +357,11 @@ bool CAdminDeskModel::OnReplaceCompTexts(bool checked) {
                                           MessageIcon::Question, MessageButtons::YesNo);
     if (answer != IDYES) return m_bReplaceCompTexts = false;
   }
-  ReplaceCompTextsValue().WriteBinaryDWord(checked ? 1 : 0);
+  if (!ReplaceCompTextsValue().WriteBinaryDWord(checked ? 1 : 0)) {
+    // The box shows what is stored, never a state the clients do not get.
+    ShowError(m_app.Text(IDS_REPLACE_WRITE_FAILED), m_app.Text(IDS_ERROR_TITLE));
+    return m_bReplaceCompTexts = ReadReplaceCompTexts();
+  }
   return m_bReplaceCompTexts = checked;
 }
 

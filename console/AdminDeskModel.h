@@ -170,7 +170,8 @@ class CAdminDeskModel : public CAdminSession {
   bool ApplyConnectionSettings(const std::string& address, const std::string& port);
   // The check box 1004 was set to `checked`: checking asks first (10229,
   // Yes/No) and stores 1 on Yes; unchecking stores 0. Returns the state the
-  // check box must show (unchecked again after No).
+  // check box must show: unchecked again after No; the stored state, after
+  // an error message, when the value cannot be written.
   bool OnReplaceCompTexts(bool checked);
   // HKLM Settings\ReplaceCompTexts of the product (0 when absent).
   bool ReadReplaceCompTexts() const;

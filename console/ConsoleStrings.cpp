@@ -205,6 +205,12 @@ constexpr platform::StringTableEntry kStrings[] = {
     {IDS_IMPORT_OUTCOME_UNKNOWN + E,
      "The connection to the server ended before it confirmed the import. Please check the server's user "
      "dictionary before you import the same file again."},
+    {IDS_REPLACE_WRITE_FAILED,
+     "Die Einstellung zur Ersetzung von Sonderzeichen konnte nicht gespeichert werden; sie bleibt, wie sie war."
+     "\n\nBitte pr\xFC" "fen Sie Ihre Rechte auf die Einstellungen dieses Rechners."},
+    {IDS_REPLACE_WRITE_FAILED + E,
+     "The setting for the replacement of special characters could not be saved; it stays as it was.\n\nPlease "
+     "check your rights on this machine's settings."},
 
     {IDS_CONNECTING_TITLE, "Verbindungsaufbau zum Server - Connecting to server"},
     {IDS_CONNECTING_TITLE + E, "Verbindungsaufbau zum Server - Connecting to server"},

@@ -104,6 +104,8 @@ inline constexpr std::uint32_t IDS_WEBSETUP_UNCONFIRMED = 10243;
 inline constexpr std::uint32_t IDS_SERVER_REFUSED = 10244;
 // The connection ended while the server may still have been importing.
 inline constexpr std::uint32_t IDS_IMPORT_OUTCOME_UNKNOWN = 10245;
+// The special-character setting could not be stored.
+inline constexpr std::uint32_t IDS_REPLACE_WRITE_FAILED = 10246;
 
 // Tray menus and the window's names by edition.
 inline constexpr std::uint32_t IDR_TRAYMENU_EN = 129;

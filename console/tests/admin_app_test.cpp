@@ -159,6 +159,20 @@ TEST(AdminDeskModelTexts, SpecialCharacterReplacementAsksBeforeSwitchingOn) {
   EXPECT_EQ(stored.ReadDWord(7), 0u);
 }
 
+TEST(AdminDeskModelTexts, ASpecialCharacterSettingThatCannotBeStoredIsNotShown) {
+  ConsoleEnvironment env("replacefail", "EN");
+  CAdminDeskModel model(env.app, env.view, console_test::FastTimings());
+  // A machine hive that cannot be opened.
+  const std::filesystem::path hive = env.Folder() / "registry" / "machine.registry";
+  std::filesystem::remove(hive);
+  std::filesystem::create_directories(hive);
+  env.view.answers = {IDYES};
+  EXPECT_FALSE(model.OnReplaceCompTexts(true));  // the box goes back to what is stored
+  ASSERT_EQ(env.view.errors.size(), 1u);
+  EXPECT_EQ(env.view.errors[0].message, env.app.Text(console::IDS_REPLACE_WRITE_FAILED));
+  EXPECT_FALSE(model.ReadReplaceCompTexts());
+}
+
 TEST(AdminDeskModelTexts, TheErrorDialogShowsTheContactAndTheUpdatePage) {
   ConsoleEnvironment env("errorinfo", "EN");
   CAdminDeskModel model(env.app, env.view, console_test::FastTimings());
