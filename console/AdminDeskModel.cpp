@@ -286,6 +286,12 @@ std::string CAdminDeskModel::ImportRequest(std::string_view items) {
 }
 
 bool CAdminDeskModel::BuildWebOfficeSetup(const std::string& address) {
+  const std::string problem = CAdminWebOfficeModel::AddressMessage(address, m_app.GetLanguage());
+  if (!problem.empty()) {
+    // Nothing the server could write into a working installer: not sent.
+    ShowError(problem, m_app.Text(IDS_ERROR_TITLE));
+    return false;
+  }
   return SendNumbered(RequestKind::WebOfficeSetup,
                       "<xml><command type=\"system\" task=\"buildwebofficesetup\" server=\"" + HexEncode(address) +
                           "\"></command></xml>");
@@ -299,8 +305,23 @@ void CAdminDeskModel::ReportOutcome(RequestKind kind, bool success) {
                        MessageButtons::Ok);
     return;
   }
+  if (!import) {
+    // One message: the failure and the server's reasons, or that it gave none.
+    std::string text = m_app.Text(IDS_WEBSETUP_FAILED);
+    bool reasonGiven = false;
+    while (HasErrors()) {
+      const std::string reason = GetFirstError();
+      RemoveFirstError();
+      if (reason.empty()) continue;
+      text += "\n\n" + m_app.SelectText(reason);
+      reasonGiven = true;
+    }
+    if (!reasonGiven) text += "\n\n" + m_app.Text(IDS_WEBSETUP_NO_REASON);
+    ShowError(text, m_app.Text(IDS_ERROR_TITLE));
+    return;
+  }
   // The failure is always told, also when the server gave no reason.
-  ShowError(m_app.Text(import ? IDS_IMPORT_FAILED : IDS_WEBSETUP_FAILED), m_app.Text(IDS_ERROR_TITLE));
+  ShowError(m_app.Text(IDS_IMPORT_FAILED), m_app.Text(IDS_ERROR_TITLE));
   ShowQueuedErrors();
 }
 

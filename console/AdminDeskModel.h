@@ -157,8 +157,10 @@ class CAdminDeskModel : public CAdminSession {
   bool ImportUserWords(const std::string& items);
   // Asks the server to write the quick-search installer for `address`
   // (hex-coded in the buildwebofficesetup task) and reports the outcome:
-  // 10225, or 10224 and every error the server sent (10243 when it did not
-  // answer in time). True when confirmed.
+  // 10225, or one error message of 10224 followed by the reasons the server
+  // sent (or that it named none; 10243 when it did not answer in time). An
+  // address the installer cannot carry (CAdminWebOfficeModel::CheckAddress)
+  // is not sent: the message says why. True when confirmed.
   bool BuildWebOfficeSetup(const std::string& address);
   // Takes over new connection data: rewrites the connection tag of
   // DictHost.xml (port, address) and then, when it holds text, of

@@ -211,6 +211,26 @@ constexpr platform::StringTableEntry kStrings[] = {
     {IDS_REPLACE_WRITE_FAILED + E,
      "The setting for the replacement of special characters could not be saved; it stays as it was.\n\nPlease "
      "check your rights on this machine's settings."},
+    {IDS_WEBSETUP_NO_REASON,
+     "Der Server hat keinen Grund genannt; sein Protokoll (Systemprotokoll, Kennung \"Kelmorad\") kann mehr "
+     "dar\xFC" "ber sagen."},
+    {IDS_WEBSETUP_NO_REASON + E, "The server gave no reason; its log (the system log, ident \"Kelmorad\") may tell more."},
+    {IDS_WEBOFFICE_BAD_ADDRESS,
+     "Die Adresse \"%s\" kann nicht in die Schnellsuche geschrieben werden: %s.\n\nBitte geben Sie die "
+     "vollst\xE4ndige Adresse der Intranet-Seiten an, zum Beispiel http://intranet01/Kelmorad2012."},
+    {IDS_WEBOFFICE_BAD_ADDRESS + E,
+     "The address \"%s\" cannot be written into Quick Search: %s.\n\nPlease enter the full address of the "
+     "intranet pages, for example http://intranet01/Kelmorad2012."},
+    {IDS_WEBOFFICE_NO_SCHEME, "sie beginnt nicht mit http:// oder https://"},
+    {IDS_WEBOFFICE_NO_SCHEME + E, "it does not begin with http:// or https://"},
+    {IDS_WEBOFFICE_NO_HOST, "sie nennt keinen g\xFCltigen Rechner (mit Port von 1 bis 65535, wenn einer folgt)"},
+    {IDS_WEBOFFICE_NO_HOST + E, "it names no valid host (with a port from 1 to 65535 when one follows)"},
+    {IDS_WEBOFFICE_BAD_CHARACTER, "sie enth\xE4lt das Zeichen %s, das hier nicht stehen darf"},
+    {IDS_WEBOFFICE_BAD_CHARACTER + E, "it holds the character %s, which an address may not hold here"},
+    {IDS_WEBOFFICE_TOO_LONG, "sie ist l\xE4nger als %d Zeichen"},
+    {IDS_WEBOFFICE_TOO_LONG + E, "it is longer than %d characters"},
+    {IDS_WEBOFFICE_BLANK, "\" \" (Leerzeichen)"},
+    {IDS_WEBOFFICE_BLANK + E, "\" \" (a blank)"},
 
     {IDS_CONNECTING_TITLE, "Verbindungsaufbau zum Server - Connecting to server"},
     {IDS_CONNECTING_TITLE + E, "Verbindungsaufbau zum Server - Connecting to server"},

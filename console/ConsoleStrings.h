@@ -106,6 +106,16 @@ inline constexpr std::uint32_t IDS_SERVER_REFUSED = 10244;
 inline constexpr std::uint32_t IDS_IMPORT_OUTCOME_UNKNOWN = 10245;
 // The special-character setting could not be stored.
 inline constexpr std::uint32_t IDS_REPLACE_WRITE_FAILED = 10246;
+// The server refused the quick-search installer without naming a reason.
+inline constexpr std::uint32_t IDS_WEBSETUP_NO_REASON = 10247;
+// An address the quick-search installer cannot carry ("%s" the address, "%s"
+// one of the reasons below).
+inline constexpr std::uint32_t IDS_WEBOFFICE_BAD_ADDRESS = 10248;
+inline constexpr std::uint32_t IDS_WEBOFFICE_NO_SCHEME = 10249;
+inline constexpr std::uint32_t IDS_WEBOFFICE_NO_HOST = 10250;
+inline constexpr std::uint32_t IDS_WEBOFFICE_BAD_CHARACTER = 10251;  // "%s" the character
+inline constexpr std::uint32_t IDS_WEBOFFICE_TOO_LONG = 10252;       // "%d" the longest length
+inline constexpr std::uint32_t IDS_WEBOFFICE_BLANK = 10253;          // the blank, as named there
 
 // Tray menus and the window's names by edition.
 inline constexpr std::uint32_t IDR_TRAYMENU_EN = 129;

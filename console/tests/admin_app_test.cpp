@@ -255,8 +255,73 @@ TEST(AdminConnectionModel, DefaultsRememberedValuesAndTheCheck) {
 TEST(AdminWebOfficeModel, TheProposedAddress) {
   EXPECT_EQ(CAdminWebOfficeModel::DefaultAddress(
                 "<xml><connection><type port=\"1\" server=\"intranet01\">s</type></connection></xml>"),
-            "intranet01/Kelmorad2012");
+            "http://intranet01/Kelmorad2012");
+  EXPECT_EQ(CAdminWebOfficeModel::DefaultAddress(
+                "<xml><connection><type port=\"1\" server=\"HTTPS://intra\">s</type></connection></xml>"),
+            "HTTPS://intra/Kelmorad2012");
   EXPECT_EQ(CAdminWebOfficeModel::DefaultAddress("<xml></xml>"), "");
+  // What is proposed passes the check.
+  EXPECT_EQ(CAdminWebOfficeModel::CheckAddress("http://intranet01/Kelmorad2012").problem,
+            CAdminWebOfficeModel::AddressProblem::None);
+}
+
+TEST(AdminWebOfficeModel, OnlyAnAddressTheInstallerCanCarryPasses) {
+  console::RegisterConsoleStrings();  // the program's application object does this
+  using Problem = CAdminWebOfficeModel::AddressProblem;
+  struct Case {
+    std::string address;
+    Problem problem;
+    char character;
+  };
+  const std::size_t most = CAdminWebOfficeModel::MaxAddressLength();
+  const std::string longest = "http://intranet/" + std::string(most - 16, 'k');
+  const Case cases[] = {
+      {"http://intranet01/Kelmorad2012", Problem::None, 0},
+      {"https://intranet.example.org:8443/Kelmorad2012", Problem::None, 0},
+      {"HTTP://10.0.0.5", Problem::None, 0},
+      {"http://[fe80::1]:81/K", Problem::None, 0},
+      {"http://intra/Kelm%20rad/~x_y-z.(1)", Problem::None, 0},
+      {longest, Problem::None, 0},
+      {longest + "k", Problem::TooLong, 0},
+      {"", Problem::NoScheme, 0},
+      {"intranet01/Kelmorad2012", Problem::NoScheme, 0},
+      {"ftp://intranet01/Kelmorad2012", Problem::NoScheme, 0},
+      {"http:/intranet01", Problem::NoScheme, 0},
+      {"http://", Problem::NoHost, 0},
+      {"http:///Kelmorad2012", Problem::NoHost, 0},
+      {"http://intra:0/K", Problem::NoHost, 0},
+      {"http://intra:65536/K", Problem::NoHost, 0},
+      {"http://intra:/K", Problem::NoHost, 0},
+      {"http://user@intra/K", Problem::NoHost, 0},
+      {"http://.intra/K", Problem::NoHost, 0},
+      {"http://[fe80::1/K", Problem::NoHost, 0},
+      {"http://intra net/K", Problem::BadCharacter, ' '},
+      {"http://intra/K\"><b>", Problem::BadCharacter, '"'},
+      {"http://intra/K?x=1", Problem::BadCharacter, '?'},
+      {"http://intra/K#top", Problem::BadCharacter, '#'},
+      {"http://intra/K[1]", Problem::BadCharacter, '['},
+      {"http://intra\\K", Problem::BadCharacter, '\\'},
+      {"http://intra/K%2", Problem::BadCharacter, '%'},
+      {"http://intra/K%zz", Problem::BadCharacter, '%'},
+      {"http://intra/K\tx", Problem::BadCharacter, '\t'},
+      {"http://intra/M\xFCnchen", Problem::BadCharacter, '\xFC'},
+  };
+  for (const Case& c : cases) {
+    const CAdminWebOfficeModel::AddressCheck check = CAdminWebOfficeModel::CheckAddress(c.address);
+    EXPECT_EQ(check.problem, c.problem) << c.address;
+    EXPECT_EQ(check.character, c.character) << c.address;
+    EXPECT_EQ(CAdminWebOfficeModel::AddressMessage(c.address, "EN").empty(), c.problem == Problem::None) << c.address;
+  }
+  EXPECT_EQ(CAdminWebOfficeModel::AddressMessage("intra/K", "EN"),
+            "The address \"intra/K\" cannot be written into Quick Search: it does not begin with http:// or "
+            "https://.\n\nPlease enter the full address of the intranet pages, for example "
+            "http://intranet01/Kelmorad2012.");
+  EXPECT_NE(CAdminWebOfficeModel::AddressMessage("http://a b", "DE").find("das Zeichen \" \" (Leerzeichen)"),
+            std::string::npos);
+  EXPECT_NE(CAdminWebOfficeModel::AddressMessage("http://a<b", "EN").find("the character \"<\""), std::string::npos);
+  EXPECT_NE(CAdminWebOfficeModel::AddressMessage("http://a\tb", "EN").find("the character 0x09"), std::string::npos);
+  EXPECT_NE(CAdminWebOfficeModel::AddressMessage(longest + "k", "EN").find("longer than 102 characters"),
+            std::string::npos);
 }
 
 // A patcher that records what it was asked.

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "client/shared/ImportReaders.h"
+#include "console/AdminDialogs.h"
 #include "console/ConsoleStrings.h"
 #include "console/tests/console_support.h"
 #include "foundation/HexCodec.h"
@@ -228,8 +229,22 @@ TEST_F(AdminSessionTest, AFailedImportIsAlwaysToldWithTheServersReasons) {
   };
   EXPECT_FALSE(m_model->BuildWebOfficeSetup("http://intranet/Kelmorad2012"));
   ASSERT_EQ(m_env->view.errors.size(), 3u);
-  EXPECT_EQ(m_env->view.errors[2].message, "Das Erzeugen der Schnellsuche ist fehlgeschlagen!");
+  EXPECT_EQ(m_env->view.errors[2].message,
+            "Das Erzeugen der Schnellsuche ist fehlgeschlagen!\n\n" + Text(console::IDS_WEBSETUP_NO_REASON));
   EXPECT_TRUE(m_env->view.messages.empty());
+  // A reason the server names stands in the same message.
+  m_host->reply = [](const std::string& request) -> std::vector<std::string> {
+    return {Confirmation(SessionOf(request), false, "Kein Zielordner|No target folder", -1)};
+  };
+  EXPECT_FALSE(m_model->BuildWebOfficeSetup("http://intranet/Kelmorad2012"));
+  ASSERT_EQ(m_env->view.errors.size(), 4u);
+  EXPECT_EQ(m_env->view.errors[3].message, "Das Erzeugen der Schnellsuche ist fehlgeschlagen!\n\nKein Zielordner");
+  // An address the installer cannot carry is not sent at all.
+  const int sent = m_host->CountReceived("buildwebofficesetup");
+  EXPECT_FALSE(m_model->BuildWebOfficeSetup("intranet/Kelmorad2012"));
+  ASSERT_EQ(m_env->view.errors.size(), 5u);
+  EXPECT_EQ(m_env->view.errors[4].message, CAdminWebOfficeModel::AddressMessage("intranet/Kelmorad2012", "DE"));
+  EXPECT_EQ(m_host->CountReceived("buildwebofficesetup"), sent);
 
   m_host->reply = console_test::DefaultReply;
   EXPECT_TRUE(m_model->ImportUserWords(BuildInsertItems({{"Haus", "", "house", ""}})));
@@ -239,7 +254,7 @@ TEST_F(AdminSessionTest, AFailedImportIsAlwaysToldWithTheServersReasons) {
   EXPECT_EQ(m_env->view.messages[0].icon, MessageIcon::Exclamation);
   const std::string last = m_host->Received().back();
   EXPECT_EQ(last,
-            "<xml><session>2</session><command type=\"system\" task=\"importuserwords\"><userword "
+            "<xml><session>3</session><command type=\"system\" task=\"importuserwords\"><userword "
             "type=\"insert\"><word>48617573</word><cat></cat><word2>686F757365</word2><cat2></cat2></userword>"
             "</command></xml>");
   EXPECT_TRUE(m_model->BuildWebOfficeSetup("http://intra/K"));
