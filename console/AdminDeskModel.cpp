@@ -1,5 +1,8 @@
 #include "console/AdminDeskModel.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -8,9 +11,11 @@
 #include "console/ConnectionFile.h"
 #include "console/ConsoleStrings.h"
 #include "foundation/HexCodec.h"
+#include "foundation/PrintfFormat.h"
 #include "foundation/RegValue.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/WinPath.h"
+#include "platform/text/Cp1252.h"
 #include "server/AdminToken.h"
 
 using namespace console;
@@ -34,6 +39,16 @@ std::string ConnectingTimeText(std::chrono::steady_clock::duration elapsed) {
   char text[32];
   std::snprintf(text, sizeof text, "%02lld:%02lld", (seconds / 60) % 60, seconds % 60);
   return text;
+}
+
+// The name of the account the console runs as (for the group advice).
+std::string UserName() {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+    return platform::Utf8To1252(found->pw_name);
+  return std::to_string(::geteuid());
 }
 
 CRegValue WindowValue(platform::RegRoot root, const char* name) {
@@ -105,12 +120,22 @@ bool CAdminDeskModel::ConnectToServer() {
   if (m_ended) return false;
   const FlagScope connecting(m_connecting);
   m_bLoggedIn = false;
+  m_loginFailure = LoginFailure::NoServer;
   // Read anew for every login: a restarted server has a new token.
-  const std::optional<std::string> token =
-      ReadAdminToken(platform::MapWindowsPath(m_app.GetProgramFolder()));
-  if (!token) return false;
-  const int port = FindConfiguredPort(m_app.ReadDictHostConfig(), kDefaultServerPort);
-  if (!Connect(ConnectionDocument(port)) || !SendRaw(SysLoginCommand(*token))) return false;
+  const CLoginToken token = ReadLoginToken();
+  m_tokenPath = token.path;
+  m_tokenReason = token.reason;
+  m_loginPort = FindConfiguredPort(m_app.ReadDictHostConfig(), kDefaultServerPort);
+  // Connected first: whether the server runs decides what a failure means.
+  if (!Connect(ConnectionDocument(m_loginPort))) return false;
+  if (token.state != CLoginToken::State::Ok) {
+    m_loginFailure = token.state == CLoginToken::State::Missing      ? LoginFailure::TokenMissing
+                     : token.state == CLoginToken::State::Unreadable ? LoginFailure::TokenUnreadable
+                                                                     : LoginFailure::TokenInvalid;
+    DropConnection();
+    return false;
+  }
+  if (!SendRaw(SysLoginCommand(token.token))) return false;
 
   m_view.ShowConnecting(true);
   m_view.SetConnectingTime(ConnectingTimeText({}));
@@ -124,6 +149,11 @@ bool CAdminDeskModel::ConnectToServer() {
     // A reconnect scheduled before is done.
     m_reconnectTimer.stop();
     m_reconnectWait.stop();
+    m_loginFailure = LoginFailure::None;
+  } else if (IsConnected()) {
+    // The server took the connection but not the login: it answers no
+    // syslogin whose token is not its own.
+    m_loginFailure = LoginFailure::TokenRefused;
   }
   return loggedIn;
 }
@@ -207,10 +237,37 @@ void CAdminDeskModel::Reconnect() {
   NotifyState();
 }
 
+CLoginToken CAdminDeskModel::ReadLoginToken() const {
+  return CLoginToken::Read(platform::MapWindowsPath(m_app.GetProgramFolder()));
+}
+
+std::string CAdminDeskModel::LoginFailureText() const {
+  const std::string path = platform::Utf8To1252(m_tokenPath.string());
+  const std::string reason = platform::Utf8To1252(m_tokenReason);
+  std::string text;
+  switch (m_loginFailure) {
+    case LoginFailure::None:
+    case LoginFailure::NoServer: return m_app.Text(IDS_NO_CONNECTION);
+    case LoginFailure::TokenMissing:
+      FormatPrintfRuntime(m_app.Text(IDS_LOGIN_TOKEN_MISSING), text, m_loginPort, path);
+      break;
+    case LoginFailure::TokenUnreadable:
+      FormatPrintfRuntime(m_app.Text(IDS_LOGIN_TOKEN_UNREADABLE), text, m_loginPort, path, reason, UserName());
+      break;
+    case LoginFailure::TokenInvalid:
+      FormatPrintfRuntime(m_app.Text(IDS_LOGIN_TOKEN_INVALID), text, m_loginPort, path);
+      break;
+    case LoginFailure::TokenRefused:
+      FormatPrintfRuntime(m_app.Text(IDS_LOGIN_TOKEN_REFUSED), text, m_loginPort, path);
+      break;
+  }
+  return text;
+}
+
 void CAdminDeskModel::ShowConnectionError() {
   // The transport's own reasons name server and port; the message says it all.
   while (HasErrors()) RemoveFirstError();
-  ShowError(m_app.Text(IDS_NO_CONNECTION), m_app.Text(IDS_ERROR_TITLE));
+  ShowError(LoginFailureText(), m_app.Text(IDS_ERROR_TITLE));
 }
 
 void CAdminDeskModel::End() {

@@ -12,7 +12,9 @@
 // administration token of the server's run (server/AdminToken.h, read from
 // "run/AdminToken" in the same program folder), and system tasks only on a
 // connection that did syslogin. A console that may not read the token cannot
-// log in: it shows its connection error.
+// log in: its connection error says so and what to do (run as root or as a
+// member of the group "kelmorad"), as it says when the token is missing or
+// refused; only when no server answers does it ask for a running server.
 //
 // Waits (the login, confirmations, the delays before a reconnect) run the
 // event loop or a timer and never block the window. Messages to the user go
@@ -21,6 +23,7 @@
 // notification.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +36,7 @@
 #include "console/AdminDeskApp.h"
 #include "console/AdminDeskView.h"
 #include "console/AdminSession.h"
+#include "console/LoginToken.h"
 
 // Control ids of the main window (template 102).
 inline constexpr int IDC_USERDICTYES = 1010;
@@ -107,12 +111,25 @@ class CAdminDeskModel : public CAdminSession {
   void ApplyTexts();
 
   // ------------------------------------------------- connection and login
-  // Reads the server's administration token (false when it cannot), connects
-  // to localhost on the configured port, sends syslogin with it and waits
-  // for the reply (the connecting dialog, at most the login wait). True when
-  // logged in on the new connection. Clears the login first, so that a
-  // reconnect counts only the new server's reply.
+  // Why the last login failed.
+  enum class LoginFailure {
+    None,
+    NoServer,         // nothing to connect to, or the connection ended
+    TokenMissing,     // the server runs, its token file is missing
+    TokenUnreadable,  // ... this user may not read it (root or group kelmorad may)
+    TokenInvalid,     // ... it holds no token
+    TokenRefused,     // the server took no login with the token within the wait
+  };
+  // Reads the server's administration token, connects to localhost on the
+  // configured port, sends syslogin with the token and waits for the reply
+  // (the connecting dialog, at most the login wait). True when logged in on
+  // the new connection. Clears the login first, so that a reconnect counts
+  // only the new server's reply. On failure GetLoginFailure tells why.
   virtual bool ConnectToServer();
+  LoginFailure GetLoginFailure() const { return m_loginFailure; }
+  // The connection error for the last failure: 10226 when no server runs,
+  // else what is wrong with the token and what to do.
+  std::string LoginFailureText() const;
   // Sends an unnumbered command; without a working connection it reconnects
   // once and sends again. When the reconnect fails: the connection error,
   // then EndConsole, and false.
@@ -234,6 +251,8 @@ class CAdminDeskModel : public CAdminSession {
   const CAdminDeskTimings& Timings() const { return m_timings; }
 
  protected:
+  // The server's token for a login (CLoginToken::Read of the program folder).
+  virtual CLoginToken ReadLoginToken() const;
   void OnLateConfirmation(const std::string& number, bool success) override;
   void OnAbandonedLost(const std::vector<std::string>& numbers) override;
 
@@ -268,4 +287,8 @@ class CAdminDeskModel : public CAdminSession {
   QTimer m_reconnectWait;                            // the wait before the reconnect
   QTimer m_startWait;                                // the wait of a minimised start
   std::map<std::string, RequestKind> m_outstanding;  // abandoned requests by number
+  LoginFailure m_loginFailure = LoginFailure::None;
+  std::filesystem::path m_tokenPath;  // of the last login
+  std::string m_tokenReason;
+  int m_loginPort = kDefaultServerPort;
 };

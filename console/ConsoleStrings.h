@@ -116,6 +116,14 @@ inline constexpr std::uint32_t IDS_WEBOFFICE_NO_HOST = 10250;
 inline constexpr std::uint32_t IDS_WEBOFFICE_BAD_CHARACTER = 10251;  // "%s" the character
 inline constexpr std::uint32_t IDS_WEBOFFICE_TOO_LONG = 10252;       // "%d" the longest length
 inline constexpr std::uint32_t IDS_WEBOFFICE_BLANK = 10253;          // the blank, as named there
+// A login that failed although the server runs: its administration token
+// is missing ("%d" the port, "%s" the file), may not be read ("%d", "%s",
+// "%s" the system's reason, "%s" the user), holds no token ("%d", "%s"), or
+// was not accepted ("%d", "%s").
+inline constexpr std::uint32_t IDS_LOGIN_TOKEN_MISSING = 10260;
+inline constexpr std::uint32_t IDS_LOGIN_TOKEN_UNREADABLE = 10261;
+inline constexpr std::uint32_t IDS_LOGIN_TOKEN_INVALID = 10262;
+inline constexpr std::uint32_t IDS_LOGIN_TOKEN_REFUSED = 10263;
 
 // Tray menus and the window's names by edition.
 inline constexpr std::uint32_t IDR_TRAYMENU_EN = 129;

@@ -15,6 +15,7 @@
 #include "console/ConsoleStrings.h"
 #include "console/shared/IPCheckDlg.h"
 #include "console/tests/console_support.h"
+#include "foundation/PrintfFormat.h"
 #include "foundation/RegValue.h"
 #include "platform/ui/testing/Screenshot.h"
 #include "platform/ui/testing/ScriptedUi.h"
@@ -171,6 +172,32 @@ TEST(AdminDialogs, TheQuickSearchAddressIsCheckedBeforeTheDialogEnds) {
     info.name = "Anna Admin";
     CAdminErrorDlg error(info);
     Shoot(error, "AdminErrorDlg-websetup", language);
+  }
+}
+
+TEST(AdminDialogs, TheLoginErrorsInGermanAndEnglish) {
+  ConsoleEnvironment env("dialog-login");
+  for (const std::string language : kLanguages) {
+    const bool german = language == "DE";
+    env.app.SetLanguage(language);
+    struct Shot {
+      const char* name;
+      std::string text;
+    };
+    std::string unreadable, refused;
+    FormatPrintfRuntime(env.app.Text(console::IDS_LOGIN_TOKEN_UNREADABLE), unreadable, 46048,
+                        "/opt/Kelmorad2012/Server/run/AdminToken", "Permission denied", "anna");
+    FormatPrintfRuntime(env.app.Text(console::IDS_LOGIN_TOKEN_REFUSED), refused, 46048,
+                        "/opt/Kelmorad2012/Server/run/AdminToken");
+    for (const Shot& shot :
+         {Shot{"AdminErrorDlg-login-unreadable", unreadable}, Shot{"AdminErrorDlg-login-refused", refused}}) {
+      CAdminErrorInfo info;
+      info.templateId = german ? 164 : 311;
+      info.message = shot.text;
+      info.updateUrl = "http://www.kelmorad.example/update/update.asp?VERSION=502";
+      CAdminErrorDlg dialog(info);
+      Shoot(dialog, shot.name, language);
+    }
   }
 }
 
