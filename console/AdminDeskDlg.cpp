@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -241,17 +242,28 @@ std::intptr_t CAdminDeskDlg::OnMessage(std::uint32_t message, std::uintptr_t wPa
   return CTrayDialog::OnMessage(message, wParam, lParam);
 }
 
+void CAdminDeskDlg::EndConsoleNow() {
+  // Nothing more is shown, sent or waited for.
+  m_model.Shutdown();
+  // Dialogs and message boxes still open over the window end first, so the
+  // window's run can return.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* dialog = dynamic_cast<platform::CDialog*>(window)) {
+      if (dialog != this && dialog->IsModalRunning()) dialog->EndDialog(platform::IDCANCEL);
+    } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
+      if (box->isVisible()) box->done(QMessageBox::Cancel);
+    }
+  }
+  if (m_connecting) m_connecting->hide();
+  EndDialog(platform::IDCANCEL);
+}
+
 bool CAdminDeskDlg::event(QEvent* event) {
   if (event->type() == platform::CWindowMessageEvent::Type() &&
       static_cast<platform::CWindowMessageEvent*>(event)->Message() == platform::WM_QUIT_REQUEST) {
-    // The console ends as when its server is lost; dialogs still open over
-    // the window end first, so the window's run can return.
+    // The console ends as when its server is lost.
     event->accept();
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      auto* dialog = dynamic_cast<platform::CDialog*>(window);
-      if (dialog != nullptr && dialog != this && dialog->IsModalRunning()) dialog->EndDialog(platform::IDCANCEL);
-    }
-    EndDialog(platform::IDCANCEL);
+    EndConsoleNow();
     return true;
   }
   return CTrayDialog::event(event);

@@ -65,13 +65,18 @@ CRegValue ReplaceCompTextsValue() {
 CAdminDeskModel::CAdminDeskModel(CAdminDeskApp& app, IAdminDeskView& view, CAdminDeskTimings timings)
     : m_app(app), m_view(view), m_timings(timings) {
   SetTimeout(m_timings.confirmationWait);
-  for (QTimer* timer : {&m_reconnectTimer, &m_reconnectWait, &m_startWait}) timer->setSingleShot(true);
+  for (QTimer* timer : {&m_reconnectTimer, &m_reconnectWait, &m_startWait, &m_stateNotice})
+    timer->setSingleShot(true);
+  QObject::connect(&m_stateNotice, &QTimer::timeout, Context(), [this] {
+    if (!m_ended) NotifyState();
+  });
   QObject::connect(&m_reconnectTimer, &QTimer::timeout, Context(), [this] { OnReconnectTimer(); });
   QObject::connect(&m_reconnectWait, &QTimer::timeout, Context(), [this] { Reconnect(); });
   QObject::connect(&m_startWait, &QTimer::timeout, Context(), [this] { FinishStart(); });
 }
 
 CAdminDeskModel::~CAdminDeskModel() {
+  m_stateNotice.stop();
   m_reconnectTimer.stop();
   m_reconnectWait.stop();
   m_startWait.stop();
@@ -180,41 +185,63 @@ void CAdminDeskModel::OnClose(CConnection* connection) {
 void CAdminDeskModel::OnMessage(CConnection* connection, const std::string& text) {
   CAdminSession::OnMessage(connection, text);
   CXmlDoc doc;
-  if (!doc.SetDoc(text) || !doc.FindElem("xml")) return;
+  if (!doc.SetDoc(text) || !doc.FindElem("xml")) {
+    OnProtocolBroken();
+    return;
+  }
   bool changed = false;
   doc.ResetChildPos();
   while (doc.FindChildElem("system")) {
     const std::string type = doc.GetChildAttrib("type");
     if (type == "syslogin") {
+      std::string fullAppName, appName;
       if (doc.IntoElem()) {
         doc.ResetChildPos();
-        m_strFullAppName = doc.FindChildElem("fullappname") ? doc.GetChildData() : std::string();
+        fullAppName = doc.FindChildElem("fullappname") ? doc.GetChildData() : std::string();
         doc.ResetChildPos();
-        m_strAppName = doc.FindChildElem("appname") ? doc.GetChildData() : std::string();
+        appName = doc.FindChildElem("appname") ? doc.GetChildData() : std::string();
         doc.OutOfElem();
       }
+      changed = changed || !m_bLoggedIn || fullAppName != m_strFullAppName || appName != m_strAppName;
+      m_strFullAppName = std::move(fullAppName);
+      m_strAppName = std::move(appName);
       m_bLoggedIn = true;
-      changed = true;
     } else if (type == "userdict") {
-      m_userDicEnabled = doc.GetChildAttrib("enabled") == "1";
-      changed = true;
+      const bool enabled = doc.GetChildAttrib("enabled") == "1";
+      changed = changed || enabled != m_userDicEnabled;
+      m_userDicEnabled = enabled;
     } else if (type == "macros") {
-      m_macrosEnabled = doc.GetChildAttrib("enabled") == "1";
-      changed = true;
+      const bool enabled = doc.GetChildAttrib("enabled") == "1";
+      changed = changed || enabled != m_macrosEnabled;
+      m_macrosEnabled = enabled;
     } else if (type == "error") {
-      const std::string message = HexDecode(doc.GetChildData());
-      RunWhenIdle([this, message] { ShowError(message, m_app.Text(IDS_ERROR_TITLE)); });
+      QueueError(HexDecode(doc.GetChildData()), m_app.Text(IDS_ERROR_TITLE));
     } else if (type == "servershutdown") {
-      if (!m_ended) m_reconnectTimer.start(m_timings.shutdownDelay);
+      if (!m_ended && !m_reconnectTimer.isActive()) m_reconnectTimer.start(m_timings.shutdownDelay);
     }
   }
-  if (changed) NotifyState();
+  // However many pushes come, the window is told once they are handled.
+  if (changed && !m_stateNotice.isActive()) m_stateNotice.start(0);
+}
+
+void CAdminDeskModel::OnProtocolBroken() {
+  if (m_ended || m_protocolBroken) return;
+  // Not from inside the transport's notification: the transport goes.
+  m_protocolBroken = true;
+  QTimer::singleShot(0, Context(), [this] {
+    m_protocolBroken = false;
+    if (m_ended || !IsConnected()) return;
+    // What is not the server's protocol ends the connection; the console
+    // connects anew after the usual wait, as after any closed connection.
+    DropConnection();
+    if (!m_connecting && !m_reconnectTimer.isActive()) m_reconnectTimer.start(m_timings.closeDelay);
+  });
 }
 
 void CAdminDeskModel::OnReconnectTimer() {
   if (m_ended) return;
-  // Not in the middle of a wait: try again once it is over.
-  if (IsWaiting() || m_connecting) {
+  // Not in the middle of a wait or a message: try again once it is over.
+  if (IsWaiting() || m_connecting || m_errorShown) {
     m_reconnectTimer.start(m_timings.closeDelay);
     return;
   }
@@ -225,7 +252,7 @@ void CAdminDeskModel::OnReconnectTimer() {
 void CAdminDeskModel::Reconnect() {
   if (m_ended) return;
   if (IsConnected() && m_bLoggedIn) return;  // a command reconnected meanwhile
-  if (IsWaiting() || m_connecting) {
+  if (IsWaiting() || m_connecting || m_errorShown) {
     m_reconnectWait.start(m_timings.closeDelay);
     return;
   }
@@ -276,6 +303,7 @@ void CAdminDeskModel::End() {
   m_reconnectTimer.stop();
   m_reconnectWait.stop();
   m_startWait.stop();
+  m_stateNotice.stop();
   m_view.EndConsole();
 }
 
@@ -321,7 +349,7 @@ bool CAdminDeskModel::SendNumbered(RequestKind kind, const std::string& request)
   const bool confirmed = Send(request);
   if (!confirmed && IsAbandoned(number)) {
     m_outstanding[number] = kind;
-    m_view.ShowMessage(m_app.Text(kind == RequestKind::Import ? IDS_IMPORT_UNCONFIRMED : IDS_WEBSETUP_UNCONFIRMED),
+    Ask(m_app.Text(kind == RequestKind::Import ? IDS_IMPORT_UNCONFIRMED : IDS_WEBSETUP_UNCONFIRMED),
                        m_app.Text(IDS_NOTE_TITLE), MessageIcon::Warning, MessageButtons::Ok);
     return false;
   }
@@ -331,7 +359,7 @@ bool CAdminDeskModel::SendNumbered(RequestKind kind, const std::string& request)
 
 bool CAdminDeskModel::ImportUserWords(const std::string& items) {
   if (ImportStillRunning()) {
-    m_view.ShowMessage(m_app.Text(IDS_IMPORT_STILL_RUNNING), m_app.Text(IDS_NOTE_TITLE), MessageIcon::Warning,
+    Ask(m_app.Text(IDS_IMPORT_STILL_RUNNING), m_app.Text(IDS_NOTE_TITLE), MessageIcon::Warning,
                        MessageButtons::Ok);
     return false;
   }
@@ -357,7 +385,7 @@ bool CAdminDeskModel::BuildWebOfficeSetup(const std::string& address) {
 void CAdminDeskModel::ReportOutcome(RequestKind kind, bool success) {
   const bool import = kind == RequestKind::Import;
   if (success) {
-    m_view.ShowMessage(m_app.Text(import ? IDS_IMPORT_DONE : IDS_WEBSETUP_DONE),
+    Ask(m_app.Text(import ? IDS_IMPORT_DONE : IDS_WEBSETUP_DONE),
                        m_app.Text(import ? IDS_IMPORT_DONE_TITLE : IDS_SUCCESS_TITLE), MessageIcon::Exclamation,
                        MessageButtons::Ok);
     return;
@@ -410,7 +438,7 @@ void CAdminDeskModel::OnAbandonedLost(const std::vector<std::string>& numbers) {
   }
   if (importLost) {
     RunWhenIdle([this] {
-      m_view.ShowMessage(m_app.Text(IDS_IMPORT_OUTCOME_UNKNOWN), m_app.Text(IDS_NOTE_TITLE), MessageIcon::Warning,
+      Ask(m_app.Text(IDS_IMPORT_OUTCOME_UNKNOWN), m_app.Text(IDS_NOTE_TITLE), MessageIcon::Warning,
                          MessageButtons::Ok);
     });
   }
@@ -431,7 +459,7 @@ bool CAdminDeskModel::ApplyConnectionSettings(const std::string& address, const 
 
 bool CAdminDeskModel::OnReplaceCompTexts(bool checked) {
   if (checked) {
-    const int answer = m_view.ShowMessage(m_app.Text(IDS_REPLACE_QUESTION), m_app.Text(IDS_REPLACE_QUESTION_TITLE),
+    const int answer = Ask(m_app.Text(IDS_REPLACE_QUESTION), m_app.Text(IDS_REPLACE_QUESTION_TITLE),
                                           MessageIcon::Question, MessageButtons::YesNo);
     if (answer != IDYES) return m_bReplaceCompTexts = false;
   }
@@ -571,5 +599,68 @@ CAdminErrorInfo CAdminDeskModel::MakeErrorInfo(const std::string& text, const st
 }
 
 void CAdminDeskModel::ShowError(const std::string& text, const std::string& title) {
+  if (m_ended) return;
+  if (m_errorShown) {
+    // One error dialog at a time: the next one once it is closed.
+    QueueError(text, title);
+    return;
+  }
+  m_errorShown = true;
   m_view.ShowError(MakeErrorInfo(text, title));
+  m_errorShown = false;
+  if (!m_queuedErrors.empty() || m_droppedErrors > 0) ScheduleQueuedErrors();
+}
+
+void CAdminDeskModel::QueueError(const std::string& text, const std::string& title) {
+  if (m_ended) return;
+  const bool known = std::any_of(m_queuedErrors.begin(), m_queuedErrors.end(),
+                                 [&](const auto& queued) { return queued.first == text && queued.second == title; });
+  if (!known) {
+    if (m_queuedErrors.size() < kMaxQueuedErrors) {
+      m_queuedErrors.emplace_back(text, title);
+    } else {
+      ++m_droppedErrors;
+    }
+  }
+  ScheduleQueuedErrors();
+}
+
+void CAdminDeskModel::ScheduleQueuedErrors() {
+  if (m_errorsScheduled || m_ended) return;
+  m_errorsScheduled = true;
+  RunWhenIdle([this] {
+    m_errorsScheduled = false;
+    ShowNextQueuedError();
+  });
+}
+
+void CAdminDeskModel::ShowNextQueuedError() {
+  // A dialog shown now schedules the next one when it closes.
+  if (m_ended || m_errorShown) return;
+  if (!m_queuedErrors.empty()) {
+    const auto [text, title] = m_queuedErrors.front();
+    m_queuedErrors.pop_front();
+    ShowError(text, title);
+    return;
+  }
+  if (m_droppedErrors > 0) {
+    std::string text;
+    FormatPrintfRuntime(m_app.Text(IDS_SERVER_ERRORS_DROPPED), text, static_cast<unsigned long long>(m_droppedErrors));
+    m_droppedErrors = 0;
+    ShowError(text, m_app.Text(IDS_ERROR_TITLE));
+  }
+}
+
+int CAdminDeskModel::Ask(const std::string& text, const std::string& caption, MessageIcon icon,
+                         MessageButtons buttons) {
+  // Nothing more is shown once the console ends; a question counts as No.
+  if (m_ended) return buttons == MessageButtons::YesNo ? IDNO : IDOK;
+  return m_view.ShowMessage(text, caption, icon, buttons);
+}
+
+void CAdminDeskModel::Shutdown() {
+  m_queuedErrors.clear();
+  m_droppedErrors = 0;
+  AbortWaits();
+  End();
 }

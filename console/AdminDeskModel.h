@@ -23,6 +23,7 @@
 // notification.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -244,8 +245,18 @@ class CAdminDeskModel : public CAdminSession {
   // What the error dialog shows for `text` and `title` (contact from HKLM
   // UserInfo, the update page, the template by language).
   CAdminErrorInfo MakeErrorInfo(const std::string& text, const std::string& title) const;
-  // Shows the console's error dialog.
+  // Shows the console's error dialog, one at a time: while one shows, the
+  // next waits (at most kMaxQueuedErrors different ones; those beyond are
+  // counted and told in one message at the end). Nothing once ended.
   void ShowError(const std::string& text, const std::string& title);
+  static constexpr std::size_t kMaxQueuedErrors = 16;
+  // Errors waiting to be shown, and those beyond the queue's bound.
+  std::size_t QueuedErrorCount() const { return m_queuedErrors.size(); }
+  std::size_t DroppedErrorCount() const { return m_droppedErrors; }
+
+  // The program is told to end (a termination signal, a quit request): every
+  // wait ends, nothing more is shown or sent, and the view hears EndConsole.
+  void Shutdown();
 
   CAdminDeskApp& App() { return m_app; }
   const CAdminDeskTimings& Timings() const { return m_timings; }
@@ -258,6 +269,15 @@ class CAdminDeskModel : public CAdminSession {
 
  private:
   enum class RequestKind { Import, WebOfficeSetup };
+
+  // A message box through the view; once ended, none (a question counts as No).
+  int Ask(const std::string& text, const std::string& caption, MessageIcon icon, MessageButtons buttons);
+  // An error to show once no other is shown (see ShowError).
+  void QueueError(const std::string& text, const std::string& title);
+  void ScheduleQueuedErrors();
+  void ShowNextQueuedError();
+  // A message that is no XML of the server's: the connection ends.
+  void OnProtocolBroken();
 
   void FinishStart();
   void End();
@@ -286,6 +306,12 @@ class CAdminDeskModel : public CAdminSession {
   QTimer m_reconnectTimer;                           // timer 4
   QTimer m_reconnectWait;                            // the wait before the reconnect
   QTimer m_startWait;                                // the wait of a minimised start
+  QTimer m_stateNotice;                              // tells the view once pushes are handled
+  bool m_errorShown = false;                         // an error dialog is open
+  bool m_errorsScheduled = false;
+  std::deque<std::pair<std::string, std::string>> m_queuedErrors;  // text, title
+  std::size_t m_droppedErrors = 0;
+  bool m_protocolBroken = false;
   std::map<std::string, RequestKind> m_outstanding;  // abandoned requests by number
   LoginFailure m_loginFailure = LoginFailure::None;
   std::filesystem::path m_tokenPath;  // of the last login

@@ -268,6 +268,9 @@ constexpr platform::StringTableEntry kStrings[] = {
      "another run of the server or to another server: perhaps the server has just been restarted, or another "
      "program holds the port. Please try again; if the error stays, restart the server (the service "
      "KelmoradService2012)."},
+    {IDS_SERVER_ERRORS_DROPPED,
+     "%llu weitere Fehlermeldungen des Servers wurden nicht angezeigt, weil zu viele auf einmal kamen."},
+    {IDS_SERVER_ERRORS_DROPPED + E, "%llu more error messages of the server were not shown: too many came at once."},
 
     {IDS_CONNECTING_TITLE, "Verbindungsaufbau zum Server - Connecting to server"},
     {IDS_CONNECTING_TITLE + E, "Verbindungsaufbau zum Server - Connecting to server"},

@@ -124,6 +124,8 @@ inline constexpr std::uint32_t IDS_LOGIN_TOKEN_MISSING = 10260;
 inline constexpr std::uint32_t IDS_LOGIN_TOKEN_UNREADABLE = 10261;
 inline constexpr std::uint32_t IDS_LOGIN_TOKEN_INVALID = 10262;
 inline constexpr std::uint32_t IDS_LOGIN_TOKEN_REFUSED = 10263;
+// Server messages beyond those kept to be shown ("%llu" how many).
+inline constexpr std::uint32_t IDS_SERVER_ERRORS_DROPPED = 10264;
 
 // Tray menus and the window's names by edition.
 inline constexpr std::uint32_t IDR_TRAYMENU_EN = 129;

@@ -456,6 +456,91 @@ TEST_F(AdminSessionTest, AnErrorPushIsShownAfterTheWaitItArrivedIn) {
   EXPECT_EQ(m_env->view.errors[0].title, "Fehler");
 }
 
+// A view whose error dialog is modal, as the window's: it runs the event
+// loop until the test lets it close.
+class ModalErrorView : public console_test::RecordingView {
+ public:
+  void ShowError(const CAdminErrorInfo& info) override {
+    RecordingView::ShowError(info);
+    ++depth;
+    maxDepth = std::max(maxDepth, depth);
+    if (whileShown) whileShown();
+    --depth;
+  }
+  std::function<void()> whileShown;
+  int depth = 0;
+  int maxDepth = 0;
+};
+
+TEST_F(AdminSessionTest, AStormOfErrorPushesShowsOneAtATimeFromABoundedQueue) {
+  ModalErrorView view;
+  CAdminDeskModel model(m_env->app, view, console_test::FastTimings());
+  model.Start();
+  ASSERT_TRUE(model.IsReady());
+  constexpr int kPushes = 100;
+  bool first = true;
+  view.whileShown = [&] {
+    if (!first) return;
+    first = false;
+    // The first is on screen while the storm comes.
+    for (int i = 1; i < kPushes; ++i)
+      m_host->Push("<xml><system type=\"error\">" + HexEncode("Fehler " + std::to_string(i)) + "</system></xml>");
+    // The same text twice waits only once.
+    m_host->Push("<xml><system type=\"error\">" + HexEncode("Fehler 1") + "</system></xml>");
+    ASSERT_TRUE(WaitFor([&] {
+      return model.QueuedErrorCount() == CAdminDeskModel::kMaxQueuedErrors &&
+             model.DroppedErrorCount() == kPushes - 1 - CAdminDeskModel::kMaxQueuedErrors;
+    }));
+  };
+  m_host->Push("<xml><system type=\"error\">" + HexEncode("Fehler 0") + "</system></xml>");
+  const std::size_t expected = 1 + CAdminDeskModel::kMaxQueuedErrors + 1;
+  ASSERT_TRUE(WaitFor([&] { return view.errors.size() == expected; }));
+  EXPECT_EQ(view.maxDepth, 1);
+  EXPECT_EQ(view.errors[0].message, "Fehler 0");
+  EXPECT_EQ(view.errors[1].message, "Fehler 1");
+  EXPECT_EQ(view.errors[CAdminDeskModel::kMaxQueuedErrors].message,
+            "Fehler " + std::to_string(CAdminDeskModel::kMaxQueuedErrors));
+  EXPECT_EQ(view.errors.back().message.rfind(std::to_string(kPushes - 1 - CAdminDeskModel::kMaxQueuedErrors) +
+                                                 " weitere Fehlermeldungen des Servers",
+                                             0),
+            0u)
+      << view.errors.back().message;
+  for (int i = 0; i < 5; ++i) WaitFor([] { return false; }, std::chrono::milliseconds(20));
+  EXPECT_EQ(view.errors.size(), expected);
+  EXPECT_EQ(model.QueuedErrorCount() + model.DroppedErrorCount(), 0u);
+}
+
+TEST_F(AdminSessionTest, AMessageThatIsNoXmlEndsTheConnectionAndTheConsoleConnectsAgain) {
+  StartLoggedIn();
+  m_host->Push("\x01\xFF not the server's protocol <<<");
+  ASSERT_TRUE(WaitFor([&] { return m_model->IsReconnecting() || !m_model->IsConnected(); }));
+  ASSERT_TRUE(WaitFor([&] { return m_host->CountReceived("syslogin") == 2 && m_model->IsConnected(); }));
+  EXPECT_TRUE(m_model->IsLoggedIn());
+  EXPECT_TRUE(m_env->view.errors.empty());
+  EXPECT_EQ(m_env->view.ended, 0);
+}
+
+TEST_F(AdminSessionTest, ShutdownEndsAWaitAndNothingIsShownAfterwards) {
+  // A wait that would outlast the test by far unless the shutdown ends it.
+  CAdminDeskTimings timings = console_test::FastTimings();
+  timings.confirmationWait = std::chrono::minutes(10);
+  CAdminDeskModel model(m_env->app, m_env->view, timings);
+  model.Start();
+  ASSERT_TRUE(model.IsReady());
+  m_host->reply = [](const std::string&) { return std::vector<std::string>{}; };
+  QTimer::singleShot(50, [&] {
+    m_host->Push("<xml><system type=\"error\">" + HexEncode("Fehler") + "</system></xml>");
+    model.Shutdown();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(model.ImportUserWords(BuildInsertItems({{"Haus", "", "house", ""}})));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(5));
+  for (int i = 0; i < 5; ++i) WaitFor([] { return false; }, std::chrono::milliseconds(20));
+  EXPECT_EQ(m_env->view.ended, 1);
+  EXPECT_TRUE(m_env->view.errors.empty());
+  EXPECT_TRUE(m_env->view.messages.empty());
+}
+
 TEST_F(AdminSessionTest, AShutdownNoticeLeadsToAReconnectAndANewLogin) {
   StartLoggedIn();
   m_host->Push("<xml><system type=\"servershutdown\"></system></xml>");
