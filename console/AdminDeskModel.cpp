@@ -547,6 +547,14 @@ std::string CAdminDeskModel::AboutProduct() const {
 }
 
 std::string CAdminDeskModel::AboutVersion() const {
+  // As the server names its version ("... V. 5.02"), else as the update query has it.
+  const std::string name = m_app.SelectText(m_strFullAppName);
+  const std::size_t mark = name.find("V. ");
+  if (mark != std::string::npos) {
+    const std::size_t from = mark + 3;
+    const std::string version = name.substr(from, name.find_first_of(" |", from) - from);
+    if (!version.empty()) return "Version " + version;
+  }
   const int version = CAdminDeskApp::ParseVersionNumber(m_app.ReadDictHostConfig());
   char text[32];
   std::snprintf(text, sizeof text, "Version %d.%02d", version / 100, version % 100);

@@ -218,7 +218,9 @@ class CAdminDeskModel : public CAdminSession {
   std::vector<std::pair<std::uint32_t, std::string>> TrayMenuItems() const;
   // The About box: its caption (string 101 without its "&"), the product
   // (the language's part of the full application name, "KELMORAD 2012"
-  // before the login) and the version of DictHost.xml ("Version 5.02").
+  // before the login) and the version: what follows "V. " in that name
+  // ("Version 5.02"), else the version of DictHost.xml as the update query
+  // has it.
   std::string AboutCaption() const;
   std::string AboutProduct() const;
   std::string AboutVersion() const;

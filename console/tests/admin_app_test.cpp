@@ -121,6 +121,32 @@ TEST(AdminDeskModelTexts, ControlsTitleTrayAndLanguageSwitch) {
   EXPECT_EQ(model.InitialTitle(), "Administration KELMORAD 2012 Intranet Server");
 }
 
+TEST(AdminDeskModelTexts, TheAboutBoxNamesTheServersVersion) {
+  ConsoleEnvironment env("about");
+  CAdminDeskModel model(env.app, env.view, console_test::FastTimings());
+  EXPECT_EQ(model.AboutCaption(), "Info KELMORAD Server");
+  // Before the login: the product and the version of DictHost.xml (none: 5.02).
+  EXPECT_EQ(model.AboutProduct(), "KELMORAD 2012");
+  EXPECT_EQ(model.AboutVersion(), "Version 5.02");
+  struct Case {
+    std::string reply;
+    const char* product;
+    const char* version;
+  };
+  const Case cases[] = {
+      {console_test::SysLoginReply("KELMORAD 2012 Netzwerk V. 6.10|KELMORAD 2012 Network V. 6.10"),
+       "KELMORAD 2012 Netzwerk V. 6.10", "Version 6.10"},
+      {console_test::SysLoginReply("KELMORAD Network Dictionary Server V. 2012"),
+       "KELMORAD Network Dictionary Server V. 2012", "Version 2012"},
+      {console_test::SysLoginReply("KELMORAD Server"), "KELMORAD Server", "Version 5.02"},
+  };
+  for (const Case& c : cases) {
+    model.OnMessage(nullptr, c.reply);
+    EXPECT_EQ(model.AboutProduct(), c.product);
+    EXPECT_EQ(model.AboutVersion(), c.version);
+  }
+}
+
 TEST(AdminDeskModelTexts, WindowRecordsAndPosition) {
   ConsoleEnvironment env("records");
   CAdminDeskModel model(env.app, env.view, console_test::FastTimings());
