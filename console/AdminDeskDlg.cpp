@@ -7,9 +7,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "client/shared/AboutDialog.h"
 #include "client/shared/HoverBitmapButton.h"
 #include "console/AdminConnectionDlg.h"
 #include "console/AdminErrorDlg.h"
@@ -113,6 +115,9 @@ CAdminDeskDlg::CAdminDeskDlg(CAdminDeskApp& app, CAdminDeskTimings timings,
   auto* update = AddControl(IDC_UPDATE, new QPushButton(this));
   update->setAutoDefault(false);
   bottom->addWidget(update);
+  auto* about = AddControl(IDC_ABOUT, new QPushButton(this));
+  about->setAutoDefault(false);
+  bottom->addWidget(about);
   layout->addLayout(bottom);
 
   const QIcon icon = platform::LoadIcon(kIconId);
@@ -177,6 +182,8 @@ void CAdminDeskDlg::OnCommand(int id) {
     case IDC_HELP: OpenTarget(m_model.HelpPath()); return;
     case IDC_UPDATE: OpenTarget(m_model.UpdateUrl()); return;
     case IDC_KELMORAD: OpenTarget(m_model.WebSiteUrl()); return;
+    case IDC_ABOUT:
+    case IDM_ABOUTBOX: OnAbout(); return;
     case static_cast<int>(ID_TRAY_SHOW): RestoreFromTray(); return;
     default: CTrayDialog::OnCommand(id); return;
   }
@@ -212,6 +219,13 @@ void CAdminDeskDlg::OnConnectionSettings() {
   m_model.ApplyConnectionSettings(dialog.GetAddress(), dialog.GetPort());
 }
 
+void CAdminDeskDlg::OnAbout() {
+  CAboutDlg dialog(m_model.AboutCaption(), this);
+  dialog.SetDlgItemText(CAboutDlg::IDC_PRODUCT, m_model.AboutProduct());
+  dialog.SetDlgItemText(CAboutDlg::IDC_VERSION, m_model.AboutVersion());
+  dialog.DoModal();
+}
+
 void CAdminDeskDlg::OnContact() {
   CAdminContactDlg dialog(m_app.GetLanguage(), this);
   dialog.DoModal();
@@ -228,17 +242,28 @@ std::intptr_t CAdminDeskDlg::OnMessage(std::uint32_t message, std::uintptr_t wPa
   return CTrayDialog::OnMessage(message, wParam, lParam);
 }
 
+void CAdminDeskDlg::EndConsoleNow() {
+  // Nothing more is shown, sent or waited for.
+  m_model.Shutdown();
+  // Dialogs and message boxes still open over the window end first, so the
+  // window's run can return.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (auto* dialog = dynamic_cast<platform::CDialog*>(window)) {
+      if (dialog != this && dialog->IsModalRunning()) dialog->EndDialog(platform::IDCANCEL);
+    } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
+      if (box->isVisible()) box->done(QMessageBox::Cancel);
+    }
+  }
+  if (m_connecting) m_connecting->hide();
+  EndDialog(platform::IDCANCEL);
+}
+
 bool CAdminDeskDlg::event(QEvent* event) {
   if (event->type() == platform::CWindowMessageEvent::Type() &&
       static_cast<platform::CWindowMessageEvent*>(event)->Message() == platform::WM_QUIT_REQUEST) {
-    // The console ends as when its server is lost; dialogs still open over
-    // the window end first, so the window's run can return.
+    // The console ends as when its server is lost.
     event->accept();
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      auto* dialog = dynamic_cast<platform::CDialog*>(window);
-      if (dialog != nullptr && dialog != this && dialog->IsModalRunning()) dialog->EndDialog(platform::IDCANCEL);
-    }
-    EndDialog(platform::IDCANCEL);
+    EndConsoleNow();
     return true;
   }
   return CTrayDialog::event(event);
@@ -332,9 +357,12 @@ void CAdminDeskDlg::OnStateChanged() {
   }
   for (const int id : {IDC_CLIENTDEPLOY_TEXT, IDC_UPDATE, IDC_REPLACECOMPTEXTS, IDC_REPLACE_NOTE})
     SetDlgItemText(id, m_model.ControlText(id));
+  SetDlgItemText(IDC_ABOUT, m_model.AboutCaption());
   CheckDlgButton(IDC_REPLACECOMPTEXTS, m_model.ReadReplaceCompTexts() ? platform::BST_CHECKED : platform::BST_UNCHECKED);
   SetWindowText(m_model.GetFullAppName().empty() ? m_model.InitialTitle() : m_model.WindowTitle());
-  RegisterTrayMenu(m_model.TrayMenuId(), {{ID_TRAY_SHOW, m_model.TrayShowText()}});
+  std::vector<CTrayMenuItem> items;
+  for (const auto& [id, text] : m_model.TrayMenuItems()) items.push_back({id, text});
+  RegisterTrayMenu(m_model.TrayMenuId(), std::move(items));
   SetTrayMenu(m_model.TrayMenuId());
 }
 

@@ -70,6 +70,12 @@ class CAdminDeskDlg : public CTrayDialog, public IAdminDeskView {
   void OnBuildSetup();
   void OnConnectionSettings();
   void OnContact();
+  // The About box (button 1039 and the tray menu's item 16).
+  void OnAbout();
+  // Ends the console at once (a quit request, SIGTERM or SIGINT): the model
+  // stops waiting and showing, every dialog and message box still open
+  // closes, and the window's run returns.
+  void EndConsoleNow();
 
   CAdminDeskModel& Model() { return m_model; }
   CAdminDeskApp& App() { return m_app; }

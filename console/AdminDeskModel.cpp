@@ -1,14 +1,21 @@
 #include "console/AdminDeskModel.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "console/AdminDialogs.h"
 #include "console/ConnectionFile.h"
 #include "console/ConsoleStrings.h"
 #include "foundation/HexCodec.h"
+#include "foundation/PrintfFormat.h"
 #include "foundation/RegValue.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/WinPath.h"
+#include "platform/text/Cp1252.h"
 #include "server/AdminToken.h"
 
 using namespace console;
@@ -34,6 +41,16 @@ std::string ConnectingTimeText(std::chrono::steady_clock::duration elapsed) {
   return text;
 }
 
+// The name of the account the console runs as (for the group advice).
+std::string UserName() {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+    return platform::Utf8To1252(found->pw_name);
+  return std::to_string(::geteuid());
+}
+
 CRegValue WindowValue(platform::RegRoot root, const char* name) {
   return CRegValue(root, kConsoleRegistryBase, CRegValue::KEY_ALL_ACCESS, "Window\\", name);
 }
@@ -48,13 +65,18 @@ CRegValue ReplaceCompTextsValue() {
 CAdminDeskModel::CAdminDeskModel(CAdminDeskApp& app, IAdminDeskView& view, CAdminDeskTimings timings)
     : m_app(app), m_view(view), m_timings(timings) {
   SetTimeout(m_timings.confirmationWait);
-  for (QTimer* timer : {&m_reconnectTimer, &m_reconnectWait, &m_startWait}) timer->setSingleShot(true);
+  for (QTimer* timer : {&m_reconnectTimer, &m_reconnectWait, &m_startWait, &m_stateNotice})
+    timer->setSingleShot(true);
+  QObject::connect(&m_stateNotice, &QTimer::timeout, Context(), [this] {
+    if (!m_ended) NotifyState();
+  });
   QObject::connect(&m_reconnectTimer, &QTimer::timeout, Context(), [this] { OnReconnectTimer(); });
   QObject::connect(&m_reconnectWait, &QTimer::timeout, Context(), [this] { Reconnect(); });
   QObject::connect(&m_startWait, &QTimer::timeout, Context(), [this] { FinishStart(); });
 }
 
 CAdminDeskModel::~CAdminDeskModel() {
+  m_stateNotice.stop();
   m_reconnectTimer.stop();
   m_reconnectWait.stop();
   m_startWait.stop();
@@ -103,12 +125,22 @@ bool CAdminDeskModel::ConnectToServer() {
   if (m_ended) return false;
   const FlagScope connecting(m_connecting);
   m_bLoggedIn = false;
+  m_loginFailure = LoginFailure::NoServer;
   // Read anew for every login: a restarted server has a new token.
-  const std::optional<std::string> token =
-      ReadAdminToken(platform::MapWindowsPath(m_app.GetProgramFolder()));
-  if (!token) return false;
-  const int port = FindConfiguredPort(m_app.ReadDictHostConfig(), kDefaultServerPort);
-  if (!Connect(ConnectionDocument(port)) || !SendRaw(SysLoginCommand(*token))) return false;
+  const CLoginToken token = ReadLoginToken();
+  m_tokenPath = token.path;
+  m_tokenReason = token.reason;
+  m_loginPort = FindConfiguredPort(m_app.ReadDictHostConfig(), kDefaultServerPort);
+  // Connected first: whether the server runs decides what a failure means.
+  if (!Connect(ConnectionDocument(m_loginPort))) return false;
+  if (token.state != CLoginToken::State::Ok) {
+    m_loginFailure = token.state == CLoginToken::State::Missing      ? LoginFailure::TokenMissing
+                     : token.state == CLoginToken::State::Unreadable ? LoginFailure::TokenUnreadable
+                                                                     : LoginFailure::TokenInvalid;
+    DropConnection();
+    return false;
+  }
+  if (!SendRaw(SysLoginCommand(token.token))) return false;
 
   m_view.ShowConnecting(true);
   m_view.SetConnectingTime(ConnectingTimeText({}));
@@ -122,6 +154,11 @@ bool CAdminDeskModel::ConnectToServer() {
     // A reconnect scheduled before is done.
     m_reconnectTimer.stop();
     m_reconnectWait.stop();
+    m_loginFailure = LoginFailure::None;
+  } else if (IsConnected()) {
+    // The server took the connection but not the login: it answers no
+    // syslogin whose token is not its own.
+    m_loginFailure = LoginFailure::TokenRefused;
   }
   return loggedIn;
 }
@@ -148,41 +185,63 @@ void CAdminDeskModel::OnClose(CConnection* connection) {
 void CAdminDeskModel::OnMessage(CConnection* connection, const std::string& text) {
   CAdminSession::OnMessage(connection, text);
   CXmlDoc doc;
-  if (!doc.SetDoc(text) || !doc.FindElem("xml")) return;
+  if (!doc.SetDoc(text) || !doc.FindElem("xml")) {
+    OnProtocolBroken();
+    return;
+  }
   bool changed = false;
   doc.ResetChildPos();
   while (doc.FindChildElem("system")) {
     const std::string type = doc.GetChildAttrib("type");
     if (type == "syslogin") {
+      std::string fullAppName, appName;
       if (doc.IntoElem()) {
         doc.ResetChildPos();
-        m_strFullAppName = doc.FindChildElem("fullappname") ? doc.GetChildData() : std::string();
+        fullAppName = doc.FindChildElem("fullappname") ? doc.GetChildData() : std::string();
         doc.ResetChildPos();
-        m_strAppName = doc.FindChildElem("appname") ? doc.GetChildData() : std::string();
+        appName = doc.FindChildElem("appname") ? doc.GetChildData() : std::string();
         doc.OutOfElem();
       }
+      changed = changed || !m_bLoggedIn || fullAppName != m_strFullAppName || appName != m_strAppName;
+      m_strFullAppName = std::move(fullAppName);
+      m_strAppName = std::move(appName);
       m_bLoggedIn = true;
-      changed = true;
     } else if (type == "userdict") {
-      m_userDicEnabled = doc.GetChildAttrib("enabled") == "1";
-      changed = true;
+      const bool enabled = doc.GetChildAttrib("enabled") == "1";
+      changed = changed || enabled != m_userDicEnabled;
+      m_userDicEnabled = enabled;
     } else if (type == "macros") {
-      m_macrosEnabled = doc.GetChildAttrib("enabled") == "1";
-      changed = true;
+      const bool enabled = doc.GetChildAttrib("enabled") == "1";
+      changed = changed || enabled != m_macrosEnabled;
+      m_macrosEnabled = enabled;
     } else if (type == "error") {
-      const std::string message = HexDecode(doc.GetChildData());
-      RunWhenIdle([this, message] { ShowError(message, m_app.Text(IDS_ERROR_TITLE)); });
+      QueueError(HexDecode(doc.GetChildData()), m_app.Text(IDS_ERROR_TITLE));
     } else if (type == "servershutdown") {
-      if (!m_ended) m_reconnectTimer.start(m_timings.shutdownDelay);
+      if (!m_ended && !m_reconnectTimer.isActive()) m_reconnectTimer.start(m_timings.shutdownDelay);
     }
   }
-  if (changed) NotifyState();
+  // However many pushes come, the window is told once they are handled.
+  if (changed && !m_stateNotice.isActive()) m_stateNotice.start(0);
+}
+
+void CAdminDeskModel::OnProtocolBroken() {
+  if (m_ended || m_protocolBroken) return;
+  // Not from inside the transport's notification: the transport goes.
+  m_protocolBroken = true;
+  QTimer::singleShot(0, Context(), [this] {
+    m_protocolBroken = false;
+    if (m_ended || !IsConnected()) return;
+    // What is not the server's protocol ends the connection; the console
+    // connects anew after the usual wait, as after any closed connection.
+    DropConnection();
+    if (!m_connecting && !m_reconnectTimer.isActive()) m_reconnectTimer.start(m_timings.closeDelay);
+  });
 }
 
 void CAdminDeskModel::OnReconnectTimer() {
   if (m_ended) return;
-  // Not in the middle of a wait: try again once it is over.
-  if (IsWaiting() || m_connecting) {
+  // Not in the middle of a wait or a message: try again once it is over.
+  if (IsWaiting() || m_connecting || m_errorShown) {
     m_reconnectTimer.start(m_timings.closeDelay);
     return;
   }
@@ -193,7 +252,7 @@ void CAdminDeskModel::OnReconnectTimer() {
 void CAdminDeskModel::Reconnect() {
   if (m_ended) return;
   if (IsConnected() && m_bLoggedIn) return;  // a command reconnected meanwhile
-  if (IsWaiting() || m_connecting) {
+  if (IsWaiting() || m_connecting || m_errorShown) {
     m_reconnectWait.start(m_timings.closeDelay);
     return;
   }
@@ -205,10 +264,37 @@ void CAdminDeskModel::Reconnect() {
   NotifyState();
 }
 
+CLoginToken CAdminDeskModel::ReadLoginToken() const {
+  return CLoginToken::Read(platform::MapWindowsPath(m_app.GetProgramFolder()));
+}
+
+std::string CAdminDeskModel::LoginFailureText() const {
+  const std::string path = platform::Utf8To1252(m_tokenPath.string());
+  const std::string reason = platform::Utf8To1252(m_tokenReason);
+  std::string text;
+  switch (m_loginFailure) {
+    case LoginFailure::None:
+    case LoginFailure::NoServer: return m_app.Text(IDS_NO_CONNECTION);
+    case LoginFailure::TokenMissing:
+      FormatPrintfRuntime(m_app.Text(IDS_LOGIN_TOKEN_MISSING), text, m_loginPort, path);
+      break;
+    case LoginFailure::TokenUnreadable:
+      FormatPrintfRuntime(m_app.Text(IDS_LOGIN_TOKEN_UNREADABLE), text, m_loginPort, path, reason, UserName());
+      break;
+    case LoginFailure::TokenInvalid:
+      FormatPrintfRuntime(m_app.Text(IDS_LOGIN_TOKEN_INVALID), text, m_loginPort, path);
+      break;
+    case LoginFailure::TokenRefused:
+      FormatPrintfRuntime(m_app.Text(IDS_LOGIN_TOKEN_REFUSED), text, m_loginPort, path);
+      break;
+  }
+  return text;
+}
+
 void CAdminDeskModel::ShowConnectionError() {
   // The transport's own reasons name server and port; the message says it all.
   while (HasErrors()) RemoveFirstError();
-  ShowError(m_app.Text(IDS_NO_CONNECTION), m_app.Text(IDS_ERROR_TITLE));
+  ShowError(LoginFailureText(), m_app.Text(IDS_ERROR_TITLE));
 }
 
 void CAdminDeskModel::End() {
@@ -217,6 +303,7 @@ void CAdminDeskModel::End() {
   m_reconnectTimer.stop();
   m_reconnectWait.stop();
   m_startWait.stop();
+  m_stateNotice.stop();
   m_view.EndConsole();
 }
 
@@ -262,7 +349,7 @@ bool CAdminDeskModel::SendNumbered(RequestKind kind, const std::string& request)
   const bool confirmed = Send(request);
   if (!confirmed && IsAbandoned(number)) {
     m_outstanding[number] = kind;
-    m_view.ShowMessage(m_app.Text(kind == RequestKind::Import ? IDS_IMPORT_UNCONFIRMED : IDS_WEBSETUP_UNCONFIRMED),
+    Ask(m_app.Text(kind == RequestKind::Import ? IDS_IMPORT_UNCONFIRMED : IDS_WEBSETUP_UNCONFIRMED),
                        m_app.Text(IDS_NOTE_TITLE), MessageIcon::Warning, MessageButtons::Ok);
     return false;
   }
@@ -272,14 +359,24 @@ bool CAdminDeskModel::SendNumbered(RequestKind kind, const std::string& request)
 
 bool CAdminDeskModel::ImportUserWords(const std::string& items) {
   if (ImportStillRunning()) {
-    m_view.ShowMessage(m_app.Text(IDS_IMPORT_STILL_RUNNING), m_app.Text(IDS_NOTE_TITLE), MessageIcon::Warning,
+    Ask(m_app.Text(IDS_IMPORT_STILL_RUNNING), m_app.Text(IDS_NOTE_TITLE), MessageIcon::Warning,
                        MessageButtons::Ok);
     return false;
   }
-  return SendNumbered(RequestKind::Import, BuildImportRequest(items));
+  return SendNumbered(RequestKind::Import, ImportRequest(items));
+}
+
+std::string CAdminDeskModel::ImportRequest(std::string_view items) {
+  return "<xml><command type=\"system\" task=\"importuserwords\">" + std::string(items) + "</command></xml>";
 }
 
 bool CAdminDeskModel::BuildWebOfficeSetup(const std::string& address) {
+  const std::string problem = CAdminWebOfficeModel::AddressMessage(address, m_app.GetLanguage());
+  if (!problem.empty()) {
+    // Nothing the server could write into a working installer: not sent.
+    ShowError(problem, m_app.Text(IDS_ERROR_TITLE));
+    return false;
+  }
   return SendNumbered(RequestKind::WebOfficeSetup,
                       "<xml><command type=\"system\" task=\"buildwebofficesetup\" server=\"" + HexEncode(address) +
                           "\"></command></xml>");
@@ -288,13 +385,28 @@ bool CAdminDeskModel::BuildWebOfficeSetup(const std::string& address) {
 void CAdminDeskModel::ReportOutcome(RequestKind kind, bool success) {
   const bool import = kind == RequestKind::Import;
   if (success) {
-    m_view.ShowMessage(m_app.Text(import ? IDS_IMPORT_DONE : IDS_WEBSETUP_DONE),
+    Ask(m_app.Text(import ? IDS_IMPORT_DONE : IDS_WEBSETUP_DONE),
                        m_app.Text(import ? IDS_IMPORT_DONE_TITLE : IDS_SUCCESS_TITLE), MessageIcon::Exclamation,
                        MessageButtons::Ok);
     return;
   }
+  if (!import) {
+    // One message: the failure and the server's reasons, or that it gave none.
+    std::string text = m_app.Text(IDS_WEBSETUP_FAILED);
+    bool reasonGiven = false;
+    while (HasErrors()) {
+      const std::string reason = GetFirstError();
+      RemoveFirstError();
+      if (reason.empty()) continue;
+      text += "\n\n" + m_app.SelectText(reason);
+      reasonGiven = true;
+    }
+    if (!reasonGiven) text += "\n\n" + m_app.Text(IDS_WEBSETUP_NO_REASON);
+    ShowError(text, m_app.Text(IDS_ERROR_TITLE));
+    return;
+  }
   // The failure is always told, also when the server gave no reason.
-  ShowError(m_app.Text(import ? IDS_IMPORT_FAILED : IDS_WEBSETUP_FAILED), m_app.Text(IDS_ERROR_TITLE));
+  ShowError(m_app.Text(IDS_IMPORT_FAILED), m_app.Text(IDS_ERROR_TITLE));
   ShowQueuedErrors();
 }
 
@@ -326,7 +438,7 @@ void CAdminDeskModel::OnAbandonedLost(const std::vector<std::string>& numbers) {
   }
   if (importLost) {
     RunWhenIdle([this] {
-      m_view.ShowMessage(m_app.Text(IDS_IMPORT_OUTCOME_UNKNOWN), m_app.Text(IDS_NOTE_TITLE), MessageIcon::Warning,
+      Ask(m_app.Text(IDS_IMPORT_OUTCOME_UNKNOWN), m_app.Text(IDS_NOTE_TITLE), MessageIcon::Warning,
                          MessageButtons::Ok);
     });
   }
@@ -347,11 +459,15 @@ bool CAdminDeskModel::ApplyConnectionSettings(const std::string& address, const 
 
 bool CAdminDeskModel::OnReplaceCompTexts(bool checked) {
   if (checked) {
-    const int answer = m_view.ShowMessage(m_app.Text(IDS_REPLACE_QUESTION), m_app.Text(IDS_REPLACE_QUESTION_TITLE),
+    const int answer = Ask(m_app.Text(IDS_REPLACE_QUESTION), m_app.Text(IDS_REPLACE_QUESTION_TITLE),
                                           MessageIcon::Question, MessageButtons::YesNo);
     if (answer != IDYES) return m_bReplaceCompTexts = false;
   }
-  ReplaceCompTextsValue().WriteBinaryDWord(checked ? 1 : 0);
+  if (!ReplaceCompTextsValue().WriteBinaryDWord(checked ? 1 : 0)) {
+    // The box shows what is stored, never a state the clients do not get.
+    ShowError(m_app.Text(IDS_REPLACE_WRITE_FAILED), m_app.Text(IDS_ERROR_TITLE));
+    return m_bReplaceCompTexts = ReadReplaceCompTexts();
+  }
   return m_bReplaceCompTexts = checked;
 }
 
@@ -416,6 +532,35 @@ std::string CAdminDeskModel::TrayShowText() const {
   return m_app.GetLanguage() == "DE" ? "KELMORAD Administration anzeigen" : "Show KELMORAD Administration";
 }
 
+std::vector<std::pair<std::uint32_t, std::string>> CAdminDeskModel::TrayMenuItems() const {
+  return {{ID_TRAY_SHOW, TrayShowText()}, {0, std::string()}, {IDM_ABOUTBOX, AboutCaption()}};
+}
+
+std::string CAdminDeskModel::AboutCaption() const {
+  std::string caption = m_app.Text(IDS_ABOUT_MENU);
+  caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+  return caption;
+}
+
+std::string CAdminDeskModel::AboutProduct() const {
+  return m_strFullAppName.empty() ? std::string("KELMORAD 2012") : m_app.SelectText(m_strFullAppName);
+}
+
+std::string CAdminDeskModel::AboutVersion() const {
+  // As the server names its version ("... V. 5.02"), else as the update query has it.
+  const std::string name = m_app.SelectText(m_strFullAppName);
+  const std::size_t mark = name.find("V. ");
+  if (mark != std::string::npos) {
+    const std::size_t from = mark + 3;
+    const std::string version = name.substr(from, name.find_first_of(" |", from) - from);
+    if (!version.empty()) return "Version " + version;
+  }
+  const int version = CAdminDeskApp::ParseVersionNumber(m_app.ReadDictHostConfig());
+  char text[32];
+  std::snprintf(text, sizeof text, "Version %d.%02d", version / 100, version % 100);
+  return text;
+}
+
 bool CAdminDeskModel::BuildsWebOfficeSetup() const { return m_app.GetEdition() == kEditionIntranet; }
 
 // --------------------------------------------------------- window records
@@ -462,5 +607,68 @@ CAdminErrorInfo CAdminDeskModel::MakeErrorInfo(const std::string& text, const st
 }
 
 void CAdminDeskModel::ShowError(const std::string& text, const std::string& title) {
+  if (m_ended) return;
+  if (m_errorShown) {
+    // One error dialog at a time: the next one once it is closed.
+    QueueError(text, title);
+    return;
+  }
+  m_errorShown = true;
   m_view.ShowError(MakeErrorInfo(text, title));
+  m_errorShown = false;
+  if (!m_queuedErrors.empty() || m_droppedErrors > 0) ScheduleQueuedErrors();
+}
+
+void CAdminDeskModel::QueueError(const std::string& text, const std::string& title) {
+  if (m_ended) return;
+  const bool known = std::any_of(m_queuedErrors.begin(), m_queuedErrors.end(),
+                                 [&](const auto& queued) { return queued.first == text && queued.second == title; });
+  if (!known) {
+    if (m_queuedErrors.size() < kMaxQueuedErrors) {
+      m_queuedErrors.emplace_back(text, title);
+    } else {
+      ++m_droppedErrors;
+    }
+  }
+  ScheduleQueuedErrors();
+}
+
+void CAdminDeskModel::ScheduleQueuedErrors() {
+  if (m_errorsScheduled || m_ended) return;
+  m_errorsScheduled = true;
+  RunWhenIdle([this] {
+    m_errorsScheduled = false;
+    ShowNextQueuedError();
+  });
+}
+
+void CAdminDeskModel::ShowNextQueuedError() {
+  // A dialog shown now schedules the next one when it closes.
+  if (m_ended || m_errorShown) return;
+  if (!m_queuedErrors.empty()) {
+    const auto [text, title] = m_queuedErrors.front();
+    m_queuedErrors.pop_front();
+    ShowError(text, title);
+    return;
+  }
+  if (m_droppedErrors > 0) {
+    std::string text;
+    FormatPrintfRuntime(m_app.Text(IDS_SERVER_ERRORS_DROPPED), text, static_cast<unsigned long long>(m_droppedErrors));
+    m_droppedErrors = 0;
+    ShowError(text, m_app.Text(IDS_ERROR_TITLE));
+  }
+}
+
+int CAdminDeskModel::Ask(const std::string& text, const std::string& caption, MessageIcon icon,
+                         MessageButtons buttons) {
+  // Nothing more is shown once the console ends; a question counts as No.
+  if (m_ended) return buttons == MessageButtons::YesNo ? IDNO : IDOK;
+  return m_view.ShowMessage(text, caption, icon, buttons);
+}
+
+void CAdminDeskModel::Shutdown() {
+  m_queuedErrors.clear();
+  m_droppedErrors = 0;
+  AbortWaits();
+  End();
 }

@@ -12,7 +12,9 @@
 // administration token of the server's run (server/AdminToken.h, read from
 // "run/AdminToken" in the same program folder), and system tasks only on a
 // connection that did syslogin. A console that may not read the token cannot
-// log in: it shows its connection error.
+// log in: its connection error says so and what to do (run as root or as a
+// member of the group "kelmorad"), as it says when the token is missing or
+// refused; only when no server answers does it ask for a running server.
 //
 // Waits (the login, confirmations, the delays before a reconnect) run the
 // event loop or a timer and never block the window. Messages to the user go
@@ -21,9 +23,12 @@
 // notification.
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,7 +37,7 @@
 #include "console/AdminDeskApp.h"
 #include "console/AdminDeskView.h"
 #include "console/AdminSession.h"
-#include "console/ImportItems.h"
+#include "console/LoginToken.h"
 
 // Control ids of the main window (template 102).
 inline constexpr int IDC_USERDICTYES = 1010;
@@ -52,6 +57,10 @@ inline constexpr int IDC_KELMORAD = 1035;
 inline constexpr int IDC_CLIENTDEPLOY_TEXT = 1037;
 inline constexpr int IDC_UPDATE = 1038;
 inline constexpr int IDC_REPLACECOMPTEXTS = 1004;
+// The About box's button (Linux windows have no system menu to hold it).
+inline constexpr int IDC_ABOUT = 1039;
+// The About command of the tray menu (the system menu's item on Windows).
+inline constexpr int IDM_ABOUTBOX = 16;
 
 // The durations of the console's waits; tests shorten them.
 struct CAdminDeskTimings {
@@ -103,12 +112,25 @@ class CAdminDeskModel : public CAdminSession {
   void ApplyTexts();
 
   // ------------------------------------------------- connection and login
-  // Reads the server's administration token (false when it cannot), connects
-  // to localhost on the configured port, sends syslogin with it and waits
-  // for the reply (the connecting dialog, at most the login wait). True when
-  // logged in on the new connection. Clears the login first, so that a
-  // reconnect counts only the new server's reply.
+  // Why the last login failed.
+  enum class LoginFailure {
+    None,
+    NoServer,         // nothing to connect to, or the connection ended
+    TokenMissing,     // the server runs, its token file is missing
+    TokenUnreadable,  // ... this user may not read it (root or group kelmorad may)
+    TokenInvalid,     // ... it holds no token
+    TokenRefused,     // the server took no login with the token within the wait
+  };
+  // Reads the server's administration token, connects to localhost on the
+  // configured port, sends syslogin with the token and waits for the reply
+  // (the connecting dialog, at most the login wait). True when logged in on
+  // the new connection. Clears the login first, so that a reconnect counts
+  // only the new server's reply. On failure GetLoginFailure tells why.
   virtual bool ConnectToServer();
+  LoginFailure GetLoginFailure() const { return m_loginFailure; }
+  // The connection error for the last failure: 10226 when no server runs,
+  // else what is wrong with the token and what to do.
+  std::string LoginFailureText() const;
   // Sends an unnumbered command; without a working connection it reconnects
   // once and sends again. When the reconnect fails: the connection error,
   // then EndConsole, and false.
@@ -141,6 +163,9 @@ class CAdminDeskModel : public CAdminSession {
   // Asks the server to restart (unnumbered); the console reconnects after
   // the server's shutdown notice.
   bool RestartServer();
+  // The import task the console sends (numbered by the session layer) for
+  // the insert items `items` (BuildInsertItems of client/shared/ImportReaders.h).
+  static std::string ImportRequest(std::string_view items);
   // Sends the import of `items` (insert items, BuildInsertItems) numbered
   // and waits for its confirmation; then tells the user the outcome: 10219 on
   // success; 10228 and every error the server sent on failure; 10241 when
@@ -150,8 +175,10 @@ class CAdminDeskModel : public CAdminSession {
   bool ImportUserWords(const std::string& items);
   // Asks the server to write the quick-search installer for `address`
   // (hex-coded in the buildwebofficesetup task) and reports the outcome:
-  // 10225, or 10224 and every error the server sent (10243 when it did not
-  // answer in time). True when confirmed.
+  // 10225, or one error message of 10224 followed by the reasons the server
+  // sent (or that it named none; 10243 when it did not answer in time). An
+  // address the installer cannot carry (CAdminWebOfficeModel::CheckAddress)
+  // is not sent: the message says why. True when confirmed.
   bool BuildWebOfficeSetup(const std::string& address);
   // Takes over new connection data: rewrites the connection tag of
   // DictHost.xml (port, address) and then, when it holds text, of
@@ -163,7 +190,8 @@ class CAdminDeskModel : public CAdminSession {
   bool ApplyConnectionSettings(const std::string& address, const std::string& port);
   // The check box 1004 was set to `checked`: checking asks first (10229,
   // Yes/No) and stores 1 on Yes; unchecking stores 0. Returns the state the
-  // check box must show (unchecked again after No).
+  // check box must show: unchecked again after No; the stored state, after
+  // an error message, when the value cannot be written.
   bool OnReplaceCompTexts(bool checked);
   // HKLM Settings\ReplaceCompTexts of the product (0 when absent).
   bool ReadReplaceCompTexts() const;
@@ -183,8 +211,19 @@ class CAdminDeskModel : public CAdminSession {
   std::string TrayTip() const;
   // Tray menu 130 (German) or 129 (English).
   std::uint32_t TrayMenuId() const;
-  // The text of the tray menu's one item 32771.
+  // The text of the tray menu's item 32771.
   std::string TrayShowText() const;
+  // The tray menu: the show command (32771, its default item), a separator
+  // and the About box (16).
+  std::vector<std::pair<std::uint32_t, std::string>> TrayMenuItems() const;
+  // The About box: its caption (string 101 without its "&"), the product
+  // (the language's part of the full application name, "KELMORAD 2012"
+  // before the login) and the version: what follows "V. " in that name
+  // ("Version 5.02"), else the version of DictHost.xml as the update query
+  // has it.
+  std::string AboutCaption() const;
+  std::string AboutProduct() const;
+  std::string AboutVersion() const;
   // True when the setup command builds the quick-search installer
   // (intranet edition) instead of the client setup.
   bool BuildsWebOfficeSetup() const;
@@ -208,18 +247,39 @@ class CAdminDeskModel : public CAdminSession {
   // What the error dialog shows for `text` and `title` (contact from HKLM
   // UserInfo, the update page, the template by language).
   CAdminErrorInfo MakeErrorInfo(const std::string& text, const std::string& title) const;
-  // Shows the console's error dialog.
+  // Shows the console's error dialog, one at a time: while one shows, the
+  // next waits (at most kMaxQueuedErrors different ones; those beyond are
+  // counted and told in one message at the end). Nothing once ended.
   void ShowError(const std::string& text, const std::string& title);
+  static constexpr std::size_t kMaxQueuedErrors = 16;
+  // Errors waiting to be shown, and those beyond the queue's bound.
+  std::size_t QueuedErrorCount() const { return m_queuedErrors.size(); }
+  std::size_t DroppedErrorCount() const { return m_droppedErrors; }
+
+  // The program is told to end (a termination signal, a quit request): every
+  // wait ends, nothing more is shown or sent, and the view hears EndConsole.
+  void Shutdown();
 
   CAdminDeskApp& App() { return m_app; }
   const CAdminDeskTimings& Timings() const { return m_timings; }
 
  protected:
+  // The server's token for a login (CLoginToken::Read of the program folder).
+  virtual CLoginToken ReadLoginToken() const;
   void OnLateConfirmation(const std::string& number, bool success) override;
   void OnAbandonedLost(const std::vector<std::string>& numbers) override;
 
  private:
   enum class RequestKind { Import, WebOfficeSetup };
+
+  // A message box through the view; once ended, none (a question counts as No).
+  int Ask(const std::string& text, const std::string& caption, MessageIcon icon, MessageButtons buttons);
+  // An error to show once no other is shown (see ShowError).
+  void QueueError(const std::string& text, const std::string& title);
+  void ScheduleQueuedErrors();
+  void ShowNextQueuedError();
+  // A message that is no XML of the server's: the connection ends.
+  void OnProtocolBroken();
 
   void FinishStart();
   void End();
@@ -248,5 +308,15 @@ class CAdminDeskModel : public CAdminSession {
   QTimer m_reconnectTimer;                           // timer 4
   QTimer m_reconnectWait;                            // the wait before the reconnect
   QTimer m_startWait;                                // the wait of a minimised start
+  QTimer m_stateNotice;                              // tells the view once pushes are handled
+  bool m_errorShown = false;                         // an error dialog is open
+  bool m_errorsScheduled = false;
+  std::deque<std::pair<std::string, std::string>> m_queuedErrors;  // text, title
+  std::size_t m_droppedErrors = 0;
+  bool m_protocolBroken = false;
   std::map<std::string, RequestKind> m_outstanding;  // abandoned requests by number
+  LoginFailure m_loginFailure = LoginFailure::None;
+  std::filesystem::path m_tokenPath;  // of the last login
+  std::string m_tokenReason;
+  int m_loginPort = kDefaultServerPort;
 };

@@ -81,10 +81,37 @@ class CAdminClientDeployModel {
 
 class CAdminWebOfficeModel {
  public:
-  // The address proposed for the quick-search installer: the server
-  // attribute of the connection tag followed by "/Kelmorad2012"; empty
-  // without the tag. The administrator may change it; it is sent as typed.
+  // The longest address the quick-search installer carries (its slot).
+  static std::size_t MaxAddressLength();
+
+  // The address proposed for the quick-search installer: "http://", the
+  // server attribute of the connection tag and "/Kelmorad2012" (no "http://"
+  // when the attribute brings its own scheme); empty without the tag. The
+  // administrator may change it.
   static std::string DefaultAddress(std::string_view dictHostText);
+
+  // Why an address cannot go into the quick-search installer, whose tool
+  // appends its page ("/asp/OfficeInt.asp?...") to it.
+  enum class AddressProblem {
+    None,
+    TooLong,       // longer than MaxAddressLength()
+    BadCharacter,  // a character no address holds (a blank, a quote, "<",
+                   // "\", a control or non-ASCII character, "%" without two
+                   // hex digits), or "?", "#", "[", "]" outside the host
+    NoScheme,      // not "http://" or "https://" (any case) at the start
+    NoHost,        // no host name or address after it, or a port not 1..65535
+  };
+  struct AddressCheck {
+    AddressProblem problem = AddressProblem::None;
+    char character = 0;  // BadCharacter: the first such character
+  };
+  // Checks in the order of the problems above: the host is a name of
+  // letters, digits, "-" and "." or an address in brackets ("[::1]"),
+  // optionally followed by ":" and a port; "user@" is no part of it.
+  static AddressCheck CheckAddress(std::string_view address);
+  // The message for an address that fails the check, in `language` (empty
+  // when the address passes).
+  static std::string AddressMessage(std::string_view address, std::string_view language);
 };
 
 // The administrator's contact, kept under HKLM UserInfo\ of the console's

@@ -57,6 +57,20 @@ CImportReadResult ToConsoleResult(const ImportReadResult& read, CImportEntryList
 
 }  // namespace
 
+CImportReadResult ImportFileNotFound(const std::string& pathText) {
+  CImportReadResult result;
+  result.message = "Datei nicht gefunden \n\n" + pathText + "|File not found \n\n" + pathText;
+  result.title = "Fehler|Error";
+  return result;
+}
+
+CImportReadResult ImportFormatError() {
+  CImportReadResult result;
+  result.message = "Ung\xFCltiges Format der Datei|Invalid file format";
+  result.title = "Formatfehler|Invalid Format";
+  return result;
+}
+
 CAdminImportReaders& AdminImportReaders() {
   static CAdminImportReaders readers{
       [](const std::filesystem::path& file, const std::string& pathText) {

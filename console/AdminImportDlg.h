@@ -18,8 +18,23 @@
 #include <string>
 #include <vector>
 
-#include "console/ImportItems.h"
+#include "client/shared/ImportReaders.h"
 #include "platform/ui/Dialog.h"
+
+// The outcome of reading an import file. On failure `message` and `title`
+// are the texts of the warning to show, each "German|English" (shown in the
+// dialog's language), and nothing may be imported.
+struct CImportReadResult {
+  bool ok = false;
+  std::vector<CImportEntry> entries;
+  std::string message;
+  std::string title;
+};
+// The warnings for a file that cannot be opened ("Datei nicht gefunden" with
+// the path as typed) and for a 2003-2012 file of neither form, a wrong
+// version or a record that fails the check.
+CImportReadResult ImportFileNotFound(const std::string& pathText);
+CImportReadResult ImportFormatError();
 
 // The readers of the three import forms. Each reads the file `file` (whose
 // name the user typed as `pathText`, for messages) whole and returns its

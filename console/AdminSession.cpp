@@ -53,6 +53,11 @@ bool CAdminSession::Connect(const std::string& config) {
 
 bool CAdminSession::SendRaw(const std::string& text) { return m_pConnection != nullptr && m_pConnection->Send(text); }
 
+void CAdminSession::AbortWaits() {
+  m_aborted = true;
+  WakeWaits();
+}
+
 void CAdminSession::DropConnection() {
   m_pConnection = nullptr;
   ++m_connectionSerial;  // ends the waits on the old connection
@@ -102,6 +107,10 @@ bool CAdminSession::WaitForConfirmation(const std::string& number) {
 void CAdminSession::OnConnect(CConnection* connection) {
   m_pConnection = connection;
   ++m_connectionSerial;
+  // The server's messages to the console are small and always XML; a longer
+  // one, or text that is no message, ends the connection.
+  connection->SetMaxMessageSize(kMaxMessageBytes);
+  connection->SetCloseOnNonMessage(true);
 }
 
 void CAdminSession::OnClose(CConnection* connection) {
@@ -127,11 +136,15 @@ void CAdminSession::OnMessage(CConnection* connection, const std::string& text) 
   const std::string errorNoText = doc.GetChildAttrib("errorno");
   const int errorNo = ErrorNumber(errorNoText);
   const bool failed = errorNo != 0 || !error.empty();
-  if (errorNo > 0 || (failed && !error.empty())) AddErrorText(error, static_cast<std::uint32_t>(errorNo));
   doc.ResetChildPos();
   const std::string number = doc.FindChildElem("session") ? doc.GetChildData() : std::string();
   if (number.empty()) return;
   const auto pending = m_pending.find(number);
+  const bool expected = pending != m_pending.end() || m_abandoned.count(number) != 0;
+  // Only the errors of requests sent are kept: confirmations nobody waits
+  // for add nothing, however many come.
+  if (!expected) return;
+  if (errorNo > 0 || (failed && !error.empty())) AddErrorText(error, static_cast<std::uint32_t>(errorNo));
   if (pending != m_pending.end()) {
     pending->second = failed ? kFailed : kConfirmed;
   } else if (m_abandoned.erase(number) != 0) {
@@ -142,7 +155,7 @@ void CAdminSession::OnMessage(CConnection* connection, const std::string& text) 
 bool CAdminSession::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                               bool endWithConnection, const std::function<void()>& tick,
                               std::chrono::milliseconds tickInterval) {
-  if (done()) return true;
+  if (done() || m_aborted) return done();
   const std::uint64_t serial = m_connectionSerial;
   if (endWithConnection && m_pConnection == nullptr) return false;
   auto connectionGone = [&] { return endWithConnection && (m_pConnection == nullptr || m_connectionSerial != serial); };
@@ -162,7 +175,7 @@ bool CAdminSession::WaitUntil(const std::function<bool()>& done, std::chrono::mi
   }
   deadline.start(timeout);
   m_waitLoops.push_back(&loop);
-  while (!done() && !timedOut && !connectionGone()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  while (!done() && !timedOut && !connectionGone() && !m_aborted) loop.exec(QEventLoop::ExcludeUserInputEvents);
   m_waitLoops.erase(std::find(m_waitLoops.begin(), m_waitLoops.end(), &loop));
   if (m_waitLoops.empty() && !m_idleWork.empty()) {
     QTimer::singleShot(0, m_context.get(), [this] { FlushIdleWork(); });

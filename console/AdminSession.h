@@ -9,7 +9,8 @@
 // A confirmation with a non-zero `errorno` or an `error` text reports a
 // failure: the request's Send returns false and the error goes to this
 // object's error list (code `errorno`; a positive errorno always queues, so
-// callers can show what the server said).
+// callers can show what the server said). Confirmations of numbers never
+// sent (or already settled) are ignored.
 //
 // Waiting never freezes a window: a wait runs the event loop without user
 // input (timers, sockets and painting go on) until its condition holds, its
@@ -33,6 +34,9 @@ class QEventLoop;
 class CAdminSession : public CCommObserver {
  public:
   static constexpr std::chrono::milliseconds kDefaultTimeout{15000};
+  // The longest message taken from the server (its replies, confirmations
+  // and pushes are far shorter); a longer one closes the connection.
+  static constexpr std::size_t kMaxMessageBytes = std::size_t{1} << 20;
 
   CAdminSession();
   // Closes the connection without notifications.
@@ -62,6 +66,8 @@ class CAdminSession : public CCommObserver {
 
   // Sends `text` as it is on the connection; false without one.
   bool SendRaw(const std::string& text);
+  // Ends every wait now and every later one at once (the program is ending).
+  void AbortWaits();
   // Forgets the transport and its connection (no notification).
   void DropConnection();
   bool IsConnected() const { return m_pConnection != nullptr; }
@@ -113,6 +119,7 @@ class CAdminSession : public CCommObserver {
   std::map<std::string, int> m_pending;  // number -> 0 waiting, 1 confirmed, 2 confirmed with an error
   std::set<std::string> m_abandoned;     // numbers whose wait timed out
   int m_nNextSession = 0;
+  bool m_aborted = false;  // AbortWaits
   std::chrono::milliseconds m_nTimeout = kDefaultTimeout;
   std::vector<QEventLoop*> m_waitLoops;           // the waits running, innermost last
   std::vector<std::function<void()>> m_idleWork;  // held back until no wait runs

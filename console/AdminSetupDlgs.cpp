@@ -107,9 +107,11 @@ void CAdminClientDeployDlg::OnOK() {
 // -------------------------------------------------------- CAdminWebOfficeDlg
 
 CAdminWebOfficeDlg::CAdminWebOfficeDlg(int templateId, std::string_view dictHostText, QWidget* parent)
-    : CDialog(templateId, parent), m_serverPath(CAdminWebOfficeModel::DefaultAddress(dictHostText)) {
+    : CDialog(templateId, parent),
+      m_serverPath(CAdminWebOfficeModel::DefaultAddress(dictHostText)),
+      m_language(templateId == kTemplateGerman ? "DE" : "EN") {
   // The template carries its language's texts.
-  const std::string language = templateId == kTemplateGerman ? "DE" : "EN";
+  const std::string& language = m_language;
   const auto text = [&language](std::uint32_t id) { return platform::ToQString(ConsoleText(id, language)); };
   SetWindowText(ConsoleText(IDS_WEBOFFICE_TITLE, language));
   auto* layout = new QVBoxLayout(this);
@@ -156,6 +158,15 @@ bool CAdminWebOfficeDlg::OnInitDialog() {
 }
 
 void CAdminWebOfficeDlg::OnOK() {
-  m_serverPath = GetDlgItemText(IDC_SERVER);
+  const std::string address = GetDlgItemText(IDC_SERVER);
+  const std::string problem = CAdminWebOfficeModel::AddressMessage(address, m_language);
+  if (!problem.empty()) {
+    // The dialog stays open with the address as typed, to be corrected.
+    platform::ShowMessageBox(this, problem, ConsoleText(IDS_ERROR_TITLE, m_language),
+                             platform::MB_OK | platform::MB_ICONWARNING);
+    if (QWidget* field = GetDlgItem(IDC_SERVER)) field->setFocus();
+    return;
+  }
+  m_serverPath = address;
   EndDialog(platform::IDOK);
 }

@@ -75,14 +75,17 @@ class CAdminWebOfficeDlg : public platform::CDialog {
   // as one text.
   CAdminWebOfficeDlg(int templateId, std::string_view dictHostText, QWidget* parent = nullptr);
 
-  // Proposes the server of the connection tag followed by "/Kelmorad2012"
+  // Proposes "http://", the server of the connection tag and "/Kelmorad2012"
   // (empty without the tag).
   bool OnInitDialog() override;
-  // Takes the address as typed and ends with IDOK.
+  // Takes the address as typed and ends with IDOK; an address the
+  // quick-search installer cannot carry (CAdminWebOfficeModel::CheckAddress)
+  // is refused with a message that says why, and the dialog stays open.
   void OnOK() override;
 
   const std::string& GetServerPath() const { return m_serverPath; }
 
  private:
   std::string m_serverPath;
+  std::string m_language;  // of the template
 };

@@ -205,6 +205,72 @@ constexpr platform::StringTableEntry kStrings[] = {
     {IDS_IMPORT_OUTCOME_UNKNOWN + E,
      "The connection to the server ended before it confirmed the import. Please check the server's user "
      "dictionary before you import the same file again."},
+    {IDS_REPLACE_WRITE_FAILED,
+     "Die Einstellung zur Ersetzung von Sonderzeichen konnte nicht gespeichert werden; sie bleibt, wie sie war."
+     "\n\nBitte pr\xFC" "fen Sie Ihre Rechte auf die Einstellungen dieses Rechners."},
+    {IDS_REPLACE_WRITE_FAILED + E,
+     "The setting for the replacement of special characters could not be saved; it stays as it was.\n\nPlease "
+     "check your rights on this machine's settings."},
+    {IDS_WEBSETUP_NO_REASON,
+     "Der Server hat keinen Grund genannt; sein Protokoll (Systemprotokoll, Kennung \"Kelmorad\") kann mehr "
+     "dar\xFC" "ber sagen."},
+    {IDS_WEBSETUP_NO_REASON + E,
+     "The server gave no reason; its log (the system log, ident \"Kelmorad\") may tell more."},
+    {IDS_WEBOFFICE_BAD_ADDRESS,
+     "Die Adresse \"%s\" kann nicht in die Schnellsuche geschrieben werden: %s.\n\nBitte geben Sie die "
+     "vollst\xE4ndige Adresse der Intranet-Seiten an, zum Beispiel http://intranet01/Kelmorad2012."},
+    {IDS_WEBOFFICE_BAD_ADDRESS + E,
+     "The address \"%s\" cannot be written into Quick Search: %s.\n\nPlease enter the full address of the "
+     "intranet pages, for example http://intranet01/Kelmorad2012."},
+    {IDS_WEBOFFICE_NO_SCHEME, "sie beginnt nicht mit http:// oder https://"},
+    {IDS_WEBOFFICE_NO_SCHEME + E, "it does not begin with http:// or https://"},
+    {IDS_WEBOFFICE_NO_HOST, "sie nennt keinen g\xFCltigen Rechner (mit Port von 1 bis 65535, wenn einer folgt)"},
+    {IDS_WEBOFFICE_NO_HOST + E, "it names no valid host (with a port from 1 to 65535 when one follows)"},
+    {IDS_WEBOFFICE_BAD_CHARACTER, "sie enth\xE4lt das Zeichen %s, das hier nicht stehen darf"},
+    {IDS_WEBOFFICE_BAD_CHARACTER + E, "it holds the character %s, which an address may not hold here"},
+    {IDS_WEBOFFICE_TOO_LONG, "sie ist l\xE4nger als %d Zeichen"},
+    {IDS_WEBOFFICE_TOO_LONG + E, "it is longer than %d characters"},
+    {IDS_WEBOFFICE_BLANK, "\" \" (Leerzeichen)"},
+    {IDS_WEBOFFICE_BLANK + E, "\" \" (a blank)"},
+    {IDS_LOGIN_TOKEN_MISSING,
+     "Der KELMORAD Server l\xE4uft (Port %d), aber sein Verwaltungsschl\xFCssel %s fehlt.\n\nDer Server schreibt "
+     "diese Datei bei jedem Start und nimmt ohne sie keine Anmeldung der Verwaltung an. Bitte starten Sie den "
+     "Server neu (den Dienst KelmoradService2012) und sehen Sie im Systemprotokoll (Kennung \"Kelmorad\") nach, "
+     "wenn die Datei danach noch fehlt."},
+    {IDS_LOGIN_TOKEN_MISSING + E,
+     "The KELMORAD server is running (port %d), but its administration token %s is missing.\n\nThe server writes "
+     "this file at every start and accepts no administrator login without it. Please restart the server (the "
+     "service KelmoradService2012) and look into the system log (ident \"Kelmorad\") if the file is still "
+     "missing afterwards."},
+    {IDS_LOGIN_TOKEN_UNREADABLE,
+     "Der KELMORAD Server l\xE4uft (Port %d), aber diese Konsole darf seinen Verwaltungsschl\xFCssel %s nicht "
+     "lesen (%s).\n\nNur root und die Mitglieder der Gruppe \"kelmorad\" d\xFCrfen den Server verwalten. Bitte "
+     "starten Sie die Konsole als root, oder lassen Sie Ihr Benutzerkonto in die Gruppe aufnehmen (als root: "
+     "usermod -aG kelmorad %s) und melden Sie sich neu an."},
+    {IDS_LOGIN_TOKEN_UNREADABLE + E,
+     "The KELMORAD server is running (port %d), but this console may not read its administration token %s "
+     "(%s).\n\nOnly root and the members of the group \"kelmorad\" may administer the server. Please start the "
+     "console as root, or have your account added to the group (as root: usermod -aG kelmorad %s) and log in "
+     "again."},
+    {IDS_LOGIN_TOKEN_INVALID,
+     "Der KELMORAD Server l\xE4uft (Port %d), aber sein Verwaltungsschl\xFCssel %s ist unbrauchbar.\n\nBitte "
+     "starten Sie den Server neu (den Dienst KelmoradService2012); er schreibt bei jedem Start einen neuen."},
+    {IDS_LOGIN_TOKEN_INVALID + E,
+     "The KELMORAD server is running (port %d), but its administration token %s is unusable.\n\nPlease restart "
+     "the server (the service KelmoradService2012); it writes a new one at every start."},
+    {IDS_LOGIN_TOKEN_REFUSED,
+     "Der KELMORAD Server auf Port %d hat den Verwaltungsschl\xFCssel %s nicht angenommen.\n\nDer Schl\xFCssel "
+     "geh\xF6rt zu einem anderen Lauf des Servers oder zu einem anderen Server: Vielleicht wurde der Server eben "
+     "neu gestartet, oder ein anderes Programm belegt den Port. Bitte versuchen Sie es erneut; bleibt der Fehler, "
+     "starten Sie den Server neu (den Dienst KelmoradService2012)."},
+    {IDS_LOGIN_TOKEN_REFUSED + E,
+     "The KELMORAD server on port %d did not accept the administration token %s.\n\nThe token belongs to "
+     "another run of the server or to another server: perhaps the server has just been restarted, or another "
+     "program holds the port. Please try again; if the error stays, restart the server (the service "
+     "KelmoradService2012)."},
+    {IDS_SERVER_ERRORS_DROPPED,
+     "%llu weitere Fehlermeldungen des Servers wurden nicht angezeigt, weil zu viele auf einmal kamen."},
+    {IDS_SERVER_ERRORS_DROPPED + E, "%llu more error messages of the server were not shown: too many came at once."},
 
     {IDS_CONNECTING_TITLE, "Verbindungsaufbau zum Server - Connecting to server"},
     {IDS_CONNECTING_TITLE + E, "Verbindungsaufbau zum Server - Connecting to server"},

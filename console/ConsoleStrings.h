@@ -104,6 +104,28 @@ inline constexpr std::uint32_t IDS_WEBSETUP_UNCONFIRMED = 10243;
 inline constexpr std::uint32_t IDS_SERVER_REFUSED = 10244;
 // The connection ended while the server may still have been importing.
 inline constexpr std::uint32_t IDS_IMPORT_OUTCOME_UNKNOWN = 10245;
+// The special-character setting could not be stored.
+inline constexpr std::uint32_t IDS_REPLACE_WRITE_FAILED = 10246;
+// The server refused the quick-search installer without naming a reason.
+inline constexpr std::uint32_t IDS_WEBSETUP_NO_REASON = 10247;
+// An address the quick-search installer cannot carry ("%s" the address, "%s"
+// one of the reasons below).
+inline constexpr std::uint32_t IDS_WEBOFFICE_BAD_ADDRESS = 10248;
+inline constexpr std::uint32_t IDS_WEBOFFICE_NO_SCHEME = 10249;
+inline constexpr std::uint32_t IDS_WEBOFFICE_NO_HOST = 10250;
+inline constexpr std::uint32_t IDS_WEBOFFICE_BAD_CHARACTER = 10251;  // "%s" the character
+inline constexpr std::uint32_t IDS_WEBOFFICE_TOO_LONG = 10252;       // "%d" the longest length
+inline constexpr std::uint32_t IDS_WEBOFFICE_BLANK = 10253;          // the blank, as named there
+// A login that failed although the server runs: its administration token
+// is missing ("%d" the port, "%s" the file), may not be read ("%d", "%s",
+// "%s" the system's reason, "%s" the user), holds no token ("%d", "%s"), or
+// was not accepted ("%d", "%s").
+inline constexpr std::uint32_t IDS_LOGIN_TOKEN_MISSING = 10260;
+inline constexpr std::uint32_t IDS_LOGIN_TOKEN_UNREADABLE = 10261;
+inline constexpr std::uint32_t IDS_LOGIN_TOKEN_INVALID = 10262;
+inline constexpr std::uint32_t IDS_LOGIN_TOKEN_REFUSED = 10263;
+// Server messages beyond those kept to be shown ("%llu" how many).
+inline constexpr std::uint32_t IDS_SERVER_ERRORS_DROPPED = 10264;
 
 // Tray menus and the window's names by edition.
 inline constexpr std::uint32_t IDR_TRAYMENU_EN = 129;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "dataholder/DataHolder.h"
+#include "dataholder/WebUserDicStore.h"
 #include "platform/automation/LocalServer.h"
 #include "platform/automation/Registrar.h"
 #include "platform/eventlog/EventLog.h"
@@ -69,6 +70,8 @@ bool CDataHolderApp::RegisterClassObjects(platform::CLocalServer& server, std::s
       error = "another data holder serves this installation";
       return false;
     }
+    // Saves a killed data holder left unfinished.
+    CWebUserDicStore::RemoveCutSavesBelow(lockFile.parent_path());
   }
   return server.RegisterClassObject(kDataHolderClsid, [] { return std::make_unique<CDataHolder>(); }, error);
 }

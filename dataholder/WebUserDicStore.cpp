@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <system_error>
+#include <vector>
 
 #include "foundation/XmlDoc.h"
 #include "platform/fs/WinPath.h"
@@ -46,6 +47,24 @@ fs::path CWebUserDicStore::UserFilePath(const std::string& account) const {
   return platform::MapWindowsPath(m_rootPath) / "Users" / platform::MapWindowsPath(account) /
          platform::MapWindowsPath(m_source + "_" + m_target) / platform::MapWindowsPath(m_dictionary) /
          "userdic.txt";
+}
+
+void CWebUserDicStore::RemoveCutSavesBelow(const fs::path& usersFolder) {
+  // The folders of one level below `folder` (links are not followed).
+  const auto subfolders = [](const fs::path& folder) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code statusError;
+      if (it->symlink_status(statusError).type() == fs::file_type::directory) found.push_back(it->path());
+    }
+    return found;
+  };
+  for (const fs::path& account : subfolders(usersFolder)) {
+    for (const fs::path& pair : subfolders(account)) {
+      for (const fs::path& dictionary : subfolders(pair)) CUserDicStore::RemoveCutSavesOf(dictionary / "userdic.txt");
+    }
+  }
 }
 
 std::size_t CWebUserDicStore::UserStoreCount() {

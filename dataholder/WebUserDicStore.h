@@ -58,6 +58,14 @@ class CWebUserDicStore : public CUserDicStore {
   // character, and not starting with "." (so neither "." nor "..").
   static bool IsSafeAccountId(std::string_view account);
 
+  // Removes the temporary files that saves cut short (a data holder killed
+  // while saving) left beside the user files of every account, pair and
+  // dictionary below `usersFolder` (the installation's "Users"): each
+  // folder Users/<account>/<pair>/<dictionary>/ as CUserDicStore::Load
+  // would, without following links. The data holder does this at its start,
+  // so files of accounts that never come back do not stay for good.
+  static void RemoveCutSavesBelow(const std::filesystem::path& usersFolder);
+
   // The file of `account` (which must be safe).
   std::filesystem::path UserFilePath(const std::string& account) const;
   // Accounts with a store in memory.

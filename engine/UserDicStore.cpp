@@ -270,10 +270,12 @@ bool CUserDicStore::IsCutSaveName(const std::string& storeName, std::string_view
   return dot != std::string_view::npos && IsTempSuffix(name.substr(dot + 1)) && IsAsideTag(name.substr(0, dot));
 }
 
-void CUserDicStore::RemoveCutSaves() {
-  if (m_filePath.empty() || !m_filePath.has_filename()) return;
-  const fs::path folder = m_filePath.has_parent_path() ? m_filePath.parent_path() : fs::path(".");
-  const std::string storeName = m_filePath.filename().string();
+void CUserDicStore::RemoveCutSaves() { RemoveCutSavesOf(m_filePath, m_lockDepth != 0); }
+
+void CUserDicStore::RemoveCutSavesOf(const fs::path& file, bool lockHeld) {
+  if (file.empty() || !file.has_filename()) return;
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const std::string storeName = file.filename().string();
   std::vector<fs::path> found;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -288,8 +290,8 @@ void CUserDicStore::RemoveCutSaves() {
   // Another process's save may be under way: remove only while holding the
   // file lock, which every save holds from its temporary file to the rename.
   std::unique_ptr<platform::FileLock> lock;
-  if (m_lockDepth == 0) {
-    lock = std::make_unique<platform::FileLock>(m_filePath, std::chrono::milliseconds(0));
+  if (!lockHeld) {
+    lock = std::make_unique<platform::FileLock>(file, std::chrono::milliseconds(0));
     if (!lock->Locked()) return;
   }
   for (const fs::path& file : found) ::unlink(file.c_str());

@@ -73,6 +73,10 @@ class CUserDicStore : public CUserDicBase {
   // True when `name` is a temporary file name a save of the store file
   // `storeName` (or of one of its damaged copies) uses.
   static bool IsCutSaveName(const std::string& storeName, std::string_view name);
+  // Removes the temporary files of cut saves of the store file `file` as
+  // Load does, without loading it (hosts that own many stores clean them all
+  // at their start). `lockHeld`: the caller holds the file's lock already.
+  static void RemoveCutSavesOf(const std::filesystem::path& file, bool lockHeld = false);
 
   // Writes the whole store (side-A order) to a temporary file, flushes it and
   // renames it over the store file, under the file lock. Returns false (and

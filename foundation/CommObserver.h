@@ -27,6 +27,10 @@ class CConnection {
   virtual bool IsLoopback() const { return false; }
   // The longest message accepted from the peer (see CSocketManager).
   virtual void SetMaxMessageSize(std::size_t bytes) { (void)bytes; }
+  // With `close`, text that is no message (see CMessageFramer) closes the
+  // connection as an overlong message does, instead of being dropped: for
+  // peers that have no reason ever to send such text.
+  virtual void SetCloseOnNonMessage(bool close) { (void)close; }
   // Marks the host keeps on the connection, bits of its own meaning (the
   // server's: what the peer logged in as); 0 for a new connection. The host
   // guards them as it guards its own state.

@@ -17,6 +17,11 @@ bool CMessageFramer::Feed(std::string_view bytes, std::vector<std::string>& mess
     m_pending.append(piece);
     if (nul == std::string_view::npos) break;
     Complete(messages);
+    if (m_stopAtNonMessage && m_dropped > 0) {
+      // Nothing after it is taken: the stream is not the protocol's.
+      m_overflowed = true;
+      return false;
+    }
     bytes.remove_prefix(nul + 1);
   }
   return true;

@@ -21,6 +21,10 @@ class CMessageFramer {
   // the framer then accepts nothing more.
   bool Feed(std::string_view bytes, std::vector<std::string>& messages);
 
+  // With `stop`, text that is no message ends the stream as an overlong
+  // message does (Feed returns false, nothing after it is taken) instead of
+  // being dropped.
+  void SetStopAtNonMessage(bool stop) { m_stopAtNonMessage = stop; }
   // Changes the size limit (for instance after an administrator logged in).
   void SetMaxMessageSize(std::size_t maxMessageSize) { m_maxMessageSize = maxMessageSize; }
   std::size_t GetMaxMessageSize() const { return m_maxMessageSize; }
@@ -36,4 +40,5 @@ class CMessageFramer {
   std::string m_pending;
   std::size_t m_dropped = 0;
   bool m_overflowed = false;
+  bool m_stopAtNonMessage = false;
 };

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr qint64 kReadPiece = 65536;
+constexpr qint64 kReadBufferBytes = 4 * kReadPiece;
 constexpr std::uint32_t kNoConnectionError = 0x101;
 constexpr int kListenBacklog = 128;
 
@@ -69,6 +70,9 @@ CConnectionSocket::CConnectionSocket(CSocketManager* owner, std::unique_ptr<QTcp
   // A peer that vanished without closing is noticed eventually.
   m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
   m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  // Bytes not read yet stay with the system (its flow control slows the
+  // peer down) instead of piling up in the socket's own buffer.
+  m_socket->setReadBufferSize(kReadBufferBytes);
   QObject::connect(m_socket.get(), &QTcpSocket::readyRead, this, [this] { OnReadyRead(); });
   QObject::connect(m_socket.get(), &QTcpSocket::disconnected, this, [this] { OnPeerGone(); });
   QObject::connect(m_socket.get(), &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {

@@ -56,6 +56,7 @@ class CConnectionSocket : public QObject, public CConnection {
   std::string GetPeerAddress() const override;
   bool IsLoopback() const override;
   void SetMaxMessageSize(std::size_t bytes) override { m_framer.SetMaxMessageSize(bytes); }
+  void SetCloseOnNonMessage(bool close) override { m_framer.SetStopAtNonMessage(close); }
 
   // Cuts the tie to the owner: no more notifications (the owner is going away).
   void Detach();

@@ -24,12 +24,11 @@ int main(int argc, char** argv) {
       DecideConsoleStart(lock.GetState(), PostShowToRecordedConsole, std::chrono::milliseconds(5000));
   if (start != ConsoleStart::Run) return 0;
 
-  // SIGTERM and SIGINT end the console as a quit request does: the window
-  // closes, the tray icon and the bus socket go; every loop ends, also
-  // those of dialogs still open.
-  QObject signalContext;
-  platform::OnTerminationSignals(&signalContext, [] { QCoreApplication::exit(0); });
   CAdminDeskDlg window(app);
+  // SIGTERM and SIGINT end the console as a quit request does: the window
+  // closes, the tray icon and the bus socket go; every wait ends, and so do
+  // the dialogs still open.
+  platform::OnTerminationSignals(&window, [&window] { window.EndConsoleNow(); });
   window.DoModal();
   return 0;
 }

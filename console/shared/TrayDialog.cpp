@@ -88,9 +88,25 @@ bool CTrayDialog::SetTrayMenu(std::uint32_t menuId) {
     items = it->second;
   }
   m_trayMenu = MakePopupMenu(items, *this);
+  MarkDefaultMenuItem();
   // Desktops whose tray draws the menu itself need it given to the icon.
   m_tray->SetContextMenu(m_trayMenu.get());
   return true;
+}
+
+void CTrayDialog::SetDefaultMenuItem(unsigned position) {
+  m_nDefaultMenuItem = position;
+  MarkDefaultMenuItem();
+}
+
+void CTrayDialog::MarkDefaultMenuItem() {
+  // Before the menu is ever shown: its width is measured with the default
+  // item in bold, so no text is cut.
+  if (!m_trayMenu) return;
+  const QList<QAction*> actions = m_trayMenu->actions();
+  m_trayMenu->setDefaultAction(m_nDefaultMenuItem < static_cast<unsigned>(actions.size())
+                                   ? actions[static_cast<int>(m_nDefaultMenuItem)]
+                                   : nullptr);
 }
 
 void CTrayDialog::OnTrayLButtonDown(QPoint /*position*/) {}
@@ -98,11 +114,8 @@ void CTrayDialog::OnTrayLButtonDown(QPoint /*position*/) {}
 void CTrayDialog::OnTrayDblClk(QPoint /*position*/) { RestoreFromTray(); }
 
 void CTrayDialog::OnTrayContextMenu(QPoint position) {
-  if (!m_trayMenu) return;
-  const QList<QAction*> actions = m_trayMenu->actions();
-  if (m_nDefaultMenuItem < static_cast<unsigned>(actions.size()))
-    m_trayMenu->setDefaultAction(actions[static_cast<int>(m_nDefaultMenuItem)]);
-  // The icon may have opened the same menu already; this only places it.
+  // The icon may have opened the same menu already; it stays where it is.
+  if (!m_trayMenu || m_trayMenu->isVisible()) return;
   m_trayMenu->popup(position);
 }
 

@@ -89,8 +89,9 @@ class CTrayDialog : public platform::CDialog {
   void RetireMenu(std::unique_ptr<QMenu> menu);
   // The popup menu (null without one); its commands reach OnCommand(id).
   QMenu* GetTrayMenu() const { return m_trayMenu.get(); }
-  // The position of the menu's default item (shown in bold; 0 unless set).
-  void SetDefaultMenuItem(unsigned position) { m_nDefaultMenuItem = position; }
+  // The position of the menu's default item (shown in bold, from the first
+  // time the menu shows; 0 unless set).
+  void SetDefaultMenuItem(unsigned position);
 
   // The minimise-to-tray switch (on after construction).
   bool GetMinimizeToTray() const { return m_state.GetMinimizeToTray(); }
@@ -100,7 +101,8 @@ class CTrayDialog : public platform::CDialog {
 
   // Mouse operations on the icon, with the cursor position in screen
   // coordinates. Here: the double click restores (RestoreFromTray), the
-  // context menu opens the popup menu; the others do nothing.
+  // context menu opens the popup menu (unless the icon opened it already);
+  // the others do nothing.
   virtual void OnTrayLButtonDown(QPoint position);
   virtual void OnTrayDblClk(QPoint position);
   virtual void OnTrayContextMenu(QPoint position);
@@ -132,6 +134,8 @@ class CTrayDialog : public platform::CDialog {
   void ApplyTrayAction(CTrayState::WindowAction action);
 
  private:
+  void MarkDefaultMenuItem();
+
   std::unique_ptr<platform::ITrayIcon> m_tray;
   CTrayState m_state;
   std::unique_ptr<QMenu> m_trayMenu;

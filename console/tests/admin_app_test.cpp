@@ -121,6 +121,32 @@ TEST(AdminDeskModelTexts, ControlsTitleTrayAndLanguageSwitch) {
   EXPECT_EQ(model.InitialTitle(), "Administration KELMORAD 2012 Intranet Server");
 }
 
+TEST(AdminDeskModelTexts, TheAboutBoxNamesTheServersVersion) {
+  ConsoleEnvironment env("about");
+  CAdminDeskModel model(env.app, env.view, console_test::FastTimings());
+  EXPECT_EQ(model.AboutCaption(), "Info KELMORAD Server");
+  // Before the login: the product and the version of DictHost.xml (none: 5.02).
+  EXPECT_EQ(model.AboutProduct(), "KELMORAD 2012");
+  EXPECT_EQ(model.AboutVersion(), "Version 5.02");
+  struct Case {
+    std::string reply;
+    const char* product;
+    const char* version;
+  };
+  const Case cases[] = {
+      {console_test::SysLoginReply("KELMORAD 2012 Netzwerk V. 6.10|KELMORAD 2012 Network V. 6.10"),
+       "KELMORAD 2012 Netzwerk V. 6.10", "Version 6.10"},
+      {console_test::SysLoginReply("KELMORAD Network Dictionary Server V. 2012"),
+       "KELMORAD Network Dictionary Server V. 2012", "Version 2012"},
+      {console_test::SysLoginReply("KELMORAD Server"), "KELMORAD Server", "Version 5.02"},
+  };
+  for (const Case& c : cases) {
+    model.OnMessage(nullptr, c.reply);
+    EXPECT_EQ(model.AboutProduct(), c.product);
+    EXPECT_EQ(model.AboutVersion(), c.version);
+  }
+}
+
 TEST(AdminDeskModelTexts, WindowRecordsAndPosition) {
   ConsoleEnvironment env("records");
   CAdminDeskModel model(env.app, env.view, console_test::FastTimings());
@@ -157,6 +183,20 @@ TEST(AdminDeskModelTexts, SpecialCharacterReplacementAsksBeforeSwitchingOn) {
   EXPECT_FALSE(model.OnReplaceCompTexts(false));  // no question
   EXPECT_EQ(env.view.messages.size(), 2u);
   EXPECT_EQ(stored.ReadDWord(7), 0u);
+}
+
+TEST(AdminDeskModelTexts, ASpecialCharacterSettingThatCannotBeStoredIsNotShown) {
+  ConsoleEnvironment env("replacefail", "EN");
+  CAdminDeskModel model(env.app, env.view, console_test::FastTimings());
+  // A machine hive that cannot be opened.
+  const std::filesystem::path hive = env.Folder() / "registry" / "machine.registry";
+  std::filesystem::remove(hive);
+  std::filesystem::create_directories(hive);
+  env.view.answers = {IDYES};
+  EXPECT_FALSE(model.OnReplaceCompTexts(true));  // the box goes back to what is stored
+  ASSERT_EQ(env.view.errors.size(), 1u);
+  EXPECT_EQ(env.view.errors[0].message, env.app.Text(console::IDS_REPLACE_WRITE_FAILED));
+  EXPECT_FALSE(model.ReadReplaceCompTexts());
 }
 
 TEST(AdminDeskModelTexts, TheErrorDialogShowsTheContactAndTheUpdatePage) {
@@ -241,8 +281,73 @@ TEST(AdminConnectionModel, DefaultsRememberedValuesAndTheCheck) {
 TEST(AdminWebOfficeModel, TheProposedAddress) {
   EXPECT_EQ(CAdminWebOfficeModel::DefaultAddress(
                 "<xml><connection><type port=\"1\" server=\"intranet01\">s</type></connection></xml>"),
-            "intranet01/Kelmorad2012");
+            "http://intranet01/Kelmorad2012");
+  EXPECT_EQ(CAdminWebOfficeModel::DefaultAddress(
+                "<xml><connection><type port=\"1\" server=\"HTTPS://intra\">s</type></connection></xml>"),
+            "HTTPS://intra/Kelmorad2012");
   EXPECT_EQ(CAdminWebOfficeModel::DefaultAddress("<xml></xml>"), "");
+  // What is proposed passes the check.
+  EXPECT_EQ(CAdminWebOfficeModel::CheckAddress("http://intranet01/Kelmorad2012").problem,
+            CAdminWebOfficeModel::AddressProblem::None);
+}
+
+TEST(AdminWebOfficeModel, OnlyAnAddressTheInstallerCanCarryPasses) {
+  console::RegisterConsoleStrings();  // the program's application object does this
+  using Problem = CAdminWebOfficeModel::AddressProblem;
+  struct Case {
+    std::string address;
+    Problem problem;
+    char character;
+  };
+  const std::size_t most = CAdminWebOfficeModel::MaxAddressLength();
+  const std::string longest = "http://intranet/" + std::string(most - 16, 'k');
+  const Case cases[] = {
+      {"http://intranet01/Kelmorad2012", Problem::None, 0},
+      {"https://intranet.example.org:8443/Kelmorad2012", Problem::None, 0},
+      {"HTTP://10.0.0.5", Problem::None, 0},
+      {"http://[fe80::1]:81/K", Problem::None, 0},
+      {"http://intra/Kelm%20rad/~x_y-z.(1)", Problem::None, 0},
+      {longest, Problem::None, 0},
+      {longest + "k", Problem::TooLong, 0},
+      {"", Problem::NoScheme, 0},
+      {"intranet01/Kelmorad2012", Problem::NoScheme, 0},
+      {"ftp://intranet01/Kelmorad2012", Problem::NoScheme, 0},
+      {"http:/intranet01", Problem::NoScheme, 0},
+      {"http://", Problem::NoHost, 0},
+      {"http:///Kelmorad2012", Problem::NoHost, 0},
+      {"http://intra:0/K", Problem::NoHost, 0},
+      {"http://intra:65536/K", Problem::NoHost, 0},
+      {"http://intra:/K", Problem::NoHost, 0},
+      {"http://user@intra/K", Problem::NoHost, 0},
+      {"http://.intra/K", Problem::NoHost, 0},
+      {"http://[fe80::1/K", Problem::NoHost, 0},
+      {"http://intra net/K", Problem::BadCharacter, ' '},
+      {"http://intra/K\"><b>", Problem::BadCharacter, '"'},
+      {"http://intra/K?x=1", Problem::BadCharacter, '?'},
+      {"http://intra/K#top", Problem::BadCharacter, '#'},
+      {"http://intra/K[1]", Problem::BadCharacter, '['},
+      {"http://intra\\K", Problem::BadCharacter, '\\'},
+      {"http://intra/K%2", Problem::BadCharacter, '%'},
+      {"http://intra/K%zz", Problem::BadCharacter, '%'},
+      {"http://intra/K\tx", Problem::BadCharacter, '\t'},
+      {"http://intra/M\xFCnchen", Problem::BadCharacter, '\xFC'},
+  };
+  for (const Case& c : cases) {
+    const CAdminWebOfficeModel::AddressCheck check = CAdminWebOfficeModel::CheckAddress(c.address);
+    EXPECT_EQ(check.problem, c.problem) << c.address;
+    EXPECT_EQ(check.character, c.character) << c.address;
+    EXPECT_EQ(CAdminWebOfficeModel::AddressMessage(c.address, "EN").empty(), c.problem == Problem::None) << c.address;
+  }
+  EXPECT_EQ(CAdminWebOfficeModel::AddressMessage("intra/K", "EN"),
+            "The address \"intra/K\" cannot be written into Quick Search: it does not begin with http:// or "
+            "https://.\n\nPlease enter the full address of the intranet pages, for example "
+            "http://intranet01/Kelmorad2012.");
+  EXPECT_NE(CAdminWebOfficeModel::AddressMessage("http://a b", "DE").find("das Zeichen \" \" (Leerzeichen)"),
+            std::string::npos);
+  EXPECT_NE(CAdminWebOfficeModel::AddressMessage("http://a<b", "EN").find("the character \"<\""), std::string::npos);
+  EXPECT_NE(CAdminWebOfficeModel::AddressMessage("http://a\tb", "EN").find("the character 0x09"), std::string::npos);
+  EXPECT_NE(CAdminWebOfficeModel::AddressMessage(longest + "k", "EN").find("longer than 102 characters"),
+            std::string::npos);
 }
 
 // A patcher that records what it was asked.

@@ -4,10 +4,20 @@
 // at reconnect) and the numbering, pushes and reconnects.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 
+#include <QTimer>
+
+#include "client/shared/ImportReaders.h"
+#include "console/AdminDialogs.h"
 #include "console/ConsoleStrings.h"
+#include "console/LoginToken.h"
 #include "console/tests/console_support.h"
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
@@ -78,8 +88,16 @@ TEST_F(AdminSessionTest, NoLoginReplyEndsTheStart) {
   m_model->Start();
   EXPECT_FALSE(m_model->IsReady());
   EXPECT_EQ(m_env->view.connecting, (std::vector<bool>{true, false}));
+  // The server took the connection but not the login: the token was refused.
+  EXPECT_EQ(m_model->GetLoginFailure(), CAdminDeskModel::LoginFailure::TokenRefused);
   ASSERT_EQ(m_env->view.errors.size(), 1u);
-  EXPECT_EQ(m_env->view.errors[0].message, Text(console::IDS_NO_CONNECTION));
+  EXPECT_EQ(m_env->view.errors[0].message, m_model->LoginFailureText());
+  EXPECT_EQ(m_env->view.errors[0].message.rfind("Der KELMORAD Server auf Port " + std::to_string(m_host->Port()) +
+                                                    " hat den Verwaltungsschl\xFCssel " +
+                                                    AdminTokenPath(m_env->Folder()).string() + " nicht angenommen.",
+                                                0),
+            0u)
+      << m_env->view.errors[0].message;
   EXPECT_EQ(m_env->view.errors[0].title, "Fehler");
   EXPECT_EQ(m_env->view.ended, 1);
 }
@@ -96,30 +114,136 @@ TEST_F(AdminSessionTest, ARefusedConnectionAtStartEndsTheConsole) {
   EXPECT_EQ(m_env->view.ended, 1);
 }
 
-TEST_F(AdminSessionTest, WithoutAReadableAdministrationTokenTheConsoleCannotLogIn) {
+TEST_F(AdminSessionTest, WithoutAReadableAdministrationTokenTheConsoleSaysWhatIsWrong) {
   const std::filesystem::path file = AdminTokenPath(m_env->Folder());
-  // Missing, unreadable (a folder in its place) and damaged token files.
-  const std::function<void()> spoil[] = {
-      [&] { std::filesystem::remove(file); },
-      [&] {
-        std::filesystem::remove(file);
-        std::filesystem::create_directory(file);
-      },
-      [&] {
-        std::filesystem::remove_all(file);
-        std::ofstream(file, std::ios::binary) << "not a token";
-      },
+  using Failure = CAdminDeskModel::LoginFailure;
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    Failure failure;
+    const char* begins;  // of the English message, after the port
   };
-  for (const auto& apply : spoil) {
-    apply();
+  const Case cases[] = {
+      {"missing",
+       [&] { std::filesystem::remove_all(file); },
+       Failure::TokenMissing,
+       "), but its administration token "},
+      {"a folder",
+       [&] {
+         std::filesystem::remove_all(file);
+         std::filesystem::create_directory(file);
+       },
+       Failure::TokenInvalid, "), but its administration token "},
+      {"damaged",
+       [&] {
+         std::filesystem::remove_all(file);
+         std::ofstream(file, std::ios::binary) << "not a token";
+       },
+       Failure::TokenInvalid, "), but its administration token "},
+  };
+  m_env->app.SetLanguage("EN");
+  for (const Case& c : cases) {
+    c.spoil();
     CAdminDeskModel model(m_env->app, m_env->view, console_test::FastTimings());
     m_env->view.errors.clear();
     model.Start();
-    EXPECT_FALSE(model.IsReady());
-    ASSERT_EQ(m_env->view.errors.size(), 1u);
-    EXPECT_EQ(m_env->view.errors[0].message, Text(console::IDS_NO_CONNECTION));
-    EXPECT_EQ(m_host->CountReceived("syslogin"), 0);
+    EXPECT_FALSE(model.IsReady()) << c.name;
+    EXPECT_EQ(model.GetLoginFailure(), c.failure) << c.name;
+    ASSERT_EQ(m_env->view.errors.size(), 1u) << c.name;
+    const std::string& told = m_env->view.errors[0].message;
+    const std::string start =
+        "The KELMORAD server is running (port " + std::to_string(m_host->Port()) + c.begins + file.string();
+    EXPECT_EQ(told.rfind(start, 0), 0u) << c.name << ": " << told;
+    EXPECT_NE(told.find("restart the server"), std::string::npos) << c.name << ": " << told;
+    EXPECT_EQ(m_host->CountReceived("syslogin"), 0) << c.name;
   }
+  // Without a token and without a server, the server is what is missing.
+  std::filesystem::remove_all(file);
+  m_host->StopListening();
+  CAdminDeskModel model(m_env->app, m_env->view, console_test::FastTimings());
+  m_env->view.errors.clear();
+  model.Start();
+  EXPECT_EQ(model.GetLoginFailure(), Failure::NoServer);
+  ASSERT_EQ(m_env->view.errors.size(), 1u);
+  EXPECT_EQ(m_env->view.errors[0].message, Text(console::IDS_NO_CONNECTION));
+}
+
+TEST(LoginToken, AFileThisUserMayNotReadIsToldAsSuch) {
+  ConsoleEnvironment env("token-rights");
+  const std::filesystem::path folder = env.Folder();
+  ASSERT_EQ(CLoginToken::Read(folder).state, CLoginToken::State::Ok);
+  ASSERT_EQ(CLoginToken::Read(folder).token, console_test::kTestAdminToken);
+  // As the server writes it: for its account and its group only.
+  std::filesystem::permissions(AdminTokenPath(folder),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_read,
+                               std::filesystem::perm_options::replace);
+  // Read as a user without the right: root reads in a child that becomes
+  // "nobody"; others take the right away from themselves.
+  int state = -1;
+  if (::geteuid() == 0) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      char result = 'x';
+      if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+        result = static_cast<char>('0' + static_cast<int>(CLoginToken::Read(folder).state));
+      }
+      (void)!::write(fds[1], &result, 1);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    char result = 0;
+    ASSERT_EQ(::read(fds[0], &result, 1), 1);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_NE(result, 'x');
+    state = result - '0';
+  } else {
+    std::filesystem::permissions(AdminTokenPath(folder), std::filesystem::perms::none);
+    const CLoginToken read = CLoginToken::Read(folder);
+    state = static_cast<int>(read.state);
+    EXPECT_FALSE(read.reason.empty());
+  }
+  EXPECT_EQ(state, static_cast<int>(CLoginToken::State::Unreadable));
+}
+
+// A model whose token file this user may not read.
+class NoRightToTheToken : public CAdminDeskModel {
+ public:
+  using CAdminDeskModel::CAdminDeskModel;
+
+ protected:
+  CLoginToken ReadLoginToken() const override {
+    CLoginToken token;
+    token.state = CLoginToken::State::Unreadable;
+    token.path = "/opt/Kelmorad2012/Server/run/AdminToken";
+    token.reason = "Permission denied";
+    return token;
+  }
+};
+
+TEST_F(AdminSessionTest, AnUnreadableTokenIsToldWithWhatToDo) {
+  m_env->app.SetLanguage("EN");
+  NoRightToTheToken model(m_env->app, m_env->view, console_test::FastTimings());
+  model.Start();
+  EXPECT_FALSE(model.IsReady());
+  ASSERT_EQ(model.GetLoginFailure(), CAdminDeskModel::LoginFailure::TokenUnreadable);
+  ASSERT_EQ(m_env->view.errors.size(), 1u);
+  const std::string& told = m_env->view.errors[0].message;
+  EXPECT_EQ(told.rfind("The KELMORAD server is running (port " + std::to_string(m_host->Port()) +
+                           "), but this console may not read its administration token "
+                           "/opt/Kelmorad2012/Server/run/AdminToken (Permission denied).",
+                       0),
+            0u)
+      << told;
+  EXPECT_NE(told.find("group \"kelmorad\""), std::string::npos) << told;
+  EXPECT_NE(told.find("as root: usermod -aG kelmorad "), std::string::npos) << told;
+  EXPECT_EQ(m_host->CountReceived("syslogin"), 0);
+  EXPECT_EQ(m_env->view.ended, 1);
 }
 
 TEST_F(AdminSessionTest, AMinimisedStartWaitsThenHidesToTheTray) {
@@ -227,8 +351,22 @@ TEST_F(AdminSessionTest, AFailedImportIsAlwaysToldWithTheServersReasons) {
   };
   EXPECT_FALSE(m_model->BuildWebOfficeSetup("http://intranet/Kelmorad2012"));
   ASSERT_EQ(m_env->view.errors.size(), 3u);
-  EXPECT_EQ(m_env->view.errors[2].message, "Das Erzeugen der Schnellsuche ist fehlgeschlagen!");
+  EXPECT_EQ(m_env->view.errors[2].message,
+            "Das Erzeugen der Schnellsuche ist fehlgeschlagen!\n\n" + Text(console::IDS_WEBSETUP_NO_REASON));
   EXPECT_TRUE(m_env->view.messages.empty());
+  // A reason the server names stands in the same message.
+  m_host->reply = [](const std::string& request) -> std::vector<std::string> {
+    return {Confirmation(SessionOf(request), false, "Kein Zielordner|No target folder", -1)};
+  };
+  EXPECT_FALSE(m_model->BuildWebOfficeSetup("http://intranet/Kelmorad2012"));
+  ASSERT_EQ(m_env->view.errors.size(), 4u);
+  EXPECT_EQ(m_env->view.errors[3].message, "Das Erzeugen der Schnellsuche ist fehlgeschlagen!\n\nKein Zielordner");
+  // An address the installer cannot carry is not sent at all.
+  const int sent = m_host->CountReceived("buildwebofficesetup");
+  EXPECT_FALSE(m_model->BuildWebOfficeSetup("intranet/Kelmorad2012"));
+  ASSERT_EQ(m_env->view.errors.size(), 5u);
+  EXPECT_EQ(m_env->view.errors[4].message, CAdminWebOfficeModel::AddressMessage("intranet/Kelmorad2012", "DE"));
+  EXPECT_EQ(m_host->CountReceived("buildwebofficesetup"), sent);
 
   m_host->reply = console_test::DefaultReply;
   EXPECT_TRUE(m_model->ImportUserWords(BuildInsertItems({{"Haus", "", "house", ""}})));
@@ -238,7 +376,7 @@ TEST_F(AdminSessionTest, AFailedImportIsAlwaysToldWithTheServersReasons) {
   EXPECT_EQ(m_env->view.messages[0].icon, MessageIcon::Exclamation);
   const std::string last = m_host->Received().back();
   EXPECT_EQ(last,
-            "<xml><session>2</session><command type=\"system\" task=\"importuserwords\"><userword "
+            "<xml><session>3</session><command type=\"system\" task=\"importuserwords\"><userword "
             "type=\"insert\"><word>48617573</word><cat></cat><word2>686F757365</word2><cat2></cat2></userword>"
             "</command></xml>");
   EXPECT_TRUE(m_model->BuildWebOfficeSetup("http://intra/K"));
@@ -316,6 +454,91 @@ TEST_F(AdminSessionTest, AnErrorPushIsShownAfterTheWaitItArrivedIn) {
   ASSERT_TRUE(WaitFor([&] { return m_env->view.errors.size() == 1; }));
   EXPECT_EQ(m_env->view.errors[0].message, "Fehler beim Laden|Load error");
   EXPECT_EQ(m_env->view.errors[0].title, "Fehler");
+}
+
+// A view whose error dialog is modal, as the window's: it runs the event
+// loop until the test lets it close.
+class ModalErrorView : public console_test::RecordingView {
+ public:
+  void ShowError(const CAdminErrorInfo& info) override {
+    RecordingView::ShowError(info);
+    ++depth;
+    maxDepth = std::max(maxDepth, depth);
+    if (whileShown) whileShown();
+    --depth;
+  }
+  std::function<void()> whileShown;
+  int depth = 0;
+  int maxDepth = 0;
+};
+
+TEST_F(AdminSessionTest, AStormOfErrorPushesShowsOneAtATimeFromABoundedQueue) {
+  ModalErrorView view;
+  CAdminDeskModel model(m_env->app, view, console_test::FastTimings());
+  model.Start();
+  ASSERT_TRUE(model.IsReady());
+  constexpr int kPushes = 100;
+  bool first = true;
+  view.whileShown = [&] {
+    if (!first) return;
+    first = false;
+    // The first is on screen while the storm comes.
+    for (int i = 1; i < kPushes; ++i)
+      m_host->Push("<xml><system type=\"error\">" + HexEncode("Fehler " + std::to_string(i)) + "</system></xml>");
+    // The same text twice waits only once.
+    m_host->Push("<xml><system type=\"error\">" + HexEncode("Fehler 1") + "</system></xml>");
+    ASSERT_TRUE(WaitFor([&] {
+      return model.QueuedErrorCount() == CAdminDeskModel::kMaxQueuedErrors &&
+             model.DroppedErrorCount() == kPushes - 1 - CAdminDeskModel::kMaxQueuedErrors;
+    }));
+  };
+  m_host->Push("<xml><system type=\"error\">" + HexEncode("Fehler 0") + "</system></xml>");
+  const std::size_t expected = 1 + CAdminDeskModel::kMaxQueuedErrors + 1;
+  ASSERT_TRUE(WaitFor([&] { return view.errors.size() == expected; }));
+  EXPECT_EQ(view.maxDepth, 1);
+  EXPECT_EQ(view.errors[0].message, "Fehler 0");
+  EXPECT_EQ(view.errors[1].message, "Fehler 1");
+  EXPECT_EQ(view.errors[CAdminDeskModel::kMaxQueuedErrors].message,
+            "Fehler " + std::to_string(CAdminDeskModel::kMaxQueuedErrors));
+  EXPECT_EQ(view.errors.back().message.rfind(std::to_string(kPushes - 1 - CAdminDeskModel::kMaxQueuedErrors) +
+                                                 " weitere Fehlermeldungen des Servers",
+                                             0),
+            0u)
+      << view.errors.back().message;
+  for (int i = 0; i < 5; ++i) WaitFor([] { return false; }, std::chrono::milliseconds(20));
+  EXPECT_EQ(view.errors.size(), expected);
+  EXPECT_EQ(model.QueuedErrorCount() + model.DroppedErrorCount(), 0u);
+}
+
+TEST_F(AdminSessionTest, AMessageThatIsNoXmlEndsTheConnectionAndTheConsoleConnectsAgain) {
+  StartLoggedIn();
+  m_host->Push("\x01\xFF not the server's protocol <<<");
+  ASSERT_TRUE(WaitFor([&] { return m_model->IsReconnecting() || !m_model->IsConnected(); }));
+  ASSERT_TRUE(WaitFor([&] { return m_host->CountReceived("syslogin") == 2 && m_model->IsConnected(); }));
+  EXPECT_TRUE(m_model->IsLoggedIn());
+  EXPECT_TRUE(m_env->view.errors.empty());
+  EXPECT_EQ(m_env->view.ended, 0);
+}
+
+TEST_F(AdminSessionTest, ShutdownEndsAWaitAndNothingIsShownAfterwards) {
+  // A wait that would outlast the test by far unless the shutdown ends it.
+  CAdminDeskTimings timings = console_test::FastTimings();
+  timings.confirmationWait = std::chrono::minutes(10);
+  CAdminDeskModel model(m_env->app, m_env->view, timings);
+  model.Start();
+  ASSERT_TRUE(model.IsReady());
+  m_host->reply = [](const std::string&) { return std::vector<std::string>{}; };
+  QTimer::singleShot(50, [&] {
+    m_host->Push("<xml><system type=\"error\">" + HexEncode("Fehler") + "</system></xml>");
+    model.Shutdown();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(model.ImportUserWords(BuildInsertItems({{"Haus", "", "house", ""}})));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(5));
+  for (int i = 0; i < 5; ++i) WaitFor([] { return false; }, std::chrono::milliseconds(20));
+  EXPECT_EQ(m_env->view.ended, 1);
+  EXPECT_TRUE(m_env->view.errors.empty());
+  EXPECT_TRUE(m_env->view.messages.empty());
 }
 
 TEST_F(AdminSessionTest, AShutdownNoticeLeadsToAReconnectAndANewLogin) {

@@ -6,13 +6,24 @@
 // the server; a quit request by title ends the console.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "console/AdminDeskApp.h"
+#include "console/tests/console_support.h"
 #include "console/tests/program_support.h"
+#include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
 #include "platform/ui/MessageBus.h"
 #include "server/DictServer.h"
@@ -149,6 +160,177 @@ TEST_F(AdminDeskProgram, AClickOnTheSwitchReachesTheServerAndAQuitRequestEndsThe
   EXPECT_GE(platform::CMessageBus::Instance().PostQuitToWindows("Administration "), 1);
   EXPECT_EQ(console.WaitExit(milliseconds(15000)), std::optional<int>(0));
   EXPECT_TRUE(VisibleConsoleWindows().empty());
+}
+
+// A hostile "server" on loopback, run by the test in a thread of its own:
+// it takes each connection, answers the login and then sends without pause,
+// either a storm of error and switch pushes or messages that are no XML at
+// all, until the peer stops reading or the test ends.
+class HostilePeer {
+ public:
+  enum class Mode { PushStorm, Garbage };
+
+  explicit HostilePeer(Mode mode) : m_mode(mode) {
+    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listen, 8) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~HostilePeer() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    if (m_listen >= 0) ::close(m_listen);
+  }
+  int Port() const { return m_port; }
+  int Logins() const { return m_logins; }
+  // Connections the console ended while the flood went on.
+  int DroppedByPeer() const { return m_dropped; }
+
+ private:
+  void Run() {
+    while (!m_stop) {
+      pollfd p{m_listen, POLLIN, 0};
+      if (::poll(&p, 1, 100) != 1) continue;
+      const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      Serve(fd);
+      ::close(fd);
+    }
+  }
+  // False when the peer is gone or the test ends.
+  bool SendAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      if (m_stop) return false;
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, 100) != 1) continue;
+      if ((p.revents & (POLLERR | POLLHUP)) != 0) return false;
+      const ssize_t sent = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (sent <= 0) return false;
+      done += static_cast<std::size_t>(sent);
+    }
+    return true;
+  }
+  void Serve(int fd) {
+    // The login (any token): answered as a server would.
+    std::string request;
+    while (request.find('\0') == std::string::npos && !m_stop) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 100) != 1) continue;
+      char buffer[4096];
+      const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+      if (got <= 0) return;
+      request.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (m_stop || !SendAll(fd, console_test::SysLoginReply() + std::string(1, '\0'))) return;
+    ++m_logins;
+    for (std::uint64_t n = 0; !m_stop; ++n) {
+      std::string batch;
+      for (int i = 0; i < 64; ++i, ++n) {
+        if (m_mode == Mode::PushStorm) {
+          const std::string text = "Fehler " + std::to_string(n) + "|Error " + std::to_string(n);
+          batch += "<xml><system type=\"error\">" + HexEncode(text) + "</system></xml>";
+          batch += '\0';
+          batch += "<xml><system type=\"userdict\" enabled=\"" + std::to_string(n % 2) + "\"></system></xml>";
+          batch += '\0';
+        } else {
+          batch += "\x01\xFF not the server's protocol <<<";
+          batch += '\0';
+        }
+      }
+      if (!SendAll(fd, batch)) {
+        if (!m_stop) ++m_dropped;
+        return;
+      }
+    }
+  }
+
+  Mode m_mode;
+  int m_listen = -1;
+  int m_port = 0;
+  std::thread m_thread;
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_logins{0};
+  std::atomic<int> m_dropped{0};
+};
+
+class AdminDeskAgainstAHostilePeer : public AdminDeskProgram {
+ protected:
+  // A console folder of its own, whose DictHost.xml names the peer's port.
+  ChildProcess& StartConsoleFor(const HostilePeer& peer) {
+    const fs::path folder = m_folder->Path() / "hostile";
+    fs::create_directories(folder / "run");
+    std::ofstream(folder / "DictHost.xml") << "<xml>\r\n<connection><type port=\"" << peer.Port()
+                                            << "\" server=\"localhost\">socket</type></connection>\r\n</xml>\r\n";
+    std::ofstream(folder / "run" / "AdminToken") << std::string(64, 'a') << "\n";
+    std::error_code ec;
+    fs::create_hard_link(KELMORAD_ADMINDESK, folder / "AdminDesk", ec);
+    if (ec) fs::copy_file(KELMORAD_ADMINDESK, folder / "AdminDesk");
+    m_consoles.push_back(std::make_unique<ChildProcess>((folder / "AdminDesk").string(), std::vector<std::string>{},
+                                                        m_env));
+    return *m_consoles.back();
+  }
+  // The console's error dialogs on screen (X window ids).
+  std::vector<std::string> ErrorDialogs() {
+    const auto result = RunAndCapture("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Fehler$"}, m_env,
+                                      milliseconds(10000));
+    std::vector<std::string> ids;
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) ids.push_back(line);
+    return ids;
+  }
+  std::size_t VisibleErrorDialogs() { return ErrorDialogs().size(); }
+};
+
+TEST_F(AdminDeskAgainstAHostilePeer, AStormOfPushesShowsOneErrorAtATimeAndSigtermEndsTheConsole) {
+  HostilePeer peer(HostilePeer::Mode::PushStorm);
+  ASSERT_GT(peer.Port(), 0);
+  ChildProcess& console = StartConsoleFor(peer);
+  ASSERT_TRUE(PollUntil([&] { return peer.Logins() > 0; }, milliseconds(40000)));
+  ASSERT_TRUE(PollUntil([&] { return VisibleErrorDialogs() == 1; }, milliseconds(20000)));
+  // While the storm goes on, never more than the one dialog.
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_LE(VisibleErrorDialogs(), 1u);
+    ASSERT_TRUE(console.Running());
+  }
+  // The administrator closes it; the next one takes its place, alone again.
+  const std::vector<std::string> before = ErrorDialogs();
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(RunAndCapture("/usr/bin/xdotool", {"windowfocus", "--sync", before[0]}, m_env).exitCode,
+            std::optional<int>(0));
+  EXPECT_EQ(RunAndCapture("/usr/bin/xdotool", {"key", "Return"}, m_env).exitCode, std::optional<int>(0));
+  std::vector<std::string> after;
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        after = ErrorDialogs();
+        return after.size() == 1 && after[0] != before[0];
+      },
+      milliseconds(10000)));
+  EXPECT_LE(VisibleErrorDialogs(), 1u);
+  // SIGTERM ends it at once, dialog and storm notwithstanding.
+  EXPECT_EQ(console.Stop(milliseconds(15000)), std::optional<int>(0));
+  EXPECT_EQ(VisibleErrorDialogs(), 0u);
+}
+
+TEST_F(AdminDeskAgainstAHostilePeer, AStreamOfBrokenMessagesEndsTheConnectionAndSigtermTheConsole) {
+  HostilePeer peer(HostilePeer::Mode::Garbage);
+  ASSERT_GT(peer.Port(), 0);
+  ChildProcess& console = StartConsoleFor(peer);
+  ASSERT_TRUE(PollUntil([&] { return peer.Logins() > 0; }, milliseconds(40000)));
+  // The console stops taking it: it ends the connection (and waits before
+  // it tries again) instead of reading on.
+  EXPECT_TRUE(PollUntil([&] { return peer.DroppedByPeer() > 0; }, milliseconds(15000)));
+  EXPECT_TRUE(console.Running());
+  EXPECT_EQ(VisibleErrorDialogs(), 0u);
+  EXPECT_EQ(console.Stop(milliseconds(15000)), std::optional<int>(0));
 }
 
 }  // namespace

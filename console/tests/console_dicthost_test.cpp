@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "accessor/tests/process_support.h"
+#include "client/shared/ImportReaders.h"
 #include "console/AdminDialogs.h"
 #include "console/ConnectionFile.h"
 #include "console/tests/console_support.h"
@@ -231,18 +232,28 @@ TEST_F(ConsoleWithDictHost, TheQuickSearchInstallerIsWrittenWithTheAddressInItsS
   ASSERT_TRUE(fs::exists(installer));
   EXPECT_EQ(server_test::WebOfficeSetupSlotText(installer), "https://intranet.example.org/Kelmorad2012");
 
-  // An address that does not fit the slot: the server refuses, and the console says so.
+  // An address that does not fit the slot: the console says why and sends nothing.
   EXPECT_FALSE(model.BuildWebOfficeSetup("https://intranet.example.org/" + std::string(80, 'k')));
   ASSERT_EQ(m_console->view.errors.size(), 1u);
-  EXPECT_EQ(m_console->view.errors[0].message, "Creation of Quick Search failed!");
+  EXPECT_NE(m_console->view.errors[0].message.find("longer than 102 characters"), std::string::npos);
   EXPECT_EQ(server_test::WebOfficeSetupSlotText(installer), "https://intranet.example.org/Kelmorad2012");
+
+  // The server cannot write the installer (its folder is a file): the
+  // failure comes with a reason, the server's or that it named none.
+  fs::remove_all(root / "Web");
+  std::ofstream(root / "Web") << "in the way";
+  EXPECT_FALSE(model.BuildWebOfficeSetup("https://intranet.example.org/Kelmorad2012"));
+  ASSERT_EQ(m_console->view.errors.size(), 2u);
+  const std::string& told = m_console->view.errors[1].message;
+  EXPECT_EQ(told.rfind("Creation of Quick Search failed!\n\n", 0), 0u) << told;
+  EXPECT_GT(told.size(), std::string("Creation of Quick Search failed!\n\n").size() + 10) << told;
 }
 
 TEST_F(ConsoleWithDictHost, AnImportLandsInTheServersUserDictionary) {
   CAdminDeskModel& model = *m_console->model;
-  const CImportReadResult csv = ReadCsvImport("Zauberstab;m;magic wand;n\r\nKobold;m;goblin;n\r\n");
-  ASSERT_TRUE(csv.ok);
-  ASSERT_TRUE(model.ImportUserWords(BuildInsertItems(csv.entries)));
+  CImportEntryList csv;
+  ASSERT_TRUE(ParseCsvImport("Zauberstab;m;magic wand;n\r\nKobold;m;goblin;n\r\n", csv).Ok());
+  ASSERT_TRUE(model.ImportUserWords(BuildInsertItems(csv)));
   EXPECT_EQ(m_console->view.messages.back().text, "Words have been successfully imported");
 
   TestClient client;

@@ -336,4 +336,24 @@ TEST(DataHolderProcess, OneDataHolderServesAnInstallation) {
   EXPECT_TRUE(Contains(CallText(holder, "Search", {SearchRequest("GER", "ENG", "Std", "Haus")}), "'house'"));
 }
 
+TEST(DataHolderProcess, StartsAndServesWithALongRuntimeFolder) {
+  Environment env("dh-longrun");
+  const fs::path folder = env.Path() / "prog";
+  ASSERT_TRUE(InstallFixtureHolder(folder));
+  // As a session's folder may be: its sockets' paths pass the 107 bytes an
+  // address holds.
+  const fs::path runtime = env.Path() / "run" / "user-session-folder-of-a-rather-long-name" / std::string(60, 'x');
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  const std::string sockets = ::getenv("XDG_RUNTIME_DIR");
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  {
+    COleDispatchDriver holder;
+    accessor_test::ServerReaper reaper(holder);
+    EXPECT_TRUE(CreateAndInit(holder));
+    EXPECT_TRUE(Contains(CallText(holder, "Search", {SearchRequest("GER", "ENG", "Std", "Haus")}), "'house'"));
+  }
+  ::setenv("XDG_RUNTIME_DIR", sockets.c_str(), 1);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <set>
 #include <string>
@@ -104,6 +105,36 @@ TEST(UserDicFaults, KilledDuringChangesKeepsEveryAcknowledgedWord) {
   // Nothing had to be set aside as damaged.
   for (const auto& entry : fs::directory_iterator(file.parent_path()))
     EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos) << entry.path();
+}
+
+TEST(UserDicFaults, SavesCutShortOfEveryAccountGoWhenTheDataHolderStarts) {
+  Environment env("dh-cut");
+  const fs::path folder = env.Path() / "prog";
+  ASSERT_TRUE(InstallFixtureHolder(folder));
+  const fs::path users = folder / "Users";
+  // What killed data holders left: saves of accounts that may never come
+  // back, beside files that are no such saves.
+  struct Case {
+    fs::path file;
+    bool removed;
+  };
+  const Case cases[] = {
+      {users / "anna" / "GER_ENG" / "Std" / ".userdic.txt.a1B2c3", true},
+      {users / "bob" / "ENG_FRA" / "Std" / ".userdic.txt.Zz9yX8", true},
+      {users / "bob" / "ENG_FRA" / "Std" / ".userdic.txt.damaged-20261217120000.q1w2e3", true},
+      {users / "bob" / "ENG_FRA" / "Std" / "userdic.txt", false},
+      {users / "bob" / "ENG_FRA" / "Std" / ".userdic.txt.abc", false},
+      {users / "bob" / "ENG_FRA" / ".userdic.txt.a1B2c3", false},  // not a dictionary's folder
+      {users / ".userdic.txt.a1B2c3", false},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(c.file.parent_path());
+    std::ofstream(c.file) << "cut";
+  }
+  COleDispatchDriver holder;
+  accessor_test::ServerReaper reaper(holder);
+  ASSERT_TRUE(CreateAndInit(holder));
+  for (const Case& c : cases) EXPECT_EQ(!fs::exists(c.file), c.removed) << c.file;
 }
 
 TEST(UserDicFaults, TwoCallerProcessesChangingOneAccountLoseNothing) {

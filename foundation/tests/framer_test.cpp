@@ -94,6 +94,19 @@ TEST(MessageFramerTest, SizeLimit) {
   }
 }
 
+TEST(MessageFramerTest, TextThatIsNoMessageEndsTheStreamWhenAsked) {
+  CMessageFramer framer(1000);
+  framer.SetStopAtNonMessage(true);
+  std::vector<std::string> messages;
+  EXPECT_TRUE(framer.Feed("<xml>1</xml>\0"s, messages));
+  // Messages before it still count; nothing after it is taken.
+  EXPECT_FALSE(framer.Feed("<xml>2</xml>\0junk\0<xml>3</xml>\0"s, messages));
+  EXPECT_TRUE(framer.HasOverflowed());
+  EXPECT_FALSE(framer.Feed("<xml>4</xml>\0"s, messages));
+  EXPECT_EQ(messages, (std::vector<std::string>{"<xml>1</xml>", "<xml>2</xml>"}));
+  EXPECT_EQ(framer.GetDroppedCount(), 1u);
+}
+
 // A clock the test moves by hand.
 struct FakeClock {
   std::chrono::steady_clock::time_point now{};

@@ -210,6 +210,26 @@ TEST_F(TransportTest, MessageOverTheLimitClosesTheConnection) {
   ASSERT_TRUE(WaitUntil([&] { return m_serverEvents.Count("message") == 2; }));
 }
 
+TEST_F(TransportTest, TextThatIsNoMessageClosesAConnectionOnlyWhereAsked) {
+  auto lenient = RawClient();
+  ASSERT_TRUE(WaitUntil([&] { return m_server->GetConnectionCount() == 1; }));
+  CConnection* first = m_serverEvents.Last("accept");
+  auto strict = RawClient();
+  ASSERT_TRUE(WaitUntil([&] { return m_server->GetConnectionCount() == 2; }));
+  m_serverEvents.Last("accept")->SetCloseOnNonMessage(true);
+  // By default such text is dropped and the connection goes on.
+  WriteRaw(*lenient, "junk\0<xml>1</xml>\0"s);
+  ASSERT_TRUE(WaitUntil([&] { return m_serverEvents.Count("message") == 1; }));
+  // Where asked, it ends the connection; what came before still counts.
+  WriteRaw(*strict, "<xml>2</xml>\0\x01\xFF junk\0<xml>3</xml>\0"s);
+  ASSERT_TRUE(WaitUntil([&] { return m_serverEvents.Count("close") == 1; }));
+  EXPECT_EQ(m_serverEvents.Messages(), (std::vector<std::string>{"<xml>1</xml>", "<xml>2</xml>"}));
+  EXPECT_NE(m_serverEvents.Last("close"), first);
+  EXPECT_TRUE(WaitUntil([&] { return strict->state() == QAbstractSocket::UnconnectedState; }));
+  WriteRaw(*lenient, "<xml>4</xml>\0"s);
+  ASSERT_TRUE(WaitUntil([&] { return m_serverEvents.Count("message") == 3; }));
+}
+
 TEST_F(TransportTest, LargerLimitForOneConnection) {
   m_server->SetMaxMessageSize(1000);
   m_serverEvents.m_onMessage = [](CConnection* c, const std::string&) {

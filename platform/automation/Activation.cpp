@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -137,7 +138,14 @@ HRESULT ConnectClassServer(std::string_view clsid, std::chrono::milliseconds sta
   if (!lock.Locked()) return RPC_E_TIMEOUT;
 
   UniqueFd fd;
-  ConnectResult result = ConnectLocal(socketPath, fd);
+  std::string connectError;
+  ConnectResult result = ConnectLocal(socketPath, fd, &connectError);
+  if (result == ConnectResult::Failed) {
+    // No server could serve there either (a socket path no address can name):
+    // the caller's only hint is this line.
+    std::fprintf(stderr, "automation: %s\n", connectError.c_str());
+    return CO_E_SERVER_EXEC_FAILURE;
+  }
   if (result == ConnectResult::NoListener) {
     pid_t pid = -1;
     const auto state = SpawnServer(program.string(), pid);

@@ -89,37 +89,70 @@ bool CheckSocketPeer(int fd, pid_t* pid) {
   return PeerUidAllowed(cred.uid, ::geteuid());
 }
 
-bool MakeAddress(const std::filesystem::path& path, sockaddr_un& address) {
-  std::memset(&address, 0, sizeof address);
-  address.sun_family = AF_UNIX;
+bool CLocalAddress::Set(const std::filesystem::path& path, std::string& error) {
+  m_folder.Reset();
+  std::memset(&m_address, 0, sizeof m_address);
+  m_address.sun_family = AF_UNIX;
   const std::string text = path.string();
-  if (text.empty() || text.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, text.data(), text.size());
+  if (text.empty()) {
+    error = "no socket path";
+    return false;
+  }
+  if (text.size() <= kMaxPathBytes) {
+    std::memcpy(m_address.sun_path, text.data(), text.size());
+    return true;
+  }
+  // Too long for the address: through the folder, which the kernel resolves
+  // as it resolves the folder itself.
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  const std::string name = path.filename().string();
+  UniqueFd opened(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!opened.Valid()) {
+    error = "the socket path " + text + " is longer than the " + std::to_string(kMaxPathBytes) +
+            " bytes a socket address holds, and its folder cannot be opened: " + std::strerror(errno);
+    return false;
+  }
+  const std::string shortPath = "/proc/self/fd/" + std::to_string(opened.Get()) + "/" + name;
+  struct stat st {};
+  if (name.empty() || shortPath.size() > kMaxPathBytes ||
+      ::stat(("/proc/self/fd/" + std::to_string(opened.Get())).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    error = "the socket path " + text + " is longer than the " + std::to_string(kMaxPathBytes) +
+            " bytes a socket address holds (use a shorter XDG_RUNTIME_DIR)";
+    return false;
+  }
+  std::memcpy(m_address.sun_path, shortPath.data(), shortPath.size());
+  m_folder = std::move(opened);
   return true;
 }
 
-ConnectResult ConnectLocal(const std::filesystem::path& path, UniqueFd& out) {
-  sockaddr_un address;
-  if (!MakeAddress(path, address)) return ConnectResult::Failed;
+ConnectResult ConnectLocal(const std::filesystem::path& path, UniqueFd& out, std::string* error) {
+  CLocalAddress address;
+  std::string reason;
+  if (!address.Set(path, reason)) {
+    if (error != nullptr) *error = reason;
+    return ConnectResult::Failed;
+  }
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd.Valid()) return ConnectResult::Failed;
+  if (!fd.Valid()) {
+    if (error != nullptr) *error = std::string("socket: ") + std::strerror(errno);
+    return ConnectResult::Failed;
+  }
   int rc;
   do {
-    rc = ::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    rc = ::connect(fd.Get(), address.Get(), address.Size());
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
-    return (errno == ENOENT || errno == ECONNREFUSED) ? ConnectResult::NoListener : ConnectResult::Failed;
+    if (errno == ENOENT || errno == ECONNREFUSED) return ConnectResult::NoListener;
+    if (error != nullptr) *error = "cannot connect to " + path.string() + ": " + std::strerror(errno);
+    return ConnectResult::Failed;
   }
   out = std::move(fd);
   return ConnectResult::Ok;
 }
 
 bool ListenLocal(const std::filesystem::path& path, UniqueFd& out, std::string& error) {
-  sockaddr_un address;
-  if (!MakeAddress(path, address)) {
-    error = "socket path too long: " + path.string();
-    return false;
-  }
+  CLocalAddress address;
+  if (!address.Set(path, error)) return false;
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
     UniqueFd probe;
@@ -137,7 +170,7 @@ bool ListenLocal(const std::filesystem::path& path, UniqueFd& out, std::string& 
     error = std::string("socket: ") + std::strerror(errno);
     return false;
   }
-  if (::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+  if (::bind(fd.Get(), address.Get(), address.Size()) != 0 ||
       ::listen(fd.Get(), SOMAXCONN) != 0) {
     error = "cannot listen on " + path.string() + ": " + std::strerror(errno);
     return false;

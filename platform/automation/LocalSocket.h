@@ -8,10 +8,12 @@
 // rights for others, so no other user can place or reach a socket there.
 // Each class listens on "<CLSID>.sock" there (CLSID in upper case), and
 // "<CLSID>.sock.lock" serialises starting and stopping its server.
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/un.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -62,14 +64,35 @@ bool PeerUidAllowed(uid_t peer, uid_t own);
 // checks them against our effective uid. `pid` (optional) gets its process.
 bool CheckSocketPeer(int fd, pid_t* pid = nullptr);
 
-// The address of the socket file `path`; false when the path is empty or too
-// long for an address.
-bool MakeAddress(const std::filesystem::path& path, sockaddr_un& address);
+// The address of a socket file. An address holds at most 107 bytes of path,
+// which the runtime folders of real sessions (a long home or XDG_RUNTIME_DIR)
+// may pass: a longer path is reached through its folder, opened here and
+// named "/proc/self/fd/<n>/<file name>" in the address, so it works for any
+// folder while this object lives. Bind and connect while it is alive.
+class CLocalAddress {
+ public:
+  // The longest path an address holds directly.
+  static constexpr std::size_t kMaxPathBytes = sizeof(sockaddr_un::sun_path) - 1;
+
+  // Makes the address of `path`; false with a reason naming the path when
+  // neither form fits (an empty path, a file name that is itself too long, a
+  // folder that cannot be opened, or no /proc to reach it through).
+  bool Set(const std::filesystem::path& path, std::string& error);
+  const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&m_address); }
+  socklen_t Size() const { return sizeof m_address; }
+  // True when the address goes through the folder (the path is too long).
+  bool ThroughFolder() const { return m_folder.Valid(); }
+
+ private:
+  sockaddr_un m_address{};
+  UniqueFd m_folder;
+};
 
 enum class ConnectResult { Ok, NoListener, Failed };
 // Connects to the socket at `path` (close-on-exec, blocking). NoListener when
-// no file is there or nobody accepts on it.
-ConnectResult ConnectLocal(const std::filesystem::path& path, UniqueFd& out);
+// no file is there or nobody accepts on it; Failed (with the reason in
+// `*error` when given) otherwise.
+ConnectResult ConnectLocal(const std::filesystem::path& path, UniqueFd& out, std::string* error = nullptr);
 // Listens on `path` (non-blocking, close-on-exec). A socket file left behind
 // by a dead server is replaced; a live one is not (false, "in use").
 bool ListenLocal(const std::filesystem::path& path, UniqueFd& out, std::string& error);

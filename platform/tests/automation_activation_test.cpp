@@ -103,6 +103,24 @@ TEST_F(AutomationTest, ServerRegistersItselfWithItsPath) {
   EXPECT_EQ(DumpClassesRoot(), (std::vector<std::string>{"AppID", "CLSID"}));
 }
 
+TEST_F(AutomationTest, ServersStartAndServeInARuntimeFolderOfAnyLength) {
+  // A session's folder far longer than a socket address holds.
+  const fs::path runtime = m_dir / "run" / std::string(70, 'r') / std::string(70, 's');
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  RegisterCounter();
+  COleDispatchDriver object;
+  Create(object);
+  CVariant result;
+  EXPECT_EQ(object.InvokeHelper(2, kMethod, VT_I4, &result, {CVariant(40), CVariant(2)}), S_OK);
+  EXPECT_EQ(result, CVariant(42));
+  EXPECT_TRUE(fs::exists(runtime / "kelmorad" / (std::string(kCounterClsid) + ".sock")));
+  const pid_t server = object.ServerProcessId();
+  object.ReleaseDispatch();
+  EXPECT_TRUE(WaitGone(server, 10s));
+}
+
 TEST_F(AutomationTest, CallsByDispidAndByNameWithCoercionsAndErrors) {
   RegisterCounter();
   COleDispatchDriver object;

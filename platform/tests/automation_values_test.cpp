@@ -282,6 +282,50 @@ TEST(AutomationPeer, SocketFolderMustBeOurs) {
   fs::remove_all(dir);
 }
 
+TEST(AutomationPeer, SocketsWorkInFoldersOfAnyLength) {
+  const fs::path dir = "/tmp/kal" + std::to_string(::getpid());
+  fs::remove_all(dir);
+  // A folder as deep as a user's may be: far past what an address holds.
+  const fs::path deep = dir / std::string(60, 'a') / std::string(60, 'b') / std::string(60, 'c');
+  fs::create_directories(deep);
+  const fs::path path = deep / "{D8DFA2CB-F450-4308-B770-6CCECF732DDE}.sock";
+  ASSERT_GT(path.string().size(), CLocalAddress::kMaxPathBytes);
+  CLocalAddress address;
+  std::string error;
+  ASSERT_TRUE(address.Set(path, error)) << error;
+  EXPECT_TRUE(address.ThroughFolder());
+  UniqueFd listener;
+  ASSERT_TRUE(ListenLocal(path, listener, error)) << error;
+  struct stat st {};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);  // the socket file lies where it was asked to
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  UniqueFd client;
+  ASSERT_EQ(ConnectLocal(path, client), ConnectResult::Ok);
+  UniqueFd accepted(::accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+  EXPECT_TRUE(accepted.Valid());
+  // A second server is refused while the first listens there.
+  UniqueFd second;
+  EXPECT_FALSE(ListenLocal(path, second, error));
+  EXPECT_NE(error.find("in use"), std::string::npos) << error;
+  listener.Reset();
+  ASSERT_EQ(ConnectLocal(path, client), ConnectResult::NoListener);
+
+  // A short path needs no detour; what cannot be named says which path.
+  ASSERT_TRUE(address.Set(dir / "x.sock", error)) << error;
+  EXPECT_FALSE(address.ThroughFolder());
+  const fs::path missing = deep / "missing" / "x.sock";
+  EXPECT_FALSE(address.Set(missing, error));
+  EXPECT_NE(error.find(missing.string()), std::string::npos) << error;
+  const fs::path longName = dir / (std::string(120, 'n') + ".sock");
+  EXPECT_FALSE(address.Set(longName, error));
+  EXPECT_NE(error.find(longName.string()), std::string::npos) << error;
+  std::string connectError;
+  EXPECT_EQ(ConnectLocal(longName, client, &connectError), ConnectResult::Failed);
+  EXPECT_NE(connectError.find(longName.string()), std::string::npos) << connectError;
+  fs::remove_all(dir);
+}
+
 TEST(AutomationPeer, ClassIdsAreNormalised) {
   std::string out;
   EXPECT_TRUE(NormalizeClsid("{d8dfa2cb-f450-4308-b770-6ccecf732dde}", out));

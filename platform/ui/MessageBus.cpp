@@ -143,13 +143,14 @@ bool CMessageBus::StartListening() {
   // as stale). Any file with our pid in its name is a dead program's.
   const std::filesystem::path fresh = folder / (pid + ".sock.new");
   ::unlink(fresh.c_str());
-  sockaddr_un address;
-  if (!MakeAddress(fresh, address)) {
-    SetError("socket path too long: " + fresh.string());
+  CLocalAddress address;
+  std::string addressError;
+  if (!address.Set(fresh, addressError)) {
+    SetError(addressError);
     return false;
   }
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd.Valid() || ::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  if (!fd.Valid() || ::bind(fd.Get(), address.Get(), address.Size()) != 0) {
     SetError("cannot bind " + fresh.string() + ": " + std::strerror(errno));
     return false;
   }
@@ -359,13 +360,14 @@ bool CMessageBus::Ask(const std::filesystem::path& socket, std::uint32_t pid, co
   struct stat st {};
   // Not a socket of ours: neither used nor removed.
   if (::lstat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) return false;
-  sockaddr_un address;
-  if (!MakeAddress(socket, address)) return false;
+  CLocalAddress address;
+  std::string addressError;
+  if (!address.Set(socket, addressError)) return false;
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd.Valid()) return false;
   int rc;
   do {
-    rc = ::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    rc = ::connect(fd.Get(), address.Get(), address.Size());
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
     if (errno == ECONNREFUSED) {

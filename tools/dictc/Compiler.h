@@ -31,6 +31,7 @@ struct CompileOptions {
   std::string baseNamePrefix = "Kelmorad2012";  // base name = prefix + language
   std::string dictionaryName;               // empty: "Kelmorad 2012 " + language
   fileset::TrnYear year = fileset::TrnYear::k2012;
+  // Compress with the built-in code lists (see WriterOptions).
   bool staticTables = false;
   // An entry the set cannot carry (see WriteFileSet) fails the compile,
   // named in the error; with skipUncodable it is left out and named in its

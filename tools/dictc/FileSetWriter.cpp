@@ -13,6 +13,7 @@
 #include "foundation/Blowfish.h"
 #include "platform/fs/AtomicFile.h"
 #include "tools/dictc/ArchiveWriter.h"
+#include "tools/dictc/PlainText.h"
 
 namespace dictc {
 namespace {
@@ -50,8 +51,13 @@ std::string ByteName(int byte) {
 // The binary form of an entry (what the .TRN holds) through the engine's own
 // entry coder and its compressed search word; an empty result, or the reason
 // the set cannot carry the entry.
-std::string EncodeEntry(const CEntryCoder& coder, const Tables& tables, const DictEntry& entry,
+std::string EncodeEntry(const CEntryCoder& coder, const Tables& tables, const DictEntry& source,
                         std::string& record, std::string& word) {
+  // Characters the table uses as codes are written in their plain forms
+  // where they have one; the key stays.
+  DictEntry entry = source;
+  entry.headword = PlainForm(source.headword, tables.entryText);
+  entry.translation = PlainForm(source.translation, tables.entryText);
   for (const auto& [part, text] : {std::pair<const char*, const std::string*>{"headword", &entry.headword},
                                    {"translation", &entry.translation}}) {
     const int byte = UncodableByte(tables.entryText, *text);

@@ -17,7 +17,10 @@ namespace dictc {
 struct WriterOptions {
   std::string name;           // dictionary name stored in the .DIC
   fileset::TrnYear year = fileset::TrnYear::k2012;
-  bool staticTables = false;  // compress with the built-in code lists
+  // Compress with the built-in code lists. Typographic characters they use
+  // as codes are written in the entries' texts in plain forms that read the
+  // same (PlainText.h).
+  bool staticTables = false;
   bool writeBaseForms = true; // write the .BSF (it is optional)
   // Leave out the entries the set cannot carry (each named in
   // WriteReport::leftOut) instead of failing on the first of them.

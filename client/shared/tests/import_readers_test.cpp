@@ -52,6 +52,7 @@ TEST(StoreImportIdTest, DateAndTimeFieldsAreCheckedAsAtoiReadsThem) {
       {"12+73+1545000001", true, true},     // a sign is allowed
       {"125x311545000001", true, true},     // reading stops at the "x": 5
       {"12-1311545000001", true, false},    // -1 is no month
+      {"12O7311545000001", true, false},    // a letter reads as 0, no month
       {"120731154500", true, false},        // too short for the length rule
       {"120731154500", false, true},        // without it, twelve characters do
       {"1207311545", false, true},          // absent seconds read as 0, which is valid...
@@ -257,6 +258,16 @@ TEST(CsvImportTest, FilesSkipBlankLinesAndStopAtTheFirstInvalidOne) {
   EXPECT_TRUE(entries.empty());
 }
 
+TEST(CsvImportTest, AMissingFileIsNotFound) {
+  TempDir dir;
+  CImportEntryList entries = {Entry("old", "", "old", "")};
+  EXPECT_EQ(ReadCsvImportFile(dir.Path() / "words.csv", entries).m_status, ImportReadResult::kFileNotFound);
+  EXPECT_TRUE(entries.empty());
+  ASSERT_TRUE(import_fixtures::WriteFile(dir.Path() / "words.csv", "Kupplung;;hitch;;\r\n"));
+  EXPECT_TRUE(ReadCsvImportFile(dir.Path() / "words.csv", entries).Ok());
+  EXPECT_EQ(entries, (CImportEntryList{Entry("Kupplung", "", "hitch", "")}));
+}
+
 TEST(CsvImportTest, AnExportedFileReadsBackWithItsHeaderAsOneMoreEntry) {
   CImportEntryList entries;
   ASSERT_TRUE(ParseCsvImport("\"Word\";\"Cat\";\"Word2\";\"Cat2\"\r\n\"B\xE4r\";\"m\";\"bear\";\"n\"\r\n", entries).Ok());
@@ -361,7 +372,8 @@ TEST(UserDic2000ReaderTest, ImportTakesPairsWithBothWordsAndCleansTheirEnds) {
   const std::string bytes = StarRecord(1, "GER", " \"Haus\r\nt\xFCr\"\t", "Bau\r\nwesen ") +
                             StarRecord(1, "ENG", "house\r\ndoor", "Bau\r\nwesen ") +
                             StarRecord(2, "GER", "nur deutsch", "") + StarRecord(3, "GER", " \" ", "") +
-                            StarRecord(3, "ENG", "blank", "");
+                            StarRecord(3, "ENG", "blank", "") + StarRecord(4, "GER", "leeres Englisch", "") +
+                            StarRecord(4, "ENG", " \r\n ", "");  // empty once CR LF is a blank
   ASSERT_TRUE(import_fixtures::WriteFile(dir.Path() / "user.dic", bytes));
   CImportEntryList entries;
   ASSERT_TRUE(Read2000ImportFile(dir.Path() / "user.dic", entries).Ok());

@@ -147,6 +147,64 @@ TEST(AdminDeskWindow, EnterEscapeAndTheCloseBoxGoToTheTrayAndEveryWayBackShowsTh
   EXPECT_TRUE(w.isVisible());
 }
 
+TEST(AdminDeskWindow, TheTrayMenuShowsItsItemsWholeAndOpensTheAboutBox) {
+  for (const std::string language : {"DE", "EN"}) {
+    SCOPED_TRACE(language);
+    const bool german = language == "DE";
+    CScriptedUi ui;
+    Desk desk("window-traymenu-" + language, language);
+    ASSERT_TRUE(desk.Start());
+    CAdminDeskDlg& w = *desk.window;
+    QMenu* menu = w.GetTrayMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(desk.tray->menu, menu);
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(platform::FromQString(actions[0]->text()),
+              german ? "KELMORAD Administration anzeigen" : "Show KELMORAD Administration");
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_EQ(platform::FromQString(actions[2]->text()), "Info KELMORAD Server");
+    // Bold before it ever shows, so its width is measured in bold.
+    EXPECT_EQ(menu->defaultAction(), actions[0]);
+
+    // The desktop's tray opens the menu itself on a right click; the
+    // notification that follows leaves it as it is.
+    menu->popup(QPoint(40, 40));
+    desk.Settle();
+    const QRect opened = menu->geometry();
+    QFont bold = menu->font();
+    bold.setBold(true);
+    EXPECT_GE(menu->actionGeometry(actions[0]).width(), QFontMetrics(bold).horizontalAdvance(actions[0]->text()));
+    desk.tray->activate(platform::WM_CONTEXTMENU);
+    desk.Settle();
+    EXPECT_EQ(menu->defaultAction(), actions[0]);
+    EXPECT_EQ(menu->geometry(), opened);
+    EXPECT_FALSE(SaveScreenshot(*menu, "AdminDesk-traymenu", german ? "de" : "en").empty());
+    menu->hide();
+
+    // The About box, from the tray menu and from the window's button.
+    const auto shoot = [&](platform::CDialog& dialog) {
+      dialog.adjustSize();
+      EXPECT_FALSE(SaveScreenshot(dialog, "AdminDesk-about", german ? "de" : "en").empty());
+      return platform::IDOK;
+    };
+    ui.QueueAnswer(shoot);
+    actions[2]->trigger();
+    desk.Settle();
+    EXPECT_EQ(platform::FromQString(w.GetDlgItem(IDC_ABOUT)->property("text").toString()), "Info KELMORAD Server");
+    QTest::mouseClick(w.GetDlgItem(IDC_ABOUT), Qt::LeftButton);
+    desk.Settle();
+    ASSERT_EQ(ui.Shown().size(), 2u);
+    for (const auto& shown : ui.Shown()) {
+      EXPECT_TRUE(shown.isDialog);
+      EXPECT_EQ(shown.templateId, 100);
+      EXPECT_EQ(shown.caption, "Info KELMORAD Server");
+      EXPECT_EQ(shown.texts.at(1000), german ? "KELMORAD 2012 Netzwerk V. 5.02" : "KELMORAD 2012 Network V. 5.02");
+      EXPECT_EQ(shown.texts.at(1001), "Version 5.02");
+    }
+  }
+}
+
 TEST(AdminDeskWindow, WithoutATrayHostTheWindowMinimisesNormallyAndComesBack) {
   Desk desk("window-notray", "EN", false);
   ASSERT_TRUE(desk.Start());

@@ -15,6 +15,7 @@
 #include "console/ConsoleStrings.h"
 #include "console/shared/IPCheckDlg.h"
 #include "console/tests/console_support.h"
+#include "foundation/PrintfFormat.h"
 #include "foundation/RegValue.h"
 #include "platform/ui/testing/Screenshot.h"
 #include "platform/ui/testing/ScriptedUi.h"
@@ -78,7 +79,7 @@ TEST(AdminDialogs, EveryDialogInGermanAndEnglish) {
     {
       CAdminWebOfficeDlg dialog(german ? 400 : 401, kDictHost);
       Shoot(dialog, "AdminWebOfficeDlg", language);
-      EXPECT_EQ(dialog.GetDlgItemText(CAdminWebOfficeDlg::IDC_SERVER), "dictserver/Kelmorad2012");
+      EXPECT_EQ(dialog.GetDlgItemText(CAdminWebOfficeDlg::IDC_SERVER), "http://dictserver/Kelmorad2012");
     }
     {
       CAdminContactDlg dialog(language);
@@ -137,6 +138,67 @@ TEST(AdminDialogs, TheErrorDialogWithoutUpdateAddressShowsNoUpdateAndKeepsItsTit
   CAdminErrorDlg titled(info);
   titled.OnInitDialog();
   EXPECT_EQ(titled.GetWindowText(), "Fehler beim Import");
+}
+
+TEST(AdminDialogs, TheQuickSearchAddressIsCheckedBeforeTheDialogEnds) {
+  ConsoleEnvironment env("dialog-weboffice");
+  for (const std::string language : kLanguages) {
+    const bool german = language == "DE";
+    CScriptedUi ui;
+    CAdminWebOfficeDlg dialog(german ? CAdminWebOfficeDlg::kTemplateGerman : CAdminWebOfficeDlg::kTemplateEnglish,
+                              kDictHost);
+    dialog.OnInitDialog();
+    dialog.SetDlgItemText(CAdminWebOfficeDlg::IDC_SERVER, "intranet01/Kelmorad2012");
+    dialog.OnOK();
+    ASSERT_EQ(ui.Shown().size(), 1u);
+    EXPECT_EQ(ui.Shown()[0].text, CAdminWebOfficeModel::AddressMessage("intranet01/Kelmorad2012", language));
+    EXPECT_EQ(ui.Shown()[0].caption, german ? "Fehler" : "Error");
+    EXPECT_NE(dialog.result(), platform::IDOK);
+    EXPECT_EQ(dialog.GetServerPath(), "http://dictserver/Kelmorad2012");  // not taken over
+    EXPECT_EQ(dialog.GetDlgItemText(CAdminWebOfficeDlg::IDC_SERVER), "intranet01/Kelmorad2012");
+
+    dialog.SetDlgItemText(CAdminWebOfficeDlg::IDC_SERVER, "https://intranet01/Kelmorad2012");
+    dialog.OnOK();
+    EXPECT_EQ(ui.Shown().size(), 1u);
+    EXPECT_EQ(dialog.result(), platform::IDOK);
+    EXPECT_EQ(dialog.GetServerPath(), "https://intranet01/Kelmorad2012");
+
+    // How the console tells a refused installer (reason and all).
+    CAdminErrorInfo info;
+    info.templateId = german ? 164 : 311;
+    info.message = std::string(german ? "Das Erzeugen der Schnellsuche ist fehlgeschlagen!"
+                                      : "Creation of Quick Search failed!") +
+                   "\n\n" + CAdminWebOfficeModel::AddressMessage("http://intra net/Kelmorad2012", language);
+    info.name = "Anna Admin";
+    CAdminErrorDlg error(info);
+    Shoot(error, "AdminErrorDlg-websetup", language);
+  }
+}
+
+TEST(AdminDialogs, TheLoginErrorsInGermanAndEnglish) {
+  ConsoleEnvironment env("dialog-login");
+  for (const std::string language : kLanguages) {
+    const bool german = language == "DE";
+    env.app.SetLanguage(language);
+    struct Shot {
+      const char* name;
+      std::string text;
+    };
+    std::string unreadable, refused;
+    FormatPrintfRuntime(env.app.Text(console::IDS_LOGIN_TOKEN_UNREADABLE), unreadable, 46048,
+                        "/opt/Kelmorad2012/Server/run/AdminToken", "Permission denied", "anna");
+    FormatPrintfRuntime(env.app.Text(console::IDS_LOGIN_TOKEN_REFUSED), refused, 46048,
+                        "/opt/Kelmorad2012/Server/run/AdminToken");
+    for (const Shot& shot :
+         {Shot{"AdminErrorDlg-login-unreadable", unreadable}, Shot{"AdminErrorDlg-login-refused", refused}}) {
+      CAdminErrorInfo info;
+      info.templateId = german ? 164 : 311;
+      info.message = shot.text;
+      info.updateUrl = "http://www.kelmorad.example/update/update.asp?VERSION=502";
+      CAdminErrorDlg dialog(info);
+      Shoot(dialog, shot.name, language);
+    }
+  }
 }
 
 TEST(AdminDialogs, TheContactIsReadAndWrittenAsEntered) {

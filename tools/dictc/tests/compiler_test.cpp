@@ -15,6 +15,7 @@
 #include "engine/tests/fileset_support.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/zip/ZipReader.h"
+#include "tools/dictc/PlainText.h"
 #include "tools/dictc/SourceReader.h"
 
 extern char** environ;
@@ -268,6 +269,51 @@ TEST(CompilerTest, SkipUncodableNamesWhatItLeavesOut) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(engine->GetIndexCount(), 1);
   EXPECT_GE(FindSearchWord(*engine, "HAUS"), 0);
+}
+
+// With the built-in lists, typographic characters they use as codes are
+// written in plain forms that read the same; the entries are kept. What has
+// no such form is still left out and named.
+TEST(CompilerTest, TypographicCharactersAreCarriedInPlainForms) {
+  EXPECT_EQ(dictc::PlainForm("it\x92s \x84gut\x93 \x85 a\x97" "b\xA0" "c Trenn\xAD" "strich \xAE \xD7 "),
+            "it's \"gut\" ... a\x96" "b c Trennstrich (R) x ");
+  EXPECT_EQ(dictc::PlainForm("Cr\xE8me \xEB m\xB2"), "Cr\xE8me \xEB m\xB2");  // no plain forms
+
+  TempFolder folder("plain");
+  std::ofstream(folder.Path() / "list.txt", std::ios::binary)
+      << "Haus {n} :: house\n"
+         "Schl\xC3\xBCssel {m} :: key (to sb.\xE2\x80\x99s house)\n"
+         "\xE2\x80\xA6 ab (Theateranweisung) :: exit \xE2\x80\x9Cstage\xE2\x80\x9D\n"
+         "\xE2\x80\x9E" "Anf\xC3\xBChrung\xE2\x80\x9C {f} :: quotation mark\n"
+         "Quadratmeter {m} :: square metre; m\xC2\xB2\n";
+  dictc::CompileOptions options;
+  options.source = folder.Path() / "list.txt";
+  options.outFolder = folder.Path();
+  options.languages = {"DE", "EN"};
+  options.staticTables = true;
+  options.skipUncodable = true;
+  const auto result = dictc::Compile(options);
+  ASSERT_TRUE(result.ok) << result.error;
+  const auto& german = result.sets[0].second;
+  EXPECT_EQ(german.written, 4u);
+  ASSERT_EQ(german.leftOut.size(), 1u);
+  EXPECT_NE(german.leftOut[0].find("\"Quadratmeter {gm}g\""), std::string::npos) << german.leftOut[0];
+  EXPECT_NE(german.leftOut[0].find("0xB2"), std::string::npos) << german.leftOut[0];
+
+  bool ok = false;
+  auto engine = LoadSet(folder.Path(), "DE", &ok, true);
+  ASSERT_TRUE(ok);
+  const auto read = [&](const std::string& key) {
+    const int index = FindSearchWord(*engine, key);
+    std::string headword, translation;
+    if (index < 0 || !DecodeStored(*engine, engine->ReadWord(index), headword, translation)) return std::string("?");
+    return headword + " = " + translation;
+  };
+  EXPECT_EQ(read("SCHLUSSEL"), "Schl\xFCssel {gm}g = key (to sb.'s house)");
+  EXPECT_EQ(read("AB"), "... ab (Theateranweisung) = exit \"stage\"");
+  // Found under the key of what the list says, as a search for the word makes it.
+  EXPECT_EQ(read(dictc::KeyOfHeadword("DE", "\x84" "Anf\xFChrung\x93")), "\"Anf\xFChrung\" {gf}g = quotation mark");
+  EXPECT_EQ(dictc::KeyOfHeadword("DE", "\x84" "Anf\xFChrung\x93"), dictc::KeyOfHeadword("DE", "Anf\xFChrung"));
 }
 
 // Runs the compiler program with `args` (stdout and stderr into `output`);

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "client/AboutDialog.h"
+#include "client/shared/AboutDialog.h"
 #include "platform/ui/testing/Screenshot.h"
 
 namespace {

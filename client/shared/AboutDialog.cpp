@@ -1,4 +1,4 @@
-#include "client/AboutDialog.h"
+#include "client/shared/AboutDialog.h"
 
 #include <QGridLayout>
 #include <QLabel>
