@@ -25,8 +25,10 @@
 //
 // The connection templates are checked before they are written: a slot the
 // writer never filled, or a server address holding a double quote, "<" or
-// "&" (which would break out of its XML attribute), is refused, and the
-// install fails there.
+// "&" (which would break out of its XML attribute) or a control character
+// (a line break, a NUL), is refused, and the install fails there. An
+// application name that is no plain folder name ("..", a separator) is
+// refused before anything is installed.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -88,6 +90,10 @@ class CClientDeployDlg : public CLogFile {
   // RootDir, the RunOnce value KelmoradUninstallClient (emptied), AppVersion.
   virtual void WriteRootAndEdition(const std::string& root);
 
+  // Why the application name (the name of the menu folder and of the
+  // program's entry) cannot be used: "" for a plain name; a reason for one
+  // that holds a separator or a control character or is "." or "..".
+  static std::string AppNameProblem(std::string_view name);
   // Why the template `xml` (resource 132, 135 or 136) must not be written:
   // "" when every slot in it was written and its values are safe.
   static std::string TemplateProblem(std::string_view xml, int resourceId);

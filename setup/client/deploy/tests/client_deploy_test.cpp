@@ -172,6 +172,7 @@ TEST_F(ClientDeployTest, FailuresEndWithExitCodeOneAndTheLogNamesTheStep) {
     std::string target;
     std::string logLine;             // "" when no log can be written
     std::string errorLine;
+    bool programsWritten = false;  // the failure came after the programs
   };
   const fs::path blocker = m_temp->Path() / "a-file";
   const Case cases[] = {
@@ -184,14 +185,32 @@ TEST_F(ClientDeployTest, FailuresEndWithExitCodeOneAndTheLogNamesTheStep) {
       {"unpatched template slot",
        [&] { return fs::copy_file(KELMORAD_CLIENTDEPLOY, Program(), fs::copy_options::overwrite_existing); },
        Root().string(), "Vorlage 132 abgelehnt (Platzhalter <type port= nicht gef\xFCllt)",
-       "Installation fehlgeschlagen: Kelmorad.xml"},
+       "Installation fehlgeschlagen: Kelmorad.xml", true},
       {"server address breaking out of its attribute",
        [&] {
          PatchValues values;
          values.server = "evil\"><x";
          return deploy_test::PatchClientDeploy(Program(), values);
        },
-       Root().string(), "Vorlage 132 abgelehnt (ung\xFCltige Serveradresse", "Installation fehlgeschlagen: Kelmorad.xml"},
+       Root().string(), "Vorlage 132 abgelehnt (ung\xFCltige Serveradresse",
+       "Installation fehlgeschlagen: Kelmorad.xml", true},
+      {"server address with a line break",
+       [&] {
+         PatchValues values;
+         values.server = "127.0.0.1\r\n  other.example";
+         return deploy_test::PatchClientDeploy(Program(), values);
+       },
+       Root().string(), "Vorlage 132 abgelehnt (ung\xFCltige Serveradresse",
+       "Installation fehlgeschlagen: Kelmorad.xml", true},
+      {"application name leading out of the menu folder",
+       [&] {
+         PatchValues values;
+         // From the menu folder to the test's folder, outside the platform root.
+         values.appname = "../../../../../escaped";
+         return deploy_test::PatchClientDeploy(Program(), values);
+       },
+       Root().string(), "Installation fehlgeschlagen: Anwendungsname \"../../",
+       "Installation fehlgeschlagen: Anwendungsname \"../../"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,6 +227,11 @@ TEST_F(ClientDeployTest, FailuresEndWithExitCodeOneAndTheLogNamesTheStep) {
     }
     EXPECT_EQ(deploy_test::RecordValues("Client").count("RootDir"), 0u);
     EXPECT_EQ(deploy_test::AppVersion(), -1);
+    // No menu entry made anywhere.
+    EXPECT_EQ(fs::exists(fs::path(c.target) / "Client/Kelmorad"), c.programsWritten);
+    EXPECT_TRUE(deploy_test::RecordValues("Client\\Shortcuts").empty());
+    EXPECT_FALSE(fs::exists(Menu()));
+    EXPECT_FALSE(fs::exists(m_temp->Path() / "escaped"));
   }
 }
 
