@@ -1,5 +1,7 @@
 #include "setup/client/deploy/ClientDeployDlg.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -210,6 +212,9 @@ bool CClientDeployDlg::Install(const std::string& root) {
   ExtractResource(145, "SortWord.Ini", client, "SortwordIni");
   ExtractResource(145, "SortWord.Ini", server, "SortwordIni2");
   if (!ok) return Fail("Programme");
+  // The key the accessor and the client decode the entry texts with; the
+  // install goes on without it (the server setup brings it itself).
+  InstallKeyFile(server);
 
   // 7. The client's connection file.
   if (!WriteTemplate(clientdeploy::kClientTemplateResource, "Kelmorad.xml", client, "ClientXML")) {
@@ -238,6 +243,32 @@ bool CClientDeployDlg::Install(const std::string& root) {
   // cannot work, so the install is not reported as a success.
   if (!validVersion) return Fail("Version " + m_strVersionText);
   WriteLine("Installation ok");
+  return true;
+}
+
+bool CClientDeployDlg::InstallKeyFile(const std::string& serverFolder) {
+  namespace fs = std::filesystem;
+  const std::string sourceFolder = platform::NativeTo1252(platform::ProgramFolder()) + "/";
+  const fs::path source = platform::PathForReading(sourceFolder + "Kelmorad.key");
+  const fs::path target = platform::PathForWriting(serverFolder + "Kelmorad.key");
+  std::error_code ec;
+  // Run from the install folder's own Server folder (the server setup's
+  // run): the key there is the server's, placed and protected by its setup.
+  if (fs::equivalent(platform::ProgramFolder(), platform::PathForReading(serverFolder), ec)) {
+    WriteLine("Kelmorad.key bleibt, wie der Server ihn in " + serverFolder + " ablegt");
+    return true;
+  }
+  if (!fs::is_regular_file(source, ec)) {
+    Report("Kein Kelmorad.key in " + sourceFolder + " gefunden; ohne ihn kann der Client die \xDC"
+           "bersetzungen nicht entschl\xFCsseln");
+    return false;
+  }
+  if (!m_installHelper.CopyFile(sourceFolder, serverFolder, "Kelmorad.key", HKLM, kInstalledFiles, "AccessorKey")) {
+    Report("Kelmorad.key konnte nicht nach " + serverFolder + " kopiert werden");
+    return false;
+  }
+  // Every local user runs the accessor and the client.
+  ::chmod(target.c_str(), 0644);
   return true;
 }
 

@@ -15,10 +15,11 @@
 //   and 2006 clients (run with "-SILENT 1" and deleted again);
 //   "Binaries" 132 Client/Kelmorad.xml, 135 (network and intranet) and 136
 //   (workstation) Server/KelmoradAccessor.xml.
+// The dictionaries' key comes from beside the program (see InstallKeyFile).
 // Records (HKEY_LOCAL_MACHINE, below the registry base
 // Software\Dravelmonsen\Kelmorad\2012\): Client\InstalledFiles (LogFile,
-// Client, ClientRemoval, Accessor, SortwordIni, SortwordIni2, ClientXML,
-// AccessorXML), Client\HelpInstalledFiles (Zip<n>), Client\Shortcuts
+// Client, ClientRemoval, Accessor, AccessorKey, SortwordIni, SortwordIni2,
+// ClientXML, AccessorXML), Client\HelpInstalledFiles (Zip<n>), Client\Shortcuts
 // (Client, ClientRemoval, ClientHelp), and at the end Client\RootDir and
 // Client\AppVersion (4 bytes, the edition's low 16 bits); the RunOnce value
 // KelmoradUninstallClient is emptied.
@@ -83,6 +84,15 @@ class CClientDeployDlg : public CLogFile {
   // The program, uninstaller and help shortcuts in the all-users menu
   // folder; true when the program's shortcut was created.
   virtual bool CreateShortcuts(const std::string& root);
+  // The dictionaries' key Kelmorad.key from this program's folder (the
+  // server's Server folder, shared or copied) into
+  // `serverFolder` beside the accessor, readable by every local user (the
+  // accessor and the client run as the desktop's users and decode the entry
+  // texts with it), recorded as AccessorKey. When the program runs from
+  // `serverFolder` itself (the server setup's run) the key there is the
+  // server's and left to its setup. False, logged, when there is no key to
+  // take.
+  virtual bool InstallKeyFile(const std::string& serverFolder);
   // Starts root + Server/KelmoradAccessor without arguments, which
   // registers it and ends; true when it ended with exit code 0 within
   // kAccessorSeconds.

@@ -40,6 +40,9 @@ class WholeInstallTest : public InstallerFixture {
     EXPECT_THAT(log, HasSubstr("appname=" + appname + "\r\n"));
     EXPECT_THAT(log, HasSubstr("installpath=\r\n"));
     EXPECT_THAT(log, HasSubstr("ok\r\n"));
+    // Run from the server's own folder it leaves the server's key to the setup.
+    EXPECT_THAT(log, HasSubstr("Kelmorad.key bleibt"));
+    EXPECT_THAT(log, ::testing::Not(HasSubstr("Kein Kelmorad.key")));
     EXPECT_TRUE(fs::exists(Install() / "Client/Kelmorad"));
     EXPECT_TRUE(fs::exists(Install() / "Server/ClientDeploy"));
     EXPECT_TRUE(fs::exists(Install() / "Server/ClientDeploy.wtm"));

@@ -107,6 +107,10 @@ TEST_F(ClientDeployTest, EachEditionInstallsRegistersTheAccessorAndAnswersALooku
       fs::create_directories(m_temp->Path() / "host");
       host = std::make_unique<server_test::DictHostProcess>(m_temp->Path() / "host", values.port);
       ASSERT_TRUE(host->Start()) << host->ErrorOutput();
+      // The client setup lies in the server's folder, beside the server's key.
+      fs::copy_file(m_temp->Path() / "host/Kelmorad.key", m_temp->Path() / "Kelmorad.key");
+      fs::permissions(m_temp->Path() / "Kelmorad.key", fs::perms::owner_read | fs::perms::owner_write |
+                                                           fs::perms::group_read);
     }
     ASSERT_TRUE(deploy_test::PatchClientDeploy(Program(), values));
     const std::vector<std::string> args =
@@ -140,12 +144,17 @@ TEST_F(ClientDeployTest, EachEditionInstallsRegistersTheAccessorAndAnswersALooku
     EXPECT_THAT(log, HasSubstr("Register COM " + Root().string() + "/Server/KelmoradAccessor ...\r\n"));
     EXPECT_THAT(log, HasSubstr("Installation ok\r\n"));
 
-    // What the server setup installs beside: the workstation's dictionaries,
-    // the network server's content key.
     if (c.version == 1) {
+      // What the server setup installs beside: the workstation's dictionaries.
       ASSERT_TRUE(server_test::CompileFixtureSet(Root() / "Server"));
     } else {
-      fs::copy_file(m_temp->Path() / "host/Kelmorad.key", Root() / "Server/Kelmorad.key");
+      // The server's key, readable by every user of this machine.
+      EXPECT_EQ(setup_test::ReadFile(Root() / "Server/Kelmorad.key"),
+                setup_test::ReadFile(m_temp->Path() / "host/Kelmorad.key"));
+      EXPECT_EQ(fs::status(Root() / "Server/Kelmorad.key").permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+      EXPECT_EQ(deploy_test::RecordValues("Client\\InstalledFiles")["AccessorKey"],
+                (Root() / "Server/Kelmorad.key").string());
     }
     ExpectLookupThroughTheAccessor(c.version == 1 ? "book" : "BOOK");
   }
