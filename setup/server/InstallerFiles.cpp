@@ -10,6 +10,7 @@
 #include "foundation/FileHelpers.h"
 #include "foundation/PrintfFormat.h"
 #include "foundation/RegValue.h"
+#include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "server/WebOfficeSetup.h"
 #include "setup/common/SetupFileUtils.h"
@@ -201,7 +202,9 @@ int CServerInstaller::InstallFiles() {
 }
 
 bool CServerInstaller::WriteQuickSearchInstaller() {
-  const std::string target = InInstallFolder("Intranet\\Web\\QuickSearchDownloads\\ClientDeploy.exe");
+  // "ClientDeploy.exe" for the users, written under the program's name.
+  const std::string target =
+      InInstallFolder("Intranet\\Web\\QuickSearchDownloads\\" + platform::ProgramFileName("ClientDeploy.exe"));
   const std::string address = m_server + "/" + kVirtualDirectoryName;
   WriteLine("Erzeuge das Schnellsuche-Setup " + target + " f\xFCr " + address);
   std::string error;

@@ -126,7 +126,7 @@ TEST_F(WholeInstallTest, IntranetWithItsWebServer) {
   EXPECT_TRUE(services.IsRunning("w3svc"));
   EXPECT_THAT(m_accounts.m_groups, Contains("kelmorad"));
   // The users' quick-search installer, with the intranet pages' address.
-  const std::string setup = ReadFile(Install() / "Intranet/Web/QuickSearchDownloads/ClientDeploy.exe");
+  const std::string setup = ReadFile(Install() / "Intranet/Web/QuickSearchDownloads/ClientDeploy");
   EXPECT_THAT(setup, HasSubstr("localhost/Kelmorad2012" + std::string(80, ' ')));
   EXPECT_FALSE(fs::exists(Install() / "Client"));
   ASSERT_TRUE(services.Remove("w3svc"));

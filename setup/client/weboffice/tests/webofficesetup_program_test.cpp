@@ -54,7 +54,7 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
     // Writing the installer takes a while on a busy machine.
     EXPECT_EQ(admin.Receive(milliseconds(60000)),
               std::optional<std::string>("<xml><confirmation></confirmation><session>41</session></xml>"));
-    return serverRoot / "Web/downloads/ClientDeploy.exe";
+    return serverRoot / "Web/downloads/ClientDeploy";
   }
 
   // Runs the installer with `env` (through setpriv as `uid` when not root's),
