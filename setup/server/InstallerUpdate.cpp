@@ -57,7 +57,9 @@ int CServerInstaller::CarryOverUserDictionary() {
     return 1;
   }
   platform::AtomicWriteOptions options;
-  options.privateFile = true;  // user data
+  // A server's user data is its own; on a workstation every local user may
+  // read (and import) the words of the old installation.
+  options.mode = m_edition == kWorkstation ? 0644 : 0600;
   const std::string failure =
       platform::CopyFileAtomically(platform::PathForReading(oldFile), platform::PathForWriting(newFile), options);
   if (!failure.empty()) WriteLine("Fehler beim Kopieren von " + oldFile + ": " + failure);

@@ -56,6 +56,9 @@ TEST_F(UpdateTest, TheUserDictionaryIsCarriedOverAndTheOldVersionRemoved) {
 
   ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
   EXPECT_EQ(ReadFile(Install() / "Server/userdeen.txt"), "old user words\r\n");
+  // On a workstation every local user may read (and import) the old words.
+  EXPECT_EQ(fs::status(Install() / "Server/userdeen.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   // Both old uninstallers ran unattended, each once, and are gone again.
   EXPECT_EQ(ReadFile(m_old / "Client-removal.log"), "ClientRemoval2009 -SILENT 1\n");
   EXPECT_EQ(ReadFile(m_old / "Server-removal.log"), "Uninstall2009 -SILENT 1\n");
