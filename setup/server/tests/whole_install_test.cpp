@@ -217,7 +217,7 @@ TEST_F(WholeInstallTest, IntranetWithItsWebServer) {
       << ::testing::PrintToString(MessageTexts());
 
   ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts()) << ReadFile(Install() / "install.log");
-  EXPECT_EQ(m_installer->GetStartTarget(), "http://localhost//Kelmorad2012");
+  EXPECT_EQ(m_installer->GetStartTarget(), "http://localhost/Kelmorad2012/");
   CStandInServiceManager services;
   EXPECT_TRUE(services.IsRunning("w3svc"));
   EXPECT_THAT(m_accounts.m_groups, Contains("kelmorad"));

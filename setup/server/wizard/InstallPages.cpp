@@ -237,7 +237,18 @@ CWebDirPage::CWebDirPage(CInstallSheet& sheet) : CInstallPage(kTemplateId, Setup
   grid->addWidget(AddControl(static_cast<int>(IDS_WEBDIR_LABEL), new QLabel(group)), 0, 0);
   grid->addWidget(AddControl(IDC_SITES, new QComboBox(group)), 1, 0);
   Body()->addWidget(group);
+  auto* address = AddControl(static_cast<int>(IDS_WEBDIR_ADDRESS_GROUP), new QGroupBox(this));
+  auto* addressGrid = new QGridLayout(address);
+  addressGrid->addWidget(AddControl(static_cast<int>(IDS_WEBDIR_ADDRESS_LABEL), new QLabel(address)), 0, 0);
+  addressGrid->addWidget(AddControl(IDC_ADDRESS, new QLineEdit(address)), 1, 0);
+  Body()->addWidget(address);
   Body()->addStretch(1);
+}
+
+bool CWebDirPage::OnInitDialog() {
+  CInstallPage::OnInitDialog();
+  SetDlgItemText(IDC_ADDRESS, MachineHostName());
+  return true;
 }
 
 void CWebDirPage::OnSetActive() {
@@ -255,6 +266,16 @@ void CWebDirPage::OnSetActive() {
 }
 
 bool CWebDirPage::OnWizardNext() {
+  // Without an address the users reach, the pages and the quick search for
+  // download would point every workstation at itself.
+  const std::string address = GetDlgItemText(IDC_ADDRESS);
+  if (!IsUsersAddress(address)) {
+    platform::ShowMessageBox(&Sheet(), Text(IDS_ADDRESS_INVALID), Text(IDS_ADDRESS_INVALID_CAPTION),
+                             platform::MB_OK | platform::MB_ICONWARNING);
+    if (QWidget* edit = GetDlgItem(IDC_ADDRESS)) edit->setFocus();
+    return false;
+  }
+  Installer().SetServer(address);
   m_selected = GetDlgItemAs<QComboBox>(IDC_SITES)->currentIndex();
   if (m_selected >= 0 && m_selected < static_cast<int>(m_sites.size())) {
     if (!Installer().CreateVirtualDirectory(m_sites[static_cast<std::size_t>(m_selected)],

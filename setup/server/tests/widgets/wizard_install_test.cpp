@@ -84,6 +84,25 @@ TEST_F(WizardInstallTest, WorkstationThroughAllPages) {
   EXPECT_FALSE(Sheet().IsInstallationFailed());
 }
 
+TEST_F(WizardInstallTest, IntranetReachedAtTheAddressGivenOnTheWebPage) {
+  InstallWebServiceStandIn();
+  Open(CServerInstaller::kIntranet);
+  GoTo(P::kWebDir);
+  Sheet().WebDirPage().SetDlgItemText(CWebDirPage::IDC_ADDRESS, "dict.example.org");
+  StartAndFollow();
+  ASSERT_EQ(Active(), P::kFinished);
+  ASSERT_FALSE(Sheet().IsInstallationFailed()) << ReadFile(platform::InstallFolder() / "install.log");
+  // The quick-search installer the users download searches there ...
+  const std::string setup = ReadFile(platform::InstallFolder() / "Intranet/Web/QuickSearchDownloads/ClientDeploy");
+  EXPECT_THAT(setup, HasSubstr("dict.example.org/Kelmorad2012" + std::string(73, ' ')));
+  EXPECT_THAT(setup, ::testing::Not(HasSubstr("localhost/Kelmorad2012")));
+  // ... and the finished page names the pages' address.
+  CFinishedPage& page = Sheet().FinishedPage();
+  EXPECT_TRUE(page.IsDlgItemVisible(CFinishedPage::IDC_INTRANET));
+  EXPECT_THAT(page.GetDlgItemText(CFinishedPage::IDC_INTRANET), HasSubstr("http://dict.example.org/Kelmorad2012/"));
+  EXPECT_EQ(m_installer->GetStartTarget(), "http://dict.example.org/Kelmorad2012/");
+}
+
 TEST_F(WizardInstallTest, FailureShowsItsMessageAndTheFailurePage) {
   // A target that other users may change: the run's first step refuses it.
   const fs::path shared = m_machine->Root() / "shared";
@@ -175,6 +194,10 @@ TEST_F(WizardTest, Screenshots) {
     Open(CServerInstaller::kIntranet, language);
     GoTo(P::kWebDir);
     EXPECT_FALSE(platform::testing::SaveScreenshot(Sheet(), "wizard-webdir", language).empty());
+    Sheet().WebDirPage().SetDlgItemText(CWebDirPage::IDC_ADDRESS, "dict.example.org");
+    GoTo(P::kUserData);
+    Sheet().SetActivePage(Sheet().GetPageCount() - 1);
+    EXPECT_FALSE(platform::testing::SaveScreenshot(Sheet(), "wizard-finished-intranet", language).empty());
   }
 }
 
