@@ -165,10 +165,11 @@ ProgressEnd DecideProgressEnd(std::uintptr_t wParam, std::intptr_t lParam) {
   return end;
 }
 
-FinishedView DecideFinishedView(std::uint16_t edition, bool failed, const std::string& startTarget) {
+FinishedView DecideFinishedView(std::uint16_t edition, bool failed, const std::string& startTarget,
+                                bool desktopUserKnown) {
   FinishedView view;
-  view.startBoxVisible = !startTarget.empty();
-  view.startBoxChecked = !startTarget.empty();
+  view.startBoxVisible = !startTarget.empty() && desktopUserKnown;
+  view.startBoxChecked = view.startBoxVisible;
   if (failed) {
     view.successText = false;
     view.failureText = true;

@@ -101,8 +101,12 @@ struct FinishedView {
   bool successText = true;       // 12000
   bool failureText = false;      // 12001
   bool intranetText = false;     // 12002
-  bool startBoxVisible = false;  // 12003
+  bool startBoxVisible = false;  // 12003 (only with a start target and a desktop user to start it for)
   bool startBoxChecked = false;
   bool clientSetupNote = false;  // message 10601 on activation (network edition, success)
 };
-FinishedView DecideFinishedView(std::uint16_t edition, bool failed, const std::string& startTarget);
+// `desktopUserKnown`: the user at the desktop who ran the setup is known
+// (setup::DesktopUser); without him nothing is started (it would run as
+// root), so the start box is hidden.
+FinishedView DecideFinishedView(std::uint16_t edition, bool failed, const std::string& startTarget,
+                                bool desktopUserKnown);

@@ -176,13 +176,19 @@ TEST(WizardModel, FinishedPage) {
       {3, true, "", false, true, false, false, false},
   };
   for (const Case& c : cases) {
-    const FinishedView view = DecideFinishedView(c.edition, c.failed, c.target);
+    const FinishedView view = DecideFinishedView(c.edition, c.failed, c.target, true);
     EXPECT_EQ(view.successText, c.success) << c.edition << c.failed;
     EXPECT_EQ(view.failureText, c.failure) << c.edition << c.failed;
     EXPECT_EQ(view.intranetText, c.intranet) << c.edition << c.failed;
     EXPECT_EQ(view.startBoxVisible, c.box) << c.edition << c.failed;
     EXPECT_EQ(view.startBoxChecked, c.box) << c.edition << c.failed;
     EXPECT_EQ(view.clientSetupNote, c.note) << c.edition << c.failed;
+    // Without a user at the desktop to start it for, nothing is offered.
+    const FinishedView alone = DecideFinishedView(c.edition, c.failed, c.target, false);
+    EXPECT_FALSE(alone.startBoxVisible);
+    EXPECT_FALSE(alone.startBoxChecked);
+    EXPECT_EQ(alone.successText, c.success);
+    EXPECT_EQ(alone.intranetText, c.intranet);
   }
 }
 
