@@ -48,8 +48,10 @@ std::string CServerInstaller::DetectPrevious2009() {
 int CServerInstaller::CarryOverUserDictionary() {
   const std::string oldFile = installer_paths::Join(m_previousRootDir, "Server\\userdeen.txt");
   if (!::FileExists(oldFile)) return 1;
-  const std::string newFile = InInstallFolder("Server\\userdeen.txt");
-  CreateDirectoryChain(InInstallFolder("Server\\"));
+  // The network edition's server keeps it in its data folder (DictHost.xml).
+  const std::string folder = InInstallFolder(m_edition == kNetwork ? "Server\\data\\" : "Server\\");
+  const std::string newFile = installer_paths::Join(folder, "userdeen.txt");
+  CreateDirectoryChain(folder);
   if (::FileExists(newFile)) {
     std::string text;
     FormatPrintfRuntime(LoadText(IDS_USERDIC_NOT_CARRIED), text, oldFile, newFile);

@@ -198,8 +198,20 @@ TEST_F(WholeInstallTest, NetworkServiceAnswersALookup) {
   const auto found = client.Receive();
   ASSERT_TRUE(found.has_value());
   EXPECT_THAT(*found, HasSubstr("<result>"));
+  // A user word lands in the server's data folder, where DictHost.xml names it.
+  const fs::path userWords = Install() / "Server/data/userdeen.txt";
+  ASSERT_TRUE(client.Send(
+      server_test::ChangeUserWordsRequest(server_test::InsertItem("Zauberstab", "m", "magic wand", ""))));
+  const auto changed = client.Receive();
+  ASSERT_TRUE(changed.has_value());
+  EXPECT_EQ(*changed, "<xml><system type=\"userchanges\"></system></xml>");
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(userWords).find("Zauberstab") != std::string::npos; }));
   client.Close();
   ASSERT_TRUE(services.Remove("KelmoradService2012"));  // a still tree and registry to compare
+  // The users' words (and their lock file) are no part of the installation:
+  // no record names them.
+  fs::remove(userWords);
+  fs::remove(userWords.string() + ".lock");
 
   ExpectRecordsMatchTheDisk();
   ExpectGolden("network-tree.txt", DumpTree(m_machine->Root()));
