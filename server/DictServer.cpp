@@ -10,6 +10,7 @@
 #include "foundation/RegValue.h"
 #include "foundation/SocketManager.h"
 #include "foundation/XmlDoc.h"
+#include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "server/AdminToken.h"
 #include "server/ServerTransport.h"
@@ -465,6 +466,10 @@ void CDictServer::LoadSysAdminInfo() {
   m_admin.phone = info.ReadString("", "UserInfo\\", "saphone");
 }
 
+std::string CDictServer::WebSetupTarget() {
+  return std::string("Web\\downloads\\") + platform::ProgramFileName("ClientDeploy.exe");
+}
+
 bool CDictServer::BuildWebOfficeSetup(const std::string& serverText) {
   std::string server = serverText;
   if (server.empty() && m_transport) {
@@ -483,7 +488,7 @@ bool CDictServer::BuildWebOfficeSetup(const std::string& serverText) {
   if (rootDir.empty()) return false;
   std::string target = rootDir;
   if (target.back() != '\\' && target.back() != '/') target += '\\';
-  target += kWebSetupTarget;
+  target += WebSetupTarget();
 
   return WriteWebOfficeSetup(server, target);
 }

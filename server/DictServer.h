@@ -68,7 +68,9 @@ class CDictServer : public CCommObserver {
   // resource number, and where it is written below the installation root.
   static constexpr const char* kWebSetupSlot = kWebOfficeSetupSlot;
   static constexpr int kWebSetupResource = kWebOfficeSetupResource;
-  static constexpr const char* kWebSetupTarget = "Web\\downloads\\ClientDeploy.exe";
+  // The download's Windows name is "ClientDeploy.exe"; it is written under
+  // the program's name here ("Web\downloads\ClientDeploy").
+  static std::string WebSetupTarget();
 
   // Makes an engine for a language id; tests put in their own.
   using EngineFactory = std::function<std::unique_ptr<CDictionaryBase>(const std::string& languageId)>;
@@ -118,7 +120,7 @@ class CDictServer : public CCommObserver {
   virtual int GetSessionCount() const;
   // Sends the shutdown notice to every client, then every administration connection.
   virtual void BroadcastShutdown();
-  // Writes the carried quick-search installer to RootDir + kWebSetupTarget with
+  // Writes the carried quick-search installer to RootDir + WebSetupTarget() with
   // `serverText` in its slot (blank-padded). An empty text takes the configured
   // server + "/Kelmorad2012". False when the text is empty, longer than the
   // slot or not printable, when RootDir is not set, or the file cannot be

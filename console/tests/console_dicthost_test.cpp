@@ -228,7 +228,7 @@ TEST_F(ConsoleWithDictHost, TheQuickSearchInstallerIsWrittenWithTheAddressInItsS
   ASSERT_TRUE(model.BuildWebOfficeSetup("https://intranet.example.org/Kelmorad2012"));
   ASSERT_EQ(m_console->view.messages.size(), 1u);
   EXPECT_EQ(m_console->view.messages[0].text, "Quick Search has successfully been created!");
-  const fs::path installer = root / "Web" / "downloads" / "ClientDeploy.exe";
+  const fs::path installer = root / "Web" / "downloads" / "ClientDeploy";
   ASSERT_TRUE(fs::exists(installer));
   EXPECT_EQ(server_test::WebOfficeSetupSlotText(installer), "https://intranet.example.org/Kelmorad2012");
 

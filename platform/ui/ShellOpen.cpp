@@ -67,6 +67,11 @@ bool ShellOpen(std::string_view target1252) {
   return QProcess::startDetached(QString::fromStdString(program), {QString::fromStdString(*argument)});
 }
 
+std::string ShellOpenProgram() {
+  std::lock_guard lock(g_programMutex);
+  return g_program;
+}
+
 std::string SetShellOpenProgram(std::string program) {
   std::lock_guard lock(g_programMutex);
   std::swap(program, g_program);

@@ -24,5 +24,7 @@ bool ShellOpen(std::string_view target1252);
 // The opener program ("xdg-open" found on PATH by default); tests put a
 // recording script here. Returns the one before.
 std::string SetShellOpenProgram(std::string program);
+// The opener program now in use (as set, not looked up).
+std::string ShellOpenProgram();
 
 }  // namespace platform

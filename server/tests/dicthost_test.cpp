@@ -126,7 +126,7 @@ TEST_F(DictHostTest, SystemTasksReachEveryConnectedPeer) {
   // Writing the quick-search installer takes a while on a busy machine.
   EXPECT_EQ(admin->Receive(milliseconds(60000)),
             std::optional<std::string>("<xml><confirmation></confirmation><session>41</session></xml>"));
-  EXPECT_TRUE(std::filesystem::exists(root / "Web/downloads/ClientDeploy.exe"));
+  EXPECT_TRUE(std::filesystem::exists(root / "Web/downloads/ClientDeploy"));
 
   // The import works while the user dictionary is off for clients.
   ASSERT_TRUE(admin->Send(SystemRequest("importuserwords", "", "42", InsertItem("Kobold", "m", "goblin", ""))));
@@ -339,7 +339,7 @@ TEST(DictHostStartTest, IntranetEditionWritesAMissingInstallerAtStart) {
   }
   ASSERT_TRUE(host.Start());
   ASSERT_TRUE(host.WaitListening());
-  const std::filesystem::path installer = root / "Web/downloads/ClientDeploy.exe";
+  const std::filesystem::path installer = root / "Web/downloads/ClientDeploy";
   for (int i = 0; i < 500 && !std::filesystem::exists(installer); ++i) std::this_thread::sleep_for(milliseconds(10));
   ASSERT_TRUE(std::filesystem::exists(installer)) << host.ErrorOutput();
   std::string bytes;

@@ -389,7 +389,7 @@ TEST_F(DictServerTest, WebSetupIsWrittenWithTheServerInItsSlot) {
   const std::filesystem::path root = m_folder->Path() / "root";
   CRegValue rootDir(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
   rootDir.WriteString(root.string() + "/", "", "RootDir");
-  const std::filesystem::path target = root / "Web/downloads/ClientDeploy.exe";
+  const std::filesystem::path target = root / "Web/downloads/ClientDeploy";
 
   auto server = StandardServer();
   FakeConnection admin;

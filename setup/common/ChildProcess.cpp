@@ -1,6 +1,7 @@
 #include "setup/common/ChildProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -189,12 +190,23 @@ int RunAndWaitArgv(const std::vector<std::string>& argv, int seconds, const std:
   return kStillActive;
 }
 
-std::optional<pid_t> StartDaemon(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder,
-                                 const std::filesystem::path& errorLog, std::string* error) {
+namespace {
+
+std::optional<pid_t> StartDaemonWith(const CDaemonIdentity* identity, const std::vector<std::string>& argv,
+                                     const std::filesystem::path& workingFolder,
+                                     const std::filesystem::path& errorLog, std::string* error) {
   if (!CheckProgram(argv, error)) return std::nullopt;
   // Everything the children need is prepared here: between fork and exec
   // only async-signal-safe calls are made.
   std::vector<char*> pointers = ArgvPointers(argv);
+  std::vector<char*> environment = identity != nullptr ? ArgvPointers(identity->environment) : std::vector<char*>();
+  char** const childEnvironment = identity != nullptr ? environment.data() : environ;
+  // Root becomes the other user; anybody else can only be himself.
+  const bool switchUser = identity != nullptr && ::geteuid() == 0 && identity->uid != 0;
+  if (identity != nullptr && !switchUser && identity->uid != ::geteuid()) {
+    if (error) *error = "cannot start " + argv[0] + " as user " + std::to_string(identity->uid);
+    return std::nullopt;
+  }
   const std::string folder = workingFolder.string();
   const std::string log = errorLog.empty() ? std::string("/dev/null") : errorLog.string();
   int report[2];
@@ -225,12 +237,18 @@ std::optional<pid_t> StartDaemon(const std::vector<std::string>& argv, const std
     const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     const int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0640);
     if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err >= 0 ? err : out, 2) < 0) _exit(127);
+    if (switchUser && (::setgroups(identity->groups.size(), identity->groups.data()) != 0 ||
+                       ::setgid(identity->gid) != 0 || ::setuid(identity->uid) != 0)) {
+      const int failed = -errno;
+      if (::write(report[1], &failed, sizeof failed) < 0) _exit(127);
+      _exit(127);
+    }
     if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
       const int failed = -errno;
       if (::write(report[1], &failed, sizeof failed) < 0) _exit(127);
       _exit(127);
     }
-    ::execve(pointers[0], pointers.data(), environ);
+    ::execve(pointers[0], pointers.data(), childEnvironment);
     const int failed = -errno;
     if (::write(report[1], &failed, sizeof failed) < 0) _exit(127);
     _exit(127);
@@ -266,6 +284,19 @@ std::optional<pid_t> StartDaemon(const std::vector<std::string>& argv, const std
     return std::nullopt;
   }
   return daemon;
+}
+
+}  // namespace
+
+std::optional<pid_t> StartDaemon(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder,
+                                 const std::filesystem::path& errorLog, std::string* error) {
+  return StartDaemonWith(nullptr, argv, workingFolder, errorLog, error);
+}
+
+std::optional<pid_t> StartDaemonAs(const CDaemonIdentity& identity, const std::vector<std::string>& argv,
+                                   const std::filesystem::path& workingFolder, const std::filesystem::path& errorLog,
+                                   std::string* error) {
+  return StartDaemonWith(&identity, argv, workingFolder, errorLog, error);
 }
 
 bool IsProcessRunning(pid_t pid) {

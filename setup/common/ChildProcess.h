@@ -93,6 +93,23 @@ int RunAndWaitArgv(const std::vector<std::string>& argv, int seconds, const std:
 std::optional<pid_t> StartDaemon(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder,
                                  const std::filesystem::path& errorLog, std::string* error = nullptr);
 
+// Who a daemon started with StartDaemonAs runs as: user, group and
+// supplementary groups, and its whole environment ("NAME=value").
+struct CDaemonIdentity {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::vector<gid_t> groups;
+  std::vector<std::string> environment;
+};
+
+// StartDaemon as `identity`: when this process is root and the identity is
+// another user, the daemon takes his groups, group and id before it starts
+// the program; a process that is not root can start only as itself (else
+// nothing is started). The daemon gets exactly identity.environment.
+std::optional<pid_t> StartDaemonAs(const CDaemonIdentity& identity, const std::vector<std::string>& argv,
+                                   const std::filesystem::path& workingFolder, const std::filesystem::path& errorLog,
+                                   std::string* error = nullptr);
+
 // True while process `pid` exists and has not ended (a zombie has ended).
 bool IsProcessRunning(pid_t pid);
 

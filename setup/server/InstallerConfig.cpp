@@ -2,6 +2,7 @@
 // the server's configuration file DictHost.xml and the registry values.
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "foundation/RegValue.h"
@@ -32,7 +33,9 @@ std::string CServerInstaller::FormatServerConfig() const {
       "<language id=\"EN\" file=\"Kelmorad2012EN\" nostaticdicts=\"1\">",
       "Englisch - Deutsch",
       "</language>",
-      "<userdic file=\"userdeen.txt\">",
+      // The server's own data lies in a folder of its own, which its
+      // service account may write when the programs beside it are root's.
+      "<userdic file=\"data\\userdeen.txt\">",
       "DEEN",
       "</userdic>",
       "</xml>",
@@ -48,7 +51,8 @@ std::string CServerInstaller::FormatServerConfig() const {
 int CServerInstaller::WriteServerConfig() {
   int result = 1;
   if (m_edition == kNetwork) {
-    CreateFolder(InInstallFolder("Server\\"));
+    CreateFolder(InInstallFolder("Server\\data\\"));
+    MoveUserDictionaryToDataFolder();
     const std::string path = InInstallFolder("Server\\DictHost.xml");
     const std::string failure = platform::WriteFileAtomically(platform::PathForWriting(path), FormatServerConfig());
     if (!failure.empty()) {
@@ -64,6 +68,20 @@ int CServerInstaller::WriteServerConfig() {
   SetProgress(5, 1);
   if (IsCancelled()) return 0;
   return result;
+}
+
+void CServerInstaller::MoveUserDictionaryToDataFolder() {
+  // An earlier installation's server wrote it beside its programs.
+  const std::filesystem::path old = platform::PathForWriting(InInstallFolder("Server\\userdeen.txt"));
+  const std::filesystem::path now = platform::PathForWriting(InInstallFolder("Server\\data\\userdeen.txt"));
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(old, ec)) ||
+      std::filesystem::exists(std::filesystem::symlink_status(now, ec))) {
+    return;
+  }
+  std::filesystem::rename(old, now, ec);
+  WriteLine("Benutzerw\xF6rterbuch " + platform::NativeTo1252(old) + " nach " + platform::NativeTo1252(now) +
+            (ec ? " nicht verschoben: " + ec.message() : " verschoben"));
 }
 
 void CServerInstaller::ReserveServerPort() {

@@ -10,6 +10,7 @@
 #include "foundation/FileHelpers.h"
 #include "foundation/PrintfFormat.h"
 #include "foundation/RegValue.h"
+#include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "server/WebOfficeSetup.h"
 #include "setup/common/SetupFileUtils.h"
@@ -60,8 +61,12 @@ const DictionaryFile kDictionaryFiles[] = {
     {"Kelmorad.key", "Kelmorad.key", false, nullptr},
 };
 
-// A key file is readable by its owner and the service's group only.
-void ProtectKeyFile(const std::string& pathText) { ::chmod(platform::PathForWriting(pathText).c_str(), 0640); }
+// Who may read a key file: on a server its owner and the service's group
+// only; on a workstation every local user, who runs the engine in his own
+// accessor and the client that decodes the entry texts.
+void SetKeyFileMode(const std::string& pathText, bool everyLocalUser) {
+  ::chmod(platform::PathForWriting(pathText).c_str(), everyLocalUser ? 0644 : 0640);
+}
 
 }  // namespace
 
@@ -104,7 +109,7 @@ int CServerInstaller::InstallFiles() {
       return 0;
     }
     if (CopyFileWithStatus(source, dataHolderFolder, "Kelmorad.key", HKLM, kInstalledFiles, "IntranetKey")) {
-      ProtectKeyFile(dataHolderFolder + "Kelmorad.key");
+      SetKeyFileMode(dataHolderFolder + "Kelmorad.key", false);
     }
 
     if (!m_fileInstaller.CopyFiles(InMediaFolder("intranet\\tools\\"), InInstallFolder("Intranet\\Data\\Tools\\"),
@@ -182,7 +187,9 @@ int CServerInstaller::InstallFiles() {
             CopyFileWithStatus(InMediaFolder("dict\\"), serverFolder, file.file, HKLM, kInstalledFiles, file.record)
                 ? 1
                 : 0;
-        if (result && std::string_view(file.file) == "Kelmorad.key") ProtectKeyFile(serverFolder + file.file);
+        if (result && std::string_view(file.file) == "Kelmorad.key") {
+          SetKeyFileMode(serverFolder + file.file, m_edition == kWorkstation);
+        }
       }
       if (file.progress) SetProgress(4, 1);
     }
@@ -201,7 +208,9 @@ int CServerInstaller::InstallFiles() {
 }
 
 bool CServerInstaller::WriteQuickSearchInstaller() {
-  const std::string target = InInstallFolder("Intranet\\Web\\QuickSearchDownloads\\ClientDeploy.exe");
+  // "ClientDeploy.exe" for the users, written under the program's name.
+  const std::string target =
+      InInstallFolder("Intranet\\Web\\QuickSearchDownloads\\" + platform::ProgramFileName("ClientDeploy.exe"));
   const std::string address = m_server + "/" + kVirtualDirectoryName;
   WriteLine("Erzeuge das Schnellsuche-Setup " + target + " f\xFCr " + address);
   std::string error;

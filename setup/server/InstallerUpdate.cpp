@@ -48,8 +48,10 @@ std::string CServerInstaller::DetectPrevious2009() {
 int CServerInstaller::CarryOverUserDictionary() {
   const std::string oldFile = installer_paths::Join(m_previousRootDir, "Server\\userdeen.txt");
   if (!::FileExists(oldFile)) return 1;
-  const std::string newFile = InInstallFolder("Server\\userdeen.txt");
-  CreateDirectoryChain(InInstallFolder("Server\\"));
+  // The network edition's server keeps it in its data folder (DictHost.xml).
+  const std::string folder = InInstallFolder(m_edition == kNetwork ? "Server\\data\\" : "Server\\");
+  const std::string newFile = installer_paths::Join(folder, "userdeen.txt");
+  CreateDirectoryChain(folder);
   if (::FileExists(newFile)) {
     std::string text;
     FormatPrintfRuntime(LoadText(IDS_USERDIC_NOT_CARRIED), text, oldFile, newFile);
@@ -57,7 +59,9 @@ int CServerInstaller::CarryOverUserDictionary() {
     return 1;
   }
   platform::AtomicWriteOptions options;
-  options.privateFile = true;  // user data
+  // A server's user data is its own; on a workstation every local user may
+  // read (and import) the words of the old installation.
+  options.mode = m_edition == kWorkstation ? 0644 : 0600;
   const std::string failure =
       platform::CopyFileAtomically(platform::PathForReading(oldFile), platform::PathForWriting(newFile), options);
   if (!failure.empty()) WriteLine("Fehler beim Kopieren von " + oldFile + ": " + failure);

@@ -119,7 +119,7 @@ int CServerInstaller::Run() {
 
   if (result) {
     m_startTarget = m_edition == kIntranet
-                        ? "http://" + m_server + "//" + kVirtualDirectoryName
+                        ? "http://" + m_server + "/" + kVirtualDirectoryName + "/"
                         : platform::NativeTo1252(installer_paths::ProgramPath(InInstallFolder("Client\\Kelmorad.exe")));
   }
   const int cancelled = m_cancel.load() != 0 ? 1 : 0;

@@ -343,6 +343,10 @@ class CServerInstaller : public CSlotPatcher, public CLogFile {
   // Part of WriteServerConfig: the sysctl drop-in that reserves the port
   // (setup/common/PortReservation.h); a failure is only a log line.
   void ReserveServerPort();
+  // Part of WriteServerConfig: the server's user dictionary of an earlier
+  // installation, in the Server folder, moves into Server/data/ (where
+  // DictHost.xml names it) unless one is there.
+  void MoveUserDictionaryToDataFolder();
   int m_progress = 0;
   IInstallerUi* m_ui = nullptr;
   QPointer<QObject> m_notifyWindow;

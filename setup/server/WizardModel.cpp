@@ -1,6 +1,11 @@
 #include "setup/server/WizardModel.h"
 
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <string_view>
 
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
@@ -73,6 +78,74 @@ int PortNumber(const std::string& port) {
   return static_cast<int>(value);
 }
 
+namespace {
+
+bool IsHostName(std::string_view host) {
+  if (host.empty() || host.size() > 253) return false;
+  std::size_t start = 0;
+  while (start <= host.size()) {
+    const std::size_t dot = host.find('.', start);
+    const std::size_t length = dot == std::string_view::npos ? host.size() - start : dot - start;
+    const std::string_view label = host.substr(start, length);
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    for (const char c : label) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+    }
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  return true;
+}
+
+bool IsBracketedIPv6(std::string_view host) {
+  if (host.size() < 4 || host.front() != '[' || host.back() != ']') return false;
+  const std::string_view inner = host.substr(1, host.size() - 2);
+  if (inner.find(':') == std::string_view::npos) return false;
+  for (const char c : inner) {
+    if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsUsersAddress(const std::string& address) {
+  constexpr std::size_t kLongest = 102 - std::char_traits<char>::length("/Kelmorad2012");
+  if (address.empty() || address.size() > kLongest) return false;
+  std::string_view host = address;
+  const std::size_t colon = address.rfind(':');
+  const std::size_t bracket = address.rfind(']');
+  if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {
+    const std::string_view port = std::string_view(address).substr(colon + 1);
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos) {
+      return false;
+    }
+    const int number = std::stoi(std::string(port));
+    if (number < 1 || number > 65535) return false;
+    host = host.substr(0, colon);
+  }
+  return IsHostName(host) || IsBracketedIPv6(host);
+}
+
+std::string MachineHostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+  const std::string host = name;
+  if (!host.empty()) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0 && found != nullptr) {
+      const std::string canonical = found->ai_canonname != nullptr ? found->ai_canonname : "";
+      ::freeaddrinfo(found);
+      if (canonical.find('.') != std::string::npos && IsUsersAddress(canonical)) return canonical;
+    }
+    if (IsUsersAddress(host)) return host;
+  }
+  return "localhost";
+}
+
 bool ContactComplete(const std::string& name, const std::string& email, const std::string& phone) {
   return !name.empty() && !email.empty() && !phone.empty();
 }
@@ -92,10 +165,11 @@ ProgressEnd DecideProgressEnd(std::uintptr_t wParam, std::intptr_t lParam) {
   return end;
 }
 
-FinishedView DecideFinishedView(std::uint16_t edition, bool failed, const std::string& startTarget) {
+FinishedView DecideFinishedView(std::uint16_t edition, bool failed, const std::string& startTarget,
+                                bool desktopUserKnown) {
   FinishedView view;
-  view.startBoxVisible = !startTarget.empty();
-  view.startBoxChecked = !startTarget.empty();
+  view.startBoxVisible = !startTarget.empty() && desktopUserKnown;
+  view.startBoxChecked = view.startBoxVisible;
   if (failed) {
     view.successText = false;
     view.failureText = true;

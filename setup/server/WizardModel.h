@@ -62,6 +62,16 @@ bool IPConfigNextEnabled(const std::string& server, const std::string& port);
 // has none (a number above 65535 is kept, so the check refuses it).
 int PortNumber(const std::string& port);
 
+// The web page's address of this server as the users reach it (the
+// intranet pages, the quick-search installer for download): a host name or
+// an IPv4 address, or an IPv6 address in brackets, with an optional ":port"
+// (1 to 65535); short enough for the installer's slot with "/Kelmorad2012"
+// after it (89 characters). No scheme, no path, no blanks.
+bool IsUsersAddress(const std::string& address);
+// What that page offers first: this machine's fully qualified name, else its
+// host name, else "localhost" (whichever is a usable address first).
+std::string MachineHostName();
+
 // The user-data page's Next: true when name, e-mail and phone are all given.
 bool ContactComplete(const std::string& name, const std::string& email, const std::string& phone);
 
@@ -91,8 +101,12 @@ struct FinishedView {
   bool successText = true;       // 12000
   bool failureText = false;      // 12001
   bool intranetText = false;     // 12002
-  bool startBoxVisible = false;  // 12003
+  bool startBoxVisible = false;  // 12003 (only with a start target and a desktop user to start it for)
   bool startBoxChecked = false;
   bool clientSetupNote = false;  // message 10601 on activation (network edition, success)
 };
-FinishedView DecideFinishedView(std::uint16_t edition, bool failed, const std::string& startTarget);
+// `desktopUserKnown`: the user at the desktop who ran the setup is known
+// (setup::DesktopUser); without him nothing is started (it would run as
+// root), so the start box is hidden.
+FinishedView DecideFinishedView(std::uint16_t edition, bool failed, const std::string& startTarget,
+                                bool desktopUserKnown);

@@ -103,6 +103,16 @@ const platform::StringTableEntry kStrings[] = {
      "The installation data (%s) cannot be read. Please start the setup from a complete installation medium."},
     {IDS_TARGET_MISSING, "Bitte geben Sie das Zielverzeichnis der Installation an."},
     {IDS_TARGET_MISSING + E, "Please enter the target directory of the installation."},
+    {IDS_ADDRESS_INVALID,
+     "Bitte geben Sie den Rechnernamen oder die IP-Adresse an, unter der die Arbeitspl\xE4tze diesen Server "
+     "erreichen, zum Beispiel woerterbuch.firma.de oder 192.168.1.10, wenn n\xF6tig mit dem Port "
+     "(woerterbuch.firma.de:8080), ohne \"http://\" und ohne Pfad."},
+    {IDS_ADDRESS_INVALID + E,
+     "Please enter the host name or IP address at which the workstations reach this server, for example "
+     "dictionary.company.com or 192.168.1.10, with the port if needed (dictionary.company.com:8080), without "
+     "\"http://\" and without a path."},
+    {IDS_ADDRESS_INVALID_CAPTION, "Ung\xFCltige Adresse"},
+    {IDS_ADDRESS_INVALID_CAPTION + E, "Invalid address"},
     {IDS_CLIENT_SETUP_NOTE_CAPTION, "Wichtiger Hinweis!"},
     {IDS_CLIENT_SETUP_NOTE_CAPTION + E, "Important note!"},
     {IDS_CLIENT_SETUP_NOTE,
@@ -164,14 +174,21 @@ const platform::StringTableEntry kStrings[] = {
     {IDS_PROGRESS_STEP + E, "Step:"},
     {IDS_WEBDIR_TEXT,
      "Die Intranet-Seiten werden als virtuelles Verzeichnis \"Kelmorad2012\" in einer Website des Webservers "
-     "eingerichtet. Bitte w\xE4hlen Sie die Website."},
+     "eingerichtet. Bitte w\xE4hlen Sie die Website und geben Sie an, unter welcher Adresse die Arbeitspl\xE4tze "
+     "diesen Server erreichen: Unter ihr rufen die Benutzer die Seiten auf, und die Schnellsuche, die sie von dort "
+     "herunterladen, sucht dort."},
     {IDS_WEBDIR_TEXT + E,
      "The intranet pages are set up as the virtual directory \"Kelmorad2012\" in a web site of the web server. Please "
-     "choose the web site."},
+     "choose the web site and enter the address at which the workstations reach this server: the users open the "
+     "pages there, and the quick search they download from them searches there."},
     {IDS_WEBDIR_GROUP, "Virtuelles Verzeichnis"},
     {IDS_WEBDIR_GROUP + E, "Virtual directory"},
     {IDS_WEBDIR_LABEL, "Virtuelles Verzeichnis:"},
     {IDS_WEBDIR_LABEL + E, "Virtual directory:"},
+    {IDS_WEBDIR_ADDRESS_GROUP, "Adresse des Servers"},
+    {IDS_WEBDIR_ADDRESS_GROUP + E, "Address of the server"},
+    {IDS_WEBDIR_ADDRESS_LABEL, "Rechnername oder IP-Adresse f\xFCr die Arbeitspl\xE4tze:"},
+    {IDS_WEBDIR_ADDRESS_LABEL + E, "Host name or IP address for the workstations:"},
     {IDS_IPCONFIG_TEXT,
      "Die Arbeitspl\xE4tze erreichen den KELMORAD 2012 Server \xFC"
      "ber die folgende Adresse und den folgenden Port. Das Setup pr\xFC"

@@ -28,6 +28,8 @@ inline constexpr std::uint32_t IDS_CONTACT_MISSING_CAPTION = 10520;
 inline constexpr std::uint32_t IDS_VDIR_NOT_CREATED = 10528;
 inline constexpr std::uint32_t IDS_NO_INSTALLATION_DATA = 10541;  // %s the medium's setup.ini
 inline constexpr std::uint32_t IDS_TARGET_MISSING = 10542;
+inline constexpr std::uint32_t IDS_ADDRESS_INVALID = 10560;
+inline constexpr std::uint32_t IDS_ADDRESS_INVALID_CAPTION = 10561;
 inline constexpr std::uint32_t IDS_CLIENT_SETUP_NOTE_CAPTION = 10600;
 inline constexpr std::uint32_t IDS_CLIENT_SETUP_NOTE = 10601;  // %s the server folder
 
@@ -48,6 +50,8 @@ inline constexpr std::uint32_t IDS_PROGRESS_STEP = 11603;
 inline constexpr std::uint32_t IDS_WEBDIR_TEXT = 11800;
 inline constexpr std::uint32_t IDS_WEBDIR_GROUP = 11801;
 inline constexpr std::uint32_t IDS_WEBDIR_LABEL = 11802;
+inline constexpr std::uint32_t IDS_WEBDIR_ADDRESS_LABEL = 11803;
+inline constexpr std::uint32_t IDS_WEBDIR_ADDRESS_GROUP = 11804;
 inline constexpr std::uint32_t IDS_IPCONFIG_TEXT = 11900;
 inline constexpr std::uint32_t IDS_IPCONFIG_GROUP = 11901;
 inline constexpr std::uint32_t IDS_IPCONFIG_ADDRESS = 11902;

@@ -6,23 +6,25 @@
 //   KelmoradService2012 -u   stops the service and removes its registration.
 // The service manager is the machine's (systemd, or the stand-in service
 // table; see setup/common/ServiceControl.h). Under systemd the server runs
-// as the system user "kelmorad", which is made when missing and given the
-// Server folder (for its user dictionary) and the dictionaries' key, with
-// /run/kelmorad as its runtime folder.
+// as the system user "kelmorad", which is made when missing, with
+// /run/kelmorad as its runtime folder; the Server folder and its programs
+// stay root's, and only the folders the server writes (data, run, logs)
+// are given to that account (setup/common/ServiceFolders.h).
 // Exit code 0 on success, 1 on failure, 2 for a bad command line.
 #include <grp.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "setup/common/ServiceControl.h"
+#include "setup/common/ServiceFolders.h"
 #include "setup/common/SystemAccounts.h"
 
 namespace fs = std::filesystem;
@@ -31,20 +33,6 @@ namespace {
 
 constexpr const char* kServiceName = "KelmoradService2012";
 constexpr const char* kServiceAccount = "kelmorad";
-
-// The server's folder belongs to its account's group: it writes its user
-// dictionary there and reads the dictionaries' key.
-void GiveFolderToGroup(const fs::path& folder, gid_t group) {
-  ::lchown(folder.c_str(), static_cast<uid_t>(-1), group);
-  ::chmod(folder.c_str(), 02775);
-  for (const char* name : {"Kelmorad.key", "userdeen.txt"}) {
-    const fs::path file = folder / name;
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    ::lchown(file.c_str(), static_cast<uid_t>(-1), group);
-    ::chmod(file.c_str(), std::string(name) == "Kelmorad.key" ? 0640 : 0660);
-  }
-}
 
 int Install(IServiceManager& manager, bool systemd) {
   const fs::path folder = platform::ProgramFolder();
@@ -62,7 +50,9 @@ int Install(IServiceManager& manager, bool systemd) {
   if (systemd) {
     CSystemAccounts accounts;
     std::string note;
-    if (!accounts.EnsureSystemUser(kServiceAccount, note)) {
+    const std::optional<uid_t> user = accounts.EnsureSystemUser(kServiceAccount, note);
+    const group* entry = user ? ::getgrnam(kServiceAccount) : nullptr;
+    if (!user || entry == nullptr) {
       std::fprintf(stderr, "%s: no account %s for the service: %s\n", kServiceName, kServiceAccount, note.c_str());
       return 1;
     }
@@ -71,8 +61,12 @@ int Install(IServiceManager& manager, bool systemd) {
     // The server's lock lies where root's programs look for it (the setup
     // refuses to run while it is held), in a folder the service may write.
     definition.m_runtimeFolder = "kelmorad";
-    definition.m_environment = {"KELMORAD_RUNTIME_DIR=/run/kelmorad"};
-    if (const group* entry = ::getgrnam(kServiceAccount)) GiveFolderToGroup(folder, entry->gr_gid);
+    definition.m_environment = {"KELMORAD_RUNTIME_DIR=/run/kelmorad",
+                                "KELMORAD_DRIVE_ROOT=" + (folder / setup::kServiceLogFolder).string()};
+    if (!setup::PrepareServiceFolders(folder, *user, entry->gr_gid, note)) {
+      std::fprintf(stderr, "%s: %s\n", kServiceName, note.c_str());
+      return 1;
+    }
   }
   if (!manager.Install(definition)) {
     std::fprintf(stderr, "%s: the service cannot be registered\n", kServiceName);

@@ -1,5 +1,7 @@
 #include "setup/client/deploy/ClientDeployDlg.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -53,6 +55,25 @@ int LeadingNumber(const std::string& text) {
   return static_cast<int>(value);
 }
 
+// True when `text` holds a control character (a line break, a NUL, ...).
+bool HasControlCharacter(std::string_view text) {
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) return true;
+  }
+  return false;
+}
+
+// `text` for the log: control characters shown as "?".
+std::string Printable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+  }
+  return out;
+}
+
 std::string FieldProblem(std::string_view xml, const TemplateField& field) {
   const std::size_t at = xml.find(field.before);
   if (at == std::string_view::npos) return "kein Feld " + std::string(field.before);
@@ -67,16 +88,19 @@ std::string FieldProblem(std::string_view xml, const TemplateField& field) {
   switch (field.kind) {
     case TemplateField::Port:
       if (!quoted || inner.empty() || inner.find_first_not_of("0123456789") != std::string::npos) {
-        return "ung\xFCltiger Port " + value;
+        return "ung\xFCltiger Port " + Printable(value);
       }
       break;
     case TemplateField::Server:
-      if (!quoted || inner.empty() || inner.find_first_of("\"<&") != std::string::npos) {
-        return "ung\xFCltige Serveradresse " + value;
+      // A line break or a NUL would end up in the connection files, and no
+      // host is named with one.
+      if (!quoted || inner.empty() || inner.find_first_of("\"<&") != std::string::npos ||
+          HasControlCharacter(inner)) {
+        return "ung\xFCltige Serveradresse " + Printable(value);
       }
       break;
     case TemplateField::Text:
-      if (value.find('<') != std::string::npos) return "ung\xFCltiger Text " + value;
+      if (value.find('<') != std::string::npos) return "ung\xFCltiger Text " + Printable(value);
       break;
   }
   return {};
@@ -168,6 +192,11 @@ bool CClientDeployDlg::Install(const std::string& root) {
   WriteLine("version=" + m_strVersionText);
   WriteLine("installoffice=" + m_strInstallOffice);
   WriteLine("installpath=" + m_strInstallPath);
+  // The application name names the menu folder and its entries: it must not
+  // lead anywhere else.
+  if (const std::string problem = AppNameProblem(m_strAppName); !problem.empty()) {
+    return Fail("Anwendungsname " + problem);
+  }
 
   // 2. The uninstallers of older clients.
   RunOldUninstaller(142, "ClientRemoval2003.exe", root);
@@ -183,6 +212,9 @@ bool CClientDeployDlg::Install(const std::string& root) {
   ExtractResource(145, "SortWord.Ini", client, "SortwordIni");
   ExtractResource(145, "SortWord.Ini", server, "SortwordIni2");
   if (!ok) return Fail("Programme");
+  // The key the accessor and the client decode the entry texts with; the
+  // install goes on without it (the server setup brings it itself).
+  InstallKeyFile(server);
 
   // 7. The client's connection file.
   if (!WriteTemplate(clientdeploy::kClientTemplateResource, "Kelmorad.xml", client, "ClientXML")) {
@@ -211,6 +243,32 @@ bool CClientDeployDlg::Install(const std::string& root) {
   // cannot work, so the install is not reported as a success.
   if (!validVersion) return Fail("Version " + m_strVersionText);
   WriteLine("Installation ok");
+  return true;
+}
+
+bool CClientDeployDlg::InstallKeyFile(const std::string& serverFolder) {
+  namespace fs = std::filesystem;
+  const std::string sourceFolder = platform::NativeTo1252(platform::ProgramFolder()) + "/";
+  const fs::path source = platform::PathForReading(sourceFolder + "Kelmorad.key");
+  const fs::path target = platform::PathForWriting(serverFolder + "Kelmorad.key");
+  std::error_code ec;
+  // Run from the install folder's own Server folder (the server setup's
+  // run): the key there is the server's, placed and protected by its setup.
+  if (fs::equivalent(platform::ProgramFolder(), platform::PathForReading(serverFolder), ec)) {
+    WriteLine("Kelmorad.key bleibt, wie der Server ihn in " + serverFolder + " ablegt");
+    return true;
+  }
+  if (!fs::is_regular_file(source, ec)) {
+    Report("Kein Kelmorad.key in " + sourceFolder + " gefunden; ohne ihn kann der Client die \xDC"
+           "bersetzungen nicht entschl\xFCsseln");
+    return false;
+  }
+  if (!m_installHelper.CopyFile(sourceFolder, serverFolder, "Kelmorad.key", HKLM, kInstalledFiles, "AccessorKey")) {
+    Report("Kelmorad.key konnte nicht nach " + serverFolder + " kopiert werden");
+    return false;
+  }
+  // Every local user runs the accessor and the client.
+  ::chmod(target.c_str(), 0644);
   return true;
 }
 
@@ -262,6 +320,14 @@ void CClientDeployDlg::WriteRootAndEdition(const std::string& root) {
             "KelmoradUninstallClient")
       .SetString("");
   CRegValue(HKLM, "Client\\", "AppVersion").WriteBinaryDWord(static_cast<std::uint32_t>(m_nVersion) & 0xFFFF);
+}
+
+std::string CClientDeployDlg::AppNameProblem(std::string_view name) {
+  if (name == "." || name == ".." || name.find_first_of("/\\") != std::string_view::npos ||
+      HasControlCharacter(name)) {
+    return "\"" + Printable(name) + "\" ist kein Ordnername";
+  }
+  return {};
 }
 
 std::string CClientDeployDlg::TemplateProblem(std::string_view xml, int resourceId) {

@@ -15,18 +15,21 @@
 //   and 2006 clients (run with "-SILENT 1" and deleted again);
 //   "Binaries" 132 Client/Kelmorad.xml, 135 (network and intranet) and 136
 //   (workstation) Server/KelmoradAccessor.xml.
+// The dictionaries' key comes from beside the program (see InstallKeyFile).
 // Records (HKEY_LOCAL_MACHINE, below the registry base
 // Software\Dravelmonsen\Kelmorad\2012\): Client\InstalledFiles (LogFile,
-// Client, ClientRemoval, Accessor, SortwordIni, SortwordIni2, ClientXML,
-// AccessorXML), Client\HelpInstalledFiles (Zip<n>), Client\Shortcuts
+// Client, ClientRemoval, Accessor, AccessorKey, SortwordIni, SortwordIni2,
+// ClientXML, AccessorXML), Client\HelpInstalledFiles (Zip<n>), Client\Shortcuts
 // (Client, ClientRemoval, ClientHelp), and at the end Client\RootDir and
 // Client\AppVersion (4 bytes, the edition's low 16 bits); the RunOnce value
 // KelmoradUninstallClient is emptied.
 //
 // The connection templates are checked before they are written: a slot the
 // writer never filled, or a server address holding a double quote, "<" or
-// "&" (which would break out of its XML attribute), is refused, and the
-// install fails there.
+// "&" (which would break out of its XML attribute) or a control character
+// (a line break, a NUL), is refused, and the install fails there. An
+// application name that is no plain folder name ("..", a separator) is
+// refused before anything is installed.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -81,6 +84,15 @@ class CClientDeployDlg : public CLogFile {
   // The program, uninstaller and help shortcuts in the all-users menu
   // folder; true when the program's shortcut was created.
   virtual bool CreateShortcuts(const std::string& root);
+  // The dictionaries' key Kelmorad.key from this program's folder (the
+  // server's Server folder, shared or copied) into
+  // `serverFolder` beside the accessor, readable by every local user (the
+  // accessor and the client run as the desktop's users and decode the entry
+  // texts with it), recorded as AccessorKey. When the program runs from
+  // `serverFolder` itself (the server setup's run) the key there is the
+  // server's and left to its setup. False, logged, when there is no key to
+  // take.
+  virtual bool InstallKeyFile(const std::string& serverFolder);
   // Starts root + Server/KelmoradAccessor without arguments, which
   // registers it and ends; true when it ended with exit code 0 within
   // kAccessorSeconds.
@@ -88,6 +100,10 @@ class CClientDeployDlg : public CLogFile {
   // RootDir, the RunOnce value KelmoradUninstallClient (emptied), AppVersion.
   virtual void WriteRootAndEdition(const std::string& root);
 
+  // Why the application name (the name of the menu folder and of the
+  // program's entry) cannot be used: "" for a plain name; a reason for one
+  // that holds a separator or a control character or is "." or "..".
+  static std::string AppNameProblem(std::string_view name);
   // Why the template `xml` (resource 132, 135 or 136) must not be written:
   // "" when every slot in it was written and its values are safe.
   static std::string TemplateProblem(std::string_view xml, int resourceId);

@@ -1,5 +1,6 @@
 #include "setup/server/tests/installer_support.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,19 @@ std::optional<gid_t> OwnGroupAccounts::EnsureGroup(std::string_view name, std::s
 std::optional<uid_t> OwnGroupAccounts::EnsureSystemUser(std::string_view, std::string& note) {
   note = "no users in tests";
   return std::nullopt;
+}
+
+std::optional<OtherUser> FindOtherUser(std::string& why) {
+  if (::geteuid() != 0) {
+    why = "only root can act as another user";
+    return std::nullopt;
+  }
+  const passwd* entry = ::getpwnam("nobody");
+  if (entry == nullptr || entry->pw_uid == 0) {
+    why = "this machine has no user nobody";
+    return std::nullopt;
+  }
+  return OtherUser{entry->pw_uid, entry->pw_gid};
 }
 
 CSetupSettings FastSettings() {

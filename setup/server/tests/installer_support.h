@@ -57,6 +57,15 @@ class OwnGroupAccounts : public ISystemAccounts {
   std::vector<std::string> m_groups;
 };
 
+// A user who is not root, to use an installation as the desktop's users
+// do: "nobody". Nothing when the test does not run as root (it cannot act as
+// another user then) or the machine has no such user; `why` says which.
+struct OtherUser {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+std::optional<OtherUser> FindOtherUser(std::string& why);
+
 // Fails the test (fatally) unless the platform root and the registry are
 // those of `machine`.
 void ExpectPrivateMachine(const IsolatedMachine& machine);

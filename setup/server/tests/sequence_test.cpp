@@ -149,7 +149,7 @@ TEST_F(SequenceTest, StepsOfEachEditionWithAndWithoutFailures) {
     EXPECT_EQ(receiver.m_lParam, 0);
     const std::string target = c.result == 0 ? ""
                                : c.edition == CServerInstaller::kIntranet
-                                   ? "http://dict.example.org//Kelmorad2012"
+                                   ? "http://dict.example.org/Kelmorad2012/"
                                    : (platform::InstallFolder() / "Client/Kelmorad").string();
     EXPECT_EQ(installer.GetStartTarget(), target);
   }

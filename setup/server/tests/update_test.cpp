@@ -8,6 +8,7 @@
 
 #include "platform/fs/Locations.h"
 #include "platform/registry/Registry.h"
+#include "server/tests/server_support.h"
 #include "setup/server/tests/installer_support.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +57,9 @@ TEST_F(UpdateTest, TheUserDictionaryIsCarriedOverAndTheOldVersionRemoved) {
 
   ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
   EXPECT_EQ(ReadFile(Install() / "Server/userdeen.txt"), "old user words\r\n");
+  // On a workstation every local user may read (and import) the old words.
+  EXPECT_EQ(fs::status(Install() / "Server/userdeen.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   // Both old uninstallers ran unattended, each once, and are gone again.
   EXPECT_EQ(ReadFile(m_old / "Client-removal.log"), "ClientRemoval2009 -SILENT 1\n");
   EXPECT_EQ(ReadFile(m_old / "Server-removal.log"), "Uninstall2009 -SILENT 1\n");
@@ -69,6 +73,34 @@ TEST_F(UpdateTest, TheUserDictionaryIsCarriedOverAndTheOldVersionRemoved) {
   // The carried-over user data is the server's, not the installation's:
   // the uninstaller leaves it.
   for (const Record& record : Records()) EXPECT_THAT(record.path, ::testing::Not(HasSubstr("userdeen")));
+}
+
+TEST_F(UpdateTest, TheNetworkServerKeepsTheCarriedDictionaryInItsDataFolder) {
+  OldInstallation();
+  m_installer->SetServer("127.0.0.1");
+  m_installer->SetPort(std::to_string(server_test::FreePort()));
+  Prepare(CServerInstaller::kNetwork);
+  m_installer->SetUpdate(true);
+  m_installer->DetectPrevious2009();
+  ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts()) << ReadFile(Install() / "install.log");
+  // Where DictHost.xml names it, the server's own and nobody else's.
+  EXPECT_THAT(ReadFile(Install() / "Server/DictHost.xml"), HasSubstr("<userdic file=\"data\\userdeen.txt\">"));
+  EXPECT_EQ(ReadFile(Install() / "Server/data/userdeen.txt"), "old user words\r\n");
+  EXPECT_EQ(fs::status(Install() / "Server/data/userdeen.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(fs::exists(Install() / "Server/userdeen.txt"));
+}
+
+TEST_F(UpdateTest, AnEarlierNetworkServersUserDictionaryMovesIntoTheDataFolder) {
+  // An earlier installation of this version, whose server kept its words
+  // beside its programs.
+  WriteFile(Install() / "Server/userdeen.txt", "earlier words\r\n", 0600);
+  m_installer->SetServer("127.0.0.1");
+  m_installer->SetPort(std::to_string(server_test::FreePort()));
+  Prepare(CServerInstaller::kNetwork);
+  ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts()) << ReadFile(Install() / "install.log");
+  EXPECT_EQ(ReadFile(Install() / "Server/data/userdeen.txt"), "earlier words\r\n");
+  EXPECT_FALSE(fs::exists(Install() / "Server/userdeen.txt"));
 }
 
 TEST_F(UpdateTest, AnExistingUserDictionaryIsKeptAndTheUserTold) {

@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "engine/SortKeyBuilder.h"
@@ -40,6 +43,9 @@ class WholeInstallTest : public InstallerFixture {
     EXPECT_THAT(log, HasSubstr("appname=" + appname + "\r\n"));
     EXPECT_THAT(log, HasSubstr("installpath=\r\n"));
     EXPECT_THAT(log, HasSubstr("ok\r\n"));
+    // Run from the server's own folder it leaves the server's key to the setup.
+    EXPECT_THAT(log, HasSubstr("Kelmorad.key bleibt"));
+    EXPECT_THAT(log, ::testing::Not(HasSubstr("Kein Kelmorad.key")));
     EXPECT_TRUE(fs::exists(Install() / "Client/Kelmorad"));
     EXPECT_TRUE(fs::exists(Install() / "Server/ClientDeploy"));
     EXPECT_TRUE(fs::exists(Install() / "Server/ClientDeploy.wtm"));
@@ -58,6 +64,99 @@ TEST_F(WholeInstallTest, Workstation) {
   ExpectRecordsMatchTheDisk();
   ExpectGolden("workstation-tree.txt", DumpTree(m_machine->Root()));
   ExpectGolden("workstation-registry.txt", DumpRegistry(m_machine->Root()));
+}
+
+// The processes whose program is `program`.
+std::vector<pid_t> ProcessesOf(const fs::path& program) {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code linkError;
+    if (fs::read_symlink(entry.path() / "exe", linkError) == program) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+// Ends what is left of `program`'s processes when it goes.
+struct ProcessesEnder {
+  fs::path program;
+  ~ProcessesEnder() {
+    for (const pid_t pid : ProcessesOf(program)) ::kill(pid, SIGKILL);
+  }
+};
+
+TEST_F(WholeInstallTest, WorkstationServesAUserWhoIsNotRoot) {
+  std::string why;
+  const std::optional<OtherUser> user = FindOtherUser(why);
+  if (!user) GTEST_SKIP() << why;
+  Prepare(CServerInstaller::kWorkstation);
+  ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
+
+  // The user's own places: home, data and runtime folders, and the machine's
+  // registry as he reads it (a copy he may open, with his own user hive).
+  const fs::path places = m_temp->Path() / "user";
+  for (const char* sub : {"home", "drives"}) fs::create_directories(places / sub);
+  fs::copy(m_machine->Folder() / "registry", places / "registry", fs::copy_options::recursive);
+  char runtime[] = "/tmp/kelmorad-user-XXXXXX";
+  ASSERT_NE(::mkdtemp(runtime), nullptr);
+  struct RuntimeRemover {
+    fs::path folder;
+    ~RuntimeRemover() {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+    }
+  } remover{runtime};
+  for (const fs::path& folder : {places, fs::path(runtime)}) {
+    ASSERT_EQ(::chown(folder.c_str(), user->uid, user->gid), 0);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+      ASSERT_EQ(::lchown(entry.path().c_str(), user->uid, user->gid), 0);
+    }
+  }
+
+  // The installed client, started as that user, searches through the
+  // accessor it starts (the engine runs there, with the installed key and
+  // dictionaries) and decodes the rows itself.
+  const fs::path program = Install() / "Client/Kelmorad";
+  const ProcessesEnder accessors{Install() / "Server/KelmoradAccessor"};
+  setup::CChildProcess client;
+  const std::vector<std::string> argv = {"/usr/bin/setpriv",
+                                         "--reuid=" + std::to_string(user->uid),
+                                         "--regid=" + std::to_string(user->gid),
+                                         "--clear-groups",
+                                         "/usr/bin/env",
+                                         "-i",
+                                         "PATH=/usr/bin:/bin",
+                                         "HOME=" + (places / "home").string(),
+                                         "XDG_RUNTIME_DIR=" + std::string(runtime),
+                                         "KELMORAD_RUNTIME_DIR=" + std::string(runtime),
+                                         "KELMORAD_PLATFORM_ROOT=" + m_machine->Root().string(),
+                                         "KELMORAD_REGISTRY_DIR=" + (places / "registry").string(),
+                                         "KELMORAD_DRIVE_ROOT=" + (places / "drives").string(),
+                                         "QT_QPA_PLATFORM=offscreen",
+                                         "LANG=de_DE.UTF-8",
+                                         program.string(),
+                                         "--search",
+                                         "Haus",
+                                         "--print",
+                                         "--rows",
+                                         "1",
+                                         "--exit"};
+  std::string error;
+  ASSERT_TRUE(client.Start(argv, setup::CChildProcess::Output::Capture, program.parent_path(), &error)) << error;
+  std::string output;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!client.WaitFor(std::chrono::milliseconds(100)) && std::chrono::steady_clock::now() < end) {
+    client.DrainOutput(output);
+  }
+  client.DrainOutput(output);
+  ASSERT_TRUE(client.ExitCode().has_value()) << "the client did not end: " << output;
+  EXPECT_EQ(*client.ExitCode(), 0) << output;
+  EXPECT_THAT(output, HasSubstr("Haus  (Substantiv - noun)  house")) << output;
+  EXPECT_THAT(output, ::testing::Not(HasSubstr("failed"))) << output;
+  // The accessor it started ends with its last object.
+  EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(accessors.program).empty(); }, std::chrono::seconds(20)));
 }
 
 TEST_F(WholeInstallTest, NetworkServiceAnswersALookup) {
@@ -99,8 +198,20 @@ TEST_F(WholeInstallTest, NetworkServiceAnswersALookup) {
   const auto found = client.Receive();
   ASSERT_TRUE(found.has_value());
   EXPECT_THAT(*found, HasSubstr("<result>"));
+  // A user word lands in the server's data folder, where DictHost.xml names it.
+  const fs::path userWords = Install() / "Server/data/userdeen.txt";
+  ASSERT_TRUE(client.Send(
+      server_test::ChangeUserWordsRequest(server_test::InsertItem("Zauberstab", "m", "magic wand", ""))));
+  const auto changed = client.Receive();
+  ASSERT_TRUE(changed.has_value());
+  EXPECT_EQ(*changed, "<xml><system type=\"userchanges\"></system></xml>");
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(userWords).find("Zauberstab") != std::string::npos; }));
   client.Close();
   ASSERT_TRUE(services.Remove("KelmoradService2012"));  // a still tree and registry to compare
+  // The users' words (and their lock file) are no part of the installation:
+  // no record names them.
+  fs::remove(userWords);
+  fs::remove(userWords.string() + ".lock");
 
   ExpectRecordsMatchTheDisk();
   ExpectGolden("network-tree.txt", DumpTree(m_machine->Root()));
@@ -118,12 +229,12 @@ TEST_F(WholeInstallTest, IntranetWithItsWebServer) {
       << ::testing::PrintToString(MessageTexts());
 
   ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts()) << ReadFile(Install() / "install.log");
-  EXPECT_EQ(m_installer->GetStartTarget(), "http://localhost//Kelmorad2012");
+  EXPECT_EQ(m_installer->GetStartTarget(), "http://localhost/Kelmorad2012/");
   CStandInServiceManager services;
   EXPECT_TRUE(services.IsRunning("w3svc"));
   EXPECT_THAT(m_accounts.m_groups, Contains("kelmorad"));
   // The users' quick-search installer, with the intranet pages' address.
-  const std::string setup = ReadFile(Install() / "Intranet/Web/QuickSearchDownloads/ClientDeploy.exe");
+  const std::string setup = ReadFile(Install() / "Intranet/Web/QuickSearchDownloads/ClientDeploy");
   EXPECT_THAT(setup, HasSubstr("localhost/Kelmorad2012" + std::string(80, ' ')));
   EXPECT_FALSE(fs::exists(Install() / "Client"));
   ASSERT_TRUE(services.Remove("w3svc"));

@@ -3,6 +3,7 @@
 // make of it, the IP page's Next, the contact, the cancel question, the end
 // of the installation and the finished page.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/fs/Locations.h"
 #include "setup/common/tests/setup_support.h"
@@ -106,6 +107,29 @@ TEST(WizardModel, IPConfigNextAndPort) {
   EXPECT_EQ(PortNumber("12ab"), 12);
 }
 
+TEST(WizardModel, TheUsersAddressIsAHostWithAnOptionalPort) {
+  for (const std::string& address : std::vector<std::string>{
+           "dict.example.org", "server1", "192.168.1.10", "dict.example.org:8080", "[fe80::1]", "[2001:db8::5]:443",
+        "a-b.example", std::string(89, 'a').replace(60, 1, ".")}) {
+    EXPECT_TRUE(IsUsersAddress(address)) << address;
+  }
+  for (const std::string& address : std::vector<std::string>{
+           "", "localhost/Kelmorad2012", "http://dict.example.org", "dict example", "dict.example.org:0",
+        "dict.example.org:65536", "dict.example.org:", "-dict.example", "dict..example", "dict.example.org\n",
+        "dict\"x", "fe80::1", "[fe80::g]", std::string(90, 'a').replace(60, 1, "."), std::string(64, 'a')}) {
+    EXPECT_FALSE(IsUsersAddress(address)) << address;
+  }
+}
+
+TEST(WizardModel, TheOfferedAddressIsThisMachinesName) {
+  const std::string name = MachineHostName();
+  EXPECT_TRUE(IsUsersAddress(name)) << name;
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  // A fully qualified name, else the host's own name.
+  EXPECT_TRUE(name.find('.') != std::string::npos || name == host || name == "localhost") << name << " " << host;
+}
+
 TEST(WizardModel, ContactNeedsAllThree) {
   EXPECT_TRUE(ContactComplete("Anna", "anna@example.org", "1234"));
   EXPECT_FALSE(ContactComplete("", "anna@example.org", "1234"));
@@ -147,18 +171,24 @@ TEST(WizardModel, FinishedPage) {
   const Case cases[] = {
       {1, false, "/opt/Kelmorad2012/Client/Kelmorad", true, false, false, true, false},
       {2, false, "/opt/Kelmorad2012/Client/Kelmorad", true, false, false, true, true},
-      {3, false, "http://server1//Kelmorad2012", false, false, true, true, false},
+      {3, false, "http://server1/Kelmorad2012/", false, false, true, true, false},
       {2, true, "", false, true, false, false, false},
       {3, true, "", false, true, false, false, false},
   };
   for (const Case& c : cases) {
-    const FinishedView view = DecideFinishedView(c.edition, c.failed, c.target);
+    const FinishedView view = DecideFinishedView(c.edition, c.failed, c.target, true);
     EXPECT_EQ(view.successText, c.success) << c.edition << c.failed;
     EXPECT_EQ(view.failureText, c.failure) << c.edition << c.failed;
     EXPECT_EQ(view.intranetText, c.intranet) << c.edition << c.failed;
     EXPECT_EQ(view.startBoxVisible, c.box) << c.edition << c.failed;
     EXPECT_EQ(view.startBoxChecked, c.box) << c.edition << c.failed;
     EXPECT_EQ(view.clientSetupNote, c.note) << c.edition << c.failed;
+    // Without a user at the desktop to start it for, nothing is offered.
+    const FinishedView alone = DecideFinishedView(c.edition, c.failed, c.target, false);
+    EXPECT_FALSE(alone.startBoxVisible);
+    EXPECT_FALSE(alone.startBoxChecked);
+    EXPECT_EQ(alone.successText, c.success);
+    EXPECT_EQ(alone.intranetText, c.intranet);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QThread>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "platform/ui/ShellOpen.h"
 #include "platform/ui/UiText.h"
 #include "setup/common/ChildProcess.h"
+#include "setup/common/DesktopUser.h"
 #include "setup/common/RegistryValues.h"
 #include "setup/server/InstallerPaths.h"
 #include "setup/server/ServerInstaller.h"
@@ -237,7 +239,18 @@ CWebDirPage::CWebDirPage(CInstallSheet& sheet) : CInstallPage(kTemplateId, Setup
   grid->addWidget(AddControl(static_cast<int>(IDS_WEBDIR_LABEL), new QLabel(group)), 0, 0);
   grid->addWidget(AddControl(IDC_SITES, new QComboBox(group)), 1, 0);
   Body()->addWidget(group);
+  auto* address = AddControl(static_cast<int>(IDS_WEBDIR_ADDRESS_GROUP), new QGroupBox(this));
+  auto* addressGrid = new QGridLayout(address);
+  addressGrid->addWidget(AddControl(static_cast<int>(IDS_WEBDIR_ADDRESS_LABEL), new QLabel(address)), 0, 0);
+  addressGrid->addWidget(AddControl(IDC_ADDRESS, new QLineEdit(address)), 1, 0);
+  Body()->addWidget(address);
   Body()->addStretch(1);
+}
+
+bool CWebDirPage::OnInitDialog() {
+  CInstallPage::OnInitDialog();
+  SetDlgItemText(IDC_ADDRESS, MachineHostName());
+  return true;
 }
 
 void CWebDirPage::OnSetActive() {
@@ -255,6 +268,16 @@ void CWebDirPage::OnSetActive() {
 }
 
 bool CWebDirPage::OnWizardNext() {
+  // Without an address the users reach, the pages and the quick search for
+  // download would point every workstation at itself.
+  const std::string address = GetDlgItemText(IDC_ADDRESS);
+  if (!IsUsersAddress(address)) {
+    platform::ShowMessageBox(&Sheet(), Text(IDS_ADDRESS_INVALID), Text(IDS_ADDRESS_INVALID_CAPTION),
+                             platform::MB_OK | platform::MB_ICONWARNING);
+    if (QWidget* edit = GetDlgItem(IDC_ADDRESS)) edit->setFocus();
+    return false;
+  }
+  Installer().SetServer(address);
   m_selected = GetDlgItemAs<QComboBox>(IDC_SITES)->currentIndex();
   if (m_selected >= 0 && m_selected < static_cast<int>(m_sites.size())) {
     if (!Installer().CreateVirtualDirectory(m_sites[static_cast<std::size_t>(m_selected)],
@@ -458,8 +481,8 @@ void CFinishedPage::OnSetActive() {
   Sheet().ShowDlgItem(platform::IDCANCEL, false);
   Sheet().ShowDlgItem(CInstallSheet::ID_WIZFINISH, true);
   Sheet().EnableDlgItem(CInstallSheet::ID_WIZFINISH, true);
-  const FinishedView view =
-      DecideFinishedView(Installer().GetEdition(), Sheet().IsInstallationFailed(), Installer().GetStartTarget());
+  const FinishedView view = DecideFinishedView(Installer().GetEdition(), Sheet().IsInstallationFailed(),
+                                               Installer().GetStartTarget(), setup::DesktopUser().has_value());
   ShowDlgItem(IDC_SUCCESS, view.successText);
   ShowDlgItem(IDC_FAILURE, view.failureText);
   ShowDlgItem(IDC_INTRANET, view.intranetText);
@@ -478,13 +501,19 @@ bool CFinishedPage::OnWizardFinish() {
   if (IsDlgButtonChecked(IDC_START) != platform::BST_CHECKED) return true;
   const std::string target = Installer().GetStartTarget();
   if (target.empty()) return true;
+  // What is started runs as the user at the desktop, never as root (whose
+  // profile would get the settings); without him nothing is started.
+  const std::optional<setup::CDesktopUser> user = setup::DesktopUser();
+  if (!user) return true;
   // The client program is started; the intranet's address goes to the browser.
   const std::filesystem::path program = platform::PathForReading(target);
   std::error_code ec;
   if (target.rfind("http", 0) != 0 && std::filesystem::is_regular_file(program, ec)) {
-    setup::StartDetached({program.string()}, program.parent_path());
-  } else {
-    platform::ShellOpen(target);
+    setup::StartDetachedAs(*user, {program.string()}, program.parent_path());
+  } else if (const std::optional<std::string> argument = platform::ShellOpenArgument(target)) {
+    const QString opener =
+        QStandardPaths::findExecutable(QString::fromStdString(platform::ShellOpenProgram()));
+    if (!opener.isEmpty()) setup::StartDetachedAs(*user, {opener.toStdString(), *argument});
   }
   return true;
 }

@@ -106,12 +106,17 @@ class CIPConfigPage : public CInstallPage {
 };
 
 // Intranet edition: the web site (combo box 1057) that gets the virtual
-// directory "Kelmorad2012".
+// directory "Kelmorad2012", and the address at which the workstations reach
+// this server (edit 1058; this machine's fully qualified name at first):
+// the intranet pages' address, and the one the quick-search installer for
+// download carries. Next needs a usable address (message 10560 otherwise).
 class CWebDirPage : public CInstallPage {
  public:
   static constexpr int kTemplateId = 113;
   static constexpr int IDC_SITES = 1057;
+  static constexpr int IDC_ADDRESS = 1058;
   explicit CWebDirPage(CInstallSheet& sheet);
+  bool OnInitDialog() override;
   void OnSetActive() override;
   bool OnWizardNext() override;
   const std::vector<std::string>& GetSites() const { return m_sites; }

@@ -107,6 +107,10 @@ TEST_F(ClientDeployTest, EachEditionInstallsRegistersTheAccessorAndAnswersALooku
       fs::create_directories(m_temp->Path() / "host");
       host = std::make_unique<server_test::DictHostProcess>(m_temp->Path() / "host", values.port);
       ASSERT_TRUE(host->Start()) << host->ErrorOutput();
+      // The client setup lies in the server's folder, beside the server's key.
+      fs::copy_file(m_temp->Path() / "host/Kelmorad.key", m_temp->Path() / "Kelmorad.key");
+      fs::permissions(m_temp->Path() / "Kelmorad.key", fs::perms::owner_read | fs::perms::owner_write |
+                                                           fs::perms::group_read);
     }
     ASSERT_TRUE(deploy_test::PatchClientDeploy(Program(), values));
     const std::vector<std::string> args =
@@ -140,12 +144,17 @@ TEST_F(ClientDeployTest, EachEditionInstallsRegistersTheAccessorAndAnswersALooku
     EXPECT_THAT(log, HasSubstr("Register COM " + Root().string() + "/Server/KelmoradAccessor ...\r\n"));
     EXPECT_THAT(log, HasSubstr("Installation ok\r\n"));
 
-    // What the server setup installs beside: the workstation's dictionaries,
-    // the network server's content key.
     if (c.version == 1) {
+      // What the server setup installs beside: the workstation's dictionaries.
       ASSERT_TRUE(server_test::CompileFixtureSet(Root() / "Server"));
     } else {
-      fs::copy_file(m_temp->Path() / "host/Kelmorad.key", Root() / "Server/Kelmorad.key");
+      // The server's key, readable by every user of this machine.
+      EXPECT_EQ(setup_test::ReadFile(Root() / "Server/Kelmorad.key"),
+                setup_test::ReadFile(m_temp->Path() / "host/Kelmorad.key"));
+      EXPECT_EQ(fs::status(Root() / "Server/Kelmorad.key").permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+      EXPECT_EQ(deploy_test::RecordValues("Client\\InstalledFiles")["AccessorKey"],
+                (Root() / "Server/Kelmorad.key").string());
     }
     ExpectLookupThroughTheAccessor(c.version == 1 ? "book" : "BOOK");
   }
@@ -172,6 +181,7 @@ TEST_F(ClientDeployTest, FailuresEndWithExitCodeOneAndTheLogNamesTheStep) {
     std::string target;
     std::string logLine;             // "" when no log can be written
     std::string errorLine;
+    bool programsWritten = false;  // the failure came after the programs
   };
   const fs::path blocker = m_temp->Path() / "a-file";
   const Case cases[] = {
@@ -184,14 +194,32 @@ TEST_F(ClientDeployTest, FailuresEndWithExitCodeOneAndTheLogNamesTheStep) {
       {"unpatched template slot",
        [&] { return fs::copy_file(KELMORAD_CLIENTDEPLOY, Program(), fs::copy_options::overwrite_existing); },
        Root().string(), "Vorlage 132 abgelehnt (Platzhalter <type port= nicht gef\xFCllt)",
-       "Installation fehlgeschlagen: Kelmorad.xml"},
+       "Installation fehlgeschlagen: Kelmorad.xml", true},
       {"server address breaking out of its attribute",
        [&] {
          PatchValues values;
          values.server = "evil\"><x";
          return deploy_test::PatchClientDeploy(Program(), values);
        },
-       Root().string(), "Vorlage 132 abgelehnt (ung\xFCltige Serveradresse", "Installation fehlgeschlagen: Kelmorad.xml"},
+       Root().string(), "Vorlage 132 abgelehnt (ung\xFCltige Serveradresse",
+       "Installation fehlgeschlagen: Kelmorad.xml", true},
+      {"server address with a line break",
+       [&] {
+         PatchValues values;
+         values.server = "127.0.0.1\r\n  other.example";
+         return deploy_test::PatchClientDeploy(Program(), values);
+       },
+       Root().string(), "Vorlage 132 abgelehnt (ung\xFCltige Serveradresse",
+       "Installation fehlgeschlagen: Kelmorad.xml", true},
+      {"application name leading out of the menu folder",
+       [&] {
+         PatchValues values;
+         // From the menu folder to the test's folder, outside the platform root.
+         values.appname = "../../../../../escaped";
+         return deploy_test::PatchClientDeploy(Program(), values);
+       },
+       Root().string(), "Installation fehlgeschlagen: Anwendungsname \"../../",
+       "Installation fehlgeschlagen: Anwendungsname \"../../"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,6 +236,11 @@ TEST_F(ClientDeployTest, FailuresEndWithExitCodeOneAndTheLogNamesTheStep) {
     }
     EXPECT_EQ(deploy_test::RecordValues("Client").count("RootDir"), 0u);
     EXPECT_EQ(deploy_test::AppVersion(), -1);
+    // No menu entry made anywhere.
+    EXPECT_EQ(fs::exists(fs::path(c.target) / "Client/Kelmorad"), c.programsWritten);
+    EXPECT_TRUE(deploy_test::RecordValues("Client\\Shortcuts").empty());
+    EXPECT_FALSE(fs::exists(Menu()));
+    EXPECT_FALSE(fs::exists(m_temp->Path() / "escaped"));
   }
 }
 

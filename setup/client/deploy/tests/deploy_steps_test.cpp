@@ -109,12 +109,19 @@ TEST(ClientDeployTemplates, UnwrittenSlotsAndUnsafeAddressesAreRefused) {
   };
   std::string foreignQuote = PatchedConnection("host.example", 4711);
   foreignQuote.replace(foreignQuote.find("host.example"), 6, "ho\"st");  // a writer that does not escape
+  // A writer that lets a NUL through.
+  std::string foreignNul = PatchedConnection("host.example", 4711);
+  foreignNul[foreignNul.find("host.example") + 4] = '\0';
   const Case cases[] = {
       {PatchedConnection("dict.example.org", 4711), 132, ""},
       {PatchedConnection("10.1.2.3", 1), 135, ""},
       {PatchedConnection("a&b", 4711), 135, "ung\xFCltige Serveradresse"},
       {PatchedConnection("evil\"><x", 4711), 132, "ung\xFCltige Serveradresse"},
       {foreignQuote, 132, "ung\xFCltige Serveradresse"},
+      {foreignNul, 135, "ung\xFCltige Serveradresse"},
+      {PatchedConnection("host\nother", 4711), 135, "ung\xFCltige Serveradresse"},
+      {PatchedConnection("host\r", 4711), 132, "ung\xFCltige Serveradresse"},
+      {PatchedConnection("host\tname", 4711), 132, "ung\xFCltige Serveradresse"},
       {"<xml><type port=" KELMORAD_SLOT_PORT " server=" KELMORAD_SLOT_SERVER ">socket</type></xml>", 132,
        "Platzhalter <type port= nicht gef\xFCllt"},
       {"<xml></xml>", 135, "kein Feld <type port="},
@@ -129,6 +136,17 @@ TEST(ClientDeployTemplates, UnwrittenSlotsAndUnsafeAddressesAreRefused) {
     } else {
       EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem << "\n" << c.xml;
     }
+  }
+}
+
+TEST(ClientDeployTemplates, TheApplicationNameMustBeAPlainFolderName) {
+  for (const std::string name : {"KELMORAD 2012 Netzwerk", "KELMORAD 2012", "M\xFCller's Dictionary", "...", ""}) {
+    EXPECT_EQ(CClientDeployDlg::AppNameProblem(name), "") << name;
+  }
+  for (const std::string& name :
+       std::vector<std::string>{"..", ".", "../../etc", "a/b", "..\\..\\x", "Name\nX", std::string("A\0B", 3)}) {
+    EXPECT_NE(CClientDeployDlg::AppNameProblem(name), "") << name;
+    EXPECT_EQ(CClientDeployDlg::AppNameProblem(name).find_first_of(std::string("\n\0", 2)), std::string::npos);
   }
 }
 

@@ -59,7 +59,7 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
     // Writing the installer takes a while on a busy machine.
     EXPECT_EQ(admin.Receive(milliseconds(60000)),
               std::optional<std::string>("<xml><confirmation></confirmation><session>41</session></xml>"));
-    return serverRoot / "Web/downloads/ClientDeploy.exe";
+    return serverRoot / "Web/downloads/ClientDeploy";
   }
 
   // Where the control `id` of the installer's window stands (its centre, in

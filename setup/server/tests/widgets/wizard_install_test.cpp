@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QProgressBar>
 #include <QTest>
@@ -54,6 +56,10 @@ class WizardInstallTest : public WizardTest {
 };
 
 TEST_F(WizardInstallTest, WorkstationThroughAllPages) {
+  // The setup runs as root for the user at the desktop (or as that user).
+  std::string why;
+  const std::optional<OtherUser> user = FindOtherUser(why);
+  ScopedEnv sudo("SUDO_UID", user ? std::optional<std::string>(std::to_string(user->uid)) : std::nullopt);
   Open(CServerInstaller::kWorkstation);
   StartAndFollow();
   ASSERT_EQ(Active(), P::kFinished);
@@ -82,6 +88,74 @@ TEST_F(WizardInstallTest, WorkstationThroughAllPages) {
   EXPECT_FALSE(Sheet().isVisible());
   EXPECT_EQ(Sheet().result(), platform::IDOK);
   EXPECT_FALSE(Sheet().IsInstallationFailed());
+}
+
+TEST_F(WizardInstallTest, IntranetReachedAtTheAddressGivenOnTheWebPage) {
+  InstallWebServiceStandIn();
+  Open(CServerInstaller::kIntranet);
+  GoTo(P::kWebDir);
+  Sheet().WebDirPage().SetDlgItemText(CWebDirPage::IDC_ADDRESS, "dict.example.org");
+  StartAndFollow();
+  ASSERT_EQ(Active(), P::kFinished);
+  ASSERT_FALSE(Sheet().IsInstallationFailed()) << ReadFile(platform::InstallFolder() / "install.log");
+  // The quick-search installer the users download searches there ...
+  const std::string setup = ReadFile(platform::InstallFolder() / "Intranet/Web/QuickSearchDownloads/ClientDeploy");
+  EXPECT_THAT(setup, HasSubstr("dict.example.org/Kelmorad2012" + std::string(73, ' ')));
+  EXPECT_THAT(setup, ::testing::Not(HasSubstr("localhost/Kelmorad2012")));
+  // ... and the finished page names the pages' address.
+  CFinishedPage& page = Sheet().FinishedPage();
+  EXPECT_TRUE(page.IsDlgItemVisible(CFinishedPage::IDC_INTRANET));
+  EXPECT_THAT(page.GetDlgItemText(CFinishedPage::IDC_INTRANET), HasSubstr("http://dict.example.org/Kelmorad2012/"));
+  EXPECT_EQ(m_installer->GetStartTarget(), "http://dict.example.org/Kelmorad2012/");
+}
+
+TEST_F(WizardInstallTest, FinishStartsTheClientAsTheUserWhoRanTheSetup) {
+  std::string why;
+  const std::optional<OtherUser> user = FindOtherUser(why);
+  // Run as root by that user through sudo (or, not being root, as himself).
+  ScopedEnv sudo("SUDO_UID", user ? std::optional<std::string>(std::to_string(user->uid)) : std::nullopt);
+  const uid_t expected = user ? user->uid : ::geteuid();
+  Open(CServerInstaller::kWorkstation);
+  StartAndFollow();
+  ASSERT_EQ(Active(), P::kFinished);
+  ASSERT_FALSE(Sheet().IsInstallationFailed()) << ReadFile(platform::InstallFolder() / "install.log");
+  CFinishedPage& page = Sheet().FinishedPage();
+  ASSERT_TRUE(page.IsDlgItemVisible(CFinishedPage::IDC_START));
+  ASSERT_EQ(page.IsDlgButtonChecked(CFinishedPage::IDC_START), platform::BST_CHECKED);
+  // In place of the client a program that tells who started it and where.
+  const fs::path out = m_temp->Path() / "out";
+  fs::create_directories(out);
+  fs::permissions(out, fs::perms::all);
+  WriteScript(platform::InstallFolder() / "Client/Kelmorad",
+              "echo \"$(id -u) $HOME\" > '" + (out / "who.tmp").string() + "'\nmv '" + (out / "who.tmp").string() +
+                  "' '" + (out / "who").string() + "'\n");
+  ASSERT_TRUE(Sheet().PressButton(CInstallSheet::ID_WIZFINISH));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(out / "who"); }));
+  const std::string who = ReadFile(out / "who");
+  EXPECT_EQ(who.substr(0, who.find(' ')), std::to_string(expected)) << who;
+  if (user) {
+    EXPECT_THAT(who, ::testing::Not(HasSubstr(" /root"))) << who;
+  }
+}
+
+TEST_F(WizardInstallTest, RootOnItsOwnIsOfferedNothingToStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a setup that does not run as root always runs for its own user";
+  // No sudo, no pkexec: root logged in itself.
+  Open(CServerInstaller::kWorkstation);
+  StartAndFollow();
+  ASSERT_EQ(Active(), P::kFinished);
+  ASSERT_FALSE(Sheet().IsInstallationFailed()) << ReadFile(platform::InstallFolder() / "install.log");
+  CFinishedPage& page = Sheet().FinishedPage();
+  EXPECT_TRUE(page.IsDlgItemVisible(CFinishedPage::IDC_SUCCESS));
+  EXPECT_FALSE(page.IsDlgItemVisible(CFinishedPage::IDC_START));
+  EXPECT_EQ(page.IsDlgButtonChecked(CFinishedPage::IDC_START), platform::BST_UNCHECKED);
+  EXPECT_FALSE(platform::testing::SaveScreenshot(Sheet(), "wizard-finished-root", "DE").empty());
+  page.GetDlgItemAs<QAbstractButton>(CInstallPage::IDC_SWITCH_LANGUAGE)->click();
+  EXPECT_EQ(Sheet().GetLanguage(), "EN");
+  EXPECT_FALSE(page.IsDlgItemVisible(CFinishedPage::IDC_START));
+  EXPECT_FALSE(platform::testing::SaveScreenshot(Sheet(), "wizard-finished-root", "EN").empty());
+  ASSERT_TRUE(Sheet().PressButton(CInstallSheet::ID_WIZFINISH));
+  EXPECT_FALSE(Sheet().isVisible());
 }
 
 TEST_F(WizardInstallTest, FailureShowsItsMessageAndTheFailurePage) {
@@ -175,6 +249,10 @@ TEST_F(WizardTest, Screenshots) {
     Open(CServerInstaller::kIntranet, language);
     GoTo(P::kWebDir);
     EXPECT_FALSE(platform::testing::SaveScreenshot(Sheet(), "wizard-webdir", language).empty());
+    Sheet().WebDirPage().SetDlgItemText(CWebDirPage::IDC_ADDRESS, "dict.example.org");
+    GoTo(P::kUserData);
+    Sheet().SetActivePage(Sheet().GetPageCount() - 1);
+    EXPECT_FALSE(platform::testing::SaveScreenshot(Sheet(), "wizard-finished-intranet", language).empty());
   }
 }
 

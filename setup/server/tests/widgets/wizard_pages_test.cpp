@@ -12,7 +12,9 @@
 
 #include "platform/fs/Locations.h"
 #include "platform/ui/Controls.h"
+#include "setup/common/WebServerStandIn.h"
 #include "setup/server/SetupStrings.h"
+#include "setup/server/WizardModel.h"
 #include "setup/server/WizardStrings.h"
 #include "setup/server/tests/widgets/wizard_support.h"
 
@@ -256,10 +258,41 @@ TEST_F(WizardTest, WebDirectoryPageCreatesTheDirectory) {
   auto* sites = Sheet().WebDirPage().GetDlgItemAs<QComboBox>(CWebDirPage::IDC_SITES);
   ASSERT_EQ(sites->count(), 1);
   EXPECT_EQ(sites->currentText().toStdString(), "Default Web Site\\Kelmorad2012");
+  // The address the users reach starts as this machine's name.
+  CWebDirPage& page = Sheet().WebDirPage();
+  EXPECT_EQ(page.GetDlgItemText(CWebDirPage::IDC_ADDRESS), MachineHostName());
   EXPECT_TRUE(Messages().empty());
+  page.SetDlgItemText(CWebDirPage::IDC_ADDRESS, "dict.example.org");
   ASSERT_TRUE(Next());
   EXPECT_TRUE(Messages().empty()) << Messages()[0].text;
   EXPECT_EQ(Active(), P::kUserData);
+  EXPECT_EQ(m_installer->GetServer(), "dict.example.org");
+}
+
+TEST_F(WizardTest, WebDirectoryPageRefusesAnAddressTheUsersCannotUse) {
+  InstallWebServiceStandIn();
+  Open(CServerInstaller::kIntranet, "EN");
+  GoTo(P::kWebDir);
+  CWebDirPage& page = Sheet().WebDirPage();
+  for (const std::string address : {"", "http://dict.example.org/", "dict example.org", "dict.example.org:99999"}) {
+    const std::size_t shown = Messages().size();
+    page.SetDlgItemText(CWebDirPage::IDC_ADDRESS, address);
+    EXPECT_FALSE(Next()) << address;
+    ASSERT_EQ(Messages().size(), shown + 1) << address;
+    EXPECT_EQ(Messages().back().text, StringOf(IDS_ADDRESS_INVALID, "EN"));
+    EXPECT_EQ(Messages().back().caption, "Invalid address");
+    EXPECT_EQ(Active(), P::kWebDir);
+  }
+  // Nothing was set up for a refused address.
+  EXPECT_EQ(m_installer->GetServer(), "localhost");
+  CWebServerStandIn web;
+  const std::optional<int> site = web.FindSite("Default Web Site");
+  ASSERT_TRUE(site.has_value());
+  EXPECT_FALSE(web.GetVirtualDirectory(*site, "Kelmorad2012").has_value());
+  page.SetDlgItemText(CWebDirPage::IDC_ADDRESS, "10.0.0.7:8080");
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(m_installer->GetServer(), "10.0.0.7:8080");
+  EXPECT_TRUE(web.GetVirtualDirectory(*site, "Kelmorad2012").has_value());
 }
 
 TEST_F(WizardTest, WebDirectoryPageWithoutASite) {

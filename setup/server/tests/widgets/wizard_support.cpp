@@ -13,6 +13,8 @@ void WizardTest::SetUp() {
   InstallerFixture::SetUp();
   // The destination page then offers the machine's own program folder.
   m_programFiles = std::make_unique<ScopedEnv>("PROGRAMFILES", std::nullopt);
+  m_pkexecUid = std::make_unique<ScopedEnv>("PKEXEC_UID", std::nullopt);
+  m_sudoUid = std::make_unique<ScopedEnv>("SUDO_UID", std::nullopt);
   m_scripted = std::make_unique<platform::testing::CScriptedUi>();
   m_port = server_test::FreePort();
 }
@@ -23,6 +25,8 @@ void WizardTest::TearDown() {
   CInstallPage::SetFolderBrowser({});
   InstallerFixture::TearDown();
   m_programFiles.reset();
+  m_sudoUid.reset();
+  m_pkexecUid.reset();
 }
 
 void WizardTest::Open(std::uint16_t edition, const std::string& language, bool update,

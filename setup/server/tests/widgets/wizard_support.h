@@ -45,6 +45,10 @@ class WizardTest : public InstallerFixture {
   std::unique_ptr<platform::testing::CScriptedUi> m_scripted;
   std::unique_ptr<CInstallSheet> m_sheet;
   std::unique_ptr<ScopedEnv> m_programFiles;
+  // Who elevated the setup: nobody unless a test says (it runs as root, or
+  // as the user at the desktop when it is not root).
+  std::unique_ptr<ScopedEnv> m_pkexecUid;
+  std::unique_ptr<ScopedEnv> m_sudoUid;
   int m_port = 0;
 };
 
