@@ -3,6 +3,7 @@
 // installation data; otherwise the wizard of the medium's edition, and the
 // exit code says how it ended.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -26,6 +27,7 @@ std::string German(std::uint32_t id) { return CLanguageSupport().LoadStringForLa
 class SetupAppTest : public WizardTest {};
 
 TEST_F(SetupAppTest, RefusedStarts) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the setup runs only as root";
   {
     // A server of the system holds its lock on this machine.
     platform::SingleInstanceLock server("KelmoradNWEPServer2012");
@@ -56,6 +58,7 @@ TEST_F(SetupAppTest, RefusedStarts) {
 }
 
 TEST_F(SetupAppTest, TheMediumsEditionAndACancelledWizard) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the setup runs only as root";
   CServerSetupApp app(*m_installer);
   app.SetMediaFolder(TestMedium().string() + "/");
   int pages = 0;
