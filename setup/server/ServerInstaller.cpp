@@ -92,6 +92,10 @@ int CServerInstaller::Run() {
   m_progress = 1;
 
   int result = CheckSettings();
+  const bool folderAccepted = result != 0;
+  // From here on the uninstaller knows where the installation lies, however
+  // the run ends.
+  if (folderAccepted) CRegValue(HKEY_LOCAL_MACHINE, "Server\\", "RootDir").SetString(m_installFolder);
   if (result) result = StopService();
   if (result) result = EndRunningPrograms();
   if (result && m_update && m_previousState != 0) {
@@ -116,6 +120,8 @@ int CServerInstaller::Run() {
     SetPermissions();
     StartWebService();
   }
+
+  if (!result && folderAccepted) LeaveUninstaller();
 
   if (result) {
     m_startTarget = m_edition == kIntranet
@@ -195,6 +201,23 @@ int CServerInstaller::CheckSettings() {
   }
   WriteLine("Variablen richtig bef\xFCllt...");
   return 1;
+}
+
+void CServerInstaller::LeaveUninstaller() {
+  // What a failed or cancelled run installed is recorded: the uninstaller
+  // and its menu entry must be there to remove it.
+  const std::string serverFolder = InInstallFolder("Server\\");
+  const fs::path program = installer_paths::ProgramPath(serverFolder + "Uninstall.exe");
+  std::error_code ec;
+  if (!fs::is_regular_file(program, ec) &&
+      !m_fileInstaller.ExtractFile(kResUninstall, "Uninstall.exe", serverFolder, HKEY_LOCAL_MACHINE,
+                                   installer_paths::kInstalledFiles, "Uninstall")) {
+    WriteLine("Das Deinstallationsprogramm konnte nicht geschrieben werden.");
+    return;
+  }
+  if (CreateUninstallShortcut() < 0) WriteLine("Die Verkn\xFCpfung zum Deinstallationsprogramm fehlt.");
+  WriteLine("Die Installation ist unvollst\xE4ndig. " + platform::NativeTo1252(program) +
+            " entfernt, was sie installiert hat.");
 }
 
 // ------------------------------------------------------------------ shared operations

@@ -32,6 +32,11 @@
 // A cancel (Cancel, from the window's thread) is honoured at each step's
 // check points: the step then fails, and so the run.
 //
+// Once CheckSettings accepted the install folder, the run records it
+// (RootDir) before anything else; a run that then fails or is cancelled
+// leaves the uninstaller and its menu entry (LeaveUninstaller), so that
+// what it installed can be removed.
+//
 // Where the installation goes on Linux: the install folder is normally
 // platform::InstallFolder() (R/opt/Kelmorad2012/); programs are written
 // under their Linux program names ("DictHost.exe" -> DictHost); shortcuts
@@ -329,6 +334,11 @@ class CServerInstaller : public CSlotPatcher, public CLogFile {
   IServiceManager& ServiceManager();
   IProgramControl& Programs();
   ISystemAccounts& Accounts();
+  // After a failed or cancelled run: the uninstaller (unless it is there)
+  // and its menu entry, recorded.
+  void LeaveUninstaller();
+  // The menu entry of the uninstaller, recorded as "Uninstall".
+  platform::HRESULT CreateUninstallShortcut();
   // Writes the intranet's quick-search installer into its download folder.
   bool WriteQuickSearchInstaller();
   // Puts an error line and the reason to the log and shows message 10527.

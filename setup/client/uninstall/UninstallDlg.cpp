@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
@@ -104,6 +106,9 @@ int RunUninstallerProgram(int argc, char** argv, CUninstallFrame& frame, const s
                           const std::function<std::unique_ptr<CUninstallDlg>(CUninstallFrame&)>& makeDialog) {
   frame.SetLogPath(LogPathFor(logName));
   frame.SetEchoToStandardError(true);
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) frame.SetOwnProgramFile(self);
   auto given = [](const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';

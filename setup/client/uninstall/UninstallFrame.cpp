@@ -8,8 +8,10 @@
 #include <system_error>
 #include <thread>
 
+#include "client/shared/DesktopEntry.h"
 #include "foundation/DeletionGuard.h"
 #include "foundation/LanguageSupport.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "platform/strings/StringTable.h"
@@ -209,8 +211,14 @@ std::vector<fs::path> CUninstallFrame::AllowedFolders() const {
 bool CUninstallFrame::ReadRootFolder() {
   m_rootFolder.clear();
   const std::string key = "HKLM\\" + m_profile.m_productKey;
-  const std::string root =
+  std::string root =
       ReadRegistryText(platform::HKEY_LOCAL_MACHINE, m_profile.m_productKey, "RootDir").value_or(std::string());
+  if (root.empty()) {
+    // An installation that ended early has no RootDir yet; its recorded
+    // uninstaller knows where it lies.
+    root = RootOfRecordedOwnProgram();
+    if (!root.empty()) Log("RootDir fehlt unter " + key + "; das Verzeichnis des Deinstallationsprogramms gilt");
+  }
   std::string why;
   const fs::path normal = root.empty() ? fs::path() : NormalAbsolute(root, &why);
   if (root.empty()) {
@@ -241,6 +249,32 @@ bool CUninstallFrame::ReadRootFolder() {
 }
 
 fs::path CUninstallFrame::ProgramPath(const std::string& text) { return ProgramFile(text); }
+
+std::string CUninstallFrame::RootOfRecordedOwnProgram() {
+  if (m_ownProgramFile.empty() || m_profile.m_ownProgram.empty()) return {};
+  std::error_code ec;
+  const fs::path self = fs::weakly_canonical(m_ownProgramFile, ec);
+  if (ec) return {};
+  // The own program's place below the install folder ("Server\Uninstall.exe"
+  // is Server/Uninstall): the install folder is as many folders up.
+  std::string relative = m_profile.m_ownProgram;
+  const std::size_t slash = relative.find_last_of("\\/");
+  relative = relative.substr(0, slash + 1) + platform::ProgramFileName(relative.substr(slash + 1));
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  fs::path root = self;
+  for (const fs::path& part : fs::path(relative)) {
+    if (!part.empty()) root = root.parent_path();
+  }
+  if (root.empty() || (root / relative).lexically_normal() != self) return {};
+  // Only a program the installation recorded as its own.
+  for (const auto& record : ReadRecords(kInstalledFiles)) {
+    const fs::path recorded = NormalAbsolute(record.second);
+    if (recorded.empty()) continue;
+    const fs::path real = fs::weakly_canonical(recorded, ec);
+    if (!ec && real == self) return Folder1252(root) + "/";
+  }
+  return {};
+}
 
 fs::path CUninstallFrame::OwnProgramPath() const {
   if (m_rootFolder.empty() || m_profile.m_ownProgram.empty()) return {};
@@ -311,7 +345,7 @@ CUninstallFrame::Removal CUninstallFrame::RemoveRecordedFile(const std::string& 
   return Removal::Deleted;
 }
 
-std::vector<std::string> CUninstallFrame::ReadRecords(const std::string& recordKey) {
+std::vector<std::pair<std::string, std::string>> CUninstallFrame::ReadRecords(const std::string& recordKey) {
   const std::string key = m_profile.m_productKey + "\\" + recordKey;
   platform::RegistryKey records;
   std::vector<platform::RegValueData> values;
@@ -320,33 +354,59 @@ std::vector<std::string> CUninstallFrame::ReadRecords(const std::string& recordK
     Log("Keine Eintr\xE4ge unter HKLM\\" + key);
     return {};
   }
-  std::vector<std::string> paths;
+  std::vector<std::pair<std::string, std::string>> found;
   for (const platform::RegValueData& value : values) {
     std::string text = RegistryValueText(value);
-    if (!text.empty()) paths.push_back(std::move(text));
+    if (!text.empty()) found.emplace_back(value.name, std::move(text));
   }
-  return paths;
+  return found;
 }
 
 bool CUninstallFrame::DeleteRecords(const std::string& recordKey, int base, int span, bool skipOwnProgram) {
-  const std::vector<std::string> paths = ReadRecords(recordKey);
+  const std::vector<std::pair<std::string, std::string>> records = ReadRecords(recordKey);
   const fs::path own = OwnProgramPath();
   bool allGone = true;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    SetProgress(base + static_cast<int>(span * i / paths.size()));
-    const std::string& path = paths[i];
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SetProgress(base + static_cast<int>(span * i / records.size()));
+    const auto& [name, path] = records[i];
     RememberFolder(path);
     if (skipOwnProgram && !own.empty() && NormalAbsolute(path) == own) {
       Log("Zuletzt: " + path);
+      m_ownRecord = KeptRecord{recordKey, name, path};
+      continue;
+    }
+    // While the uninstaller stays, so do the shortcuts that start it.
+    if (recordKey == kShortcuts && KeepsItself() && StartsOwnProgram(WithRealFolders(NormalAbsolute(path)))) {
+      Log("Bleibt mit dem Deinstallationsprogramm: " + path);
+      m_kept.push_back({recordKey, name, path});
       continue;
     }
     const Removal removal = RemoveRecordedFile(path);
     if (removal == Removal::Refused || removal == Removal::Failed) {
       AddError(path + LoadText(IDS_NOT_DELETED));
+      m_kept.push_back({recordKey, name, path});
+      if (removal == Removal::Failed) m_removalFailed = true;
       allGone = false;
     }
   }
   return allGone;
+}
+
+bool CUninstallFrame::KeepsItself() const { return m_removalFailed && !OwnProgramPath().empty(); }
+
+bool CUninstallFrame::StartsOwnProgram(const fs::path& path) const {
+  const fs::path own = OwnProgramPath();
+  std::string text;
+  std::string exec;
+  std::vector<std::string> argv;
+  struct stat st {};
+  if (own.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !platform::ReadWholeFile(path, text) ||
+      !GetDesktopEntryValue(text, "Exec", exec) || !ParseExecLine(exec, argv)) {
+    return false;
+  }
+  return std::any_of(argv.begin(), argv.end(), [&](const std::string& arg) {
+    return fs::path(arg).is_absolute() && fs::path(arg).lexically_normal() == own;
+  });
 }
 
 bool CUninstallFrame::DeleteInstalledFiles() {
@@ -456,10 +516,55 @@ int CUninstallFrame::DeleteKeyTree(platform::RegRoot root, const std::string& ke
 
 bool CUninstallFrame::DeleteSettings() {
   SetStep(IDS_REMOVING_SETTINGS, 80);
+  if (KeepsItself() && m_ownRecord) m_kept.push_back(*m_ownRecord);
+  if (!m_kept.empty()) return PruneSettings();
   const int result = DeleteKeyTree(platform::HKEY_LOCAL_MACHINE, m_profile.m_productKey);
   Log("Schl\xFCssel HKLM\\" + m_profile.m_productKey + (result == 0 ? " gel\xF6scht" : " nicht gel\xF6scht (" +
                                                                                      std::to_string(result) + ")"));
   return result == 0;
+}
+
+bool CUninstallFrame::PruneSettings() {
+  // What could not be removed stays recorded, with the install folder, for
+  // whoever (or whatever run of the uninstaller) finishes the removal.
+  platform::RegistryKey product;
+  if (platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, m_profile.m_productKey, product) !=
+      platform::RegResult::Ok) {
+    Log("Schl\xFCssel HKLM\\" + m_profile.m_productKey + " nicht ge\xF6" "ffnet");
+    return false;
+  }
+  auto kept = [&](const std::string& key, const std::string& name) {
+    return std::any_of(m_kept.begin(), m_kept.end(),
+                       [&](const KeptRecord& record) { return record.key == key && record.name == name; });
+  };
+  bool ok = true;
+  std::vector<platform::RegValueData> values;
+  product.EnumValues(values);
+  for (const platform::RegValueData& value : values) {
+    if (value.name != "RootDir" && product.DeleteValue(value.name) != platform::RegResult::Ok) ok = false;
+  }
+  std::vector<std::string> keys;
+  product.EnumKeys(keys);
+  for (const std::string& key : keys) {
+    const bool holdsKept = std::any_of(m_kept.begin(), m_kept.end(), [&](const KeptRecord& r) { return r.key == key; });
+    if (!holdsKept) {
+      if (product.DeleteTree(key) != platform::RegResult::Ok) ok = false;
+      continue;
+    }
+    platform::RegistryKey records;
+    if (product.OpenSubKey(key, records) != platform::RegResult::Ok) continue;
+    std::vector<std::string> below;
+    records.EnumKeys(below);
+    for (const std::string& name : below) records.DeleteTree(name);
+    std::vector<platform::RegValueData> recorded;
+    records.EnumValues(recorded);
+    for (const platform::RegValueData& value : recorded) {
+      if (!kept(key, value.name) && records.DeleteValue(value.name) != platform::RegResult::Ok) ok = false;
+    }
+  }
+  Log("Schl\xFCssel HKLM\\" + m_profile.m_productKey + " bleibt mit " + std::to_string(m_kept.size()) +
+      " Eintr\xE4gen dessen, was nicht entfernt werden konnte");
+  return ok;
 }
 
 void CUninstallFrame::RemoveRecordedItems() {
@@ -477,6 +582,11 @@ bool CUninstallFrame::WriteSelfDelete() {
   const fs::path own = OwnProgramPath();
   if (own.empty()) return false;
   const std::string ownText = Folder1252(own);
+  if (KeepsItself()) {
+    Log("Das Deinstallationsprogramm bleibt, bis alles entfernt ist: " + ownText);
+    RemoveFolders(true);
+    return false;
+  }
   // A record of what happens, not a command: nothing runs it.
   platform::RegistryKey runOnce;
   if (platform::RegistryKey::Create(platform::HKEY_LOCAL_MACHINE, kRunOnceKey, runOnce) == platform::RegResult::Ok) {

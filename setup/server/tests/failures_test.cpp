@@ -111,18 +111,6 @@ TEST_F(FailureTest, AFailingServiceStartEndsTheRunBeforeTheConsoleStarts) {
   ExpectRecordsMatchTheDisk();
 }
 
-// Cancels the run when a given status text is shown, as a user pressing
-// Cancel while that step works.
-class CancellingUi : public CRecordingInstallerUi {
- public:
-  void SetStatusText(const std::string& text) override {
-    CRecordingInstallerUi::SetStatusText(text);
-    if (m_installer != nullptr && text == m_cancelAt) m_installer->Cancel();
-  }
-  CServerInstaller* m_installer = nullptr;
-  std::string m_cancelAt;
-};
-
 TEST_F(FailureTest, ACancelFailsTheStepAtItsNextCheckPoint) {
   struct Case {
     std::uint16_t edition;
@@ -142,7 +130,7 @@ TEST_F(FailureTest, ACancelFailsTheStepAtItsNextCheckPoint) {
       {CServerInstaller::kIntranet,
        "Kopiere die Datei globals.xml",
        {"globals_xml", "QuickSearchSetup", "INTRANETCOM", "SORTWORDINI"},
-       {"Uninstall"}},
+       {"Update"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cancelAt);

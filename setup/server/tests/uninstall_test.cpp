@@ -52,9 +52,14 @@ class UninstallAfterInstallTest : public InstallerFixture {
       std::error_code ec;
       EXPECT_FALSE(fs::exists(fs::symlink_status(record.path, ec))) << record.key << " " << record.name;
     }
+    // The installations' keys are gone, but for the records of what stays.
     for (const char* key : {"Software\\Dravelmonsen\\Kelmorad\\2012\\Server", "Software\\Dravelmonsen\\Kelmorad\\2012\\Client"}) {
       platform::RegistryKey open;
-      EXPECT_NE(platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, key, open), platform::RegResult::Ok) << key;
+      if (platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, key, open) != platform::RegResult::Ok) continue;
+      EXPECT_FALSE(except.empty()) << key;
+      std::vector<std::string> left;
+      for (const Record& record : Records()) left.push_back(record.path);
+      EXPECT_THAT(left, UnorderedElementsAreArray(std::vector<std::string>(except.begin(), except.end()))) << key;
     }
   }
 };
@@ -135,6 +140,61 @@ TEST_F(UninstallAfterInstallTest, IntranetEdition) {
   // Nothing else was there: the install folder went with its last file.
   EXPECT_FALSE(fs::exists(Install()));
   EXPECT_THAT(UninstallLog(), ::testing::Not(HasSubstr("Fehler:")));
+}
+
+TEST_F(UninstallAfterInstallTest, AFailedOrCancelledInstallationLeavesTheUninstallerThatRemovesIt) {
+  struct Case {
+    const char* name;
+    std::uint16_t edition;
+    const char* cancelAt;     // the status text at which the user cancels; null: none
+    const char* missingFile;  // a file taken from the medium; null: none
+  };
+  const Case cases[] = {
+      {"network, cancelled before any program was written", CServerInstaller::kNetwork,
+       "Erzeuge die Client-Unterst\xFCtzung...", nullptr},
+      {"network, failed for a file missing from the medium", CServerInstaller::kNetwork, nullptr,
+       "dict/Kelmorad2012EN.TRN"},
+      {"workstation, cancelled while copying the help", CServerInstaller::kWorkstation, "Kopiere die Hilfe...",
+       nullptr},
+      {"intranet, cancelled while copying its data", CServerInstaller::kIntranet, "Kopiere die Datei globals.xml",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    CancellingUi ui;
+    ui.m_installer = m_installer.get();
+    ui.m_cancelAt = c.cancelAt != nullptr ? c.cancelAt : "";
+    m_installer->SetUserInterface(&ui);
+    if (c.edition == CServerInstaller::kIntranet) InstallWebServiceStandIn();
+    fs::path medium = TestMedium();
+    if (c.missingFile != nullptr) {
+      medium = CopyTestMedium(m_temp->Path() / "medium");
+      fs::remove(medium / c.missingFile);
+    }
+    Prepare(c.edition, medium);
+    ASSERT_EQ(RunToEnd(), 0);
+    EXPECT_EQ(m_receiver.m_lParam, c.cancelAt != nullptr ? 1 : 0);
+    m_installer->SetUserInterface(nullptr);
+
+    // The run left its folder, the uninstaller and the uninstaller's menu entry.
+    EXPECT_EQ(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, "Software\\Dravelmonsen\\Kelmorad\\2012\\Server",
+                               "RootDir"),
+              Install().string());
+    ASSERT_TRUE(fs::is_regular_file(Install() / "Server/Uninstall"));
+    const std::string group = c.edition == CServerInstaller::kNetwork       ? "KELMORAD 2012 Netzwerk"
+                              : c.edition == CServerInstaller::kWorkstation ? "KELMORAD 2012 Einzelplatz"
+                                                                            : "KELMORAD 2012 Intranet";
+    EXPECT_TRUE(fs::exists(m_machine->Root() / "usr/local/share/applications" / group / "Deinstallieren.desktop"));
+    ExpectRecordsMatchTheDisk();
+    const std::vector<Record> records = Records();
+
+    EXPECT_EQ(RunUninstall(), 0) << UninstallLog();
+    ExpectNothingRecordedRemains(records, {});
+    EXPECT_FALSE(fs::exists(Install())) << ::testing::PrintToString(LeftInInstallFolder());
+    EXPECT_FALSE(fs::exists(m_machine->Root() / "usr/local/share/applications" / group));
+  }
 }
 
 }  // namespace
