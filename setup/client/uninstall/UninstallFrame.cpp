@@ -11,6 +11,7 @@
 #include "client/shared/DesktopEntry.h"
 #include "foundation/DeletionGuard.h"
 #include "foundation/LanguageSupport.h"
+#include "platform/automation/Activation.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
@@ -567,7 +568,36 @@ bool CUninstallFrame::PruneSettings() {
   return ok;
 }
 
+bool CUninstallFrame::UnregisterServers() {
+  bool ok = true;
+  for (const auto& [recordName, progId] : m_profile.m_registeredServers) {
+    const std::string recorded =
+        ReadRegistryText(platform::HKEY_LOCAL_MACHINE, m_profile.m_productKey + "\\" + kInstalledFiles, recordName)
+            .value_or(std::string());
+    const fs::path program = recorded.empty() ? fs::path() : NormalAbsolute(recorded);
+    // Only the registration of this installation's program: another
+    // installation may have registered the class since.
+    auto registeredHere = [&] {
+      std::string clsid;
+      std::string server;
+      return !program.empty() && platform::CLSIDFromProgID(progId, clsid) == platform::S_OK &&
+             platform::LocalServerPath(clsid, server) == platform::S_OK &&
+             NormalAbsolute(server) == program;
+    };
+    if (!registeredHere()) continue;
+    if (FileExists(recorded)) RunProgram(recorded, {"-UnregServer"}, m_settings.m_programSeconds);
+    if (registeredHere()) {
+      AddError("Die Registrierung von " + progId + " (" + recorded + ")" + LoadText(IDS_NOT_DELETED));
+      ok = false;
+    } else {
+      Log("Registrierung von " + progId + " entfernt");
+    }
+  }
+  return ok;
+}
+
 void CUninstallFrame::RemoveRecordedItems() {
+  UnregisterServers();
   DeleteInstalledFiles();
   DeleteHelpFiles();
   DeleteShortcuts();

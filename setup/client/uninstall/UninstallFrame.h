@@ -87,6 +87,10 @@ struct CUninstallProfile {
   int m_filesStepPosition = 20;
   // After the help files: the help folder is remembered for removal.
   bool m_rememberHelpFolder = false;
+  // The automation servers the installation registered: the record (below
+  // InstalledFiles) of the program and its ProgID. Their registration goes
+  // before the files (UnregisterServers).
+  std::vector<std::pair<std::string, std::string>> m_registeredServers;
   // The version shown after the caption (" %d.%02d").
   int m_versionMajor = 0;
   int m_versionMinor = 0;
@@ -191,7 +195,11 @@ class CUninstallFrame {
   // Deletes the product's key tree; when records are kept (see the top),
   // only what is not kept.
   virtual bool DeleteSettings();
-  // The steps both end with: DeleteInstalledFiles, DeleteHelpFiles,
+  // Removes the registration of each of the profile's automation servers
+  // whose class still names the recorded program, by running it with
+  // "-UnregServer"; a registration that stays is an error line.
+  virtual bool UnregisterServers();
+  // The steps both end with: UnregisterServers, DeleteInstalledFiles, DeleteHelpFiles,
   // DeleteShortcuts, RemoveFolders (10007, 70), DeleteSettings and
   // WriteSelfDelete, then the run's last log line.
   void RemoveRecordedItems();

@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 
+#include "platform/automation/Activation.h"
 #include "platform/fs/Locations.h"
 #include "server/tests/server_support.h"
 #include "setup/common/ChildProcess.h"
@@ -45,6 +47,18 @@ class UninstallAfterInstallTest : public InstallerFixture {
       left.push_back(it->path().lexically_relative(Install()).string());
     }
     return left;
+  }
+  // The automation classes' registrations (HKCR) that name a program of the
+  // installation, one line each.
+  std::vector<std::string> RegistrationsNamingTheInstallation() const {
+    std::vector<std::string> lines;
+    std::istringstream dump(DumpRegistry(m_machine->Root()));
+    for (std::string line; std::getline(dump, line);) {
+      if (line.rfind("HKLM\\Software\\Classes", 0) == 0 && line.find("<R>/opt/Kelmorad2012") != std::string::npos) {
+        lines.push_back(line);
+      }
+    }
+    return lines;
   }
   void ExpectNothingRecordedRemains(const std::vector<Record>& records, const std::set<std::string>& except) {
     for (const Record& record : records) {
@@ -90,6 +104,9 @@ TEST_F(UninstallAfterInstallTest, NetworkEdition) {
             platform::RegResult::Ok);
   files.SetString("Planted", planted);
   const std::vector<Record> records = Records();
+  ASSERT_FALSE(RegistrationsNamingTheInstallation().empty());  // the accessor's
+  const fs::path serviceLog = m_machine->Root() / "run/kelmorad/services/KelmoradService2012.log";
+  ASSERT_TRUE(fs::exists(serviceLog));
 
   // The refused record makes it an uninstall with errors.
   EXPECT_EQ(RunUninstall(), 1) << UninstallLog();
@@ -99,6 +116,10 @@ TEST_F(UninstallAfterInstallTest, NetworkEdition) {
   EXPECT_THAT(UninstallLog(), HasSubstr("Abgelehnt: " + planted));
   EXPECT_FALSE(services.IsInstalled("KelmoradService2012"));
   EXPECT_FALSE(services.RunningPid("KelmoradService2012").has_value());
+  EXPECT_FALSE(fs::exists(serviceLog));
+  EXPECT_THAT(RegistrationsNamingTheInstallation(), ::testing::IsEmpty());
+  std::string clsid;
+  EXPECT_NE(platform::CLSIDFromProgID("KelmoradAccessor2012.COMConnection2012", clsid), platform::S_OK);
   EXPECT_FALSE(fs::exists(reservation));
   EXPECT_FALSE(fs::exists(Install() / "Server/Uninstall"));
   EXPECT_FALSE(fs::exists(m_machine->Root() / "usr/local/share/applications/KELMORAD 2012 Netzwerk"));
@@ -123,12 +144,18 @@ TEST_F(UninstallAfterInstallTest, IntranetEdition) {
   ASSERT_EQ(m_installer->CreateVirtualDirectory(sites[0], "Kelmorad2012"), 1);
   ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
   ASSERT_TRUE(CWebServerStandIn().GetVirtualDirectory(1, "Kelmorad2012").has_value());
+  ASSERT_TRUE(CWebServerStandIn().AppPoolExists("KelmoradIntranet2012"));
+  ASSERT_FALSE(RegistrationsNamingTheInstallation().empty());  // the data holder's
   const std::vector<Record> records = Records();
 
   EXPECT_EQ(RunUninstall(), 0) << UninstallLog();
 
   ExpectNothingRecordedRemains(records, {});
   EXPECT_FALSE(CWebServerStandIn().GetVirtualDirectory(1, "Kelmorad2012").has_value());
+  EXPECT_FALSE(CWebServerStandIn().AppPoolExists("KelmoradIntranet2012"));
+  EXPECT_THAT(RegistrationsNamingTheInstallation(), ::testing::IsEmpty());
+  std::string clsid;
+  EXPECT_NE(platform::CLSIDFromProgID("KelmoradASP2008Data.DataHolder", clsid), platform::S_OK);
   platform::RegistryKey vdir;
   EXPECT_NE(platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, "Software\\ZQV\\Server\\VDir", vdir),
             platform::RegResult::Ok);

@@ -413,6 +413,7 @@ TEST_F(UninstallerTest, RemovesTheRecordedVirtualDirectoryAndTheWebFiles) {
   U().SetServiceManager(&services);
   Run();
   EXPECT_FALSE(web.GetVirtualDirectory(1, "Kelmorad2012").has_value());
+  EXPECT_FALSE(web.AppPoolExists("KelmoradIntranet2012"));
   EXPECT_FALSE(KeyExists(platform::HKEY_LOCAL_MACHINE, "Software\\ZQV\\Server\\VDir"));
   EXPECT_FALSE(fs::exists(page));
   EXPECT_FALSE(fs::exists(Install() / "Intranet"));
@@ -421,6 +422,25 @@ TEST_F(UninstallerTest, RemovesTheRecordedVirtualDirectoryAndTheWebFiles) {
   ASSERT_NE(stop, services.m_calls.end());
   EXPECT_NE(std::find(stop, services.m_calls.end(), "start w3svc"), services.m_calls.end());
   EXPECT_THAT(m_ui.m_status, Contains("Entferne virtuelles Web Verzeichnis..."));
+}
+
+TEST_F(UninstallerTest, TheApplicationPoolStaysWhileAnotherDirectoryRunsInIt) {
+  CWebServerStandIn web;
+  ASSERT_FALSE(web.ListSites().empty());
+  ASSERT_TRUE(web.CreateAppPool("KelmoradIntranet2012"));
+  std::string error;
+  for (const char* name : {"Kelmorad2012", "Other"}) {
+    ASSERT_TRUE(web.CreateVirtualDirectory(1, name, (Install() / "Intranet/Web").string(), "KelmoradIntranet2012",
+                                           error));
+  }
+  Record("Software\\ZQV\\Server\\VDir", "Name", "Kelmorad2012");
+  RecordingServices services;
+  U().SetServiceManager(&services);
+  Run();
+  EXPECT_FALSE(web.GetVirtualDirectory(1, "Kelmorad2012").has_value());
+  EXPECT_TRUE(web.GetVirtualDirectory(1, "Other").has_value());
+  EXPECT_TRUE(web.AppPoolExists("KelmoradIntranet2012"));
+  EXPECT_TRUE(Logged(U(), "Anwendungspool KelmoradIntranet2012 bleibt"));
 }
 
 TEST(RememberFolderTest, DeeperFoldersComeFirstAndTheNewerOfEqualLength) {
