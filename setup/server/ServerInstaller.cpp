@@ -29,6 +29,8 @@ CServerInstaller::CServerInstaller() : CSlotPatcher(), CLogFile() {
   RegisterSetupStrings();
   InitDefaultRegistryBase(kSetupRegistryBase);
   SetTimestamps(0);
+  // Written as root into the install folder: a link placed there is not followed.
+  SetNoFollow(true);
   m_fileInstaller.SetLogSink(this);
 }
 
@@ -48,7 +50,29 @@ void CServerInstaller::SetMediaFolder(const std::string& folder) {
 
 void CServerInstaller::SetInstallFolder(const std::string& folder) {
   m_installFolder = installer_paths::WithSeparator(folder);
-  SetPath(InInstallFolder("install.log"));
+  // The log goes into the folder only once nobody else can change it there.
+  SetPath(!m_installFolder.empty() && InstallFolderProblemText(m_installFolder).empty()
+              ? InInstallFolder("install.log")
+              : std::string());
+}
+
+std::string CServerInstaller::InstallFolderProblemText(const std::string& folder) const {
+  std::string offending;
+  int error = 0;
+  std::string text;
+  switch (installer_paths::InstallFolderProblem(folder, offending, error)) {
+    case installer_paths::FolderProblem::kNone: break;
+    case installer_paths::FolderProblem::kOthersMayWrite:
+      FormatPrintfRuntime(LoadText(IDS_TARGET_NOT_PRIVATE), text, offending);
+      break;
+    case installer_paths::FolderProblem::kBelowFile:
+      FormatPrintfRuntime(LoadText(IDS_TARGET_BELOW_FILE), text, offending);
+      break;
+    case installer_paths::FolderProblem::kNotWritable:
+      FormatPrintfRuntime(LoadText(IDS_TARGET_NOT_WRITABLE), text, offending, SystemErrorText(error, m_language));
+      break;
+  }
+  return text;
 }
 
 void CServerInstaller::SetSelectionData(std::optional<std::string> de, std::optional<std::string> en) {
@@ -86,9 +110,6 @@ std::string CServerInstaller::GetStartTarget() const { return m_startTarget; }
 // ------------------------------------------------------------------ run
 
 int CServerInstaller::Run() {
-  SetPath(InInstallFolder("install.log"));
-  CRegValue(HKEY_LOCAL_MACHINE, installer_paths::kInstalledFiles, "LogFile")
-      .SetString(installer_paths::RecordText(GetPath()));
   m_progress = 1;
 
   int result = CheckSettings();
@@ -186,21 +207,29 @@ void CServerInstaller::Pause(std::chrono::milliseconds pause) {
 int CServerInstaller::CheckSettings() {
   if (m_mediaFolder.empty()) m_mediaFolder = platform::NativeTo1252(platform::ProgramFolder()) + "/";
   if (m_installFolder.empty()) {
+    // Without a folder the log is "install.log" in the current folder.
+    StartLog("install.log");
     WriteLine("Variablen nicht richtig bef\xFCllt...");
     return 0;
   }
   // Programs written here run as root: nobody else may be able to change
-  // them before they run.
-  std::string offending;
-  if (!installer_paths::IsPrivateFolder(m_installFolder, offending)) {
-    WriteLine("Das Zielverzeichnis ist f\xFCr andere Benutzer beschreibbar: " + offending);
-    std::string text;
-    FormatPrintfRuntime(LoadText(IDS_TARGET_NOT_PRIVATE), text, offending);
-    ShowMessageCaptionId(text, IDS_ERROR_CAPTION, IInstallerUi::kIconError);
+  // them before they run. Nothing, the log included, is written into a
+  // folder that fails the check.
+  const std::string problem = InstallFolderProblemText(m_installFolder);
+  if (!problem.empty()) {
+    SetPath("");
+    ShowMessageCaptionId(problem, IDS_ERROR_CAPTION, IInstallerUi::kIconError);
     return 0;
   }
+  StartLog(InInstallFolder("install.log"));
   WriteLine("Variablen richtig bef\xFCllt...");
   return 1;
+}
+
+void CServerInstaller::StartLog(const std::string& path) {
+  SetPath(path);
+  CRegValue(HKEY_LOCAL_MACHINE, installer_paths::kInstalledFiles, "LogFile")
+      .SetString(installer_paths::RecordText(GetPath()));
 }
 
 void CServerInstaller::LeaveUninstaller() {

@@ -160,8 +160,14 @@ class CServerInstaller : public CSlotPatcher, public CLogFile {
   virtual void SetMediaFolder(const std::string& folder);
   const std::string& GetMediaFolder() const { return m_mediaFolder; }
   // Stores the install folder (a separator is added when missing) and puts
-  // install.log there.
+  // install.log there, unless the folder fails InstallFolderProblemText
+  // (then nothing is logged until the run's check).
   virtual void SetInstallFolder(const std::string& folder);
+  // Why `folder` cannot be the install folder, in the user-interface
+  // language: others may change it or a folder above it, it or a folder
+  // above it is a file, or this process cannot create or write it. Empty
+  // when it can.
+  std::string InstallFolderProblemText(const std::string& folder) const;
   virtual std::string GetInstallFolder() const { return m_installFolder; }
   virtual void SetServer(const std::string& server) { m_server = server; }
   virtual std::string GetServer() const { return m_server; }
@@ -334,6 +340,8 @@ class CServerInstaller : public CSlotPatcher, public CLogFile {
   IServiceManager& ServiceManager();
   IProgramControl& Programs();
   ISystemAccounts& Accounts();
+  // Puts the log at `path` and records it ("LogFile").
+  void StartLog(const std::string& path);
   // After a failed or cancelled run: the uninstaller (unless it is there)
   // and its menu entry, recorded.
   void LeaveUninstaller();
