@@ -84,11 +84,11 @@ const platform::StringTableEntry kStrings[] = {
      "A running KELMORAD 2012 server has been detected on this system. Please uninstall the previous version and "
      "start the installation again!"},
     {IDS_NOT_ADMINISTRATOR,
-     "Sie m\xFCssen Administrationsrechte besitzen, um KELMORAD 2012 zu installieren!\n\nBitte melden Sie sich als "
-     "Administrator am System an und starten Sie die Installation erneut."},
+     "Sie m\xFCssen Administrationsrechte besitzen, um KELMORAD 2012 zu installieren!\n\nBitte starten Sie die "
+     "Installation als Administrator (root) erneut, zum Beispiel mit:\n\nsudo %s"},
     {IDS_NOT_ADMINISTRATOR + E,
-     "You must have administrator privileges to install KELMORAD 2012.\n\nPlease logon as administrator and start "
-     "the installation again."},
+     "You must have administrator privileges to install KELMORAD 2012.\n\nPlease start the installation again as "
+     "administrator (root), for example with:\n\nsudo %s"},
     {IDS_USERDIC_NOT_CARRIED,
      "Das KELMORAD 2003 Benutzerw\xF6rterbuch (%s) konnte nicht importiert werden, da im KELMORAD 2012 "
      "Programmverzeichnis (%s) schon ein Benutzerw\xF6rterbuch vorhanden ist.\n\n Bitte importieren Sie das alte "

@@ -1,5 +1,8 @@
 #include "setup/server/wizard/ServerSetupApp.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "foundation/FileHelpers.h"
 #include "foundation/PrintfFormat.h"
 #include "foundation/RegValue.h"
@@ -21,6 +24,20 @@ __attribute__((used, retain)) const char kAppVersionMarker[] = "__appversion_app
 
 const char* CServerSetupApp::VersionMarker() { return kAppVersionMarker; }
 
+std::string CServerSetupApp::ProgramCommand() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::string path = ec ? std::string("KelmoradNWEPSetup") : platform::NativeTo1252(self);
+  // Quoted as a shell wants it when it holds anything but plain characters.
+  if (path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
+      std::string::npos) {
+    return path;
+  }
+  std::string quoted = "'";
+  for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 CServerSetupApp::CServerSetupApp(CServerInstaller& installer) : m_installer(installer) {}
 
 int CServerSetupApp::InitInstance() {
@@ -30,8 +47,10 @@ int CServerSetupApp::InitInstance() {
 
   // The messages of the start check are German: the sheet's language then.
   if (const std::uint32_t refusal = SetupStartRefusal(*this)) {
-    platform::ShowMessageBox(nullptr, sheet.LoadText(refusal), sheet.LoadText(IDS_ERROR_CAPTION),
-                             platform::MB_OK | platform::MB_ICONERROR);
+    std::string text = sheet.LoadText(refusal);
+    // How to start it as root.
+    if (refusal == IDS_NOT_ADMINISTRATOR) FormatPrintfRuntime(sheet.LoadText(refusal), text, ProgramCommand());
+    platform::ShowMessageBox(nullptr, text, sheet.LoadText(IDS_ERROR_CAPTION), platform::MB_OK | platform::MB_ICONERROR);
     return kRefused;
   }
 
