@@ -303,11 +303,19 @@ bool CServerInstaller::CopyFileWithStatus(const std::string& sourceFolder, const
   errno = 0;
   const bool copied = m_fileInstaller.CopyFile(sourceFolder, targetFolder, fileName, root, recordKey, recordValue);
   if (!copied) {
-    int error = errno;
-    if (!::FileExists(JoinPath(sourceFolder, fileName))) error = ENOENT;
-    if (error == 0) error = EIO;
-    ShowMessageCaptionId(FormatPrintf("%s (0x%x)", std::strerror(error), error), IDS_ERROR_COPYING,
-                         IInstallerUi::kIconError);
+    // The file by its name, the reason in the user's language.
+    const std::string source = installer_paths::RecordText(JoinPath(sourceFolder, fileName));
+    std::string text;
+    if (!::FileExists(JoinPath(sourceFolder, fileName))) {
+      FormatPrintfRuntime(LoadText(IDS_MEDIUM_FILE_MISSING), text, source);
+    } else {
+      const int error = errno != 0 ? errno : EIO;
+      std::string target = installer_paths::RecordText(targetFolder);
+      if (target.size() > 1 && target.back() == '/') target.pop_back();
+      FormatPrintfRuntime(LoadText(IDS_COPY_FAILED), text, source, target, SystemErrorText(error, m_language));
+    }
+    WriteLine("Fehler: " + text);
+    ShowMessageCaptionId(text, IDS_ERROR_COPYING, IInstallerUi::kIconError);
   }
   return copied;
 }

@@ -131,6 +131,11 @@ const platform::StringTableEntry kStrings[] = {
     {IDS_TARGET_NOT_WRITABLE + E,
      "Setup cannot create the installation directory in %s: %s. Please choose another directory or start Setup as "
      "administrator (root)."},
+    {IDS_MEDIUM_FILE_MISSING,
+     "Die Datei %s fehlt auf dem Installationsmedium. Bitte wenden Sie sich an die Firma Kelmorad."},
+    {IDS_MEDIUM_FILE_MISSING + E, "The file %s is missing from the setup medium. Please contact Firma Kelmorad."},
+    {IDS_COPY_FAILED, "Die Datei %s konnte nicht nach %s kopiert werden: %s"},
+    {IDS_COPY_FAILED + E, "The file %s could not be copied to %s: %s"},
     {IDS_SYSTEM_ERROR_BASE + EPERM, "Vorgang nicht erlaubt"},
     {IDS_SYSTEM_ERROR_BASE + EPERM + E, "Operation not permitted"},
     {IDS_SYSTEM_ERROR_BASE + ENOENT, "Datei oder Verzeichnis nicht gefunden"},

@@ -40,6 +40,8 @@ inline constexpr std::uint32_t IDS_NO_WEB_SERVER = 10527;
 inline constexpr std::uint32_t IDS_TARGET_NOT_PRIVATE = 10540;  // %s the install folder
 inline constexpr std::uint32_t IDS_TARGET_BELOW_FILE = 10550;   // %s the file in the folder's place
 inline constexpr std::uint32_t IDS_TARGET_NOT_WRITABLE = 10551;  // %s the folder, %s the reason
+inline constexpr std::uint32_t IDS_MEDIUM_FILE_MISSING = 10556;  // %s the file on the medium
+inline constexpr std::uint32_t IDS_COPY_FAILED = 10557;          // %s the file, %s the target folder, %s the reason
 // The system's error texts: 10700 + the error code (errno), for the codes a
 // setup meets; SystemErrorText gives them.
 inline constexpr std::uint32_t IDS_SYSTEM_ERROR_BASE = 10700;

@@ -95,6 +95,8 @@ TEST_F(WizardInstallTest, FailureShowsItsMessageAndTheFailurePage) {
   // The step's error box came from the worker thread and showed over the sheet.
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].caption, "Fehler beim Kopieren!");
+  EXPECT_EQ(Messages()[0].text, "Die Datei " + (medium / "dict/Kelmorad2012DE.TRN").string() +
+                                    " fehlt auf dem Installationsmedium. Bitte wenden Sie sich an die Firma Kelmorad.");
   EXPECT_EQ(Messages()[0].type & platform::MB_ICONMASK, platform::MB_ICONERROR);
   CFinishedPage& page = Sheet().FinishedPage();
   EXPECT_FALSE(page.IsDlgItemVisible(CFinishedPage::IDC_SUCCESS));
@@ -114,6 +116,37 @@ TEST_F(WizardInstallTest, FailureShowsItsMessageAndTheFailurePage) {
   EXPECT_EQ(Messages().size(), shown);
   EXPECT_FALSE(Sheet().isVisible());
   EXPECT_EQ(Sheet().result(), platform::IDOK);
+}
+
+TEST_F(WizardInstallTest, TheMissingFileAsTheUserSeesItInEitherLanguage) {
+  const fs::path medium = CopyTestMedium(m_temp->Path() / "medium");
+  fs::remove(medium / "dict/Kelmorad2012DE.TRN");
+  m_scripted.reset();  // the real message box, answered after its screenshot
+  for (const std::string language : {"DE", "EN"}) {
+    SCOPED_TRACE(language);
+    fs::remove_all(platform::InstallFolder());
+    m_sheet.reset();
+    m_installer = std::make_unique<CServerInstaller>();
+    m_installer->SetProgramControl(&m_programs);
+    m_installer->SetSystemAccounts(&m_accounts);
+    m_installer->SetSettings(FastSettings());
+    m_installer->SetContactName("Anna Admin");
+    m_installer->SetContactEMail("anna@example.org");
+    m_installer->SetContactPhone("+49 30 1234");
+    Open(CServerInstaller::kWorkstation, language, false, medium);
+    uninstall_test::MessageBoxAnswerer answerer(language, {{"wizard-file-missing", QMessageBox::Ok}});
+    GoTo(P::kStartInstall);
+    ASSERT_TRUE(Next());
+    ASSERT_TRUE(WaitFor([&] { return Active() == P::kFinished; }));
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    const std::string file = (medium / "dict/Kelmorad2012DE.TRN").string();
+    EXPECT_EQ(answerer.Seen()[0], language == "DE" ? "Fehler beim Kopieren!: Die Datei " + file +
+                                                         " fehlt auf dem Installationsmedium. Bitte wenden Sie sich "
+                                                         "an die Firma Kelmorad."
+                                                   : "Error while copying!: The file " + file +
+                                                         " is missing from the setup medium. Please contact Firma "
+                                                         "Kelmorad.");
+  }
 }
 
 TEST_F(WizardInstallTest, CancelDuringTheInstallation) {
