@@ -288,10 +288,14 @@ bool CServerInstaller::CreateFolder(const std::string& path) {
   return fs::create_directories(platform::PathForWriting(path), ec);
 }
 
-int CServerInstaller::RunAndWait(const std::string& program, const std::vector<std::string>& arguments, int seconds) {
+int CServerInstaller::RunAndWait(const std::string& program, const std::vector<std::string>& arguments, int seconds,
+                                 const std::function<void()>& onCycle) {
   std::vector<std::string> argv{installer_paths::ProgramPath(program).string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return setup::RunAndWaitArgv(argv, seconds, {}, [this] { WaitWhileSuspended(); });
+  return setup::RunAndWaitArgv(argv, seconds, {}, [this, &onCycle] {
+    WaitWhileSuspended();
+    if (onCycle) onCycle();
+  });
 }
 
 bool CServerInstaller::CopyFileWithStatus(const std::string& sourceFolder, const std::string& targetFolder,

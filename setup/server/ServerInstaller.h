@@ -56,6 +56,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -309,9 +310,11 @@ class CServerInstaller : public CSlotPatcher, public CLogFile {
   // parents; true when it was made now (false when it existed).
   virtual bool CreateFolder(const std::string& path);
   // Runs `program` (a Windows-style path text; "X.exe" names the program
-  // file X) with `arguments`, hidden, and waits at most `seconds`. Returns
-  // the exit code, or 259 when it was killed for the time or did not start.
-  virtual int RunAndWait(const std::string& program, const std::vector<std::string>& arguments, int seconds);
+  // file X) with `arguments`, hidden, and waits at most `seconds`, calling
+  // `onCycle` (when given) once per wait cycle of about 500 ms. Returns the
+  // exit code, or 259 when it was killed for the time or did not start.
+  virtual int RunAndWait(const std::string& program, const std::vector<std::string>& arguments, int seconds,
+                         const std::function<void()>& onCycle = {});
   // Status 10300, then copies sourceFolder + fileName into targetFolder
   // (recorded when `root` is set); a failure shows the reason ("%s (0x%x)")
   // with caption 10504. Returns the copy's result.

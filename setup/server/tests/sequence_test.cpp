@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -312,7 +313,53 @@ TEST(ProgressTest, AWorkstationRunEndsAt84) {
   EXPECT_EQ(installer.GetProgress(), 84);
   ASSERT_FALSE(ui.Positions().empty());
   EXPECT_EQ(ui.Positions().back(), 84);
-  EXPECT_EQ(ui.Positions().front(), 21);
+  // The bar moves as soon as the client setup starts, and only forward.
+  const std::vector<int> positions = ui.Positions();
+  EXPECT_EQ(positions.front(), 3);
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << ::testing::PrintToString(positions);
+  EXPECT_THAT(positions, ::testing::Contains(21));
+}
+
+// A client setup that takes its time: the bar moves at once and with every
+// wait cycle while it runs, stays short of the step's end, and ends the step
+// at +20.
+class SlowClientSetup : public CServerInstaller {
+ public:
+  int RunAndWait(const std::string&, const std::vector<std::string>&, int,
+                 const std::function<void()>& onCycle) override {
+    for (int cycle = 0; cycle < m_cycles; ++cycle) onCycle();
+    return 0;
+  }
+  int m_cycles = 0;
+};
+
+TEST(ProgressTest, TheBarMovesWhileTheClientSetupRuns) {
+  EnsureApp();
+  TempFolder temp("progress-client");
+  IsolatedMachine machine(temp.Path());
+  struct Case {
+    int cycles;  // of 500 ms
+    std::vector<int> positions;
+  };
+  const Case cases[] = {
+      {0, {3, 21}},
+      {5, {3, 4, 5, 6, 7, 8, 21}},
+      {120, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cycles);
+    SlowClientSetup installer;
+    CRecordingInstallerUi ui;
+    installer.SetUserInterface(&ui);
+    installer.SetInstallFolder(platform::InstallFolder().string());
+    WriteFile(platform::InstallFolder() / "Server/ClientDeploy", "#!/bin/sh\n", 0755);
+    installer.m_cycles = c.cycles;
+    installer.SetProgress(1, 0);
+    EXPECT_EQ(installer.RunClientDeploy(), 1);
+    std::vector<int> positions = ui.Positions();
+    positions.erase(positions.begin());  // the start
+    EXPECT_EQ(positions, c.positions);
+  }
 }
 
 }  // namespace

@@ -44,14 +44,21 @@ class WizardInstallTest : public WizardTest {
     EXPECT_EQ(page.GetDlgItemText(CProgressPage::IDC_STATUS), StringOf(IDS_PROGRESS_STATUS, "DE"));
     auto* bar = page.GetDlgItemAs<QProgressBar>(CProgressPage::IDC_PROGRESS);
     WaitFor([&] {
-      m_statuses.insert(page.GetDlgItemText(CProgressPage::IDC_STATUS));
+      const std::string status = page.GetDlgItemText(CProgressPage::IDC_STATUS);
+      m_statuses.insert(status);
       m_positions.insert(bar->value());
+      // The bar while the client setup runs, as the user sees it.
+      if (status == StringOf(IDS_INSTALLING_CLIENT_SUPPORT, "DE") && bar->value() > 1 && !m_clientSetupSeen) {
+        m_clientSetupSeen = true;
+        platform::testing::SaveScreenshot(Sheet(), "wizard-progress-client-setup", "de");
+      }
       return Active() != P::kProgress || !Sheet().isVisible();
     });
   }
 
   std::set<std::string> m_statuses;
   std::set<int> m_positions;
+  bool m_clientSetupSeen = false;
 };
 
 TEST_F(WizardInstallTest, WorkstationThroughAllPages) {
@@ -63,6 +70,8 @@ TEST_F(WizardInstallTest, WorkstationThroughAllPages) {
   // The worker's status texts and progress reached the page.
   EXPECT_THAT(m_statuses, ::testing::Contains(HasSubstr("Kopiere die Datei")));
   EXPECT_GT(*m_positions.rbegin(), 20);
+  // The bar had moved while the client setup ran.
+  EXPECT_TRUE(m_clientSetupSeen);
   EXPECT_TRUE(fs::exists(platform::InstallFolder() / "Client/Kelmorad"));
   EXPECT_THAT(ReadFile(platform::InstallFolder() / "install.log"), HasSubstr("Variablen richtig bef\xFCllt..."));
 
