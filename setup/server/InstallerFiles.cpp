@@ -249,8 +249,9 @@ int CServerInstaller::CreateShortcuts() {
   if (last < 0) failed(hostLink, "http://" + host);
 
   if (m_edition == kNetwork) {
-    const std::string name = "Server\\" + LoadText(IDS_LINK_SERVER_HELP);
-    const std::string link = group + "\\" + name + ".lnk";
+    // In the group's folder "Server"; the description is the text alone.
+    const std::string name = LoadText(IDS_LINK_SERVER_HELP);
+    const std::string link = group + "\\Server\\" + name + ".lnk";
     const std::string target = InInstallFolder("Help\\Server\\Index.htm");
     last = m_fileInstaller.CreateRecordedAllUsersShortcut(target, link, name, "", HKLM, kShortcuts, "ServerHelp", 0);
     if (last < 0) failed(link, target);
@@ -264,8 +265,9 @@ platform::HRESULT CServerInstaller::CreateUninstallShortcut() {
   const std::string name = LoadText(IDS_LINK_UNINSTALL);
   const std::string link = GetAppName() + "\\" + name + ".lnk";
   const std::string target = InInstallFolder("Server\\uninstall.exe");
-  const platform::HRESULT result =
-      m_fileInstaller.CreateRecordedAllUsersShortcut(target, link, name, "", HKLM, kShortcuts, "Uninstall", 0);
+  // Only root can remove the installation: the entry asks for an administrator's password.
+  const platform::HRESULT result = m_fileInstaller.CreateRecordedAllUsersShortcut(
+      target, link, name, "", HKLM, kShortcuts, "Uninstall", 0, OptionalText(), true);
   if (result < 0) WriteLine("Hinzuf\xFCgen des Shortcuts " + link + " auf " + target + " fehlgeschlagen ...");
   return result;
 }

@@ -1,10 +1,13 @@
 #include "setup/client/uninstall/UninstallFrame.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -88,6 +91,9 @@ fs::path ProgramFile(const std::string& text) {
 
 std::string Folder1252(const fs::path& path) { return platform::NativeTo1252(path); }
 
+// The product's polkit actions (CInstallHelper::PolkitActionId).
+constexpr const char* kPolkitActionPrefix = "com.dravelmonsen.kelmorad";
+
 constexpr std::uint32_t E = 10000;  // English at id + 10000
 
 const platform::StringTableEntry kFrameStrings[] = {
@@ -108,6 +114,12 @@ const platform::StringTableEntry kFrameStrings[] = {
     {IDS_FINISHED_WITH_ERRORS,
      "Das Entfernen konnte nicht fehlerfrei durchgef\xFChrt werden. Folgende Fehler sind aufgetreten:\n\n"},
     {IDS_FINISHED_WITH_ERRORS + E, "Uninstall finished with the following errors:\n\n"},
+    {IDS_NEEDS_ADMINISTRATOR,
+     "Zum Entfernen werden Administratorrechte (root) ben\xF6tigt.\n\nBitte starten Sie die Deinstallation \xFC"
+     "ber ihren Eintrag im Men\xFC, der nach dem Kennwort eines Administrators fragt, oder mit:\n\nsudo %s"},
+    {IDS_NEEDS_ADMINISTRATOR + E,
+     "Removing needs administrator rights (root).\n\nPlease start the uninstall from its menu entry, which asks "
+     "for an administrator's password, or with:\n\nsudo %s"},
     {IDS_BUTTON_OK, "OK"},
     {IDS_BUTTON_CANCEL, "Abbrechen"},
     {IDS_BUTTON_CANCEL + E, "Cancel"},
@@ -166,6 +178,29 @@ void CUninstallFrame::Pause(std::chrono::milliseconds pause) {
 
 IProgramControl& CUninstallFrame::Programs() {
   return m_programControl != nullptr ? *m_programControl : ProgramControl();
+}
+
+bool CUninstallFrame::MayChangeTheMachine(std::string& why) const {
+  // The deepest part of `path` that exists must let this process write.
+  auto writable = [&](fs::path path, int mode) {
+    struct stat st {};
+    while (::lstat(path.c_str(), &st) != 0 && path != path.parent_path()) path = path.parent_path();
+    if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0) return true;
+    why = Folder1252(path) + " (" + std::strerror(errno) + ")";
+    return false;
+  };
+  if (!writable(platform::RegistryHiveFile(platform::HKEY_LOCAL_MACHINE), W_OK)) return false;
+  const std::string root =
+      ReadRegistryText(platform::HKEY_LOCAL_MACHINE, m_profile.m_productKey, "RootDir").value_or(std::string());
+  const fs::path folder = root.empty() ? fs::path() : NormalAbsolute(root);
+  return folder.empty() || writable(folder, W_OK | X_OK);
+}
+
+std::string CUninstallFrame::NeedsAdministratorText(const std::string& command) const {
+  std::string text = LoadText(IDS_NEEDS_ADMINISTRATOR);
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, command);
+  return text;
 }
 
 bool CUninstallFrame::Confirm() {
@@ -245,6 +280,8 @@ bool CUninstallFrame::ReadRootFolder() {
   SetDeletionRefusalHandler([](const std::string&) {});  // refusals are logged here
   if (!m_rootFolder.empty()) AddDeletableLocation(m_rootFolder);
   for (const fs::path& folder : AllowedFolders()) AddDeletableLocation(Folder1252(folder));
+  const fs::path actions = RealFolder(platform::PolkitActionsFolder());
+  if (!actions.empty()) AddDeletableLocation(Folder1252(actions));
   Log("Installationsverzeichnis: " + (m_rootFolder.empty() ? std::string("(keines)") : m_rootFolder));
   return !m_rootFolder.empty();
 }
@@ -298,6 +335,14 @@ bool CUninstallFrame::IsDeletableFile(const std::string& path, std::string& why)
     if (!IsBelow(real, folder)) continue;
     if (EndsWithDesktop(real)) return true;
     why = "keine Verkn\xFCpfung (*.desktop)";
+    return false;
+  }
+  // The polkit actions of the shortcuts that start a program as root: only
+  // the product's own.
+  if (real.parent_path() == RealFolder(platform::PolkitActionsFolder())) {
+    const std::string name = real.filename().string();
+    if (name.rfind(kPolkitActionPrefix, 0) == 0 && name.ends_with(".policy")) return true;
+    why = "keine Aktion des Programms (" + std::string(kPolkitActionPrefix) + "*.policy)";
     return false;
   }
   why = "au\xDF" "erhalb des Installationsverzeichnisses und der Verkn\xFCpfungsordner";

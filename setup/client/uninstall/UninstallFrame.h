@@ -11,7 +11,9 @@
 //   - its path is absolute and has no ".." part,
 //   - it lies below the install folder (RootDir) or below one of the
 //     shortcut and autostart folders (platform/fs/Locations.h; there only
-//     "*.desktop" files), with the links in its folders resolved (the
+//     "*.desktop" files), or is one of the product's polkit actions
+//     ("com.dravelmonsen.kelmorad*.policy" in the polkit actions folder),
+//     with the links in its folders resolved (the
 //     deletion guard, foundation/DeletionGuard.h), so a link planted in a
 //     recorded folder never leads the deletion out of it,
 //   - and a link is removed itself, never followed.
@@ -66,6 +68,9 @@ inline constexpr std::uint32_t IDS_WINDOW_STATUS = 10121;
 // The window's buttons.
 inline constexpr std::uint32_t IDS_BUTTON_OK = 10122;
 inline constexpr std::uint32_t IDS_BUTTON_CANCEL = 10123;
+// The refusal at the start for a user who may not change the machine (%s:
+// the program's command line).
+inline constexpr std::uint32_t IDS_NEEDS_ADMINISTRATOR = 10124;
 
 // Adds the texts both uninstallers show alike to the program's string
 // table (each program adds its own after them).
@@ -112,6 +117,7 @@ class CUninstallFrame {
   static constexpr int kExitSuccess = 0;   // everything recorded is gone
   static constexpr int kExitErrors = 1;    // finished with errors (see the log)
   static constexpr int kExitDeclined = 2;  // the user said No; nothing was done
+  static constexpr int kExitNotAdministrator = 3;  // the user may not change the machine; nothing was done
 
   static constexpr const char* kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
   // The record keys below the product key.
@@ -153,6 +159,13 @@ class CUninstallFrame {
 
   // ------------------------------------------------------------ the run
 
+  // Whether this process may change what the installation consists of:
+  // write the machine's registry and the install folder (RootDir). A
+  // desktop user may not; then `why` names what refuses it.
+  virtual bool MayChangeTheMachine(std::string& why) const;
+  // The text that tells such a user how to run the uninstaller as root
+  // (through its menu entry, or sudo with `command`).
+  std::string NeedsAdministratorText(const std::string& command) const;
   // The question whether to remove everything (not asked when silent). True
   // to go on.
   virtual bool Confirm();

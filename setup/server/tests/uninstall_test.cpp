@@ -7,10 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 #include <sstream>
 
+#include "console/tests/program_support.h"
 #include "platform/automation/Activation.h"
 #include "platform/fs/Locations.h"
 #include "server/tests/server_support.h"
@@ -167,6 +170,27 @@ TEST_F(UninstallAfterInstallTest, IntranetEdition) {
   // Nothing else was there: the install folder went with its last file.
   EXPECT_FALSE(fs::exists(Install()));
   EXPECT_THAT(UninstallLog(), ::testing::Not(HasSubstr("Fehler:")));
+}
+
+TEST_F(UninstallAfterInstallTest, AUserWhoMayNotChangeTheMachineIsToldHowAndNothingGoes) {
+  Prepare(CServerInstaller::kWorkstation);
+  ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
+  const std::vector<Record> records = Records();
+  if (::geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv";
+  // The desktop user (here: nobody) who starts the uninstaller without root.
+  const console_test::RunResult run = console_test::RunAndCapture(
+      "/bin/sh",
+      {"-c", "exec \"$0\" \"$@\" 2>&1", "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+       (Install() / "Server/Uninstall").string(), "-SILENT", "1"},
+      {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, std::chrono::milliseconds(60000));
+  EXPECT_EQ(run.exitCode, 3) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("Zum Entfernen werden Administratorrechte (root) ben\xC3\xB6tigt."));
+  EXPECT_THAT(run.output, HasSubstr("sudo " + (Install() / "Server/Uninstall").string()));
+  for (const Record& record : records) EXPECT_TRUE(fs::exists(record.path)) << record.name;
+  EXPECT_EQ(Records().size(), records.size());
+  // Root removes it.
+  EXPECT_EQ(RunUninstall(), 0) << UninstallLog();
+  ExpectNothingRecordedRemains(records, {});
 }
 
 TEST_F(UninstallAfterInstallTest, AFailedOrCancelledInstallationLeavesTheUninstallerThatRemovesIt) {

@@ -8,6 +8,7 @@
 #include "foundation/RegValue.h"
 #include "platform/fs/WinPath.h"
 #include "platform/ui/MessageBox.h"
+#include "setup/common/ChildProcess.h"
 #include "setup/server/InstallationData.h"
 #include "setup/server/ServerInstaller.h"
 #include "setup/server/SetupStartCheck.h"
@@ -27,15 +28,7 @@ const char* CServerSetupApp::VersionMarker() { return kAppVersionMarker; }
 std::string CServerSetupApp::ProgramCommand() {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::string path = ec ? std::string("KelmoradNWEPSetup") : platform::NativeTo1252(self);
-  // Quoted as a shell wants it when it holds anything but plain characters.
-  if (path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
-      std::string::npos) {
-    return path;
-  }
-  std::string quoted = "'";
-  for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+  return setup::ShellWord(ec ? std::string("KelmoradNWEPSetup") : platform::NativeTo1252(self));
 }
 
 CServerSetupApp::CServerSetupApp(CServerInstaller& installer) : m_installer(installer) {}
