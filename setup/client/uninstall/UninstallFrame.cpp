@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "client/shared/DesktopEntry.h"
+#include "client/shared/InstallHelper.h"
 #include "foundation/DeletionGuard.h"
 #include "foundation/LanguageSupport.h"
 #include "platform/automation/Activation.h"
@@ -421,8 +422,11 @@ bool CUninstallFrame::DeleteRecords(const std::string& recordKey, int base, int 
       m_ownRecord = KeptRecord{recordKey, name, path};
       continue;
     }
-    // While the uninstaller stays, so do the shortcuts that start it.
-    if (recordKey == kShortcuts && KeepsItself() && StartsOwnProgram(WithRealFolders(NormalAbsolute(path)))) {
+    // While the uninstaller stays, so do the shortcuts that start it and
+    // the polkit action that lets them.
+    if (recordKey == kShortcuts && KeepsItself() &&
+        (StartsOwnProgram(WithRealFolders(NormalAbsolute(path))) ||
+         NormalAbsolute(path) == CInstallHelper::PolkitActionFile(OwnProgramPath()))) {
       Log("Bleibt mit dem Deinstallationsprogramm: " + path);
       m_kept.push_back({recordKey, name, path});
       continue;

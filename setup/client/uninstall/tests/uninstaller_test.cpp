@@ -268,6 +268,8 @@ TEST_F(UninstallerTest, AFileThatCannotGoKeepsItsRecordAndTheUninstallerUntilARu
   const fs::path own = Install() / "Server/Uninstall";
   const fs::path link = platform::AllUsersApplicationsFolder() / "KELMORAD 2012 Netzwerk/Deinstallieren.desktop";
   Put(link, DesktopEntryStarting(own));
+  const fs::path action = platform::PolkitActionsFolder() / "com.dravelmonsen.kelmorad2012.uninstall.policy";
+  Record(kLinks, "UninstallPolicy", Put(action, "<policyconfig/>"));
   // A folder where the recorded file was: it cannot be deleted as a file.
   const fs::path blocked = Install() / "Server/Kelmorad2012DE.TRN";
   Put(blocked / "inside.txt");
@@ -289,6 +291,8 @@ TEST_F(UninstallerTest, AFileThatCannotGoKeepsItsRecordAndTheUninstallerUntilARu
   EXPECT_FALSE(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, kFiles, "NWServer").has_value());
   EXPECT_FALSE(KeyExists(platform::HKEY_LOCAL_MACHINE, kHelp));
   EXPECT_EQ(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, kLinks, "Uninstall"), link.string());
+  EXPECT_TRUE(fs::exists(action));
+  EXPECT_EQ(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, kLinks, "UninstallPolicy"), action.string());
   EXPECT_FALSE(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, kLinks, "ServerHelp").has_value());
   EXPECT_FALSE(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, CUninstallFrame::kRunOnceKey, "KelmoradUninstall"));
 
@@ -300,6 +304,8 @@ TEST_F(UninstallerTest, AFileThatCannotGoKeepsItsRecordAndTheUninstallerUntilARu
   EXPECT_EQ(U().GetExitCode(), CUninstallFrame::kExitSuccess) << ::testing::PrintToString(U().GetErrors());
   EXPECT_FALSE(KeyExists(platform::HKEY_LOCAL_MACHINE, kServerKey));
   EXPECT_FALSE(fs::exists(Install()));
+  EXPECT_FALSE(fs::exists(link));
+  EXPECT_FALSE(fs::exists(action));
 }
 
 TEST_F(UninstallerTest, WithoutRootDirTheFolderOfTheRecordedUninstallerIsTheInstallFolder) {
