@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/instance/SingleInstance.h"
 #include "setup/server/SetupStrings.h"
@@ -52,7 +53,11 @@ TEST_F(SetupAppTest, RefusedStarts) {
     EXPECT_EQ(window.type & platform::MB_ICONMASK, platform::MB_ICONERROR);
   }
   EXPECT_EQ(shown[0].text, German(IDS_SERVER_RUNNING));
-  EXPECT_EQ(shown[1].text, German(IDS_NOT_ADMINISTRATOR));
+  // It says how to start the setup as root.
+  EXPECT_EQ(shown[1].text.rfind("Sie m\xFCssen Administrationsrechte besitzen", 0), 0u) << shown[1].text;
+  EXPECT_NE(shown[1].text.find("\n\nsudo " + CServerSetupApp::ProgramCommand()), std::string::npos)
+      << shown[1].text;
+  EXPECT_EQ(CServerSetupApp::ProgramCommand(), std::filesystem::read_symlink("/proc/self/exe").string());
   EXPECT_EQ(shown[2].text.rfind("Die Installationsdaten (", 0), 0u) << shown[2].text;
   EXPECT_NE(shown[2].text.find("setup.ini"), std::string::npos);
 }
