@@ -22,6 +22,10 @@ constexpr const char* kConfigCorruptText =
     "state or reinstall the whole program!|D\xE9" "faut du fichier de configuration du serveur! Veuillez restaurer "
     "l'\xE9tat d'origine ou bien r\xE9installer le programme!";
 
+constexpr const char* kNoRootDirText =
+    "Der Installationsordner des Servers ist nicht eingetragen (RootDir).|The server's installation folder is not "
+    "recorded (RootDir).|Le dossier d'installation du serveur n'est pas enregistr\xE9 (RootDir).";
+
 std::string ListenFailedText(int port) {
   const std::string p = std::to_string(port);
   return "Der Server kann den Port " + p + " nicht \xF6" "ffnen!|Server cannot listen on port " + p +
@@ -366,8 +370,10 @@ void CDictServer::HandleSystem(CConnection* connection, const std::string& text)
   } else if (task == "book") {
     SetBookEnabled(SwitchNumber(doc.GetChildAttrib("enable")));
   } else if (task == "buildwebofficesetup") {
-    const bool ok = BuildWebOfficeSetup(HexDecode(doc.GetChildAttrib("server")));
-    SendConfirmation(connection, text, ok, -1, std::string());
+    // The console shows the reason of a failure.
+    std::string reason;
+    const bool ok = BuildWebOfficeSetup(HexDecode(doc.GetChildAttrib("server")), &reason);
+    SendConfirmation(connection, text, ok, -1, ok ? std::string() : reason);
   } else if (task == "restartserver") {
     if (m_restartRequest) m_restartRequest();
   } else if (task == "importuserwords") {
@@ -465,7 +471,7 @@ void CDictServer::LoadSysAdminInfo() {
   m_admin.phone = info.ReadString("", "UserInfo\\", "saphone");
 }
 
-bool CDictServer::BuildWebOfficeSetup(const std::string& serverText) {
+bool CDictServer::BuildWebOfficeSetup(const std::string& serverText, std::string* reason) {
   std::string server = serverText;
   if (server.empty() && m_transport) {
     CXmlDoc config;
@@ -476,14 +482,21 @@ bool CDictServer::BuildWebOfficeSetup(const std::string& serverText) {
       if (!configured.empty()) server = configured + "/Kelmorad2012";
     }
   }
-  if (!IsWebOfficeSetupAddress(server)) return false;
+  const std::string problem = WebOfficeSetupAddressProblem(server);
+  if (!problem.empty()) {
+    if (reason) *reason = problem;
+    return false;
+  }
 
   CRegValue base(HKEY_LOCAL_MACHINE, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
   const std::string rootDir = base.ReadString("", "", "RootDir");
-  if (rootDir.empty()) return false;
+  if (rootDir.empty()) {
+    if (reason) *reason = kNoRootDirText;
+    return false;
+  }
   std::string target = rootDir;
   if (target.back() != '\\' && target.back() != '/') target += '\\';
   target += kWebSetupTarget;
 
-  return WriteWebOfficeSetup(server, target);
+  return WriteWebOfficeSetup(server, target, reason);
 }

@@ -120,10 +120,11 @@ class CDictServer : public CCommObserver {
   virtual void BroadcastShutdown();
   // Writes the carried quick-search installer to RootDir + kWebSetupTarget with
   // `serverText` in its slot (blank-padded). An empty text takes the configured
-  // server + "/Kelmorad2012". False when the text is empty, longer than the
-  // slot or not printable, when RootDir is not set, or the file cannot be
-  // written (an existing file then stays as it was).
-  virtual bool BuildWebOfficeSetup(const std::string& serverText);
+  // server + "/Kelmorad2012". False when the text is no address the slot takes
+  // (WebOfficeSetupAddressProblem), when RootDir is not set, or the file
+  // cannot be written (an existing file then stays as it was); the reason
+  // (German|English|French) then goes to `*reason` when given.
+  virtual bool BuildWebOfficeSetup(const std::string& serverText, std::string* reason = nullptr);
 
   // Command handlers (connection, whole request text).
   virtual void HandleSearch(CConnection* connection, const std::string& text);
