@@ -63,6 +63,11 @@ void MarkLoggedIn(CConnection* connection) {
 
 }  // namespace
 
+CDictServer::CServerTexts::CServerTexts() {
+  m_language = CRegValue(HKEY_CURRENT_USER, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", "language")
+                   .ReadString("DE", "Settings\\", "language");
+}
+
 CDictServer::CDictServer() {
   CRegValue settings(HKEY_LOCAL_MACHINE, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", "");
   m_switches.userDic = settings.ReadDWord(1, "Settings\\", "enableuserdic");
@@ -364,11 +369,11 @@ void CDictServer::HandleSystem(CConnection* connection, const std::string& text)
   if (!doc.FindElem("xml") || !doc.FindChildElem("command")) return;
   const std::string task = doc.GetChildAttrib("task");
   if (task == "userdic") {
-    SetUserDicEnabled(SwitchNumber(doc.GetChildAttrib("enable")));
+    if (!SetUserDicEnabled(SwitchNumber(doc.GetChildAttrib("enable")))) SendSwitchNotStored(connection, task);
   } else if (task == "macros") {
-    SetMacrosEnabled(SwitchNumber(doc.GetChildAttrib("enable")));
+    if (!SetMacrosEnabled(SwitchNumber(doc.GetChildAttrib("enable")))) SendSwitchNotStored(connection, task);
   } else if (task == "book") {
-    SetBookEnabled(SwitchNumber(doc.GetChildAttrib("enable")));
+    if (!SetBookEnabled(SwitchNumber(doc.GetChildAttrib("enable")))) SendSwitchNotStored(connection, task);
   } else if (task == "buildwebofficesetup") {
     // The console shows the reason of a failure.
     std::string reason;
@@ -405,25 +410,40 @@ std::string CDictServer::ChangeUserWordsDirect(const std::string& changeDocument
   return reply;
 }
 
-void CDictServer::SetSwitch(std::uint32_t& kept, const char* valueName, const char* pushType,
+bool CDictServer::SetSwitch(std::uint32_t& kept, const char* valueName, const char* pushType,
                             std::uint32_t value) {
   CRegValue stored(HKEY_LOCAL_MACHINE, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", valueName);
-  std::uint32_t number = value;
   const std::unique_lock<CRequestLock> lock(m_lock);
-  stored.SetFlag(number);  // a failed write still changes the running server
+  // What the registry does not hold, the next start would undo without a word.
+  if (!stored.WriteBinaryDWord(value)) return false;
   kept = value;
   SendToAll(BuildSwitchPush(pushType, value));
+  return true;
 }
 
-void CDictServer::SetUserDicEnabled(std::uint32_t value) {
-  SetSwitch(m_switches.userDic, "enableuserdic", "userdict", value);
+bool CDictServer::SetUserDicEnabled(std::uint32_t value) {
+  return SetSwitch(m_switches.userDic, "enableuserdic", "userdict", value);
 }
 
-void CDictServer::SetMacrosEnabled(std::uint32_t value) {
-  SetSwitch(m_switches.macros, "enablemacros", "macros", value);
+bool CDictServer::SetMacrosEnabled(std::uint32_t value) {
+  return SetSwitch(m_switches.macros, "enablemacros", "macros", value);
 }
 
-void CDictServer::SetBookEnabled(std::uint32_t value) { SetSwitch(m_switches.book, "enablebook", "book", value); }
+bool CDictServer::SetBookEnabled(std::uint32_t value) { return SetSwitch(m_switches.book, "enablebook", "book", value); }
+
+void CDictServer::SendSwitchNotStored(CConnection* connection, const std::string& task) {
+  std::string name = "W\xF6rterbuch-Programm|dictionary program|programme dictionnaire";
+  if (task == "userdic") name = "Benutzerw\xF6rterbuch|user dictionary|dictionnaire personnel";
+  if (task == "macros") name = "Makros|macros|macros";
+  name = m_texts.SelectText(name);
+  const std::string text = m_texts.SelectText(
+      "Die Einstellung \x84" + name + "\x93 konnte nicht gespeichert werden, die Registrierung ist nicht "
+      "beschreibbar. Sie bleibt, wie sie war.|The setting \"" + name + "\" could not be stored: the registry "
+      "cannot be written. It stays as it was.|Le param\xE8tre \xAB " + name + " \xBB n'a pas pu \xEAtre "
+      "enregistr\xE9 : le registre n'est pas accessible en \xE9" "criture. Il reste inchang\xE9.");
+  const std::shared_lock<CRequestLock> lock(m_lock);
+  connection->Send(BuildErrorNotice(text));
+}
 
 void CDictServer::SendToAll(const std::string& message) {
   // Under the caller's lock no connection can close meanwhile (OnClose takes

@@ -35,6 +35,7 @@
 
 #include "engine/DictionaryBase.h"
 #include "foundation/CommObserver.h"
+#include "foundation/LanguageSupport.h"
 #include "server/RequestLock.h"
 #include "server/ServerProtocol.h"
 #include "server/WebOfficeSetup.h"
@@ -99,12 +100,14 @@ class CDictServer : public CCommObserver {
 
   // The switches: each setter stores the number in the registry (4-byte
   // REG_BINARY), keeps it and pushes the new state to every client and then
-  // every administration connection.
-  virtual void SetUserDicEnabled(std::uint32_t value);
+  // every administration connection. When the registry cannot be written
+  // the switch stays as it was, nothing is pushed and the result is false
+  // (a switch the next start would forget is no switch made).
+  virtual bool SetUserDicEnabled(std::uint32_t value);
   virtual std::uint32_t IsUserDicEnabled() const { return m_switches.userDic; }
-  virtual void SetMacrosEnabled(std::uint32_t value);
+  virtual bool SetMacrosEnabled(std::uint32_t value);
   virtual std::uint32_t IsMacrosEnabled() const { return m_switches.macros; }
-  virtual void SetBookEnabled(std::uint32_t value);
+  virtual bool SetBookEnabled(std::uint32_t value);
   virtual std::uint32_t IsBookEnabled() const { return m_switches.book; }
 
   // Sends the hex-coded `text` as error notice to every administration connection.
@@ -175,7 +178,10 @@ class CDictServer : public CCommObserver {
   void HandleLogin(CConnection* connection, const std::string& session);
   void HandleEngineCommand(CConnection* connection, const std::string& text, EngineCommand command);
   void HandleImportUserWords(CConnection* connection, const std::string& text);
-  void SetSwitch(std::uint32_t& kept, const char* valueName, const char* pushType, std::uint32_t value);
+  bool SetSwitch(std::uint32_t& kept, const char* valueName, const char* pushType, std::uint32_t value);
+  // Tells the administrator on `connection` that the switch task `task`
+  // could not be stored.
+  void SendSwitchNotStored(CConnection* connection, const std::string& task);
   // Callers hold the lock (shared or exclusive).
   void SendToAll(const std::string& message);
   void AddSession(const std::string& session);
@@ -198,6 +204,12 @@ class CDictServer : public CCommObserver {
   std::string m_appName;
   std::string m_fullAppName;
   CSysAdminInfo m_admin;
+  // The language of the texts this server sends in error notices: that of
+  // the program's user interface (HKCU base + "Settings\language", "DE"
+  // when none is stored), as the event log's.
+  struct CServerTexts : CLanguageSupport {
+    CServerTexts();
+  } m_texts;
   CFeatureSwitches m_switches;
   // Guards the lists, the sessions, the switches and the engines' state;
   // a waiting writer goes ahead of new readers.

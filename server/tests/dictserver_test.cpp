@@ -305,6 +305,53 @@ TEST_F(DictServerTest, SwitchTasksStoreTheNumberAndPushZeroOrOneToEveryone) {
   EXPECT_TRUE(stranger.m_sent.empty());
 }
 
+TEST_F(DictServerTest, ASwitchTheRegistryCannotHoldIsRefusedToItsAdministratorAndPushedToNobody) {
+  CRegValue language(HKEY_CURRENT_USER, kBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", "language");
+  ASSERT_TRUE(language.WriteString("EN", "Settings\\", "language"));
+  auto server = StandardServer();
+  FakeConnection client, admin, otherAdmin;
+  server->OnMessage(&client, LoginRequest("S"));
+  server->OnMessage(&admin, SysLoginRequest(kToken));
+  server->OnMessage(&otherAdmin, SysLoginRequest(kToken));
+
+  // The machine hive turns into something no registry can write.
+  const std::filesystem::path hive = m_folder->Path() / "registry" / "machine.registry";
+  const std::filesystem::path kept = m_folder->Path() / "machine.registry.kept";
+  std::filesystem::rename(hive, kept);
+  { std::ofstream(hive, std::ios::binary) << std::string(4096, 'x'); }
+  for (const char* task : {"userdic", "macros", "book"}) {
+    client.m_sent.clear();
+    admin.m_sent.clear();
+    otherAdmin.m_sent.clear();
+    server->OnMessage(&admin, SystemRequest(task, "enable=\"0\""));
+    EXPECT_TRUE(client.m_sent.empty()) << task;
+    EXPECT_TRUE(otherAdmin.m_sent.empty()) << task;
+    ASSERT_EQ(admin.m_sent.size(), 1u) << task;
+    const std::string prefix = "<xml><system type=\"error\">";
+    ASSERT_EQ(admin.m_sent[0].rfind(prefix, 0), 0u) << admin.m_sent[0];
+    const std::string hex = admin.m_sent[0].substr(prefix.size(), admin.m_sent[0].find("</system>") - prefix.size());
+    EXPECT_NE(HexDecode(hex).find("could not be stored: the registry cannot be written"), std::string::npos)
+        << HexDecode(hex);
+  }
+  EXPECT_EQ(server->IsUserDicEnabled(), 1u);
+  EXPECT_EQ(server->IsMacrosEnabled(), 1u);
+  EXPECT_EQ(server->IsBookEnabled(), 1u);
+  client.m_sent.clear();
+  server->OnMessage(&client, GetUserWordsRequest());  // still served, not the -3 reply
+  ASSERT_EQ(client.m_sent.size(), 1u);
+  EXPECT_EQ(client.m_sent[0].find("errorno=\"-3\""), std::string::npos);
+
+  // Writable again: the switch is made and pushed.
+  std::filesystem::remove(hive);
+  std::filesystem::rename(kept, hive);
+  client.m_sent.clear();
+  admin.m_sent.clear();
+  server->OnMessage(&admin, SystemRequest("macros", "enable=\"0\""));
+  ASSERT_EQ(client.m_sent.size(), 1u);
+  EXPECT_EQ(client.m_sent[0], "<xml><system type=\"macros\" enabled=\"0\"></system></xml>");
+  EXPECT_EQ(server->IsMacrosEnabled(), 0u);
+}
+
 TEST_F(DictServerTest, ErrorsGoToAdministratorsHexCodedAndShutdownToEveryone) {
   auto server = StandardServer();
   FakeConnection client, admin;
