@@ -48,6 +48,10 @@ class CUserDicBase {
   // Lock for a caller that only reads the entries (searches, getuserwords);
   // a store may then skip what only changes need. Unlock ends it.
   virtual bool LockForReading(uint32_t timeoutMs) { return Lock(timeoutMs); }
+  // False while the store must not change: its file holds words that could
+  // not be read (too large, unreadable) and must not be overwritten. Call
+  // it while holding the lock.
+  virtual bool AcceptsChanges() { return true; }
   virtual void SetStatus(int index, int16_t status) = 0;
   virtual int16_t GetStatus(int index) = 0;
   // The store that serves the user named in `userDocument`; not owned by the

@@ -163,6 +163,9 @@ class CUserDicStore : public CUserDicBase {
   static uint64_t NewEntryFileBytes(size_t idBytes, const std::string& word, const std::string& category,
                                     const std::string& word2, const std::string& category2);
 
+  // False while saving is refused (see Load): changes could never be stored.
+  bool AcceptsChanges() override { return !m_saveRefused; }
+
   // What went wrong in the last Load, Save or Lock (empty when nothing did).
   const std::string& LastProblem() const { return m_lastProblem; }
   const std::filesystem::path& FilePath() const { return m_filePath; }

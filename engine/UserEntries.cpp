@@ -403,6 +403,10 @@ bool CRVMediumMemory::ChangeUserWords(const std::string& request, std::string& r
         // The sender must learn that its changes were not made.
         Trace("no user dictionary or no lock");
         ok = false;
+      } else if (!store->AcceptsChanges()) {
+        // Its file holds words that could not be read: nothing may replace them.
+        Trace("the user dictionary refuses changes");
+        ok = false;
       } else if (!ChangesStayWithinBounds(*store, items, m_userDicBounds)) {
         Trace("the user dictionary would grow past its bounds");
         ok = false;

@@ -97,7 +97,11 @@ bool CDictServer::Configure(const std::string& configuration) {
   options.userDicInitCode = kErrorUserDicInit;
   options.languageInitCode = kErrorLanguageInit;
   options.languageTwiceCode = kErrorLanguageTwice;
+  // A user dictionary that cannot be loaded must not keep the dictionaries
+  // from being served; its file stays as it is and changes are refused.
+  options.keepStoreThatCannotLoad = true;
   if (!SetUpEngines(configuration, options, engines, *this)) result = false;
+  m_startProblems = std::move(engines.storeProblems);
   m_userDicStore = std::move(engines.store);
   m_languages = std::move(engines.engines);
   // The loops poll for changes once per round.

@@ -154,6 +154,11 @@ class CDictServer : public CCommObserver {
   // Replaces how engines are made (before Configure).
   void SetEngineFactory(EngineFactory factory) { m_engineFactory = std::move(factory); }
 
+  // What went wrong at Configure without keeping the server from serving
+  // (a user dictionary whose file could not be loaded), as texts of three
+  // languages, "|"-separated; for the event log.
+  const std::vector<std::string>& GetStartProblems() const { return m_startProblems; }
+
   // The port listened on (0 when not listening).
   int GetListenPort() const;
   // Bytes queued for peers that have not gone out yet.
@@ -217,4 +222,5 @@ class CDictServer : public CCommObserver {
   std::function<void()> m_restartRequest;
   EngineFactory m_engineFactory;
   std::string m_adminToken;
+  std::vector<std::string> m_startProblems;
 };

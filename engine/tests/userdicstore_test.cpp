@@ -418,6 +418,7 @@ TEST_F(UserDicStoreTest, FileLargerThanTheLoaderTakesStaysInPlaceAndIsNeverOverw
   EXPECT_NE(store.LastProblem().find(m_file.string()), std::string::npos) << store.LastProblem();
   EXPECT_TRUE(DamagedCopies(m_dir).empty());
   EXPECT_EQ(fs::file_size(m_file), fmt::kMaxFileBytes + 1);
+  EXPECT_FALSE(store.AcceptsChanges());  // the engines refuse changes up front
   store.AddEntry("i2", 0, "a", "", "b", "");
   EXPECT_FALSE(store.Save());
   EXPECT_EQ(fs::file_size(m_file), fmt::kMaxFileBytes + 1);
