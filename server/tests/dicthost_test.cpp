@@ -92,6 +92,22 @@ TEST_F(DictHostTest, UserWordsChangedAreReadBackAfterARestartOfTheProgram) {
   EXPECT_NE(words->find(HexEncode("magic wand")), std::string::npos) << *words;
 }
 
+TEST_F(DictHostTest, UserWordsThatCannotBeStoredAsSentAreRefusedAndTheOthersStored) {
+  auto client = LoggedIn("S1");
+  const std::string items = InsertItem(std::string(300, 'w'), "", "long", "") + InsertItem("Kobold", "m", "goblin", "") +
+                            "<userword type=\"insert\"><word>ZZ</word><word2>" + HexEncode("garbage") +
+                            "</word2></userword>" + InsertItem("", "", "nothing", "");
+  ASSERT_TRUE(client->Send(ChangeUserWordsRequest(items)));
+  const auto changed = client->Receive();
+  ASSERT_TRUE(changed);
+  EXPECT_NE(changed->find("errorno=\"-4\""), std::string::npos) << *changed;
+  ASSERT_TRUE(client->Send(GetUserWordsRequest()));
+  const auto words = client->Receive();
+  ASSERT_TRUE(words);
+  EXPECT_NE(words->find("<word>" + HexEncode("Kobold") + "</word>"), std::string::npos) << *words;
+  EXPECT_EQ(words->find("</userword><userword>"), std::string::npos) << *words;  // that one alone
+}
+
 TEST_F(DictHostTest, SystemTasksReachEveryConnectedPeer) {
   const std::filesystem::path root = m_folder->Path() / "root";
   CRegValue rootDir(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
