@@ -255,6 +255,10 @@ void CDictServer::RemoveSession(const std::string& session) {
 }
 
 void CDictServer::OnClose(CConnection* connection) {
+  // The marks are set by the handlers of this very connection, which run on
+  // the thread that closes it: a peer that never logged in is in no list,
+  // and the many of a flood cost no turn of the lock the searches share.
+  if (!IsClient(connection) && !IsAdmin(connection)) return;
   const std::unique_lock<CRequestLock> lock(m_lock);
   if (IsClient(connection)) {
     Remove(m_clients, connection);

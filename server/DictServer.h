@@ -57,8 +57,11 @@ class CDictServer : public CCommObserver {
   static constexpr std::uint32_t kErrorConfigCorrupt = 0x205;
   static constexpr std::uint32_t kErrorListen = 0x207;
 
-  // Longest message a connection may send before it logged in.
-  static constexpr std::size_t kMaxMessageBeforeLogin = std::size_t{1} << 20;
+  // Longest message a connection may send before it logged in: only login
+  // and syslogin are served then, each well below 1 KiB. Kept small, what a
+  // crowd of such peers can make the server read and hold stays small too
+  // (the transport bounds their number and what they hold together).
+  static constexpr std::size_t kMaxMessageBeforeLogin = std::size_t{64} << 10;
   // After login: the largest message a client sends is a batch of at most
   // 1000 user words to import (typically well below 1 MiB); 16 KiB per
   // item leaves ample margin. After syslogin the administrator limit of the

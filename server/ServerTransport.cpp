@@ -99,13 +99,14 @@ bool CServerConnection::IsLoopback() const {
 
 // ------------------------------------------------------------- CEventLoopThread
 
-CEventLoopThread::CEventLoopThread(CServerTransport& owner, std::chrono::milliseconds loginTimeout,
-                                   std::chrono::milliseconds messageTimeout)
+CEventLoopThread::CEventLoopThread(CServerTransport& owner, const Limits& limits)
     : m_owner(owner),
-      m_loginTimeout(loginTimeout),
-      m_messageTimeout(messageTimeout),
-      m_sweepInterval(std::clamp(std::min(loginTimeout, messageTimeout) / 4, std::chrono::milliseconds(5),
-                                 std::chrono::milliseconds(1000))),
+      m_loginTimeout(limits.loginTimeout),
+      m_messageTimeout(limits.messageTimeout),
+      m_maxPreLoginBytes(limits.preLoginBytes),
+      m_maxPreLoginPeers(limits.preLoginPeers),
+      m_sweepInterval(std::clamp(std::min(limits.loginTimeout, limits.messageTimeout) / 4,
+                                 std::chrono::milliseconds(5), std::chrono::milliseconds(1000))),
       m_readBuffer(CServerTransport::kReadPiece) {}
 
 CEventLoopThread::~CEventLoopThread() {
@@ -144,6 +145,9 @@ void CEventLoopThread::Stop() {
   }
   m_connections.clear();
   m_marked.clear();
+  m_arrivals.clear();
+  m_preLoginCount.store(0);
+  m_preLoginBytes.store(0);
   const std::lock_guard<std::mutex> lock(m_mailLock);
   for (Adopted& a : m_adopted) ::close(a.fd);
   m_adopted.clear();
@@ -196,8 +200,12 @@ void CEventLoopThread::TakeMail() {
     if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, a.fd, &ev) != 0) continue;  // the destructor closes it
     m_connections.emplace(a.fd, connection);
     m_count.fetch_add(1, std::memory_order_relaxed);
+    connection->m_countedBeforeLogin = true;
+    m_preLoginCount.fetch_add(1, std::memory_order_relaxed);
+    m_arrivals.push_back(connection);
     for (CCommObserver* observer : m_owner.m_observers) observer->OnAccept(connection.get());
   }
+  if (!adopted.empty()) KeepPreLoginBounds();
   for (Posted& p : posted) {
     m_unsent.fetch_sub(p.message.size() + 1, std::memory_order_relaxed);
     if (!p.connection->m_closed) SendHere(*p.connection, p.message);
@@ -261,6 +269,16 @@ void CEventLoopThread::OnReadable(CServerConnection& connection) {
   connection.m_lastByte = CServerConnection::Clock::now();
   // The shared_ptr keeps the connection while its handlers run.
   const std::shared_ptr<CServerConnection> keep = connection.shared_from_this();
+  // What it holds (or no longer holds, once it logged in) counts at the end.
+  struct Recount {
+    CEventLoopThread& loop;
+    CServerConnection& connection;
+    ~Recount() {
+      if (connection.m_closed || !connection.m_countedBeforeLogin) return;
+      loop.CountBeforeLogin(connection);
+      loop.KeepPreLoginBounds();
+    }
+  } recount{*this, connection};
   const char* p = m_readBuffer.data();
   const char* const end = p + n;
   while (p < end) {
@@ -382,6 +400,9 @@ void CEventLoopThread::Close(CServerConnection& connection, bool notify) {
   if (notify) {
     for (CCommObserver* observer : m_owner.m_observers) observer->OnClose(&connection);
   }
+  // A message begun is lost with the connection.
+  std::string().swap(connection.m_pending);
+  CountBeforeLogin(connection);
   ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, connection.m_fd, nullptr);
   m_unsent.fetch_sub(connection.m_out.size() - connection.m_outOffset, std::memory_order_relaxed);
   connection.m_out.clear();
@@ -391,6 +412,55 @@ void CEventLoopThread::Close(CServerConnection& connection, bool notify) {
   m_count.fetch_sub(1, std::memory_order_relaxed);
   ::close(connection.m_fd);
   connection.m_fd = -1;
+}
+
+void CEventLoopThread::CountBeforeLogin(CServerConnection& connection) {
+  if (!connection.m_countedBeforeLogin) return;
+  const bool gone = connection.m_closed || connection.m_closing ||
+                    connection.m_loggedIn.load(std::memory_order_relaxed);
+  // The buffer's capacity, not its length: that is what it takes.
+  const std::size_t held = gone ? 0 : connection.m_pending.capacity();
+  if (held >= connection.m_heldBeforeLogin) {
+    m_preLoginBytes.fetch_add(held - connection.m_heldBeforeLogin, std::memory_order_relaxed);
+  } else {
+    m_preLoginBytes.fetch_sub(connection.m_heldBeforeLogin - held, std::memory_order_relaxed);
+  }
+  connection.m_heldBeforeLogin = held;
+  if (gone) {
+    connection.m_countedBeforeLogin = false;
+    m_preLoginCount.fetch_sub(1, std::memory_order_relaxed);
+  }
+}
+
+void CEventLoopThread::KeepPreLoginBounds() {
+  auto over = [this] {
+    return m_preLoginBytes.load(std::memory_order_relaxed) > m_maxPreLoginBytes ||
+           m_preLoginCount.load(std::memory_order_relaxed) > m_maxPreLoginPeers;
+  };
+  while (over() && !m_arrivals.empty()) {
+    const std::shared_ptr<CServerConnection> oldest = m_arrivals.front().lock();
+    m_arrivals.pop_front();
+    if (!oldest || !oldest->m_countedBeforeLogin) continue;  // logged in or gone meanwhile
+    CountBeforeLogin(*oldest);                               // it may have logged in just now
+    if (!oldest->m_countedBeforeLogin) continue;
+    // Closed after the running round, as a time-out is (other connections'
+    // events of this round may still name it); what it held goes now.
+    MarkForClose(*oldest);
+    std::string().swap(oldest->m_pending);
+    CountBeforeLogin(*oldest);
+  }
+  // Entries of connections that logged in stay until they come to the
+  // front; keep them from piling up behind a long-lived waiting one.
+  if (m_arrivals.size() > 2 * m_preLoginCount.load(std::memory_order_relaxed) + 64) {
+    std::deque<std::weak_ptr<CServerConnection>> waiting;
+    for (const auto& entry : m_arrivals) {
+      const auto connection = entry.lock();
+      if (connection && connection->m_countedBeforeLogin && !connection->m_loggedIn.load(std::memory_order_relaxed)) {
+        waiting.push_back(entry);
+      }
+    }
+    m_arrivals.swap(waiting);
+  }
 }
 
 void CEventLoopThread::Sweep(CServerConnection::Clock::time_point now) {
@@ -423,6 +493,10 @@ void CServerTransport::ReadSettings() {
         AttributeNumber(m_configDoc.GetChildAttrib("messagetimeout"), kDefaultMessageTimeout.count());
     if (login > 0) m_loginTimeout = std::chrono::milliseconds(login);
     if (message > 0) m_messageTimeout = std::chrono::milliseconds(message);
+    const long long bytes = AttributeNumber(m_configDoc.GetChildAttrib("preloginbytes"), 0);
+    const long long peers = AttributeNumber(m_configDoc.GetChildAttrib("preloginpeers"), 0);
+    if (bytes > 0) m_preLoginBytes = static_cast<std::size_t>(bytes);
+    if (peers > 0) m_preLoginPeers = static_cast<std::size_t>(peers);
   }
   m_configDoc.ResetPos();
   m_threads = static_cast<int>(std::clamp<long long>(threads, 1, kMaxThreads));
@@ -481,8 +555,13 @@ bool CServerTransport::Listen() {
     ev.data.fd = m_acceptWake;
     ok = ::epoll_ctl(m_acceptEpoll, EPOLL_CTL_ADD, m_acceptWake, &ev) == 0;
   }
+  // Each loop keeps its share of the bounds before login (peers come to the
+  // loops in turn).
+  const auto threads = static_cast<std::size_t>(m_threads);
+  const CEventLoopThread::Limits limits{m_loginTimeout, m_messageTimeout, (m_preLoginBytes + threads - 1) / threads,
+                                        (m_preLoginPeers + threads - 1) / threads};
   for (int i = 0; ok && i < m_threads; ++i) {
-    m_loops.push_back(std::make_unique<CEventLoopThread>(*this, m_loginTimeout, m_messageTimeout));
+    m_loops.push_back(std::make_unique<CEventLoopThread>(*this, limits));
     ok = m_loops.back()->Start();
   }
   if (!ok) {
@@ -582,6 +661,18 @@ int CServerTransport::GetConnectionCount() const {
 std::size_t CServerTransport::GetUnsentBytes() const {
   std::size_t total = 0;
   for (const auto& loop : m_loops) total += loop->GetUnsentBytes();
+  return total;
+}
+
+std::size_t CServerTransport::GetPreLoginCount() const {
+  std::size_t total = 0;
+  for (const auto& loop : m_loops) total += loop->GetPreLoginCount();
+  return total;
+}
+
+std::size_t CServerTransport::GetPreLoginBytes() const {
+  std::size_t total = 0;
+  for (const auto& loop : m_loops) total += loop->GetPreLoginBytes();
   return total;
 }
 

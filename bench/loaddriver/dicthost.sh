@@ -7,7 +7,7 @@ release=build/release
 
 build_dicthost() {
   cmake --preset release >/dev/null
-  cmake --build --preset release -j 4 --target DictHost kelmorad-loaddriver demo-data
+  cmake --build --preset release -j 3 --target DictHost kelmorad-loaddriver demo-data
 }
 
 start_dicthost() {
@@ -39,10 +39,11 @@ wait_for_port() {
   return 1
 }
 
-# Prints a loopback port nobody listens on.
+# Prints a loopback port nobody listens on, below the range the system hands
+# out to outgoing connections.
 free_port() {
   local port
-  for port in $(shuf -i 40000-60000 -n 50); do
+  for port in $(shuf -i 20000-32000 -n 50); do
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       echo "$port"
       return 0
