@@ -102,21 +102,33 @@ std::size_t MergePosition(const std::vector<std::string_view>& keys, const std::
 // How a request uses the store: reading its entries, or changing them.
 enum class StoreUse { kRead, kChange };
 
-// The store that serves one request, locked and turned to the engine's
-// direction for as long as this object lives.
+// The store that serves one request, locked for as long as this object
+// lives: for reading, turned to the engine's direction; for changing, with
+// the direction left to the changes (CUserDicBase::ApplyChanges), as
+// readers may go on meanwhile.
 class UserStoreLock {
  public:
   UserStoreLock(CUserDicStore* root, const std::string& userDocument, std::uint32_t timeoutMs,
-                bool reversed, StoreUse use) {
+                bool reversed, StoreUse use)
+      : m_use(use) {
     if (root == nullptr) return;
     CUserDicBase* store = root->GetUserStore(userDocument);
     if (store == nullptr) return;
-    if (!(use == StoreUse::kRead ? store->LockForReading(timeoutMs) : store->Lock(timeoutMs))) return;
-    store->SetReversed(reversed);
+    if (use == StoreUse::kRead) {
+      if (!store->LockForReading(timeoutMs)) return;
+      store->SetReversed(reversed);
+    } else if (!store->BeginChanges(timeoutMs)) {
+      return;
+    }
     m_store = store;
   }
   ~UserStoreLock() {
-    if (m_store != nullptr) m_store->Unlock();
+    if (m_store == nullptr) return;
+    if (m_use == StoreUse::kRead) {
+      m_store->UnlockAfterReading();
+    } else {
+      m_store->EndChanges();
+    }
   }
   UserStoreLock(const UserStoreLock&) = delete;
   UserStoreLock& operator=(const UserStoreLock&) = delete;
@@ -126,6 +138,7 @@ class UserStoreLock {
   CUserDicBase& operator*() const { return *m_store; }
 
  private:
+  StoreUse m_use;
   CUserDicBase* m_store = nullptr;
 };
 
@@ -466,17 +479,29 @@ bool CRVMediumMemory::ChangeUserWords(const std::string& request, std::string& r
       } else {
         Trace("lock ok");
         const std::string timeText = m_idTimeSource ? m_idTimeSource() : LocalIdTime();
-        for (const UserWordItem& item : items) {
+        // An update of an id that is gone adds the entry; a delete of one is no failure.
+        std::vector<CUserWordChange> changes;
+        changes.reserve(items.size());
+        for (UserWordItem& item : items) {
+          CUserWordChange change;
           if (item.type == "insert") {
-            const std::string id = store->MakeNewId(timeText);
-            store->AddEntry(id, item.status, item.word, item.cat, item.word2, item.cat2);
+            change.kind = CUserWordChange::Kind::Insert;
           } else if (item.type == "update") {
-            store->DeleteEntry(item.id);  // an id that is gone just adds the entry
-            store->AddEntry(item.id, item.status, item.word, item.cat, item.word2, item.cat2);
+            change.kind = CUserWordChange::Kind::Update;
           } else if (item.type == "delete" && !item.id.empty()) {
-            store->DeleteEntry(item.id);  // an id that is gone is no failure
+            change.kind = CUserWordChange::Kind::Delete;
+          } else {
+            continue;
           }
+          change.id = std::move(item.id);
+          change.status = item.status;
+          change.word = std::move(item.word);
+          change.category = std::move(item.cat);
+          change.word2 = std::move(item.word2);
+          change.category2 = std::move(item.cat2);
+          changes.push_back(std::move(change));
         }
+        store->ApplyChanges(changes, m_reverse != 0, timeText);
         if (m_userDicEnabled == 0 && !store->Save()) {
           Trace("save failed");
           ok = false;

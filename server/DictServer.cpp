@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "engine/EngineSetup.h"
 #include "engine/RVMediumMemory.h"
@@ -76,6 +77,7 @@ CDictServer::CDictServer() {
 }
 
 CDictServer::~CDictServer() {
+  m_changes.Stop();     // the change under way ends (its reply goes to its loop), the waiting ones are dropped
   m_transport.reset();  // the loops end: no notifications from here on
   m_languages.clear();
   m_userDicStore.reset();
@@ -194,11 +196,42 @@ bool CDictServer::IsAdmin(const CConnection* connection) const {
 
 // ------------------------------------------------------------------ dispatcher
 
-void CDictServer::OnMessage(CConnection* connection, const std::string& text) {
+void CDictServer::OnMessage(CConnection* connection, const std::string& text) { Dispatch(connection, text, false); }
+
+void CDictServer::OnMessageToKeep(CConnection* connection, std::string&& text) {
+  // Reading a large message (megabytes of user words) takes a while: that
+  // is done on the change thread, and the loop serves its other peers.
+  if (text.size() >= kReadAsideBytes && CServerTransport::OnLoopThread()) {
+    if (CConnection::DeferredReply later = connection->DeferReply()) {
+      // The replies the handlers send from there reach the loop before this
+      // one, which lets the connection be read again. The closure keeps the
+      // connection alive.
+      auto kept = std::make_shared<std::string>(std::move(text));
+      if (RunChange([this, connection, kept, later] {
+            try {
+              Dispatch(connection, *kept, true);
+            } catch (const std::exception&) {
+              // out of memory: no answer, but the connection goes on
+            }
+            later(std::string());
+          })) {
+        return;
+      }
+      text = std::move(*kept);
+      later(std::string());
+    }
+  }
+  Dispatch(connection, text, false);
+}
+
+void CDictServer::Dispatch(CConnection* connection, const std::string& text, bool readAside) {
   CXmlDoc doc;
   doc.SetDoc(text);
   if (!doc.FindElem("xml") || !doc.FindChildElem("command")) return;
   const std::string type = doc.GetChildAttrib("type");
+  // Aside only what a large message may be: the lists of peers are the
+  // loops' to change (a peer that closed meanwhile must not be listed again).
+  if (readAside && (type == "login" || type == "syslogin")) return;
   // Requests that come through no loop of ours see changes on disk all the same.
   if (!CServerTransport::OnLoopThread()) PollEngineChanges();
   t_dispatchedText = &text;
@@ -285,14 +318,12 @@ void CDictServer::HandleChangeUserWords(CConnection* connection, const std::stri
 }
 
 void CDictServer::HandleEngineCommand(CConnection* connection, const std::string& text, EngineCommand command) {
-  // Changes run alone; the reading commands side by side.
-  std::unique_lock<CRequestLock> exclusive(m_lock, std::defer_lock);
-  std::shared_lock<CRequestLock> shared(m_lock, std::defer_lock);
-  if (command == EngineCommand::ChangeUserWords) {
-    exclusive.lock();
-  } else {
-    shared.lock();
-  }
+  // The reading commands run side by side under the shared lock. A change
+  // needs it only to be let in: the store makes one change at a time and
+  // keeps its readers waiting only while a change is put in place, so a
+  // large change must not hold the lock (a waiting writer would keep every
+  // search out) while it runs.
+  std::shared_lock<CRequestLock> shared(m_lock);
   // Served only to peers that introduced themselves on this connection.
   if (!IsClient(connection) && !IsAdmin(connection)) return;
   static constexpr const char* kTypes[] = {"search", "searchmw", "getuserwords", "changeuserwords"};
@@ -333,9 +364,28 @@ void CDictServer::HandleEngineCommand(CConnection* connection, const std::string
     case EngineCommand::GetUserWords:
       ok = engine->GetUserWords(text, reply);
       break;
-    case EngineCommand::ChangeUserWords:
+    case EngineCommand::ChangeUserWords: {
+      shared.unlock();  // the engines stay as configured; the connection closes on this thread only
+      // A change can take seconds (a whole dictionary imported): it runs on
+      // the change thread, and this loop serves its other peers meanwhile.
+      CConnection::DeferredReply later = connection->DeferReply();
+      if (later && RunChange([engine, text, later] {
+            std::string answer;
+            bool done = false;
+            try {
+              done = engine->ChangeUserWords(text, answer);
+            } catch (const std::exception&) {
+              answer.clear();  // out of memory: no answer, but the connection goes on
+            }
+            // A failed change comes with the error reply the peer waits for.
+            later(done || !answer.empty() ? answer : std::string());
+          })) {
+        return;
+      }
+      if (later) later(std::string());
       ok = engine->ChangeUserWords(text, reply);
       break;
+    }
   }
   // A failed change comes with the error reply the peer waits for.
   if (ok || !reply.empty()) connection->Send(reply);
@@ -403,14 +453,31 @@ void CDictServer::HandleImportUserWords(CConnection* connection, const std::stri
   if (from > end) return;
   const std::string document =
       "<xml><command type=\"changeuserwords\">" + text.substr(from, end - from) + "</command></xml>";
-  const std::string reply = ChangeUserWordsDirect(document);
   // Without a DE engine nothing was imported: that is no success.
-  const bool ok = !reply.empty() && reply.find("errorno") == std::string::npos;
-  SendConfirmation(connection, text, ok, -1, std::string());
+  auto imported = [](const std::string& reply) {
+    return !reply.empty() && reply.find("errorno") == std::string::npos;
+  };
+  // As every change, on the change thread when the transport can wait for it.
+  CConnection::DeferredReply later = connection->DeferReply();
+  if (later && RunChange([this, document, session = SessionTextOf(text), later, imported] {
+        bool ok = false;
+        try {
+          ok = imported(ChangeUserWordsDirect(document));
+        } catch (const std::exception&) {
+          ok = false;  // out of memory: the import failed
+        }
+        later(BuildConfirmation(session, ok, -1, std::string()));
+      })) {
+    return;
+  }
+  if (later) later(std::string());
+  SendConfirmation(connection, text, imported(ChangeUserWordsDirect(document)), -1, std::string());
 }
 
+bool CDictServer::RunChange(std::function<void()> job) { return m_changes.Post(std::move(job)); }
+
 std::string CDictServer::ChangeUserWordsDirect(const std::string& changeDocument) {
-  const std::unique_lock<CRequestLock> lock(m_lock);
+  // Without the lock, as every change (HandleEngineCommand).
   CDictionaryBase* engine = FindEngine("DE");
   if (!engine) return std::string();
   std::string reply;

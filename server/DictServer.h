@@ -8,8 +8,10 @@
 // The transport (CServerTransport) runs several event loops, one thread
 // each; the handlers run on the loop that owns the connection. Searches,
 // multi-word searches and reads of user words run side by side under the
-// shared lock; changes of user words, logins, logouts, switches and system
-// tasks take it exclusively. Once per loop round, before the round's
+// shared lock; logins, logouts, switches and system tasks take it
+// exclusively. Changes of user words (and imports) run beside the searches:
+// the user-dictionary store makes one change at a time and keeps its
+// readers waiting only while a change is put in place. Once per loop round, before the round's
 // requests, the engines are asked whether what they depend on changed on
 // disk, and bring it in under the exclusive lock when it did. Messages and
 // their replies are specified in ServerProtocol.h;
@@ -39,6 +41,7 @@
 #include "server/RequestLock.h"
 #include "server/ServerProtocol.h"
 #include "server/WebOfficeSetup.h"
+#include "server/WorkQueue.h"
 
 class CXmlDoc;
 
@@ -56,6 +59,9 @@ class CDictServer : public CCommObserver {
   static constexpr std::uint32_t kErrorUserDicInit = 0x204;
   static constexpr std::uint32_t kErrorConfigCorrupt = 0x205;
   static constexpr std::uint32_t kErrorListen = 0x207;
+
+  // Messages at least this long are read (and served) on the change thread.
+  static constexpr std::size_t kReadAsideBytes = std::size_t{256} << 10;
 
   // Longest message a connection may send before it logged in: only login
   // and syslogin are served then, each well below 1 KiB. Kept small, what a
@@ -90,6 +96,8 @@ class CDictServer : public CCommObserver {
   void OnClose(CConnection* connection) override;
   // The dispatcher: parses the message and runs the handler of its command.
   void OnMessage(CConnection* connection, const std::string& text) override;
+  // The same; a large message is read on the change thread.
+  void OnMessageToKeep(CConnection* connection, std::string&& text) override;
 
   // Sets the server up from the configuration text: the store from <userdic>,
   // one engine per <language>, the names from <server>, the administrator
@@ -183,9 +191,16 @@ class CDictServer : public CCommObserver {
  private:
   enum class EngineCommand { Search, SearchMW, GetUserWords, ChangeUserWords };
 
+  // Parses the message and runs the handler of its command (`readAside`: on
+  // the change thread, where login and syslogin are not served).
+  void Dispatch(CConnection* connection, const std::string& text, bool readAside);
+
   void HandleLogin(CConnection* connection, const std::string& session);
   void HandleEngineCommand(CConnection* connection, const std::string& text, EngineCommand command);
   void HandleImportUserWords(CConnection* connection, const std::string& text);
+  // Queues a change (or an import) for the change thread; false when it
+  // cannot run there (the server is being taken down).
+  bool RunChange(std::function<void()> job);
   bool SetSwitch(std::uint32_t& kept, const char* valueName, const char* pushType, std::uint32_t value);
   // Tells the administrator on `connection` that the switch task `task`
   // could not be stored.
@@ -226,4 +241,6 @@ class CDictServer : public CCommObserver {
   EngineFactory m_engineFactory;
   std::string m_adminToken;
   std::vector<std::string> m_startProblems;
+  // Where changes of user words run, one after the other, beside the loops.
+  CWorkQueue m_changes;
 };

@@ -21,8 +21,14 @@ constexpr int kMaxEvents = 256;
 constexpr std::string_view kEndTag = "</xml>";
 // A partial message's buffer larger than this is given back once it ended.
 constexpr std::size_t kKeptCapacity = 1 << 20;
+// Past kKeptCapacity a partial message's buffer grows to at least this.
+constexpr std::size_t kLargeMessageStep = std::size_t{16} << 20;
 
 thread_local CEventLoopThread* t_loop = nullptr;
+
+// Whether a message holds "</xml>" anywhere: looked for from the end, where
+// it stands in every message a peer means (no scan of a long message).
+bool HasEndTag(std::string_view message) { return message.rfind(kEndTag) != std::string_view::npos; }
 
 // The decimal number of an attribute; `fallback` when missing or no number.
 long long AttributeNumber(const std::string& text, long long fallback) {
@@ -60,6 +66,15 @@ CServerConnection::CServerConnection(CEventLoopThread* loop, int fd, const socka
 
 CServerConnection::~CServerConnection() {
   if (m_fd >= 0) ::close(m_fd);
+}
+
+CConnection::DeferredReply CServerConnection::DeferReply() {
+  if (t_loop != m_loop || m_closed || m_closing) return nullptr;
+  m_deferred = true;
+  m_loop->UpdateEvents(*this);
+  return [self = shared_from_this()](std::string reply) {
+    self->m_loop->PostDeferredReply(self, std::move(reply));
+  };
 }
 
 bool CServerConnection::Send(std::string_view text) {
@@ -182,6 +197,17 @@ void CEventLoopThread::Post(std::shared_ptr<CServerConnection> connection, std::
   if (wake) Wake();
 }
 
+void CEventLoopThread::PostDeferredReply(std::shared_ptr<CServerConnection> connection, std::string reply) {
+  m_unsent.fetch_add(reply.size() + 1, std::memory_order_relaxed);
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> lock(m_mailLock);
+    wake = m_posted.empty();
+    m_posted.push_back(Posted{std::move(connection), std::move(reply), true});
+  }
+  if (wake) Wake();
+}
+
 void CEventLoopThread::TakeMail() {
   std::uint64_t count = 0;
   [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
@@ -208,7 +234,9 @@ void CEventLoopThread::TakeMail() {
   if (!adopted.empty()) KeepPreLoginBounds();
   for (Posted& p : posted) {
     m_unsent.fetch_sub(p.message.size() + 1, std::memory_order_relaxed);
-    if (!p.connection->m_closed) SendHere(*p.connection, p.message);
+    if (p.connection->m_closed) continue;
+    if (!p.resumes || !p.message.empty()) SendHere(*p.connection, p.message);
+    if (p.resumes) Resume(*p.connection);
   }
 }
 
@@ -232,7 +260,11 @@ void CEventLoopThread::Run() {
       }
       if (connection->m_closed || connection->m_closing) continue;
       if (events[i].events & EPOLLOUT) OnWritable(*connection);
-      if (!connection->m_closed && !connection->m_closing && (events[i].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
+      if (connection->m_closed || connection->m_closing) continue;
+      if (connection->m_deferred) {
+        // Not read until its reply came; a connection that broke goes now.
+        if (events[i].events & (EPOLLHUP | EPOLLERR)) Close(*connection, true);
+      } else if (events[i].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
         OnReadable(*connection);
       }
     }
@@ -247,9 +279,15 @@ void CEventLoopThread::Run() {
   t_loop = nullptr;
 }
 
-void CEventLoopThread::Dispatch(CServerConnection& connection, const std::string& message) {
-  for (CCommObserver* observer : m_owner.m_observers) {
-    observer->OnMessage(&connection, message);
+void CEventLoopThread::Dispatch(CServerConnection& connection, std::string&& message) {
+  const auto& observers = m_owner.m_observers;
+  for (std::size_t i = 0; i < observers.size(); ++i) {
+    // The last one may keep the message.
+    if (i + 1 == observers.size()) {
+      observers[i]->OnMessageToKeep(&connection, std::move(message));
+    } else {
+      observers[i]->OnMessage(&connection, message);
+    }
     if (connection.m_closed) return;
   }
 }
@@ -267,6 +305,10 @@ void CEventLoopThread::OnReadable(CServerConnection& connection) {
   }
   m_bytesRead.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
   connection.m_lastByte = CServerConnection::Clock::now();
+  Consume(connection, m_readBuffer.data(), static_cast<std::size_t>(n));
+}
+
+void CEventLoopThread::Consume(CServerConnection& connection, const char* bytes, std::size_t size) {
   // The shared_ptr keeps the connection while its handlers run.
   const std::shared_ptr<CServerConnection> keep = connection.shared_from_this();
   // What it holds (or no longer holds, once it logged in) counts at the end.
@@ -279,8 +321,8 @@ void CEventLoopThread::OnReadable(CServerConnection& connection) {
       loop.KeepPreLoginBounds();
     }
   } recount{*this, connection};
-  const char* p = m_readBuffer.data();
-  const char* const end = p + n;
+  const char* p = bytes;
+  const char* const end = p + size;
   while (p < end) {
     const char* nul = static_cast<const char*>(std::memchr(p, '\0', static_cast<std::size_t>(end - p)));
     const std::size_t length = static_cast<std::size_t>((nul ? nul : end) - p);
@@ -290,26 +332,57 @@ void CEventLoopThread::OnReadable(CServerConnection& connection) {
       return;
     }
     if (!nul) {
-      connection.m_pending.append(p, length);
+      // A long message (megabytes of user words) grows in one step to the
+      // size of the largest a client may send, rather than being copied
+      // again at every doubling; its pages are taken only as bytes come.
+      std::string& pending = connection.m_pending;
+      if (pending.size() + length > pending.capacity() && pending.size() >= kKeptCapacity) {
+        pending.reserve(std::min(connection.m_maxMessageSize.load(std::memory_order_relaxed),
+                                 std::max(kLargeMessageStep, 2 * pending.capacity())));
+      }
+      pending.append(p, length);
       break;
     }
     const std::string_view piece(p, length);
     p = nul + 1;
     if (connection.m_pending.empty()) {
       // The common case: the whole message is in this read; one copy.
-      if (piece.find(kEndTag) != std::string_view::npos) Dispatch(connection, std::string(piece));
+      if (HasEndTag(piece)) Dispatch(connection, std::string(piece));
     } else {
       connection.m_pending.append(piece);
       std::string message;
       message.swap(connection.m_pending);
-      if (message.find(kEndTag) != std::string::npos) Dispatch(connection, message);
+      if (HasEndTag(message)) Dispatch(connection, std::move(message));
+      // A moved-from text is empty; one kept is cleared.
       if (message.capacity() <= kKeptCapacity && connection.m_pending.empty()) {
         message.clear();
         connection.m_pending.swap(message);  // keeps the buffer for the next one
       }
     }
     if (connection.m_closed || connection.m_closing) return;
+    if (connection.m_deferred) {
+      // The rest waits for the deferred reply, so the replies keep their order.
+      connection.m_held.assign(p, end);
+      return;
+    }
   }
+}
+
+void CEventLoopThread::Resume(CServerConnection& connection) {
+  connection.m_deferred = false;
+  connection.m_lastByte = CServerConnection::Clock::now();  // the wait was the server's, not the peer's
+  UpdateEvents(connection);
+  if (connection.m_held.empty()) return;
+  std::string held;
+  held.swap(connection.m_held);
+  Consume(connection, held.data(), held.size());
+}
+
+void CEventLoopThread::UpdateEvents(CServerConnection& connection) {
+  epoll_event ev{};
+  ev.events = (connection.m_deferred ? 0u : EPOLLIN | EPOLLRDHUP) | (connection.m_writeWatched ? EPOLLOUT : 0u);
+  ev.data.ptr = &connection;
+  ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, connection.m_fd, &ev);
 }
 
 bool CEventLoopThread::SendHere(CServerConnection& connection, std::string_view text) {
@@ -373,10 +446,8 @@ void CEventLoopThread::OnWritable(CServerConnection& connection) {
 
 void CEventLoopThread::WatchWrite(CServerConnection& connection, bool on) {
   if (connection.m_writeWatched == on) return;
-  epoll_event ev{};
-  ev.events = EPOLLIN | EPOLLRDHUP | (on ? EPOLLOUT : 0u);
-  ev.data.ptr = &connection;
-  if (::epoll_ctl(m_epoll, EPOLL_CTL_MOD, connection.m_fd, &ev) == 0) connection.m_writeWatched = on;
+  connection.m_writeWatched = on;
+  UpdateEvents(connection);
 }
 
 void CEventLoopThread::MarkForClose(CServerConnection& connection) {
@@ -402,6 +473,7 @@ void CEventLoopThread::Close(CServerConnection& connection, bool notify) {
   }
   // A message begun is lost with the connection.
   std::string().swap(connection.m_pending);
+  std::string().swap(connection.m_held);
   CountBeforeLogin(connection);
   ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, connection.m_fd, nullptr);
   m_unsent.fetch_sub(connection.m_out.size() - connection.m_outOffset, std::memory_order_relaxed);
@@ -468,7 +540,9 @@ void CEventLoopThread::Sweep(CServerConnection::Clock::time_point now) {
     if (connection->m_closing) continue;
     const bool loginLate =
         !connection->m_loggedIn.load(std::memory_order_relaxed) && now - connection->m_accepted >= m_loginTimeout;
-    const bool messageStalled = !connection->m_pending.empty() && now - connection->m_lastByte >= m_messageTimeout;
+    // A connection waiting for a deferred reply is not read meanwhile.
+    const bool messageStalled = !connection->m_deferred && !connection->m_pending.empty() &&
+                                now - connection->m_lastByte >= m_messageTimeout;
     if (loginLate || messageStalled) MarkForClose(*connection);
   }
 }

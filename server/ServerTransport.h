@@ -69,6 +69,11 @@ class CServerConnection : public CConnection, public std::enable_shared_from_thi
   std::string GetPeerAddress() const override;
   bool IsLoopback() const override;
   void SetMaxMessageSize(std::size_t bytes) override { m_maxMessageSize.store(bytes, std::memory_order_relaxed); }
+  // Stops reading (and dispatching) this connection until the reply comes;
+  // the bytes of a read that were not dispatched yet wait with it. The
+  // returned function may be called on any thread; the time-outs do not
+  // close a connection while it waits for its reply.
+  DeferredReply DeferReply() override;
   // The peer introduced itself (login or syslogin): the login time-out and
   // the bounds of connections that have not logged in end for it.
   void SetLoggedIn() { m_loggedIn.store(true, std::memory_order_relaxed); }
@@ -89,6 +94,8 @@ class CServerConnection : public CConnection, public std::enable_shared_from_thi
   bool m_writeWatched = false;  // EPOLLOUT is on
   bool m_closing = false;       // to be closed once the running handler returned
   bool m_closed = false;
+  bool m_deferred = false;     // a reply is being worked out elsewhere: not read meanwhile
+  std::string m_held;          // bytes read and not dispatched yet while deferred
   bool m_countedBeforeLogin = false;  // in the loop's count of connections not logged in
   std::size_t m_heldBeforeLogin = 0;  // the bytes the loop counts for it meanwhile
   Clock::time_point m_accepted;
@@ -200,6 +207,9 @@ class CEventLoopThread {
   void Adopt(int fd, const sockaddr_storage& peer, std::size_t maxMessageSize);
   // Hands a message for one of this loop's connections to the loop (any thread).
   void Post(std::shared_ptr<CServerConnection> connection, std::string message);
+  // The same for the deferred reply of a connection: sent (unless empty),
+  // then the connection is read again.
+  void PostDeferredReply(std::shared_ptr<CServerConnection> connection, std::string reply);
 
   bool IsOwnThread() const;
   int GetConnectionCount() const { return m_count.load(std::memory_order_relaxed); }
@@ -219,12 +229,20 @@ class CEventLoopThread {
   struct Posted {
     std::shared_ptr<CServerConnection> connection;
     std::string message;
+    bool resumes = false;  // the deferred reply: reading goes on afterwards
   };
 
   void Run();
   void Wake();
   void TakeMail();
   void OnReadable(CServerConnection& connection);
+  // Cuts `bytes` (just read, or held while a reply was deferred) into
+  // messages and dispatches them.
+  void Consume(CServerConnection& connection, const char* bytes, std::size_t size);
+  // Reading goes on after a deferred reply.
+  void Resume(CServerConnection& connection);
+  // The events the connection is watched for, as its state says.
+  void UpdateEvents(CServerConnection& connection);
   void OnWritable(CServerConnection& connection);
   // Sends on the loop's thread (see CServerConnection::Send).
   bool SendHere(CServerConnection& connection, std::string_view text);
@@ -234,7 +252,7 @@ class CEventLoopThread {
   void Close(CServerConnection& connection, bool notify);
   void CloseMarked();
   void Sweep(CServerConnection::Clock::time_point now);
-  void Dispatch(CServerConnection& connection, const std::string& message);
+  void Dispatch(CServerConnection& connection, std::string&& message);
   // Brings the counts of connections that have not logged in up to date for
   // `connection` (its buffer, its login, its end).
   void CountBeforeLogin(CServerConnection& connection);

@@ -3,7 +3,7 @@
 //
 //   kelmorad-hostilepeers --port PORT --server-pid PID [--case flood|import|both]
 //                         [--peers N] [--bytes B] [--hold S] [--items N]
-//                         [--searchers N] [--searches N]
+//                         [--searchers N] [--searches N] [--pause MS]
 //
 // flood:  N connections (default 2000) that never log in each send B bytes
 //         (default just under the 1 MiB a message may have before login) of
@@ -18,7 +18,9 @@
 //         without pause. Prints how long the import took, the searchers'
 //         latency meanwhile (median, p99, largest) against their latency
 //         without it, and checks the reply and that getuserwords then lists
-//         every word.
+//         every word. With --searchers 0 the import runs alone.
+// --pause: each searcher waits that long between its searches (as people
+// do); without it they search without pause, the worst case.
 // Everything runs on 127.0.0.1 and stops by itself.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -160,8 +162,12 @@ struct Sample {
   double ms;
 };
 
+// Milliseconds a searcher waits between its searches (0: none).
+int g_pauseMs = 0;
+
 bool SearchLoop(Client& client, const std::atomic<bool>& stop, int limit, std::vector<Sample>& samples) {
   for (int i = 0; !stop.load() && (limit <= 0 || i < limit); ++i) {
+    if (g_pauseMs > 0 && i > 0) std::this_thread::sleep_for(milliseconds(g_pauseMs));
     const auto began = Clock::now();
     std::string reply;
     if (!client.Send(SearchRequest(kWords[static_cast<std::size_t>(i) % std::size(kWords)])) ||
@@ -419,6 +425,15 @@ bool Import(const Options& o) {
     }
   PrintSpread("searches without the import", SpreadOf(a));
   PrintSpread("searches while the import ran", SpreadOf(d));
+  const Sample* slowest = nullptr;
+  for (const auto& list : during)
+    for (const Sample& s : list)
+      if (s.began >= began && s.began <= ended && (!slowest || s.ms > slowest->ms)) slowest = &s;
+  if (slowest) {
+    std::printf("  the slowest began %.0f ms after the import was sent (it took %.0f ms)\n",
+                std::chrono::duration<double, std::milli>(slowest->began - began).count(),
+                std::chrono::duration<double, std::milli>(ended - began).count());
+  }
 
   // The end state: every word listed.
   std::string words;
@@ -435,7 +450,7 @@ bool Import(const Options& o) {
 void Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s --port PORT --server-pid PID [--case flood|import|both] [--peers N] [--bytes B] "
-               "[--hold S] [--items N] [--searchers N] [--searches N]\n",
+               "[--hold S] [--items N] [--searchers N] [--searches N] [--pause MS]\n",
                program);
 }
 
@@ -464,12 +479,14 @@ int main(int argc, char** argv) {
       o.searchers = std::atoi(argv[++i]);
     } else if (arg == "--searches" && hasValue) {
       o.searches = std::atoi(argv[++i]);
+    } else if (arg == "--pause" && hasValue) {
+      g_pauseMs = std::atoi(argv[++i]);
     } else {
       Usage(argv[0]);
       return 2;
     }
   }
-  if (o.port <= 0 || o.serverPid <= 0 || o.peers <= 0 || o.bytes < 256 || o.items <= 0 || o.searchers <= 0 ||
+  if (o.port <= 0 || o.serverPid <= 0 || o.peers <= 0 || o.bytes < 256 || o.items <= 0 || o.searchers < 0 || g_pauseMs < 0 ||
       o.searches <= 0 || (o.which != "flood" && o.which != "import" && o.which != "both")) {
     Usage(argv[0]);
     return 2;

@@ -5,6 +5,8 @@
 # client importing 100,000 user words, each while clients search. Stops by
 # itself.
 #   bench/hostilepeers/run.sh [--case flood|import|both] [options of kelmorad-hostilepeers]
+# DICTHOST_THREADS=1 puts every peer on one event loop (the searchers then
+# share the importer's).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . bench/loaddriver/dicthost.sh
