@@ -231,10 +231,13 @@ TEST_F(ConsoleWithDictHost, TheQuickSearchInstallerIsWrittenWithTheAddressInItsS
   ASSERT_TRUE(fs::exists(installer));
   EXPECT_EQ(server_test::WebOfficeSetupSlotText(installer), "https://intranet.example.org/Kelmorad2012");
 
-  // An address that does not fit the slot: the server refuses, and the console says so.
+  // An address that does not fit the slot: the server refuses, and the console says so, with
+  // the server's reason.
   EXPECT_FALSE(model.BuildWebOfficeSetup("https://intranet.example.org/" + std::string(80, 'k')));
-  ASSERT_EQ(m_console->view.errors.size(), 1u);
+  ASSERT_EQ(m_console->view.errors.size(), 2u);
   EXPECT_EQ(m_console->view.errors[0].message, "Creation of Quick Search failed!");
+  EXPECT_NE(m_console->view.errors[1].message.find("is longer than 102 characters"), std::string::npos)
+      << m_console->view.errors[1].message;
   EXPECT_EQ(server_test::WebOfficeSetupSlotText(installer), "https://intranet.example.org/Kelmorad2012");
 }
 
