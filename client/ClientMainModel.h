@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "client/AccessorConnector.h"
+#include "client/AccessorLink.h"
 #include "client/ClientMainView.h"
 #include "client/DisplayText.h"
 #include "client/ClientClock.h"
@@ -35,6 +36,7 @@
 #include "client/LineStyles.h"
 #include "client/ResultList.h"
 #include "client/ResultPaging.h"
+#include "client/ResultPages.h"
 #include "client/RichResultView.h"
 #include "client/SearchHistory.h"
 #include "client/SearchReply.h"
@@ -43,7 +45,7 @@
 #include "client/UserWordsImport.h"
 #include "foundation/LanguageSupport.h"
 
-class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
+class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink, private IAccessorLinkEvents {
  public:
   struct Options {
     // The client's program folder (Kelmorad.xml, the accessor at
@@ -69,26 +71,26 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
   // failure's description and code, and false: the window ends), timer 1
   // (login), the stored view, and timer 5 (new-version note).
   bool InitDialog(IProgramStarter& starter);
-  void SetQuickSearchControl(IQuickSearchControl* control) { m_quickSearch = control; }
+  void SetQuickSearchControl(IQuickSearchControl* control) { m_link.SetQuickSearchControl(control); }
   // The window's timers (TIMER_LOGIN, TIMER_CONNECTIONPOLL, TIMER_NEWVERSION).
   void OnTimer(int id);
   // Logs in with "book": STATE_CONNECTING, the request, the wait, server
   // messages without an error number shown as "Message from server", then
   // STATE_READY (the title set, the first search run when no results are
   // shown) or STATE_OFFLINE with the error shown.
-  void Login();
+  void Login() { m_link.Login(); }
   // Logs out (STATE_OFFLINE).
-  void Logout();
+  void Logout() { m_link.Logout(); }
   // The connection poll: in STATE_READY it checks the connection (lost:
   // STATE_OFFLINE and "Connection to server lost!"), the user-dictionary
   // switch, the book switch (off: the message, and the window ends) and the
   // macros switch (off: the quick search is stopped). Offline it logs in
   // again quietly, so the client recovers once the server is back.
-  void PollConnection();
+  void PollConnection() { m_link.PollConnection(); }
   // The new-version note (timer 5).
   void NewVersionNote();
-  void SetState(int state);
-  int GetState() const { return m_state; }
+  void SetState(int state) { m_link.SetState(state); }
+  int GetState() const { return m_link.State(); }
   // Set at the end of InitDialog: from then on moves and resizes store the
   // window's rectangle (SaveWindowPlacement in MainLayout.h).
   bool IsInitialised() const { return m_initialised; }
@@ -119,7 +121,7 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
   bool FollowRichLink(const CSearchRequest& request);
   void SetSearchMode(int mode);
   int GetSearchMode() const { return m_searchMode; }
-  bool IsBusy() const { return m_searching || m_modalBusy; }
+  bool IsBusy() const { return m_link.IsBusy(); }
 
   // ---- commands
   // The direction tabs: "DE" or "EN"; with `newSearch` the field is emptied
@@ -151,7 +153,7 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
   // A modal command (the user-dictionary or settings dialog) runs: while it
   // does, the connection poll and the new-version note wait (the command's
   // own requests, such as SendUserDictionaryChanges, still run).
-  void SetBusy(bool busy) { m_modalBusy = busy; }
+  void SetBusy(bool busy) { m_link.SetBusy(busy); }
   // The settings dialog was closed: with OK and another interface language
   // the window takes it and tells the other windows; in any case the
   // special-letter switch is read again.
@@ -173,10 +175,10 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
   // French interface, else "DE"): the servers keep engines for these two.
   std::string UserDictionaryLanguage() const { return m_uiLanguage == "DE" ? "DE" : "EN"; }
   const std::string& DictLanguage() const { return m_dictLanguage; }
-  int View() const { return m_view; }
-  int PageSize() const { return m_pageSize; }
+  int View() const { return m_pages.View(); }
+  int PageSize() const { return m_pages.PageSize(); }
   const std::string& Title() const { return m_title; }
-  std::string StatusLine() const { return m_statusLine; }
+  std::string StatusLine() const { return m_pages.StatusLine(); }
   // The main window's rule for the language part of a text (see
   // SelectLanguagePart in DisplayText.h), in the interface language.
   std::string SelectText(std::string_view text) const override {
@@ -186,42 +188,42 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
   std::string Text(std::uint32_t id) const { return LoadStringForLanguage(id, m_uiLanguage); }
   // Whether the search controls (1030, 1022, 1023, 1062, 1060, 1071, 1072,
   // 1073, 1074) are enabled: in STATE_READY only.
-  bool SearchControlsEnabled() const { return m_state == STATE_READY; }
+  bool SearchControlsEnabled() const { return m_link.Ready(); }
   bool CanGoBack() const { return SearchControlsEnabled() && m_history.CanGoBack(); }
   bool CanGoForward() const { return SearchControlsEnabled() && m_history.CanGoForward(); }
-  bool PrevPageEnabled() const;
-  bool NextPageEnabled() const;
-  bool UserDictionaryEnabled() const { return SearchControlsEnabled() && m_userDicEnabled; }
+  bool PrevPageEnabled() const { return SearchControlsEnabled() && m_pages.PrevPageAvailable(); }
+  bool NextPageEnabled() const { return SearchControlsEnabled() && m_pages.NextPageAvailable(); }
+  bool UserDictionaryEnabled() const { return SearchControlsEnabled() && m_link.UserDictionaryEnabled(); }
   // The settings button: the workstation edition only.
-  bool SettingsEnabled() const { return m_edition == "EP"; }
-  const std::string& Edition() const { return m_edition; }
+  bool SettingsEnabled() const { return m_link.Edition() == "EP"; }
+  const std::string& Edition() const { return m_link.Edition(); }
   // The direction tab (1031, 1033: "DE"; 1032, 1034: "EN") that is enabled:
   // the one of the other direction.
   bool DirectionTabEnabled(const std::string& language) const { return language != m_dictLanguage; }
 
   // The HTML view's whole document and its body.
-  std::string HtmlPage() const { return ComposeHtmlPage(m_html.Body()); }
-  const std::string& HtmlBody() const { return m_html.Body(); }
-  const std::vector<CSearchRequest>& HtmlLinks() const { return m_html.LinkRequests(); }
-  CRichPageBuilder& RichPages() { return m_rich; }
+  std::string HtmlPage() const { return ComposeHtmlPage(m_pages.HtmlBody()); }
+  const std::string& HtmlBody() const { return m_pages.HtmlBody(); }
+  const std::vector<CSearchRequest>& HtmlLinks() const { return m_pages.HtmlLinks(); }
+  CRichPageBuilder& RichPages() { return m_pages.RichPages(); }
 
-  const CResultList& Results() const { return m_results; }
+  const CResultList& Results() const { return m_pages.Results(); }
   const CSearchRequest& CurrentRequest() const { return m_currentRequest; }
   const CSearchHistory& History() const { return m_history; }
-  const CResultPaging& Paging() const { return m_paging; }
+  const CResultPaging& Paging() const { return m_pages.Paging(); }
   const std::vector<std::string>& SearchWords() const { return m_searchWords.Words(); }
-  const CLineStyles& LineStyles() const { return m_styles; }
-  const std::string& LastReply() const { return m_lastReply; }
-  int LexiconResultCount() const { return m_lexiconCount; }
-  int ExtendedResultCount() const { return m_extendedCount; }
+  const CLineStyles& LineStyles() const { return m_pages.LineStyles(); }
+  const std::string& LastReply() const { return m_pages.LastReply(); }
+  int LexiconResultCount() const { return m_pages.LexiconResultCount(); }
+  int ExtendedResultCount() const { return m_pages.ExtendedResultCount(); }
 
   // ---- layout facts the window tells the model
   // The result area's width (the HTML table's column widths).
-  void SetResultAreaWidth(int width);
+  void SetResultAreaWidth(int width) { m_pages.SetResultAreaWidth(width); }
   // The text rectangle of each rich-text page, in pixels.
-  void SetRichPageSize(int width, int height);
+  void SetRichPageSize(int width, int height) { m_pages.SetRichPageSize(width, height); }
   // The screen's height and vertical resolution (the rich view's page size).
-  void SetScreenMetrics(int screenHeight, int dpiY);
+  void SetScreenMetrics(int screenHeight, int dpiY) { m_pages.SetScreenMetrics(screenHeight, dpiY); }
   // Draws the page of results again (after a resize).
   void RenderResults();
 
@@ -233,10 +235,11 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
                                const std::string& uiLanguage, const std::string& dictLanguage);
   // The page size of the rich-text view for a screen and the translation
   // style's height (twips): as many lines as the screen holds, at least 11.
-  static int RichPageSize(int screenHeight, int dpiY, int translationTwips);
+  static int RichPageSize(int screenHeight, int dpiY, int translationTwips) {
+    return CResultPages::RichPageSize(screenHeight, dpiY, translationTwips);
+  }
 
  private:
-  void UpdatePageSize();
   void ResetSearchState();
   // What every new search does first: the field emptied, no previous page;
   // `fromScratch` (lexicon and multi-word) also drops the results, the
@@ -244,69 +247,36 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
   void PrepareNewSearch(bool fromScratch);
   // Runs a history entry with the mode, direction and words it had.
   bool RunHistoryEntry(const CSearchHistory::Entry& entry);
-  void ParseSearchReply();
-  void UpdateStatusLine();
+  // The search's part of the page settings.
+  CPageSettings PageSettings() const;
+  // Shows the last reply: read and drawn in STATE_READY.
+  void ShowReply();
   void ApplyLanguageTexts();
-  void ShowError(const std::string& text, int code, bool select, const char* title = nullptr);
-  // Shows the oldest queued error (reduced to its language part) and removes it.
-  void ShowOldestError();
-  // The accessor failed below the object, or says the connection is gone:
-  // STATE_OFFLINE and "Connection to server lost!".
-  void ConnectionLost();
-  // After a request method: true when the request went out; otherwise the
-  // failure is shown (STATE_OFFLINE) and the result is false.
-  bool RequestSent(const std::string& error);
-  // Waits for a search or change request by the wait rule.
-  WaitOutcome WaitForAnswer(const std::function<std::int32_t()>& finished);
-  // Finishes a wait that did not end with the request finished: STATE_OFFLINE
-  // and the reason shown. Returns false.
-  bool RequestFailed(WaitOutcome outcome);
-  bool RunLogin(bool quiet);
-  std::string EffectiveContentKey() const;
+  // IAccessorLinkEvents: the title takes the accessor's names; the first
+  // search runs when no results are shown.
+  void OnLoginAccepted() override { ApplyLanguageTexts(); }
+  void OnLoggedIn() override;
   void ReadUiLanguage();
 
   IClientMainView& m_viewSink;
   ICOMConnectionDriver& m_accessor;
-  IClientClock& m_clock;
-  IQuickSearchControl* m_quickSearch = nullptr;
-  Options m_options;
+  const Options m_options;
 
   std::string m_uiLanguage;
   std::string m_dictLanguage = "DE";
-  int m_state = -1;
-  int m_view = -1;
+  CAccessorLink m_link;
+  CResultPages m_pages;
   int m_searchMode = MODE_LEXICON;
-  int m_pageSize = 100;
   bool m_initialised = false;
-  bool m_searching = false;   // a request is under way
-  bool m_modalBusy = false;   // a modal command runs
-  bool m_autoLogin = true;  // offline, the poll logs in again (until a logout)
-  bool m_userDicEnabled = true;
   bool m_importFailed = false;  // a batch of the import under way failed
-  std::string m_edition;
   std::string m_title;
-  std::string m_statusLine;
 
   CSearchRequest m_currentRequest;
   std::string m_likePattern;
   std::string m_rememberedWord;
   std::string m_lexiconWord;
   std::string m_multiWordWord;
-  std::string m_replyDirection = "up";
-  int m_lexiconCount = 0;
-  int m_extendedCount = 0;
-  std::string m_lastReply;
 
-  CResultList m_results;
-  CResultPaging m_paging;
-  CHtmlPageBuilder m_html;
-  CRichPageBuilder m_rich;
   CSearchHistory m_history;
   CSearchWordList m_searchWords;
-  CLineStyles m_styles;
-  std::unique_ptr<CSearchReplyReader> m_reader;
-
-  int m_areaWidth = 790;
-  int m_screenHeight = 800;
-  int m_dpiY = 96;
 };
