@@ -39,11 +39,15 @@ void CLogFile::WriteLine(std::string_view text) {
 }
 
 void CLogFile::Append(const std::string& line, bool mayRollOver) {
-  const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (m_private ? O_NOFOLLOW : 0);
+  const bool guarded = m_private || m_noFollow;
+  // Non-blocking, so that a FIFO in the log's place cannot hold the open.
+  const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (guarded ? O_NOFOLLOW | O_NONBLOCK : 0);
   const Descriptor file(::open(platform::PathForWriting(m_path).c_str(), flags, m_private ? 0600 : 0644));
   if (file.Get() < 0) return;
   struct stat st {};
-  if (mayRollOver && ::fstat(file.Get(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > m_rollOverSize) {
+  const bool statted = ::fstat(file.Get(), &st) == 0;
+  if (guarded && (!statted || !S_ISREG(st.st_mode))) return;
+  if (mayRollOver && statted && static_cast<std::uint64_t>(st.st_size) > m_rollOverSize) {
     m_path = MakeUniqueFileName(m_path);
     Append(line, false);
     return;

@@ -37,6 +37,11 @@ class CLogFile {
   // For logs that hold what users typed or copied: new files get mode 0600,
   // and a symbolic link in the log's place is not followed (the line is lost).
   void SetPrivate(bool value) { m_private = value; }
+  // For logs a privileged program writes into a folder it did not make: a
+  // symbolic link in the log's place is not followed, and anything but a
+  // regular file there (a FIFO, a device) is not written to (the line is
+  // lost). Private logs are treated so too.
+  void SetNoFollow(bool value) { m_noFollow = value; }
 
  private:
   // Appends `line` as it stands, moving to a new file first when the log is
@@ -48,4 +53,5 @@ class CLogFile {
   std::uint32_t m_timestamps = 0;
   std::uint64_t m_rollOverSize = kDefaultRollOverSize;
   bool m_private = false;
+  bool m_noFollow = false;
 };

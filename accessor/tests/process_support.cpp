@@ -53,6 +53,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args, in
 }
 
 std::optional<int> WaitChild(pid_t pid, Clock::time_point end) {
+  if (pid <= 0) return std::nullopt;  // never started: kill(-1) would end every process of the user
   for (;;) {
     int status = 0;
     const pid_t r = ::waitpid(pid, &status, WNOHANG);

@@ -1,5 +1,7 @@
 #include "client/shared/DesktopEntry.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::string_view kGroup = "[Desktop Entry]";
@@ -153,8 +155,17 @@ std::string FormatDesktopEntry(const CDesktopEntry& entry) {
   text += "\nType=Application\nVersion=1.0\n";
   text += "Name=" + EscapeDesktopString(entry.m_name) + "\n";
   if (!entry.m_comment.empty()) text += "Comment=" + EscapeDesktopString(entry.m_comment) + "\n";
+  if (!entry.m_tryExec.empty()) text += "TryExec=" + EscapeDesktopString(entry.m_tryExec) + "\n";
   text += "Exec=" + EscapeDesktopString(FormatExecLine(entry.m_exec)) + "\n";
   text += "Terminal=false\n";
+  std::string categories;
+  for (const std::string& category : entry.m_categories) {
+    const bool plain = !category.empty() && std::all_of(category.begin(), category.end(), [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    });
+    if (plain) categories += category + ";";
+  }
+  if (!categories.empty()) text += "Categories=" + categories + "\n";
   return text;
 }
 

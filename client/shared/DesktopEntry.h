@@ -11,11 +11,14 @@
 #include <vector>
 
 // What a shortcut file holds. Written as the group "[Desktop Entry]" with
-// Type=Application, Name, Comment (when not empty), Exec and Terminal=false.
+// Type=Application, Name, Comment (when not empty), TryExec (when set), Exec,
+// Terminal=false and Categories (when there are any).
 struct CDesktopEntry {
-  std::string m_name;                // the menu text
-  std::string m_comment;             // the tool tip; may be empty
-  std::vector<std::string> m_exec;   // the program and its arguments, unquoted
+  std::string m_name;                    // the menu text
+  std::string m_comment;                 // the tool tip; may be empty
+  std::vector<std::string> m_exec;       // the program and its arguments, unquoted
+  std::string m_tryExec;                 // a program that must exist for the entry to show; may be empty
+  std::vector<std::string> m_categories;  // the menu's categories ("Office"); names of letters, digits and "-" only
 };
 
 // A string value escaped as the format wants: "\" as "\\", newline, tab and

@@ -16,6 +16,7 @@
 #include "foundation/FileRecord.h"
 #include "foundation/PrintfFormat.h"
 #include "foundation/RegValue.h"
+#include "foundation/XmlDoc.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
@@ -490,10 +491,47 @@ bool CInstallHelper::DeleteRecordedShortcut(RecordRoot root, const std::string& 
   return ::unlink(path.c_str()) == 0;
 }
 
+std::string CInstallHelper::PolkitActionId(const fs::path& program) {
+  std::string name = program.filename().string();
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) c = '-';
+  }
+  return "com.dravelmonsen.kelmorad2012." + name;
+}
+
+fs::path CInstallHelper::PolkitActionFile(const fs::path& program) {
+  return platform::PolkitActionsFolder() / (PolkitActionId(program) + ".policy");
+}
+
+std::string CInstallHelper::FormatPolkitAction(const fs::path& program, const std::string& name) {
+  const std::string quoted = XmlEscape("\xE2\x80\x9E" + name + "\xE2\x80\x9C");
+  const std::string english = XmlEscape("\xE2\x80\x9C" + name + "\xE2\x80\x9D");
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<!DOCTYPE policyconfig PUBLIC \"-//freedesktop//DTD PolicyKit Policy Configuration 1.0//EN\"\n"
+         " \"http://www.freedesktop.org/standards/PolicyKit/1/policyconfig.dtd\">\n"
+         "<policyconfig>\n"
+         "  <vendor>Dravelmonsen</vendor>\n"
+         "  <action id=\"" + PolkitActionId(program) + "\">\n"
+         "    <description>" + XmlEscape(name) + "</description>\n"
+         "    <message>Running " + english + " requires an administrator's password</message>\n"
+         "    <message xml:lang=\"de\">F\xC3\xBCr " + quoted +
+         " ist das Kennwort eines Administrators n\xC3\xB6tig</message>\n"
+         "    <defaults>\n"
+         "      <allow_any>auth_admin</allow_any>\n"
+         "      <allow_inactive>auth_admin</allow_inactive>\n"
+         "      <allow_active>auth_admin</allow_active>\n"
+         "    </defaults>\n"
+         "    <annotate key=\"org.freedesktop.policykit.exec.path\">" + XmlEscape(program.string()) + "</annotate>\n"
+         "    <annotate key=\"org.freedesktop.policykit.exec.allow_gui\">true</annotate>\n"
+         "  </action>\n"
+         "</policyconfig>\n";
+}
+
 HRESULT CInstallHelper::CreateLink(LinkKind kind, const std::string& target, const std::string& linkName,
                                    const std::string& description, const std::string& baseFolder, RecordRoot root,
                                    const std::string& subKey, const std::string& valueName,
-                                   OptionalText arguments) {
+                                   OptionalText arguments, bool asAdministrator) {
   if (baseFolder.empty()) {
     Log("SHGetSpecialFolderLocation fehlgeschlagen");
     return E_FAIL;
@@ -513,9 +551,26 @@ HRESULT CInstallHelper::CreateLink(LinkKind kind, const std::string& target, con
     entry.m_exec = ShortcutCommand(false, platform::Cp1252ToUtf8(target), {});
   } else {
     const fs::path path = TargetPath(target);
-    entry.m_exec = ShortcutCommand(IsProgramTarget(target, path), path.string(),
+    const bool program = IsProgramTarget(target, path);
+    entry.m_exec = ShortcutCommand(program, path.string(),
                                    arguments.IsSet() ? ArgumentsUtf8(arguments.Or("")) : std::vector<std::string>());
+    if (asAdministrator && program) {
+      // pkexec asks for an administrator's password, then starts the
+      // program as root with the user's display, as its action allows.
+      const fs::path action = PolkitActionFile(path);
+      std::error_code ec;
+      fs::create_directories(action.parent_path(), ec);
+      const std::string failure = platform::WriteFileAtomically(action, FormatPolkitAction(path, entry.m_name));
+      if (!failure.empty()) {
+        Log("Fehler beim Schreiben: " + failure + " ...");
+        return E_FAIL;
+      }
+      Record(root, subKey, valueName + "Policy", RecordText(action));
+      entry.m_exec.insert(entry.m_exec.begin(), "pkexec");
+      entry.m_tryExec = "pkexec";
+    }
   }
+  entry.m_categories = m_categories;
   const std::string reason = platform::WriteFileAtomically(linkPath, FormatDesktopEntry(entry));
   if (!reason.empty()) {
     Log("Fehler beim Schreiben: " + reason + " ...");
@@ -529,20 +584,21 @@ HRESULT CInstallHelper::CreateLink(LinkKind kind, const std::string& target, con
 HRESULT CInstallHelper::CreateShortcut(const std::string& target, const std::string& linkFileName,
                                        const std::string& description, const std::string& folder, RecordRoot root,
                                        const std::string& subKey, const std::string& valueName, std::uint16_t,
-                                       int specialFolderId, OptionalText arguments) {
+                                       int specialFolderId, OptionalText arguments, bool asAdministrator) {
   Log(FormatPrintf("Erzeuge Link auf %s unter %s mit Beschreibung %s", target, linkFileName, description));
   const std::string base = folder.empty() ? GetSpecialFolder(specialFolderId) : folder;
-  return CreateLink(LinkKind::Program, target, linkFileName, description, base, root, subKey, valueName, arguments);
+  return CreateLink(LinkKind::Program, target, linkFileName, description, base, root, subKey, valueName, arguments,
+                    asAdministrator);
 }
 
 HRESULT CInstallHelper::CreateRecordedShortcut(const std::string& target, const std::string& linkFileName,
                                                const std::string& description, const std::string& folder,
                                                RecordRoot root, const std::string& subKey,
                                                const std::string& valueName, std::uint16_t hotKey,
-                                               int specialFolderId, OptionalText arguments) {
+                                               int specialFolderId, OptionalText arguments, bool asAdministrator) {
   DeleteRecordedShortcut(root, subKey, valueName);
   return CreateShortcut(target, linkFileName, description, folder, root, subKey, valueName, hotKey, specialFolderId,
-                        arguments);
+                        arguments, asAdministrator);
 }
 
 HRESULT CInstallHelper::CreateUrlShortcutInFolder(const std::string& url, const std::string& linkFileName,
@@ -574,27 +630,28 @@ HRESULT CInstallHelper::CreateRecordedUrlShortcut(const std::string& url, const 
 HRESULT CInstallHelper::CreateUserShortcut(const std::string& target, const std::string& linkName,
                                            const std::string& description, const std::string& folder,
                                            RecordRoot root, const std::string& subKey, const std::string& valueName,
-                                           std::uint16_t hotKey, OptionalText arguments) {
+                                           std::uint16_t hotKey, OptionalText arguments, bool asAdministrator) {
   return CreateShortcut(target, linkName, description, folder, root, subKey, valueName, hotKey, CSIDL_PROGRAMS,
-                        arguments);
+                        arguments, asAdministrator);
 }
 
 HRESULT CInstallHelper::CreateAllUsersShortcut(const std::string& target, const std::string& linkName,
                                                const std::string& description, const std::string& folder,
                                                RecordRoot root, const std::string& subKey,
                                                const std::string& valueName, std::uint16_t hotKey,
-                                               OptionalText arguments) {
+                                               OptionalText arguments, bool asAdministrator) {
   return CreateShortcut(target, linkName, description, folder, root, subKey, valueName, hotKey,
-                        CSIDL_COMMON_PROGRAMS, arguments);
+                        CSIDL_COMMON_PROGRAMS, arguments, asAdministrator);
 }
 
 HRESULT CInstallHelper::CreateRecordedAllUsersShortcut(const std::string& target, const std::string& linkName,
                                                        const std::string& description, const std::string& folder,
                                                        RecordRoot root, const std::string& subKey,
                                                        const std::string& valueName, std::uint16_t hotKey,
-                                                       OptionalText arguments) {
+                                                       OptionalText arguments, bool asAdministrator) {
   DeleteRecordedShortcut(root, subKey, valueName);
-  return CreateAllUsersShortcut(target, linkName, description, folder, root, subKey, valueName, hotKey, arguments);
+  return CreateAllUsersShortcut(target, linkName, description, folder, root, subKey, valueName, hotKey, arguments,
+                                asAdministrator);
 }
 
 bool CInstallHelper::SetShortcutTarget(const std::string& linkPath, const std::string& target,

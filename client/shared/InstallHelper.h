@@ -38,6 +38,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/LogFile.h"
 #include "foundation/SettingValue.h"
@@ -146,7 +147,15 @@ class CInstallHelper {
   // --- shortcuts. Results are COM-style: S_OK, or negative on failure
   // (E_FAIL when no folder can be determined or the file cannot be written,
   // E_INVALIDARG for an empty target). The hot key has no equivalent in
-  // desktop entries and is ignored.
+  // desktop entries and is ignored. Every shortcut goes into the menu's
+  // categories (SetMenuCategories).
+  //
+  // A program's shortcut made `asAdministrator` starts it as root through
+  // pkexec, which asks for an administrator's password first: beside the
+  // entry (which shows only where pkexec is there) goes the polkit action
+  // file that lets pkexec start that program with the user's display
+  // (PolkitActionFile), recorded under the shortcut's value name with
+  // "Policy" appended.
 
   // A shortcut named linkFileName (it may hold sub-folders:
   // "Server\Hilfe.lnk") in `folder`, or when that is empty in the special
@@ -156,14 +165,15 @@ class CInstallHelper {
   platform::HRESULT CreateShortcut(const std::string& target, const std::string& linkFileName,
                                    const std::string& description, const std::string& folder, RecordRoot root,
                                    const std::string& subKey, const std::string& valueName, std::uint16_t hotKey,
-                                   int specialFolderId, OptionalText arguments = {});
+                                   int specialFolderId, OptionalText arguments = {}, bool asAdministrator = false);
 
   // First deletes the shortcut recorded under root, subKey and valueName
   // (see DeleteRecordedShortcut), then CreateShortcut.
   platform::HRESULT CreateRecordedShortcut(const std::string& target, const std::string& linkFileName,
                                            const std::string& description, const std::string& folder,
                                            RecordRoot root, const std::string& subKey, const std::string& valueName,
-                                           std::uint16_t hotKey, int specialFolderId, OptionalText arguments = {});
+                                           std::uint16_t hotKey, int specialFolderId, OptionalText arguments = {},
+                                           bool asAdministrator = false);
 
   // An Internet shortcut: a menu entry that opens `url` with xdg-open.
   platform::HRESULT CreateUrlShortcutInFolder(const std::string& url, const std::string& linkFileName,
@@ -188,16 +198,18 @@ class CInstallHelper {
   platform::HRESULT CreateUserShortcut(const std::string& target, const std::string& linkName,
                                        const std::string& description, const std::string& folder, RecordRoot root,
                                        const std::string& subKey, const std::string& valueName,
-                                       std::uint16_t hotKey, OptionalText arguments = {});
+                                       std::uint16_t hotKey, OptionalText arguments = {},
+                                       bool asAdministrator = false);
   platform::HRESULT CreateAllUsersShortcut(const std::string& target, const std::string& linkName,
                                            const std::string& description, const std::string& folder,
                                            RecordRoot root, const std::string& subKey, const std::string& valueName,
-                                           std::uint16_t hotKey, OptionalText arguments = {});
+                                           std::uint16_t hotKey, OptionalText arguments = {},
+                                           bool asAdministrator = false);
   platform::HRESULT CreateRecordedAllUsersShortcut(const std::string& target, const std::string& linkName,
                                                    const std::string& description, const std::string& folder,
                                                    RecordRoot root, const std::string& subKey,
                                                    const std::string& valueName, std::uint16_t hotKey,
-                                                   OptionalText arguments = {});
+                                                   OptionalText arguments = {}, bool asAdministrator = false);
 
   // Deletes the shortcut file whose path is recorded under root, subKey and
   // valueName (nothing without a root or a record). Only a regular file or a
@@ -214,6 +226,19 @@ class CInstallHelper {
   // ".lnk" or ".url" (any case) becomes ".desktop" (which is also added to
   // a name without either).
   static std::string LinkFileName(std::string_view linkName);
+
+  // The menu categories of the shortcuts made from now on (default:
+  // "Office" and "Dictionary").
+  void SetMenuCategories(std::vector<std::string> categories) { m_categories = std::move(categories); }
+
+  // The polkit action of a program started through pkexec: its id
+  // ("com.dravelmonsen.kelmorad2012." + the program file's name in lower
+  // case) and its file in platform::PolkitActionsFolder().
+  static std::string PolkitActionId(const std::filesystem::path& program);
+  static std::filesystem::path PolkitActionFile(const std::filesystem::path& program);
+  // The action file's text: administrators only, the display kept, for
+  // `program`; `name` (UTF-8) is the menu text it names.
+  static std::string FormatPolkitAction(const std::filesystem::path& program, const std::string& name);
 
   // The password of encrypted archive entries (from the key provider; never
   // logged). Entries without encryption ignore it.
@@ -235,7 +260,8 @@ class CInstallHelper {
 
   platform::HRESULT CreateLink(LinkKind kind, const std::string& target, const std::string& linkName,
                                const std::string& description, const std::string& baseFolder, RecordRoot root,
-                               const std::string& subKey, const std::string& valueName, OptionalText arguments);
+                               const std::string& subKey, const std::string& valueName, OptionalText arguments,
+                               bool asAdministrator = false);
   bool CopyOneFile(const std::string& sourceFolder, const std::string& targetFolder, const std::string& fileName,
                    bool programName, RecordRoot root, const std::string& subKey, const std::string& valueName);
   // Writes `data` to `target` (mode 0755 when `executable`), refusing an
@@ -252,6 +278,7 @@ class CInstallHelper {
   std::optional<std::string_view> LoadResource(std::string_view type, int resourceId) const;
 
   CLogFile* m_logSink = nullptr;
+  std::vector<std::string> m_categories{"Office", "Dictionary"};
   std::string m_archivePassword;
   std::function<void(const std::string&)> m_errorReporter;
 };

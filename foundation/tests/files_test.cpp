@@ -1,9 +1,11 @@
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -142,6 +144,41 @@ TEST_F(FilesTest, LogLinesWithAndWithoutTimestamps) {
       "\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} once\r\n"
       "\xE4\xF6\xFC\r\n");
   EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST_F(FilesTest, ANoFollowLogWritesOnlyARegularFileInItsPlace) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& log, const fs::path& victim)> plant;
+    bool written;
+  };
+  const Case cases[] = {
+      {"nothing there", [](const fs::path&, const fs::path&) {}, true},
+      {"a file there", [](const fs::path& log, const fs::path&) { Write(log, "before\r\n"); }, true},
+      {"a link to another file", [](const fs::path& log, const fs::path& victim) { fs::create_symlink(victim, log); },
+       false},
+      {"a FIFO nobody reads", [](const fs::path& log, const fs::path&) { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = m_dir / c.name;
+    fs::create_directories(folder);
+    const fs::path victim = m_dir / (std::string(c.name) + " victim");
+    Write(victim, "precious");
+    c.plant(folder / "install.log", victim);
+    const bool existed = fs::is_regular_file(fs::symlink_status(folder / "install.log"));
+    CLogFile log;
+    log.SetNoFollow(true);
+    log.SetPath(folder.string() + "/install.log");
+    log.WriteLine("line");  // returns at once, also for the FIFO
+    EXPECT_EQ(Read(victim), "precious");
+    if (c.written) {
+      EXPECT_EQ(Read(folder / "install.log"), existed ? "before\r\nline\r\n" : "line\r\n");
+    } else {
+      EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(folder / "install.log")));
+    }
+  }
 }
 
 TEST_F(FilesTest, LogRollsOverPastTheLimit) {

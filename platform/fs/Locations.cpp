@@ -45,6 +45,7 @@ std::filesystem::path InstallFolder() { return UnderPlatformRoot("/opt/Kelmorad2
 std::filesystem::path AllUsersApplicationsFolder() { return UnderPlatformRoot("/usr/local/share/applications"); }
 std::filesystem::path AllUsersAutostartFolder() { return UnderPlatformRoot("/etc/xdg/autostart"); }
 std::filesystem::path ServiceUnitFolder() { return UnderPlatformRoot("/etc/systemd/system"); }
+std::filesystem::path PolkitActionsFolder() { return UnderPlatformRoot("/usr/share/polkit-1/actions"); }
 
 std::filesystem::path UserApplicationsFolder() {
   std::filesystem::path data = UserFolder("XDG_DATA_HOME", ".local/share");

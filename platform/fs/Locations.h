@@ -44,4 +44,8 @@ std::filesystem::path UserAutostartFolder();
 // The folder of systemd unit files written by the setups, R/etc/systemd/system.
 std::filesystem::path ServiceUnitFolder();
 
+// The folder of polkit's action files (the rights pkexec asks for before it
+// starts a program as root), R/usr/share/polkit-1/actions.
+std::filesystem::path PolkitActionsFolder();
+
 }  // namespace platform

@@ -16,6 +16,9 @@
 // A test program started by a test program (its KELMORAD_TEST_OWNER names a
 // folder that exists) keeps the environment it was given.
 //
+// Signals to a pid of 0 or below (a process group, every process) are
+// refused in test programs (see kill below).
+//
 // When the program ends, every process it leaves behind (one that still
 // carries its KELMORAD_TEST_OWNER mark, or runs a program from its folder,
 // detached ones included) is named on standard error and killed, so that
@@ -24,10 +27,12 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -162,3 +167,16 @@ class HermeticEnvironment {
 HermeticEnvironment g_environment;
 
 }  // namespace
+
+// No test means to signal its process group or every process of its user,
+// and a pid of -1 or 0 left over from a program that never started would do
+// just that (ctest and every test beside it gone). In test programs such a
+// call fails and says so.
+extern "C" int kill(pid_t pid, int signal) {
+  if (pid <= 0 && signal != 0) {
+    std::fprintf(stderr, "test program: refused kill(%d, %d)\n", static_cast<int>(pid), signal);
+    errno = EPERM;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_kill, pid, signal));
+}

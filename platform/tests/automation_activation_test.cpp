@@ -386,7 +386,7 @@ TEST_F(AutomationTest, ServerDropsBrokenCallersAndServesTheOthers) {
 TEST_F(AutomationTest, LostServerGivesDisconnected) {
   RegisterCounter();
   COleDispatchDriver object;
-  Create(object);
+  ASSERT_NO_FATAL_FAILURE(Create(object));
   ::kill(object.ServerProcessId(), SIGKILL);
   ASSERT_TRUE(WaitGone(object.ServerProcessId(), 10s));
   CVariant value;

@@ -131,6 +131,7 @@ struct Child {
   }
   // Waits for the exit; -1 when it did not end in time (it is killed then).
   int Wait(std::chrono::milliseconds timeout) {
+    if (pid <= 0) return -1;  // never started: kill(-1) would end every process of the user
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {

@@ -1,22 +1,15 @@
 #pragma once
 // CAdminCheck: whether the user may change the machine. The server setup and
 // the quick-search installer ask before they install anything.
-#include <string>
 
 class CAdminCheck {
  public:
-  // The group whose members count as administrators besides root: Debian's
-  // group of the users who may act as root.
-  static constexpr const char* kDefaultAdminGroup = "sudo";
-
-  explicit CAdminCheck(std::string adminGroup = kDefaultAdminGroup) : m_adminGroup(std::move(adminGroup)) {}
+  CAdminCheck() = default;
   virtual ~CAdminCheck() = default;
 
-  // TRUE when the process runs as root (effective user 0) or the process is
-  // a member of the administrators' group (effective, real or supplementary
-  // group); FALSE otherwise, also when the group does not exist.
+  // TRUE when the process runs as root (effective user 0): only root writes
+  // below /opt, /etc and /usr/local and the machine's registry. Membership
+  // of an administrators' group (such as "sudo") is not enough: such a user
+  // must start the program through sudo.
   virtual bool IsUserAdministrator();
-
- private:
-  std::string m_adminGroup;
 };

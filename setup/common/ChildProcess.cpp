@@ -312,4 +312,13 @@ bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::
   return StartDaemon(argv, workingFolder, {}).has_value();
 }
 
+std::string ShellWord(std::string_view text) {
+  static constexpr std::string_view kPlain =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+";
+  if (!text.empty() && text.find_first_not_of(kPlain) == std::string_view::npos) return std::string(text);
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 }  // namespace setup

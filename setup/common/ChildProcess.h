@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace setup {
@@ -116,5 +117,10 @@ bool IsProcessRunning(pid_t pid);
 // Starts argv hidden without waiting for it, as StartDaemon with no error
 // log (the program runs on after this one). True when it started.
 bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder = {});
+
+// `text` as one word of a shell command line, for messages that tell a user
+// what to type: unchanged when it holds only letters, digits and "/._-+",
+// else in single quotes (a quote in it written as '\'').
+std::string ShellWord(std::string_view text);
 
 }  // namespace setup

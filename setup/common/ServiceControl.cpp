@@ -283,6 +283,9 @@ bool CStandInServiceManager::Remove(std::string_view name) {
   }
   std::error_code ec;
   fs::remove(PidFolder() / (std::string(name) + ".pid"), ec);
+  // Its output goes with it, and the folder when no other service is left.
+  fs::remove(PidFolder() / (std::string(name) + ".log"), ec);
+  fs::remove(PidFolder(), ec);
   RegistryKey services;
   if (RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, kServiceTableKey, services) == RegResult::Ok) {
     services.DeleteTree(name);

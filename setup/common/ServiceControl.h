@@ -90,7 +90,8 @@ class CSystemdServiceManager : public IServiceManager {
   CommandRunner m_runner;
 };
 
-// The stand-in: table in the registry, pid files below the platform root.
+// The stand-in: table in the registry, pid files and the services' output
+// ("<name>.log") below the platform root; Remove deletes both.
 class CStandInServiceManager : public IServiceManager {
  public:
   // The table: HKLM kServiceTableKey\<name> with "ImagePath" (REG_SZ, the

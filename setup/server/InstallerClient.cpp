@@ -60,10 +60,18 @@ int CServerInstaller::RunClientDeploy() {
   const fs::path path = installer_paths::ProgramPath(program);
   bool succeeded = true;
   std::error_code ec;
+  // The step's share of the bar is given out while the client setup runs
+  // (at once, then with every wait cycle), so the bar never stands still
+  // for long.
+  const int before = m_progress;
+  constexpr int kShare = 20;
   if (fs::exists(path, ec)) {
     WriteLine(platform::NativeTo1252(path) + " -TARGET \"" + m_installFolder + "\"");
-    succeeded = RunAndWait(program, {"-TARGET", m_installFolder}, m_settings.m_clientDeploySeconds) == 0;
+    SetProgress(2, 1);
+    succeeded = RunAndWait(program, {"-TARGET", m_installFolder}, m_settings.m_clientDeploySeconds, [&] {
+                  if (m_progress < before + kShare - 2) SetProgress(1, 1);
+                }) == 0;
   }
-  SetProgress(20, 1);
+  SetProgress(before + kShare, 0);
   return succeeded && !IsCancelled() ? 1 : 0;
 }

@@ -216,7 +216,7 @@ bool CServerInstaller::WriteQuickSearchInstaller() {
   std::string error;
   if (!WriteWebOfficeSetup(address, target, &error)) {
     WriteLine("Fehler: " + error);
-    ShowMessageCaptionId(error, IDS_ERROR_COPYING, IInstallerUi::kIconError);
+    ShowMessageCaptionId(m_texts.SelectText(error), IDS_ERROR_COPYING, IInstallerUi::kIconError);
     return false;
   }
   CRegValue(HKLM, kInstalledFiles, "QuickSearchSetup").SetString(installer_paths::RecordText(target));
@@ -227,17 +227,12 @@ int CServerInstaller::CreateShortcuts() {
   WriteLine("Erzeuge Shortcuts...");
   SetStatusById(IDS_CREATING_SHORTCUTS);
   const std::string group = GetAppName();
-  const std::string uninstallName = LoadText(IDS_LINK_UNINSTALL);
 
   auto failed = [&](const std::string& linkFile, const std::string& target) {
     WriteLine("Hinzuf\xFCgen des Shortcuts " + linkFile + " auf " + target + " fehlgeschlagen ...");
   };
 
-  const std::string uninstallLink = group + "\\" + uninstallName + ".lnk";
-  const std::string uninstallTarget = InInstallFolder("Server\\uninstall.exe");
-  if (m_fileInstaller.CreateRecordedAllUsersShortcut(uninstallTarget, uninstallLink, uninstallName, "", HKLM,
-                                                     kShortcuts, "Uninstall", 0) < 0) {
-    failed(uninstallLink, uninstallTarget);
+  if (CreateUninstallShortcut() < 0) {
     ShowMessageIds(IDS_SHORTCUTS_FAILED, IDS_ERROR_CAPTION, IInstallerUi::kIconError);
     return 0;
   }
@@ -263,8 +258,9 @@ int CServerInstaller::CreateShortcuts() {
   if (last < 0) failed(hostLink, "http://" + host);
 
   if (m_edition == kNetwork) {
-    const std::string name = "Server\\" + LoadText(IDS_LINK_SERVER_HELP);
-    const std::string link = group + "\\" + name + ".lnk";
+    // In the group's folder "Server"; the description is the text alone.
+    const std::string name = LoadText(IDS_LINK_SERVER_HELP);
+    const std::string link = group + "\\Server\\" + name + ".lnk";
     const std::string target = InInstallFolder("Help\\Server\\Index.htm");
     last = m_fileInstaller.CreateRecordedAllUsersShortcut(target, link, name, "", HKLM, kShortcuts, "ServerHelp", 0);
     if (last < 0) failed(link, target);
@@ -272,6 +268,17 @@ int CServerInstaller::CreateShortcuts() {
   if (last < 0) ShowMessageIds(IDS_SHORTCUTS_FAILED, IDS_ERROR_CAPTION, IInstallerUi::kIconError);
   if (IsCancelled()) return 0;
   return last < 0 ? 0 : 1;
+}
+
+platform::HRESULT CServerInstaller::CreateUninstallShortcut() {
+  const std::string name = LoadText(IDS_LINK_UNINSTALL);
+  const std::string link = GetAppName() + "\\" + name + ".lnk";
+  const std::string target = InInstallFolder("Server\\uninstall.exe");
+  // Only root can remove the installation: the entry asks for an administrator's password.
+  const platform::HRESULT result = m_fileInstaller.CreateRecordedAllUsersShortcut(
+      target, link, name, "", HKLM, kShortcuts, "Uninstall", 0, OptionalText(), true);
+  if (result < 0) WriteLine("Hinzuf\xFCgen des Shortcuts " + link + " auf " + target + " fehlgeschlagen ...");
+  return result;
 }
 
 int CServerInstaller::CreateAutostart() {

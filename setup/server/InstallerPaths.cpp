@@ -1,8 +1,10 @@
 #include "setup/server/InstallerPaths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 
 #include "platform/fs/Locations.h"
@@ -66,6 +68,40 @@ bool IsPrivateFolder(std::string_view folderText, std::string& offending) {
     if (at == at.parent_path()) break;
   }
   return true;
+}
+
+FolderProblem InstallFolderProblem(std::string_view folderText, std::string& offending, int& error) {
+  std::error_code ec;
+  fs::path folder = fs::absolute(platform::MapWindowsPath(folderText), ec).lexically_normal();
+  if (ec) {
+    offending = std::string(folderText);
+    error = ec.value();
+    return FolderProblem::kNotWritable;
+  }
+  if (!folder.has_filename()) folder = folder.parent_path();
+  // The deepest part of the path that exists must be a folder.
+  fs::path existing = folder;
+  struct stat st {};
+  while (::stat(existing.c_str(), &st) != 0) {
+    if ((errno != ENOENT && errno != ENOTDIR) || existing == existing.parent_path()) {
+      offending = platform::NativeTo1252(existing);
+      error = errno;
+      return FolderProblem::kNotWritable;
+    }
+    existing = existing.parent_path();
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    offending = platform::NativeTo1252(existing);
+    return FolderProblem::kBelowFile;
+  }
+  if (!IsPrivateFolder(folderText, offending)) return FolderProblem::kOthersMayWrite;
+  // Creating below it (or writing into it) needs write and search rights.
+  if (::faccessat(AT_FDCWD, existing.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    offending = platform::NativeTo1252(existing);
+    error = errno;
+    return FolderProblem::kNotWritable;
+  }
+  return FolderProblem::kNone;
 }
 
 }  // namespace installer_paths

@@ -36,4 +36,15 @@ std::filesystem::path ProgramPath(std::string_view programText);
 // `offending` names the first folder that is not private.
 bool IsPrivateFolder(std::string_view folderText, std::string& offending);
 
+// What keeps `folderText` from being an install folder, checked before
+// anything is written there:
+enum class FolderProblem {
+  kNone,
+  kOthersMayWrite,  // IsPrivateFolder fails; `offending` is that folder
+  kBelowFile,       // the folder, or one above it, is a file; `offending` is that file
+  kNotWritable,     // this process cannot create or write the folder; `offending` is
+                    // the existing folder that refuses it, `error` the system's code
+};
+FolderProblem InstallFolderProblem(std::string_view folderText, std::string& offending, int& error);
+
 }  // namespace installer_paths

@@ -29,6 +29,8 @@ CServerInstaller::CServerInstaller() : CSlotPatcher(), CLogFile() {
   RegisterSetupStrings();
   InitDefaultRegistryBase(kSetupRegistryBase);
   SetTimestamps(0);
+  // Written as root into the install folder: a link placed there is not followed.
+  SetNoFollow(true);
   m_fileInstaller.SetLogSink(this);
 }
 
@@ -48,7 +50,29 @@ void CServerInstaller::SetMediaFolder(const std::string& folder) {
 
 void CServerInstaller::SetInstallFolder(const std::string& folder) {
   m_installFolder = installer_paths::WithSeparator(folder);
-  SetPath(InInstallFolder("install.log"));
+  // The log goes into the folder only once nobody else can change it there.
+  SetPath(!m_installFolder.empty() && InstallFolderProblemText(m_installFolder).empty()
+              ? InInstallFolder("install.log")
+              : std::string());
+}
+
+std::string CServerInstaller::InstallFolderProblemText(const std::string& folder) const {
+  std::string offending;
+  int error = 0;
+  std::string text;
+  switch (installer_paths::InstallFolderProblem(folder, offending, error)) {
+    case installer_paths::FolderProblem::kNone: break;
+    case installer_paths::FolderProblem::kOthersMayWrite:
+      FormatPrintfRuntime(LoadText(IDS_TARGET_NOT_PRIVATE), text, offending);
+      break;
+    case installer_paths::FolderProblem::kBelowFile:
+      FormatPrintfRuntime(LoadText(IDS_TARGET_BELOW_FILE), text, offending);
+      break;
+    case installer_paths::FolderProblem::kNotWritable:
+      FormatPrintfRuntime(LoadText(IDS_TARGET_NOT_WRITABLE), text, offending, SystemErrorText(error, m_language));
+      break;
+  }
+  return text;
 }
 
 void CServerInstaller::SetSelectionData(std::optional<std::string> de, std::optional<std::string> en) {
@@ -86,12 +110,13 @@ std::string CServerInstaller::GetStartTarget() const { return m_startTarget; }
 // ------------------------------------------------------------------ run
 
 int CServerInstaller::Run() {
-  SetPath(InInstallFolder("install.log"));
-  CRegValue(HKEY_LOCAL_MACHINE, installer_paths::kInstalledFiles, "LogFile")
-      .SetString(installer_paths::RecordText(GetPath()));
   m_progress = 1;
 
   int result = CheckSettings();
+  const bool folderAccepted = result != 0;
+  // From here on the uninstaller knows where the installation lies, however
+  // the run ends.
+  if (folderAccepted) CRegValue(HKEY_LOCAL_MACHINE, "Server\\", "RootDir").SetString(m_installFolder);
   if (result) result = StopService();
   if (result) result = EndRunningPrograms();
   if (result && m_update && m_previousState != 0) {
@@ -116,6 +141,8 @@ int CServerInstaller::Run() {
     SetPermissions();
     StartWebService();
   }
+
+  if (!result && folderAccepted) LeaveUninstaller();
 
   if (result) {
     m_startTarget = m_edition == kIntranet
@@ -180,21 +207,46 @@ void CServerInstaller::Pause(std::chrono::milliseconds pause) {
 int CServerInstaller::CheckSettings() {
   if (m_mediaFolder.empty()) m_mediaFolder = platform::NativeTo1252(platform::ProgramFolder()) + "/";
   if (m_installFolder.empty()) {
+    // Without a folder the log is "install.log" in the current folder.
+    StartLog("install.log");
     WriteLine("Variablen nicht richtig bef\xFCllt...");
     return 0;
   }
   // Programs written here run as root: nobody else may be able to change
-  // them before they run.
-  std::string offending;
-  if (!installer_paths::IsPrivateFolder(m_installFolder, offending)) {
-    WriteLine("Das Zielverzeichnis ist f\xFCr andere Benutzer beschreibbar: " + offending);
-    std::string text;
-    FormatPrintfRuntime(LoadText(IDS_TARGET_NOT_PRIVATE), text, offending);
-    ShowMessageCaptionId(text, IDS_ERROR_CAPTION, IInstallerUi::kIconError);
+  // them before they run. Nothing, the log included, is written into a
+  // folder that fails the check.
+  const std::string problem = InstallFolderProblemText(m_installFolder);
+  if (!problem.empty()) {
+    SetPath("");
+    ShowMessageCaptionId(problem, IDS_ERROR_CAPTION, IInstallerUi::kIconError);
     return 0;
   }
+  StartLog(InInstallFolder("install.log"));
   WriteLine("Variablen richtig bef\xFCllt...");
   return 1;
+}
+
+void CServerInstaller::StartLog(const std::string& path) {
+  SetPath(path);
+  CRegValue(HKEY_LOCAL_MACHINE, installer_paths::kInstalledFiles, "LogFile")
+      .SetString(installer_paths::RecordText(GetPath()));
+}
+
+void CServerInstaller::LeaveUninstaller() {
+  // What a failed or cancelled run installed is recorded: the uninstaller
+  // and its menu entry must be there to remove it.
+  const std::string serverFolder = InInstallFolder("Server\\");
+  const fs::path program = installer_paths::ProgramPath(serverFolder + "Uninstall.exe");
+  std::error_code ec;
+  if (!fs::is_regular_file(program, ec) &&
+      !m_fileInstaller.ExtractFile(kResUninstall, "Uninstall.exe", serverFolder, HKEY_LOCAL_MACHINE,
+                                   installer_paths::kInstalledFiles, "Uninstall")) {
+    WriteLine("Das Deinstallationsprogramm konnte nicht geschrieben werden.");
+    return;
+  }
+  if (CreateUninstallShortcut() < 0) WriteLine("Die Verkn\xFCpfung zum Deinstallationsprogramm fehlt.");
+  WriteLine("Die Installation ist unvollst\xE4ndig. " + platform::NativeTo1252(program) +
+            " entfernt, was sie installiert hat.");
 }
 
 // ------------------------------------------------------------------ shared operations
@@ -236,10 +288,14 @@ bool CServerInstaller::CreateFolder(const std::string& path) {
   return fs::create_directories(platform::PathForWriting(path), ec);
 }
 
-int CServerInstaller::RunAndWait(const std::string& program, const std::vector<std::string>& arguments, int seconds) {
+int CServerInstaller::RunAndWait(const std::string& program, const std::vector<std::string>& arguments, int seconds,
+                                 const std::function<void()>& onCycle) {
   std::vector<std::string> argv{installer_paths::ProgramPath(program).string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return setup::RunAndWaitArgv(argv, seconds, {}, [this] { WaitWhileSuspended(); });
+  return setup::RunAndWaitArgv(argv, seconds, {}, [this, &onCycle] {
+    WaitWhileSuspended();
+    if (onCycle) onCycle();
+  });
 }
 
 bool CServerInstaller::CopyFileWithStatus(const std::string& sourceFolder, const std::string& targetFolder,
@@ -251,11 +307,19 @@ bool CServerInstaller::CopyFileWithStatus(const std::string& sourceFolder, const
   errno = 0;
   const bool copied = m_fileInstaller.CopyFile(sourceFolder, targetFolder, fileName, root, recordKey, recordValue);
   if (!copied) {
-    int error = errno;
-    if (!::FileExists(JoinPath(sourceFolder, fileName))) error = ENOENT;
-    if (error == 0) error = EIO;
-    ShowMessageCaptionId(FormatPrintf("%s (0x%x)", std::strerror(error), error), IDS_ERROR_COPYING,
-                         IInstallerUi::kIconError);
+    // The file by its name, the reason in the user's language.
+    const std::string source = installer_paths::RecordText(JoinPath(sourceFolder, fileName));
+    std::string text;
+    if (!::FileExists(JoinPath(sourceFolder, fileName))) {
+      FormatPrintfRuntime(LoadText(IDS_MEDIUM_FILE_MISSING), text, source);
+    } else {
+      const int error = errno != 0 ? errno : EIO;
+      std::string target = installer_paths::RecordText(targetFolder);
+      if (target.size() > 1 && target.back() == '/') target.pop_back();
+      FormatPrintfRuntime(LoadText(IDS_COPY_FAILED), text, source, target, SystemErrorText(error, m_language));
+    }
+    WriteLine("Fehler: " + text);
+    ShowMessageCaptionId(text, IDS_ERROR_COPYING, IInstallerUi::kIconError);
   }
   return copied;
 }

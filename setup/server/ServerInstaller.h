@@ -32,6 +32,11 @@
 // A cancel (Cancel, from the window's thread) is honoured at each step's
 // check points: the step then fails, and so the run.
 //
+// Once CheckSettings accepted the install folder, the run records it
+// (RootDir) before anything else; a run that then fails or is cancelled
+// leaves the uninstaller and its menu entry (LeaveUninstaller), so that
+// what it installed can be removed.
+//
 // Where the installation goes on Linux: the install folder is normally
 // platform::InstallFolder() (R/opt/Kelmorad2012/); programs are written
 // under their Linux program names ("DictHost.exe" -> DictHost); shortcuts
@@ -51,6 +56,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -155,8 +161,14 @@ class CServerInstaller : public CSlotPatcher, public CLogFile {
   virtual void SetMediaFolder(const std::string& folder);
   const std::string& GetMediaFolder() const { return m_mediaFolder; }
   // Stores the install folder (a separator is added when missing) and puts
-  // install.log there.
+  // install.log there, unless the folder fails InstallFolderProblemText
+  // (then nothing is logged until the run's check).
   virtual void SetInstallFolder(const std::string& folder);
+  // Why `folder` cannot be the install folder, in the user-interface
+  // language: others may change it or a folder above it, it or a folder
+  // above it is a file, or this process cannot create or write it. Empty
+  // when it can.
+  std::string InstallFolderProblemText(const std::string& folder) const;
   virtual std::string GetInstallFolder() const { return m_installFolder; }
   virtual void SetServer(const std::string& server) { m_server = server; }
   virtual std::string GetServer() const { return m_server; }
@@ -298,9 +310,11 @@ class CServerInstaller : public CSlotPatcher, public CLogFile {
   // parents; true when it was made now (false when it existed).
   virtual bool CreateFolder(const std::string& path);
   // Runs `program` (a Windows-style path text; "X.exe" names the program
-  // file X) with `arguments`, hidden, and waits at most `seconds`. Returns
-  // the exit code, or 259 when it was killed for the time or did not start.
-  virtual int RunAndWait(const std::string& program, const std::vector<std::string>& arguments, int seconds);
+  // file X) with `arguments`, hidden, and waits at most `seconds`, calling
+  // `onCycle` (when given) once per wait cycle of about 500 ms. Returns the
+  // exit code, or 259 when it was killed for the time or did not start.
+  virtual int RunAndWait(const std::string& program, const std::vector<std::string>& arguments, int seconds,
+                         const std::function<void()>& onCycle = {});
   // Status 10300, then copies sourceFolder + fileName into targetFolder
   // (recorded when `root` is set); a failure shows the reason ("%s (0x%x)")
   // with caption 10504. Returns the copy's result.
@@ -329,6 +343,13 @@ class CServerInstaller : public CSlotPatcher, public CLogFile {
   IServiceManager& ServiceManager();
   IProgramControl& Programs();
   ISystemAccounts& Accounts();
+  // Puts the log at `path` and records it ("LogFile").
+  void StartLog(const std::string& path);
+  // After a failed or cancelled run: the uninstaller (unless it is there)
+  // and its menu entry, recorded.
+  void LeaveUninstaller();
+  // The menu entry of the uninstaller, recorded as "Uninstall".
+  platform::HRESULT CreateUninstallShortcut();
   // Writes the intranet's quick-search installer into its download folder.
   bool WriteQuickSearchInstaller();
   // Puts an error line and the reason to the log and shows message 10527.

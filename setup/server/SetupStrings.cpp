@@ -1,5 +1,13 @@
 #include "setup/server/SetupStrings.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+#include <cstring>
+
+#include "foundation/LanguageSupport.h"
+#include "foundation/PrintfFormat.h"
+#include "platform/text/Cp1252.h"
 #include "platform/strings/StringTable.h"
 #include "setup/server/WizardStrings.h"
 
@@ -76,11 +84,11 @@ const platform::StringTableEntry kStrings[] = {
      "A running KELMORAD 2012 server has been detected on this system. Please uninstall the previous version and "
      "start the installation again!"},
     {IDS_NOT_ADMINISTRATOR,
-     "Sie m\xFCssen Administrationsrechte besitzen, um KELMORAD 2012 zu installieren!\n\nBitte melden Sie sich als "
-     "Administrator am System an und starten Sie die Installation erneut."},
+     "Sie m\xFCssen Administrationsrechte besitzen, um KELMORAD 2012 zu installieren!\n\nBitte starten Sie die "
+     "Installation als Administrator (root) erneut, zum Beispiel mit:\n\nsudo %s"},
     {IDS_NOT_ADMINISTRATOR + E,
-     "You must have administrator privileges to install KELMORAD 2012.\n\nPlease logon as administrator and start "
-     "the installation again."},
+     "You must have administrator privileges to install KELMORAD 2012.\n\nPlease start the installation again as "
+     "administrator (root), for example with:\n\nsudo %s"},
     {IDS_USERDIC_NOT_CARRIED,
      "Das KELMORAD 2003 Benutzerw\xF6rterbuch (%s) konnte nicht importiert werden, da im KELMORAD 2012 "
      "Programmverzeichnis (%s) schon ein Benutzerw\xF6rterbuch vorhanden ist.\n\n Bitte importieren Sie das alte "
@@ -112,9 +120,67 @@ const platform::StringTableEntry kStrings[] = {
     {IDS_TARGET_NOT_PRIVATE + E,
      "Other users may change the installation directory %s. Please choose a directory that only administrators "
      "may write to."},
+    {IDS_TARGET_BELOW_FILE,
+     "Das Installationsverzeichnis kann nicht angelegt werden: %s ist eine Datei. Bitte w\xE4hlen Sie ein anderes "
+     "Verzeichnis."},
+    {IDS_TARGET_BELOW_FILE + E,
+     "The installation directory cannot be created: %s is a file. Please choose another directory."},
+    {IDS_TARGET_NOT_WRITABLE,
+     "Im Verzeichnis %s kann das Installationsverzeichnis nicht angelegt werden: %s. Bitte w\xE4hlen Sie ein "
+     "anderes Verzeichnis oder starten Sie das Setup als Administrator (root)."},
+    {IDS_TARGET_NOT_WRITABLE + E,
+     "Setup cannot create the installation directory in %s: %s. Please choose another directory or start Setup as "
+     "administrator (root)."},
+    {IDS_MEDIUM_FILE_MISSING,
+     "Die Datei %s fehlt auf dem Installationsmedium. Bitte wenden Sie sich an die Firma Kelmorad."},
+    {IDS_MEDIUM_FILE_MISSING + E, "The file %s is missing from the setup medium. Please contact Firma Kelmorad."},
+    {IDS_COPY_FAILED, "Die Datei %s konnte nicht nach %s kopiert werden: %s"},
+    {IDS_COPY_FAILED + E, "The file %s could not be copied to %s: %s"},
+    {IDS_SYSTEM_ERROR_BASE + EPERM, "Vorgang nicht erlaubt"},
+    {IDS_SYSTEM_ERROR_BASE + EPERM + E, "Operation not permitted"},
+    {IDS_SYSTEM_ERROR_BASE + ENOENT, "Datei oder Verzeichnis nicht gefunden"},
+    {IDS_SYSTEM_ERROR_BASE + ENOENT + E, "No such file or directory"},
+    {IDS_SYSTEM_ERROR_BASE + EIO, "Ein-/Ausgabefehler"},
+    {IDS_SYSTEM_ERROR_BASE + EIO + E, "Input/output error"},
+    {IDS_SYSTEM_ERROR_BASE + EACCES, "Zugriff verweigert"},
+    {IDS_SYSTEM_ERROR_BASE + EACCES + E, "Permission denied"},
+    {IDS_SYSTEM_ERROR_BASE + EBUSY, "Ger\xE4t oder Ressource belegt"},
+    {IDS_SYSTEM_ERROR_BASE + EBUSY + E, "Device or resource busy"},
+    {IDS_SYSTEM_ERROR_BASE + EEXIST, "Datei existiert bereits"},
+    {IDS_SYSTEM_ERROR_BASE + EEXIST + E, "File exists"},
+    {IDS_SYSTEM_ERROR_BASE + ENOTDIR, "Ist kein Verzeichnis"},
+    {IDS_SYSTEM_ERROR_BASE + ENOTDIR + E, "Not a directory"},
+    {IDS_SYSTEM_ERROR_BASE + EISDIR, "Ist ein Verzeichnis"},
+    {IDS_SYSTEM_ERROR_BASE + EISDIR + E, "Is a directory"},
+    {IDS_SYSTEM_ERROR_BASE + ETXTBSY, "Programmdatei wird gerade ausgef\xFChrt"},
+    {IDS_SYSTEM_ERROR_BASE + ETXTBSY + E, "Text file busy"},
+    {IDS_SYSTEM_ERROR_BASE + ENOSPC, "Kein Speicherplatz mehr auf dem Ger\xE4t"},
+    {IDS_SYSTEM_ERROR_BASE + ENOSPC + E, "No space left on device"},
+    {IDS_SYSTEM_ERROR_BASE + EROFS, "Dateisystem nur lesbar"},
+    {IDS_SYSTEM_ERROR_BASE + EROFS + E, "Read-only file system"},
+    {IDS_SYSTEM_ERROR_BASE + ENAMETOOLONG, "Dateiname zu lang"},
+    {IDS_SYSTEM_ERROR_BASE + ENAMETOOLONG + E, "File name too long"},
+    {IDS_SYSTEM_ERROR_BASE + ELOOP, "Zu viele Ebenen symbolischer Verkn\xFCpfungen"},
+    {IDS_SYSTEM_ERROR_BASE + ELOOP + E, "Too many levels of symbolic links"},
+    {IDS_SYSTEM_ERROR_BASE + EDQUOT, "Der zugewiesene Speicherplatz ist aufgebraucht"},
+    {IDS_SYSTEM_ERROR_BASE + EDQUOT + E, "Disk quota exceeded"},
 };
 
 }  // namespace
+
+std::string SystemErrorText(int error, const std::string& language) {
+  const std::string code = FormatPrintf(" (0x%x)", error);
+  // The codes the table holds a text of.
+  static constexpr int kOwn[] = {EPERM,  ENOENT, EIO,    EACCES, EBUSY,        EEXIST, ENOTDIR,
+                                 EISDIR, ETXTBSY, ENOSPC, EROFS, ENAMETOOLONG, ELOOP,  EDQUOT};
+  std::string own;
+  if (std::find(std::begin(kOwn), std::end(kOwn), error) != std::end(kOwn) &&
+      CLanguageSupport().LoadStringForLanguage(own, IDS_SYSTEM_ERROR_BASE + static_cast<std::uint32_t>(error),
+                                                             language == "EN" ? "EN" : "DE")) {
+    return own + code;
+  }
+  return platform::Utf8To1252(std::strerror(error)) + code;
+}
 
 void RegisterSetupStrings() {
   platform::RegisterStringTable(kStrings);

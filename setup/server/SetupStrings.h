@@ -3,6 +3,7 @@
 // id + 10000 (German when the English text is missing). RegisterSetupStrings
 // adds them to the program's string table.
 #include <cstdint>
+#include <string>
 
 inline constexpr std::uint32_t IDS_APPNAME_BASE = 10280;  // + edition: 10281 workstation ... 10283 intranet
 inline constexpr std::uint32_t IDS_COPYING_FILE = 10300;
@@ -30,13 +31,25 @@ inline constexpr std::uint32_t IDS_SHORTCUTS_FAILED = 10505;
 inline constexpr std::uint32_t IDS_ERROR_CAPTION = 10506;
 inline constexpr std::uint32_t IDS_EXTRACT_FAILED = 10507;  // %s the file name
 inline constexpr std::uint32_t IDS_SERVER_RUNNING = 10513;
-inline constexpr std::uint32_t IDS_NOT_ADMINISTRATOR = 10517;
+inline constexpr std::uint32_t IDS_NOT_ADMINISTRATOR = 10517;  // %s the program's command line
 inline constexpr std::uint32_t IDS_USERDIC_NOT_CARRIED = 10521;  // %s old file, %s new file
 inline constexpr std::uint32_t IDS_UNKNOWN_DICTIONARY = 10524;   // %d the number
 inline constexpr std::uint32_t IDS_DICTIONARY_MISSING = 10525;   // %s the dictionary's folder
 inline constexpr std::uint32_t IDS_DOTNET_MISSING = 10526;
 inline constexpr std::uint32_t IDS_NO_WEB_SERVER = 10527;
 inline constexpr std::uint32_t IDS_TARGET_NOT_PRIVATE = 10540;  // %s the install folder
+inline constexpr std::uint32_t IDS_TARGET_BELOW_FILE = 10550;   // %s the file in the folder's place
+inline constexpr std::uint32_t IDS_TARGET_NOT_WRITABLE = 10551;  // %s the folder, %s the reason
+inline constexpr std::uint32_t IDS_MEDIUM_FILE_MISSING = 10556;  // %s the file on the medium
+inline constexpr std::uint32_t IDS_COPY_FAILED = 10557;          // %s the file, %s the target folder, %s the reason
+// The system's error texts: 10700 + the error code (errno), for the codes a
+// setup meets; SystemErrorText gives them.
+inline constexpr std::uint32_t IDS_SYSTEM_ERROR_BASE = 10700;
+
+// The text of the system error `error` (errno) in `language` ("EN"
+// English, else German), followed by " (0x<code>)"; codes without a text of
+// their own get the system's (English) one.
+std::string SystemErrorText(int error, const std::string& language);
 
 // Adds the setup's texts to the process's string table (once is enough;
 // again does no harm).

@@ -212,6 +212,18 @@ const platform::StringTableEntry kStrings[] = {
     {IDS_FINISHED_FAILURE + E,
      "The installation of KELMORAD 2012 failed.\n\nThe file install.log in the target directory holds the details. "
      "Please send this file to the Kelmorad support."},
+    {IDS_FINISHED_FAILURE_LOG,
+     "Die Installation von KELMORAD 2012 ist fehlgeschlagen.\n\nEinzelheiten stehen in der Datei %s. Bitte wenden "
+     "Sie sich mit dieser Datei an den Support der Firma Kelmorad."},
+    {IDS_FINISHED_FAILURE_LOG + E,
+     "The installation of KELMORAD 2012 failed.\n\nThe file %s holds the details. Please send this file to the "
+     "Kelmorad support."},
+    {IDS_FINISHED_FAILURE_NO_LOG,
+     "Die Installation von KELMORAD 2012 ist fehlgeschlagen, bevor ein Installationsprotokoll geschrieben werden "
+     "konnte.\n\nBitte pr\xFC" "fen Sie das Installationsverzeichnis und starten Sie die Installation erneut."},
+    {IDS_FINISHED_FAILURE_NO_LOG + E,
+     "The installation of KELMORAD 2012 failed before an installation log could be written.\n\nPlease check the "
+     "installation directory and start the installation again."},
     {IDS_FINISHED_INTRANET, "Die Installation von KELMORAD 2012 Intranet wurde erfolgreich abgeschlossen."},
     {IDS_FINISHED_INTRANET + E, "KELMORAD 2012 Intranet has been installed successfully."},
     {IDS_FINISHED_START, "KELMORAD 2012 jetzt starten"},

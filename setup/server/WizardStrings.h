@@ -30,6 +30,9 @@ inline constexpr std::uint32_t IDS_NO_INSTALLATION_DATA = 10541;  // %s the medi
 inline constexpr std::uint32_t IDS_TARGET_MISSING = 10542;
 inline constexpr std::uint32_t IDS_ADDRESS_INVALID = 10560;
 inline constexpr std::uint32_t IDS_ADDRESS_INVALID_CAPTION = 10561;
+// The finished page after a failure: with the log's path (%s), or without a log.
+inline constexpr std::uint32_t IDS_FINISHED_FAILURE_LOG = 10552;
+inline constexpr std::uint32_t IDS_FINISHED_FAILURE_NO_LOG = 10553;
 inline constexpr std::uint32_t IDS_CLIENT_SETUP_NOTE_CAPTION = 10600;
 inline constexpr std::uint32_t IDS_CLIENT_SETUP_NOTE = 10601;  // %s the server folder
 

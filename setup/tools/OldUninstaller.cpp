@@ -1,10 +1,10 @@
-// The previous version's (2009) uninstallers as the update needs them:
-// ClientRemoval2009 (KELMORAD_OLD_PART "Client") and Uninstall2009
-// (KELMORAD_OLD_PART "Server"). Run unattended ("-SILENT 1"), each removes
-// the 2009 registration of its part (the key tree below
-// Software\Dravelmonsen\Kelmorad\2009 of the local machine), after writing
-// the command line it was given as one line to "<part>-removal.log" in the
-// 2009 installation's folder. Exit code 0.
+// Uninstall2009: the previous version's (2009) server uninstaller as the
+// update needs it (the previous version's client goes with this version's
+// client uninstaller, ClientRemoval). Run unattended ("-SILENT 1"), it
+// removes the 2009 server's registration (the key tree
+// Software\Dravelmonsen\Kelmorad\2009\Server of the local machine), after
+// writing the command line it was given as one line to
+// "Server-removal.log" in the 2009 installation's folder. Exit code 0.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -16,20 +16,17 @@
 namespace {
 
 constexpr const char* kProductKey = "Software\\Dravelmonsen\\Kelmorad\\2009";
+constexpr const char* kPart = "Server";
 
 std::string RootDir() {
-  for (const char* part : {"Server", "Client"}) {
-    const std::optional<std::string> root =
-        ReadRegistryText(platform::HKEY_LOCAL_MACHINE, std::string(kProductKey) + "\\" + part, "RootDir");
-    if (root && !root->empty()) return *root;
-  }
-  return {};
+  return ReadRegistryText(platform::HKEY_LOCAL_MACHINE, std::string(kProductKey) + "\\" + kPart, "RootDir")
+      .value_or(std::string());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string part = KELMORAD_OLD_PART;
+  const std::string part = kPart;
   std::string line = argc > 0 ? platform::MapWindowsPath(argv[0]).filename().string() : part;
   for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
   const std::string root = RootDir();

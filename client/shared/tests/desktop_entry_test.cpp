@@ -92,6 +92,13 @@ TEST(DesktopEntryTest, FileTextHasTheKeysLaunchersNeed) {
   EXPECT_EQ(FormatDesktopEntry(entry),
             "[Desktop Entry]\nType=Application\nVersion=1.0\nName=KELMORAD Quick Search\n"
             "Exec=/opt/Kelmorad2012/Client/KelmoradQuickSearch\nTerminal=false\n");
+  // A menu entry in its categories, one that needs pkexec to show.
+  entry.m_exec = {"pkexec", "/opt/Kelmorad2012/Server/Uninstall"};
+  entry.m_tryExec = "pkexec";
+  entry.m_categories = {"Office", "Dictionary", "not;plain", ""};
+  EXPECT_EQ(FormatDesktopEntry(entry),
+            "[Desktop Entry]\nType=Application\nVersion=1.0\nName=KELMORAD Quick Search\nTryExec=pkexec\n"
+            "Exec=pkexec /opt/Kelmorad2012/Server/Uninstall\nTerminal=false\nCategories=Office;Dictionary;\n");
 }
 
 }  // namespace

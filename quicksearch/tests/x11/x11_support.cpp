@@ -26,6 +26,7 @@ constexpr const char* kChildMark = "QS_XVFB_CHILD";
 
 // Waits for `pid` at most `limit`; its exit code, or -1 (then killed and reaped).
 int WaitChild(pid_t pid, std::chrono::milliseconds limit) {
+  if (pid <= 0) return -1;  // never started: kill(-1) would end every process of the user
   const auto end = std::chrono::steady_clock::now() + limit;
   for (;;) {
     int status = 0;

@@ -289,8 +289,9 @@ bool CClientDeployDlg::CreateShortcuts(const std::string& root) {
     link = folder + (german ? "Client\\Deinstallieren" : "Client\\Uninstall") + ".lnk";
     const std::string description =
         german ? "Die Clientapplikation deinstallieren" : "Uninstall the client application";
+    // Only root can remove the client: the entry asks for an administrator's password.
     if (m_installHelper.CreateRecordedAllUsersShortcut(target, link, description, "", HKLM, kShortcuts,
-                                                       "ClientRemoval", 0) < 0) {
+                                                       "ClientRemoval", 0, OptionalText(), true) < 0) {
       WriteLine("Hinzuf\xFCgen des Shortcuts " + link + " auf " + target + " fehlgeschlagen ...");
     }
   }

@@ -37,6 +37,9 @@ CUninstallProfile ClientProfile(int year) {
   profile.m_runOnceName = "KelmoradUninstallClient";
   profile.m_filesStepPosition = 20;
   profile.m_rememberHelpFolder = false;
+  // This version's client setup registers the accessor; what the previous
+  // version registered is not known here.
+  if (year == 2012) profile.m_registeredServers = {{"Accessor", "KelmoradAccessor2012.COMConnection2012"}};
   profile.m_versionMajor = year == 2009 ? 4 : 5;
   profile.m_versionMinor = year == 2009 ? 3 : 2;
   return profile;

@@ -18,6 +18,7 @@ std::string PropertyName(std::uint32_t id) {
     case CMetabaseHelper::MD_SERVER_COMMENT: return "ServerComment";
     case CMetabaseHelper::MD_VR_PATH: return "Path";
     case CMetabaseHelper::MD_ACCESS_PERM: return "AccessFlags";
+    case CMetabaseHelper::MD_APP_APPPOOL_ID: return "AppPoolId";
     default: return "#" + std::to_string(id);
   }
 }
@@ -70,6 +71,31 @@ bool CMetabaseHelper::DeleteVirtualDir(const char* name) {
   RegistryKey directory;
   if (root.OpenSubKey(name, directory) != RegResult::Ok) return false;
   return root.DeleteTree(name) == RegResult::Ok;
+}
+
+bool CMetabaseHelper::DeleteAppPool(const std::string& pool) {
+  if (!IsName(pool.c_str())) return false;
+  RegistryKey pools;
+  RegistryKey key;
+  if (!OpenPath("/LM/W3SVC/AppPools", pools) || pools.OpenSubKey(pool, key) != RegResult::Ok) return false;
+  key.Close();
+  return pools.DeleteTree(pool) == RegResult::Ok;
+}
+
+bool CMetabaseHelper::AppPoolInUse(const std::string& pool) {
+  std::vector<std::string> descriptions;
+  std::vector<int> numbers;
+  if (!EnumSites(descriptions, numbers)) return false;
+  for (const int number : numbers) {
+    const std::string root = "/LM/W3SVC/" + std::to_string(number) + "/ROOT";
+    std::vector<std::string> directories;
+    if (!EnumKeys(root.substr(3), directories)) continue;
+    for (const std::string& directory : directories) {
+      std::string used;
+      if (GetStringData(root + "/" + directory, MD_APP_APPPOOL_ID, used) && used == pool) return true;
+    }
+  }
+  return false;
 }
 
 bool CMetabaseHelper::SetData(const std::string& path, const std::string& relativePath, std::uint32_t id,

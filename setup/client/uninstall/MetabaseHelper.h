@@ -11,8 +11,9 @@
 // Metabase paths: a site's root is "/LM/W3SVC/<site>/ROOT", a virtual
 // directory that path + "/" + its name; an operation whose virtual-directory
 // path would be longer than 259 characters fails. Property ids: 1002 the key
-// type, 1015 a site's description, 3001 the folder, 6016 the access flags;
-// others are kept under their number. Every failure is only a false result.
+// type, 1015 a site's description, 3001 the folder, 6016 the access flags,
+// 9101 a directory's application pool; others are kept under their number.
+// Application pools are "/LM/W3SVC/AppPools/<name>". Every failure is only a false result.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ class CMetabaseHelper {
   static constexpr std::uint32_t MD_SERVER_COMMENT = 1015;
   static constexpr std::uint32_t MD_VR_PATH = 3001;
   static constexpr std::uint32_t MD_ACCESS_PERM = 6016;
+  static constexpr std::uint32_t MD_APP_APPPOOL_ID = 9101;
   static constexpr std::uint32_t DWORD_METADATA = 1;
   static constexpr std::uint32_t STRING_METADATA = 2;
   static constexpr std::size_t kMaxPath = 259;
@@ -45,6 +47,11 @@ class CMetabaseHelper {
   // Deletes the directory `name` of the site; false when `name` is null or
   // empty, the site's root is missing or the deletion fails.
   virtual bool DeleteVirtualDir(const char* name);
+  // Deletes the application pool `pool`; false when the name is empty or
+  // holds a separator, the pool does not exist or the deletion fails.
+  virtual bool DeleteAppPool(const std::string& pool);
+  // True when a virtual directory of any site runs in the pool `pool`.
+  virtual bool AppPoolInUse(const std::string& pool);
   // Sets property `id` of path + relativePath to `data`: a 32-bit number
   // (dataType 1, its first four bytes, little-endian) or a text (2); other
   // types fail. `attributes` and `userType` are accepted and not kept.

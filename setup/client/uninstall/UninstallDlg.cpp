@@ -7,13 +7,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
+#include "platform/text/Cp1252.h"
 #include "platform/ui/ApplicationLook.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiText.h"
+#include "setup/common/ChildProcess.h"
 
 CUninstallDlg::CUninstallDlg(CUninstallFrame& frame, QWidget* parent) : CDialog(kTemplateId, parent), m_frame(frame) {
   auto* layout = new QVBoxLayout(this);
@@ -93,15 +98,38 @@ std::string LogPathFor(const std::string& name) {
   return platform::NativeTo1252(platform::UnderPlatformRoot("/var/log/Kelmorad2012") / name);
 }
 
+int TellNotAdministrator(CUninstallFrame& frame, const std::string& command, const std::string& why, bool showBox) {
+  const std::string text = frame.NeedsAdministratorText(command);
+  std::fprintf(stderr, "%s\nNicht beschreibbar: %s\n", platform::Cp1252ToUtf8(text).c_str(),
+               platform::Cp1252ToUtf8(why).c_str());
+  if (showBox) platform::ShowMessageBox(nullptr, text, frame.GetCaption(), platform::MB_OK | platform::MB_ICONWARNING);
+  return CUninstallFrame::kExitNotAdministrator;
+}
+
 int RunUninstallerProgram(int argc, char** argv, CUninstallFrame& frame, const std::string& logName,
                           const std::function<std::unique_ptr<CUninstallDlg>(CUninstallFrame&)>& makeDialog) {
   frame.SetLogPath(LogPathFor(logName));
   frame.SetEchoToStandardError(true);
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) frame.SetOwnProgramFile(self);
   auto given = [](const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
   };
-  if (frame.IsSilent() && !given("DISPLAY") && !given("WAYLAND_DISPLAY") && !given("QT_QPA_PLATFORM")) {
+  const bool headless = !given("DISPLAY") && !given("WAYLAND_DISPLAY") && !given("QT_QPA_PLATFORM");
+  // A user who may not change the machine is told how to run it as root,
+  // before anything is asked or done.
+  std::string why;
+  if (!frame.MayChangeTheMachine(why)) {
+    const std::string command = setup::ShellWord(ec ? std::string(argv[0]) : platform::NativeTo1252(self));
+    if (frame.IsSilent() || headless) return TellNotAdministrator(frame, command, why, false);
+    QApplication app(argc, argv);
+    platform::SetApplicationLook();
+    LoadStandardButtonTexts(frame.GetLanguage());
+    return TellNotAdministrator(frame, command, why, true);
+  }
+  if (frame.IsSilent() && headless) {
     QCoreApplication app(argc, argv);
     frame.RunSteps();
     return frame.GetExitCode();

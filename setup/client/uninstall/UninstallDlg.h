@@ -54,12 +54,20 @@ class CUninstallDlg : public platform::CDialog, public IUninstallUi {
 };
 
 // The start of both uninstaller programs after their command line is read:
-// the log goes to LogPathFor(logName); a silent run where no display is
-// given (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) runs the steps
-// without a window; otherwise the window `makeDialog` builds runs them.
-// Returns the program's exit code.
+// the log goes to LogPathFor(logName); a user who may not change the
+// machine (CUninstallFrame::MayChangeTheMachine) is told how to start it as
+// root (TellNotAdministrator) and the program ends; a silent run where no
+// display is given (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) runs the
+// steps without a window; otherwise the window `makeDialog` builds runs
+// them. Returns the program's exit code.
 int RunUninstallerProgram(int argc, char** argv, CUninstallFrame& frame, const std::string& logName,
                           const std::function<std::unique_ptr<CUninstallDlg>(CUninstallFrame&)>& makeDialog);
+
+// Tells the user who may not change the machine (`why`: what refuses it)
+// how to run the uninstaller (`command`) as root: on standard error, and
+// with `showBox` in a message box (needs a QApplication). Returns
+// CUninstallFrame::kExitNotAdministrator.
+int TellNotAdministrator(CUninstallFrame& frame, const std::string& command, const std::string& why, bool showBox);
 
 // The texts Qt gives its standard buttons ("Ja", "Nein") in the language of
 // the run: German from Qt's own translations ("EN": Qt's English).

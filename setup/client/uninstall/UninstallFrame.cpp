@@ -1,15 +1,22 @@
 #include "setup/client/uninstall/UninstallFrame.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
+#include "client/shared/DesktopEntry.h"
+#include "client/shared/InstallHelper.h"
 #include "foundation/DeletionGuard.h"
 #include "foundation/LanguageSupport.h"
+#include "platform/automation/Activation.h"
+#include "platform/fs/AtomicFile.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "platform/strings/StringTable.h"
@@ -85,6 +92,9 @@ fs::path ProgramFile(const std::string& text) {
 
 std::string Folder1252(const fs::path& path) { return platform::NativeTo1252(path); }
 
+// The product's polkit actions (CInstallHelper::PolkitActionId).
+constexpr const char* kPolkitActionPrefix = "com.dravelmonsen.kelmorad";
+
 constexpr std::uint32_t E = 10000;  // English at id + 10000
 
 const platform::StringTableEntry kFrameStrings[] = {
@@ -105,6 +115,12 @@ const platform::StringTableEntry kFrameStrings[] = {
     {IDS_FINISHED_WITH_ERRORS,
      "Das Entfernen konnte nicht fehlerfrei durchgef\xFChrt werden. Folgende Fehler sind aufgetreten:\n\n"},
     {IDS_FINISHED_WITH_ERRORS + E, "Uninstall finished with the following errors:\n\n"},
+    {IDS_NEEDS_ADMINISTRATOR,
+     "Zum Entfernen werden Administratorrechte (root) ben\xF6tigt.\n\nBitte starten Sie die Deinstallation \xFC"
+     "ber ihren Eintrag im Men\xFC, der nach dem Kennwort eines Administrators fragt, oder mit:\n\nsudo %s"},
+    {IDS_NEEDS_ADMINISTRATOR + E,
+     "Removing needs administrator rights (root).\n\nPlease start the uninstall from its menu entry, which asks "
+     "for an administrator's password, or with:\n\nsudo %s"},
     {IDS_BUTTON_OK, "OK"},
     {IDS_BUTTON_CANCEL, "Abbrechen"},
     {IDS_BUTTON_CANCEL + E, "Cancel"},
@@ -165,6 +181,29 @@ IProgramControl& CUninstallFrame::Programs() {
   return m_programControl != nullptr ? *m_programControl : ProgramControl();
 }
 
+bool CUninstallFrame::MayChangeTheMachine(std::string& why) const {
+  // The deepest part of `path` that exists must let this process write.
+  auto writable = [&](fs::path path, int mode) {
+    struct stat st {};
+    while (::lstat(path.c_str(), &st) != 0 && path != path.parent_path()) path = path.parent_path();
+    if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0) return true;
+    why = Folder1252(path) + " (" + std::strerror(errno) + ")";
+    return false;
+  };
+  if (!writable(platform::RegistryHiveFile(platform::HKEY_LOCAL_MACHINE), W_OK)) return false;
+  const std::string root =
+      ReadRegistryText(platform::HKEY_LOCAL_MACHINE, m_profile.m_productKey, "RootDir").value_or(std::string());
+  const fs::path folder = root.empty() ? fs::path() : NormalAbsolute(root);
+  return folder.empty() || writable(folder, W_OK | X_OK);
+}
+
+std::string CUninstallFrame::NeedsAdministratorText(const std::string& command) const {
+  std::string text = LoadText(IDS_NEEDS_ADMINISTRATOR);
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, command);
+  return text;
+}
+
 bool CUninstallFrame::Confirm() {
   if (m_silent) return true;
   return ShowMessage(LoadText(IDS_UNINSTALL_QUESTION), LoadText(IDS_UNINSTALL_QUESTION_CAPTION),
@@ -209,8 +248,14 @@ std::vector<fs::path> CUninstallFrame::AllowedFolders() const {
 bool CUninstallFrame::ReadRootFolder() {
   m_rootFolder.clear();
   const std::string key = "HKLM\\" + m_profile.m_productKey;
-  const std::string root =
+  std::string root =
       ReadRegistryText(platform::HKEY_LOCAL_MACHINE, m_profile.m_productKey, "RootDir").value_or(std::string());
+  if (root.empty()) {
+    // An installation that ended early has no RootDir yet; its recorded
+    // uninstaller knows where it lies.
+    root = RootOfRecordedOwnProgram();
+    if (!root.empty()) Log("RootDir fehlt unter " + key + "; das Verzeichnis des Deinstallationsprogramms gilt");
+  }
   std::string why;
   const fs::path normal = root.empty() ? fs::path() : NormalAbsolute(root, &why);
   if (root.empty()) {
@@ -236,11 +281,39 @@ bool CUninstallFrame::ReadRootFolder() {
   SetDeletionRefusalHandler([](const std::string&) {});  // refusals are logged here
   if (!m_rootFolder.empty()) AddDeletableLocation(m_rootFolder);
   for (const fs::path& folder : AllowedFolders()) AddDeletableLocation(Folder1252(folder));
+  const fs::path actions = RealFolder(platform::PolkitActionsFolder());
+  if (!actions.empty()) AddDeletableLocation(Folder1252(actions));
   Log("Installationsverzeichnis: " + (m_rootFolder.empty() ? std::string("(keines)") : m_rootFolder));
   return !m_rootFolder.empty();
 }
 
 fs::path CUninstallFrame::ProgramPath(const std::string& text) { return ProgramFile(text); }
+
+std::string CUninstallFrame::RootOfRecordedOwnProgram() {
+  if (m_ownProgramFile.empty() || m_profile.m_ownProgram.empty()) return {};
+  std::error_code ec;
+  const fs::path self = fs::weakly_canonical(m_ownProgramFile, ec);
+  if (ec) return {};
+  // The own program's place below the install folder ("Server\Uninstall.exe"
+  // is Server/Uninstall): the install folder is as many folders up.
+  std::string relative = m_profile.m_ownProgram;
+  const std::size_t slash = relative.find_last_of("\\/");
+  relative = relative.substr(0, slash + 1) + platform::ProgramFileName(relative.substr(slash + 1));
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  fs::path root = self;
+  for (const fs::path& part : fs::path(relative)) {
+    if (!part.empty()) root = root.parent_path();
+  }
+  if (root.empty() || (root / relative).lexically_normal() != self) return {};
+  // Only a program the installation recorded as its own.
+  for (const auto& record : ReadRecords(kInstalledFiles)) {
+    const fs::path recorded = NormalAbsolute(record.second);
+    if (recorded.empty()) continue;
+    const fs::path real = fs::weakly_canonical(recorded, ec);
+    if (!ec && real == self) return Folder1252(root) + "/";
+  }
+  return {};
+}
 
 fs::path CUninstallFrame::OwnProgramPath() const {
   if (m_rootFolder.empty() || m_profile.m_ownProgram.empty()) return {};
@@ -263,6 +336,14 @@ bool CUninstallFrame::IsDeletableFile(const std::string& path, std::string& why)
     if (!IsBelow(real, folder)) continue;
     if (EndsWithDesktop(real)) return true;
     why = "keine Verkn\xFCpfung (*.desktop)";
+    return false;
+  }
+  // The polkit actions of the shortcuts that start a program as root: only
+  // the product's own.
+  if (real.parent_path() == RealFolder(platform::PolkitActionsFolder())) {
+    const std::string name = real.filename().string();
+    if (name.rfind(kPolkitActionPrefix, 0) == 0 && name.ends_with(".policy")) return true;
+    why = "keine Aktion des Programms (" + std::string(kPolkitActionPrefix) + "*.policy)";
     return false;
   }
   why = "au\xDF" "erhalb des Installationsverzeichnisses und der Verkn\xFCpfungsordner";
@@ -311,7 +392,7 @@ CUninstallFrame::Removal CUninstallFrame::RemoveRecordedFile(const std::string& 
   return Removal::Deleted;
 }
 
-std::vector<std::string> CUninstallFrame::ReadRecords(const std::string& recordKey) {
+std::vector<std::pair<std::string, std::string>> CUninstallFrame::ReadRecords(const std::string& recordKey) {
   const std::string key = m_profile.m_productKey + "\\" + recordKey;
   platform::RegistryKey records;
   std::vector<platform::RegValueData> values;
@@ -320,33 +401,62 @@ std::vector<std::string> CUninstallFrame::ReadRecords(const std::string& recordK
     Log("Keine Eintr\xE4ge unter HKLM\\" + key);
     return {};
   }
-  std::vector<std::string> paths;
+  std::vector<std::pair<std::string, std::string>> found;
   for (const platform::RegValueData& value : values) {
     std::string text = RegistryValueText(value);
-    if (!text.empty()) paths.push_back(std::move(text));
+    if (!text.empty()) found.emplace_back(value.name, std::move(text));
   }
-  return paths;
+  return found;
 }
 
 bool CUninstallFrame::DeleteRecords(const std::string& recordKey, int base, int span, bool skipOwnProgram) {
-  const std::vector<std::string> paths = ReadRecords(recordKey);
+  const std::vector<std::pair<std::string, std::string>> records = ReadRecords(recordKey);
   const fs::path own = OwnProgramPath();
   bool allGone = true;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    SetProgress(base + static_cast<int>(span * i / paths.size()));
-    const std::string& path = paths[i];
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    SetProgress(base + static_cast<int>(span * i / records.size()));
+    const auto& [name, path] = records[i];
     RememberFolder(path);
     if (skipOwnProgram && !own.empty() && NormalAbsolute(path) == own) {
       Log("Zuletzt: " + path);
+      m_ownRecord = KeptRecord{recordKey, name, path};
+      continue;
+    }
+    // While the uninstaller stays, so do the shortcuts that start it and
+    // the polkit action that lets them.
+    if (recordKey == kShortcuts && KeepsItself() &&
+        (StartsOwnProgram(WithRealFolders(NormalAbsolute(path))) ||
+         NormalAbsolute(path) == CInstallHelper::PolkitActionFile(OwnProgramPath()))) {
+      Log("Bleibt mit dem Deinstallationsprogramm: " + path);
+      m_kept.push_back({recordKey, name, path});
       continue;
     }
     const Removal removal = RemoveRecordedFile(path);
     if (removal == Removal::Refused || removal == Removal::Failed) {
       AddError(path + LoadText(IDS_NOT_DELETED));
+      m_kept.push_back({recordKey, name, path});
+      if (removal == Removal::Failed) m_removalFailed = true;
       allGone = false;
     }
   }
   return allGone;
+}
+
+bool CUninstallFrame::KeepsItself() const { return m_removalFailed && !OwnProgramPath().empty(); }
+
+bool CUninstallFrame::StartsOwnProgram(const fs::path& path) const {
+  const fs::path own = OwnProgramPath();
+  std::string text;
+  std::string exec;
+  std::vector<std::string> argv;
+  struct stat st {};
+  if (own.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !platform::ReadWholeFile(path, text) ||
+      !GetDesktopEntryValue(text, "Exec", exec) || !ParseExecLine(exec, argv)) {
+    return false;
+  }
+  return std::any_of(argv.begin(), argv.end(), [&](const std::string& arg) {
+    return fs::path(arg).is_absolute() && fs::path(arg).lexically_normal() == own;
+  });
 }
 
 bool CUninstallFrame::DeleteInstalledFiles() {
@@ -456,13 +566,87 @@ int CUninstallFrame::DeleteKeyTree(platform::RegRoot root, const std::string& ke
 
 bool CUninstallFrame::DeleteSettings() {
   SetStep(IDS_REMOVING_SETTINGS, 80);
+  if (KeepsItself() && m_ownRecord) m_kept.push_back(*m_ownRecord);
+  if (!m_kept.empty()) return PruneSettings();
   const int result = DeleteKeyTree(platform::HKEY_LOCAL_MACHINE, m_profile.m_productKey);
   Log("Schl\xFCssel HKLM\\" + m_profile.m_productKey + (result == 0 ? " gel\xF6scht" : " nicht gel\xF6scht (" +
                                                                                      std::to_string(result) + ")"));
   return result == 0;
 }
 
+bool CUninstallFrame::PruneSettings() {
+  // What could not be removed stays recorded, with the install folder, for
+  // whoever (or whatever run of the uninstaller) finishes the removal.
+  platform::RegistryKey product;
+  if (platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, m_profile.m_productKey, product) !=
+      platform::RegResult::Ok) {
+    Log("Schl\xFCssel HKLM\\" + m_profile.m_productKey + " nicht ge\xF6" "ffnet");
+    return false;
+  }
+  auto kept = [&](const std::string& key, const std::string& name) {
+    return std::any_of(m_kept.begin(), m_kept.end(),
+                       [&](const KeptRecord& record) { return record.key == key && record.name == name; });
+  };
+  bool ok = true;
+  std::vector<platform::RegValueData> values;
+  product.EnumValues(values);
+  for (const platform::RegValueData& value : values) {
+    if (value.name != "RootDir" && product.DeleteValue(value.name) != platform::RegResult::Ok) ok = false;
+  }
+  std::vector<std::string> keys;
+  product.EnumKeys(keys);
+  for (const std::string& key : keys) {
+    const bool holdsKept = std::any_of(m_kept.begin(), m_kept.end(), [&](const KeptRecord& r) { return r.key == key; });
+    if (!holdsKept) {
+      if (product.DeleteTree(key) != platform::RegResult::Ok) ok = false;
+      continue;
+    }
+    platform::RegistryKey records;
+    if (product.OpenSubKey(key, records) != platform::RegResult::Ok) continue;
+    std::vector<std::string> below;
+    records.EnumKeys(below);
+    for (const std::string& name : below) records.DeleteTree(name);
+    std::vector<platform::RegValueData> recorded;
+    records.EnumValues(recorded);
+    for (const platform::RegValueData& value : recorded) {
+      if (!kept(key, value.name) && records.DeleteValue(value.name) != platform::RegResult::Ok) ok = false;
+    }
+  }
+  Log("Schl\xFCssel HKLM\\" + m_profile.m_productKey + " bleibt mit " + std::to_string(m_kept.size()) +
+      " Eintr\xE4gen dessen, was nicht entfernt werden konnte");
+  return ok;
+}
+
+bool CUninstallFrame::UnregisterServers() {
+  bool ok = true;
+  for (const auto& [recordName, progId] : m_profile.m_registeredServers) {
+    const std::string recorded =
+        ReadRegistryText(platform::HKEY_LOCAL_MACHINE, m_profile.m_productKey + "\\" + kInstalledFiles, recordName)
+            .value_or(std::string());
+    const fs::path program = recorded.empty() ? fs::path() : NormalAbsolute(recorded);
+    // Only the registration of this installation's program: another
+    // installation may have registered the class since.
+    auto registeredHere = [&] {
+      std::string clsid;
+      std::string server;
+      return !program.empty() && platform::CLSIDFromProgID(progId, clsid) == platform::S_OK &&
+             platform::LocalServerPath(clsid, server) == platform::S_OK &&
+             NormalAbsolute(server) == program;
+    };
+    if (!registeredHere()) continue;
+    if (FileExists(recorded)) RunProgram(recorded, {"-UnregServer"}, m_settings.m_programSeconds);
+    if (registeredHere()) {
+      AddError("Die Registrierung von " + progId + " (" + recorded + ")" + LoadText(IDS_NOT_DELETED));
+      ok = false;
+    } else {
+      Log("Registrierung von " + progId + " entfernt");
+    }
+  }
+  return ok;
+}
+
 void CUninstallFrame::RemoveRecordedItems() {
+  UnregisterServers();
   DeleteInstalledFiles();
   DeleteHelpFiles();
   DeleteShortcuts();
@@ -477,6 +661,11 @@ bool CUninstallFrame::WriteSelfDelete() {
   const fs::path own = OwnProgramPath();
   if (own.empty()) return false;
   const std::string ownText = Folder1252(own);
+  if (KeepsItself()) {
+    Log("Das Deinstallationsprogramm bleibt, bis alles entfernt ist: " + ownText);
+    RemoveFolders(true);
+    return false;
+  }
   // A record of what happens, not a command: nothing runs it.
   platform::RegistryKey runOnce;
   if (platform::RegistryKey::Create(platform::HKEY_LOCAL_MACHINE, kRunOnceKey, runOnce) == platform::RegResult::Ok) {

@@ -11,12 +11,20 @@
 //   - its path is absolute and has no ".." part,
 //   - it lies below the install folder (RootDir) or below one of the
 //     shortcut and autostart folders (platform/fs/Locations.h; there only
-//     "*.desktop" files), with the links in its folders resolved (the
+//     "*.desktop" files), or is one of the product's polkit actions
+//     ("com.dravelmonsen.kelmorad*.policy" in the polkit actions folder),
+//     with the links in its folders resolved (the
 //     deletion guard, foundation/DeletionGuard.h), so a link planted in a
 //     recorded folder never leads the deletion out of it,
 //   - and a link is removed itself, never followed.
 // Everything else is refused: a log line and an error line each. A recorded
-// file that is gone already is not an error. A folder is removed only when
+// file that is gone already is not an error.
+//
+// What could not be removed (refused or failed) stays recorded: the
+// installation's key keeps RootDir and those records, and loses everything
+// else. When a file failed to go (not only a refusal), the uninstaller also
+// keeps its own program, its record and the shortcuts that start it, so that
+// it can be run again once the cause is gone. A folder is removed only when
 // it is empty (so a folder that still holds files nobody recorded stays,
 // with a log line), and only the install folder itself or a folder below it
 // or below the shortcut and autostart folders (never those folders
@@ -32,7 +40,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/LogFile.h"
@@ -58,6 +68,9 @@ inline constexpr std::uint32_t IDS_WINDOW_STATUS = 10121;
 // The window's buttons.
 inline constexpr std::uint32_t IDS_BUTTON_OK = 10122;
 inline constexpr std::uint32_t IDS_BUTTON_CANCEL = 10123;
+// The refusal at the start for a user who may not change the machine (%s:
+// the program's command line).
+inline constexpr std::uint32_t IDS_NEEDS_ADMINISTRATOR = 10124;
 
 // Adds the texts both uninstallers show alike to the program's string
 // table (each program adds its own after them).
@@ -79,6 +92,10 @@ struct CUninstallProfile {
   int m_filesStepPosition = 20;
   // After the help files: the help folder is remembered for removal.
   bool m_rememberHelpFolder = false;
+  // The automation servers the installation registered: the record (below
+  // InstalledFiles) of the program and its ProgID. Their registration goes
+  // before the files (UnregisterServers).
+  std::vector<std::pair<std::string, std::string>> m_registeredServers;
   // The version shown after the caption (" %d.%02d").
   int m_versionMajor = 0;
   int m_versionMinor = 0;
@@ -100,6 +117,7 @@ class CUninstallFrame {
   static constexpr int kExitSuccess = 0;   // everything recorded is gone
   static constexpr int kExitErrors = 1;    // finished with errors (see the log)
   static constexpr int kExitDeclined = 2;  // the user said No; nothing was done
+  static constexpr int kExitNotAdministrator = 3;  // the user may not change the machine; nothing was done
 
   static constexpr const char* kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
   // The record keys below the product key.
@@ -132,11 +150,22 @@ class CUninstallFrame {
   // Also writes the log lines to the file `path` (Windows-1252; empty: only
   // to standard error). Lines carry time stamps.
   void SetLogPath(const std::string& path);
+  // The running program's file (/proc/self/exe): when RootDir is missing and
+  // the installation recorded this very file as its uninstaller, the install
+  // folder is the one it lies in (an installation that ended early).
+  void SetOwnProgramFile(const std::filesystem::path& file) { m_ownProgramFile = file; }
   // Also writes every log line to standard error (the programs do).
   void SetEchoToStandardError(bool echo) { m_echo = echo; }
 
   // ------------------------------------------------------------ the run
 
+  // Whether this process may change what the installation consists of:
+  // write the machine's registry and the install folder (RootDir). A
+  // desktop user may not; then `why` names what refuses it.
+  virtual bool MayChangeTheMachine(std::string& why) const;
+  // The text that tells such a user how to run the uninstaller as root
+  // (through its menu entry, or sudo with `command`).
+  std::string NeedsAdministratorText(const std::string& command) const;
   // The question whether to remove everything (not asked when silent). True
   // to go on.
   virtual bool Confirm();
@@ -176,16 +205,30 @@ class CUninstallFrame {
   // itself when empty. With `report`, a folder that stays because it holds
   // something is a log line.
   virtual bool RemoveFolders(bool report = false);
-  // Deletes the product's key tree.
+  // Deletes the product's key tree; when records are kept (see the top),
+  // only what is not kept.
   virtual bool DeleteSettings();
-  // The steps both end with: DeleteInstalledFiles, DeleteHelpFiles,
+  // Removes the registration of each of the profile's automation servers
+  // whose class still names the recorded program, by running it with
+  // "-UnregServer"; a registration that stays is an error line.
+  virtual bool UnregisterServers();
+  // The steps both end with: UnregisterServers, DeleteInstalledFiles, DeleteHelpFiles,
   // DeleteShortcuts, RemoveFolders (10007, 70), DeleteSettings and
   // WriteSelfDelete, then the run's last log line.
   void RemoveRecordedItems();
   // Records the self-deletion in the RunOnce value (the program's path, a
   // record only: nothing runs it), deletes the uninstaller's own program
-  // and removes the folders it leaves empty.
+  // and removes the folders it leaves empty. Not when the uninstaller keeps
+  // itself (KeepsItself).
   virtual bool WriteSelfDelete();
+  // True when a recorded file failed to go: the uninstaller stays to be run
+  // again.
+  bool KeepsItself() const;
+  // The records that stay, as (record key, value name, path).
+  struct KeptRecord {
+    std::string key, name, path;
+  };
+  const std::vector<KeptRecord>& GetKeptRecords() const { return m_kept; }
 
   // Deletes root\key with everything below it: 0 on success, 1010 for an
   // empty key name, 2 when the key does not exist, 5 when the hive cannot
@@ -232,9 +275,9 @@ class CUninstallFrame {
   // The own program is skipped when `skipOwnProgram`; every other file that
   // is refused or cannot be deleted is an error line.
   bool DeleteRecords(const std::string& recordKey, int base, int span, bool skipOwnProgram);
-  // The paths recorded under `recordKey`, in record order; a missing key
-  // is a log line and nothing.
-  std::vector<std::string> ReadRecords(const std::string& recordKey);
+  // The records under `recordKey` as (value name, path), in record order;
+  // a missing key is a log line and nothing.
+  std::vector<std::pair<std::string, std::string>> ReadRecords(const std::string& recordKey);
   void Log(const std::string& line);
   // An error line (shown at the end, makes the exit code kExitErrors).
   void AddError(const std::string& line);
@@ -251,14 +294,27 @@ class CUninstallFrame {
   std::string m_rootFolder;   // ending with a separator; empty when unknown or refused
   std::vector<std::string> m_errors;
   std::vector<std::string> m_folders;
+  std::vector<KeptRecord> m_kept;  // refused or failed, and the own program's when it stays
 
  private:
   std::vector<std::filesystem::path> AllowedFolders() const;
   void RemoveEmptyFoldersBelow(const std::filesystem::path& folder);
 
+  // The install folder of the own program when the installation recorded it
+  // (see SetOwnProgramFile); "" otherwise.
+  std::string RootOfRecordedOwnProgram();
+  // DeleteSettings when records are kept: the key loses every value but
+  // RootDir and every record key but the kept records.
+  bool PruneSettings();
+  // Whether the shortcut file `path` starts the uninstaller's own program.
+  bool StartsOwnProgram(const std::filesystem::path& path) const;
+
   IUninstallUi* m_ui = nullptr;
   IProgramControl* m_programControl = nullptr;
   bool m_failed = false;
+  bool m_removalFailed = false;  // a recorded file could not be deleted
+  std::optional<KeptRecord> m_ownRecord;
+  std::filesystem::path m_ownProgramFile;
   bool m_echo = false;
   CLogFile m_log;
   std::vector<std::string> m_logLines;

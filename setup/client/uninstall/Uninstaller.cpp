@@ -25,6 +25,7 @@ CUninstallProfile ServerProfile() {
   profile.m_runOnceName = "KelmoradUninstall";
   profile.m_filesStepPosition = 25;
   profile.m_rememberHelpFolder = true;
+  profile.m_registeredServers = {{"INTRANETCOM", "KelmoradASP2008Data.DataHolder"}};
   profile.m_versionMajor = 5;
   profile.m_versionMinor = 2;
   return profile;
@@ -87,6 +88,12 @@ bool CUninstaller::DeleteVirtualDirectory() {
   }
   // The directory is gone: so is its record.
   DeleteKeyTree(platform::HKEY_LOCAL_MACHINE, kVirtualDirectoryKey);
+  // And the pool the setup made for it, unless another directory runs in it.
+  if (m_metabase.AppPoolInUse(kAppPoolName)) {
+    Log(std::string("Anwendungspool ") + kAppPoolName + " bleibt: ein anderes Verzeichnis l\xE4uft darin");
+  } else if (m_metabase.DeleteAppPool(kAppPoolName)) {
+    Log(std::string("Anwendungspool ") + kAppPoolName + " entfernt");
+  }
   return true;
 }
 

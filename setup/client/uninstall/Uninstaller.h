@@ -41,6 +41,8 @@ class CUninstaller : public CUninstallFrame {
   static constexpr const char* kServerInstanceName = "KelmoradNWEPServer2012";
   static constexpr const char* kWindowTitle = "Kelmorad 2012";
   static constexpr std::uint16_t kAccessFlags = 513;
+  // The application pool the setup makes for the virtual directory.
+  static constexpr const char* kAppPoolName = "KelmoradIntranet2012";
 
   CUninstaller();
 
@@ -58,7 +60,9 @@ class CUninstaller : public CUninstallFrame {
   // deletes the directory and the web files, starts the web service again.
   virtual bool RemoveWebDirectory();
   // Deletes the recorded virtual directory from the recorded site (0 is
-  // site 1); a failure is an error line. The record goes with the directory.
+  // site 1), then the setup's application pool unless another directory
+  // runs in it; a directory that cannot be deleted is an error line. The
+  // record goes with the directory.
   virtual bool DeleteVirtualDirectory();
   virtual bool StopWebService();
   virtual bool StartWebService();

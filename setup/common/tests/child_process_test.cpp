@@ -46,4 +46,15 @@ TEST(StartDaemonTest, TheDaemonIsNoChildAndRunsInItsFolder) {
   EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
 
+TEST(ShellWordTest, QuotesOnlyWhatAShellWouldSplitOrExpand) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/opt/Kelmorad2012/Server/Uninstall", "/opt/Kelmorad2012/Server/Uninstall"},
+      {"/media/Setup CD/KelmoradNWEPSetup", "'/media/Setup CD/KelmoradNWEPSetup'"},
+      {"/tmp/it's", "'/tmp/it'\\''s'"},
+      {"/tmp/$HOME", "'/tmp/$HOME'"},
+      {"", "''"},
+  };
+  for (const auto& [text, word] : cases) EXPECT_EQ(setup::ShellWord(text), word) << text;
+}
+
 }  // namespace

@@ -35,22 +35,48 @@ class FailureTest : public InstallerFixture {
 };
 
 TEST_F(FailureTest, AMissingDictionaryFileEndsTheNetworkInstallationAfterTheFilesBeforeIt) {
-  const fs::path medium = CopyTestMedium(m_temp->Path() / "medium");
-  fs::remove(medium / "dict/Kelmorad2012EN.TRN");
-  Prepare(CServerInstaller::kNetwork, medium);
+  // The message names the file, in the user's language.
+  for (const std::string language : {"DE", "EN"}) {
+    SCOPED_TRACE(language);
+    TearDown();
+    SetUp();
+    const fs::path medium = CopyTestMedium(m_temp->Path() / "medium");
+    fs::remove(medium / "dict/Kelmorad2012EN.TRN");
+    CRecordingInstallerUi ui;
+    m_installer->SetUserInterface(&ui);
+    Prepare(CServerInstaller::kNetwork, medium);
+    m_installer->SetLanguage(language);
+    EXPECT_EQ(RunToEnd(), 0);
+    m_installer->SetUserInterface(nullptr);
+    EXPECT_EQ(m_receiver.m_lParam, 0);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    const std::string file = (medium / "dict/Kelmorad2012EN.TRN").string();
+    EXPECT_EQ(ui.Messages()[0].caption, language == "DE" ? "Fehler beim Kopieren!" : "Error while copying!");
+    EXPECT_EQ(ui.Messages()[0].text,
+              language == "DE"
+                  ? "Die Datei " + file + " fehlt auf dem Installationsmedium. Bitte wenden Sie sich an die Firma Kelmorad."
+                  : "The file " + file + " is missing from the setup medium. Please contact Firma Kelmorad.");
+    EXPECT_EQ(ui.Messages()[0].type, IInstallerUi::kIconError);
+    EXPECT_TRUE(Logged("Fehler: " + ui.Messages()[0].text));
+    EXPECT_EQ(m_installer->GetStartTarget(), "");
+    EXPECT_TRUE(Recorded("EN.KAT"));
+    EXPECT_FALSE(Recorded("EN.TRN"));
+    EXPECT_FALSE(Recorded("EN.BSF"));
+    EXPECT_FALSE(Recorded("ServerXML"));  // no later step ran
+    EXPECT_FALSE(CStandInServiceManager().IsInstalled("KelmoradService2012"));
+    ExpectRecordsMatchTheDisk();
+  }
+}
+
+TEST_F(FailureTest, ACopyThatFailsNamesTheFileTheTargetAndTheReason) {
+  // A folder where the file is to go.
+  fs::create_directories(Install() / "Server/Kelmorad2012DE.KAT/inside");
+  Prepare(CServerInstaller::kWorkstation);
   EXPECT_EQ(RunToEnd(), 0);
-  EXPECT_EQ(m_receiver.m_lParam, 0);
   ASSERT_EQ(m_ui.Messages().size(), 1u);
-  EXPECT_EQ(m_ui.Messages()[0].caption, "Fehler beim Kopieren!");
-  EXPECT_EQ(m_ui.Messages()[0].text, "No such file or directory (0x2)");
-  EXPECT_EQ(m_ui.Messages()[0].type, IInstallerUi::kIconError);
-  EXPECT_EQ(m_installer->GetStartTarget(), "");
-  EXPECT_TRUE(Recorded("EN.KAT"));
-  EXPECT_FALSE(Recorded("EN.TRN"));
-  EXPECT_FALSE(Recorded("EN.BSF"));
-  EXPECT_FALSE(Recorded("ServerXML"));  // no later step ran
-  EXPECT_FALSE(CStandInServiceManager().IsInstalled("KelmoradService2012"));
-  ExpectRecordsMatchTheDisk();
+  EXPECT_THAT(m_ui.Messages()[0].text,
+              HasSubstr("Die Datei " + (TestMedium() / "dict/Kelmorad2012DE.KAT").string() + " konnte nicht nach " +
+                        (Install() / "Server").string() + " kopiert werden: Ist ein Verzeichnis (0x15)"));
 }
 
 TEST_F(FailureTest, AMissingSelectionBlockEndsTheInstallationAfterTheFilesBeforeIt) {
@@ -111,18 +137,6 @@ TEST_F(FailureTest, AFailingServiceStartEndsTheRunBeforeTheConsoleStarts) {
   ExpectRecordsMatchTheDisk();
 }
 
-// Cancels the run when a given status text is shown, as a user pressing
-// Cancel while that step works.
-class CancellingUi : public CRecordingInstallerUi {
- public:
-  void SetStatusText(const std::string& text) override {
-    CRecordingInstallerUi::SetStatusText(text);
-    if (m_installer != nullptr && text == m_cancelAt) m_installer->Cancel();
-  }
-  CServerInstaller* m_installer = nullptr;
-  std::string m_cancelAt;
-};
-
 TEST_F(FailureTest, ACancelFailsTheStepAtItsNextCheckPoint) {
   struct Case {
     std::uint16_t edition;
@@ -142,7 +156,7 @@ TEST_F(FailureTest, ACancelFailsTheStepAtItsNextCheckPoint) {
       {CServerInstaller::kIntranet,
        "Kopiere die Datei globals.xml",
        {"globals_xml", "QuickSearchSetup", "INTRANETCOM", "SORTWORDINI"},
-       {"Uninstall"}},
+       {"Update"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cancelAt);

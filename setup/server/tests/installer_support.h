@@ -39,6 +39,18 @@ class EndMessageReceiver : public QObject {
   std::intptr_t m_lParam = 99;
 };
 
+// Cancels the run when a given status text is shown, as a user pressing
+// Cancel while that step works.
+class CancellingUi : public CRecordingInstallerUi {
+ public:
+  void SetStatusText(const std::string& text) override {
+    CRecordingInstallerUi::SetStatusText(text);
+    if (m_installer != nullptr && text == m_cancelAt) m_installer->Cancel();
+  }
+  CServerInstaller* m_installer = nullptr;
+  std::string m_cancelAt;
+};
+
 // Ends nothing; records what it was asked to end.
 class RecordingProgramControl : public IProgramControl {
  public:

@@ -4,12 +4,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/fs/Locations.h"
 #include "platform/registry/Registry.h"
 #include "setup/server/InstallationData.h"
+#include "setup/server/InstallerPaths.h"
 #include "setup/server/tests/installer_support.h"
 
 using ::testing::ElementsAreArray;
@@ -185,21 +192,100 @@ TEST_F(SequenceTest, AnEmptyInstallFolderFailsAtOnceWithOnlyALogLine) {
   EXPECT_EQ(installer.GetStartTarget(), "");
 }
 
-TEST_F(SequenceTest, AFolderOthersMayWriteIsRefused) {
-  const std::filesystem::path shared = m_temp.Path() / "shared";
-  std::filesystem::create_directories(shared / "Kelmorad2012");
-  std::filesystem::permissions(shared, std::filesystem::perms::all);  // 0777, no sticky bit
+TEST_F(SequenceTest, AFolderTheInstallationCannotUseIsRefusedBeforeAnythingIsWrittenThere) {
+  const std::filesystem::path base = m_temp.Path() / "targets";
+  struct Case {
+    const char* name;
+    std::function<std::filesystem::path()> prepare;  // the install folder
+    std::string message;
+  };
+  const Case cases[] = {
+      {"others may write it",
+       [&] {
+         std::filesystem::create_directories(base / "shared/Kelmorad2012");
+         std::filesystem::permissions(base / "shared", std::filesystem::perms::all);  // 0777, no sticky bit
+         return base / "shared/Kelmorad2012";
+       },
+       "Das Installationsverzeichnis " + (base / "shared").string() +
+           " kann von anderen Benutzern ver\xE4ndert werden. Bitte w\xE4hlen Sie ein Verzeichnis, in das nur "
+           "Administratoren schreiben d\xFCrfen."},
+      {"it lies below a file",
+       [&] {
+         WriteFile(base / "file", "x");
+         return base / "file/Kelmorad2012";
+       },
+       "Das Installationsverzeichnis kann nicht angelegt werden: " + (base / "file").string() +
+           " ist eine Datei. Bitte w\xE4hlen Sie ein anderes Verzeichnis."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path folder = c.prepare();
+    CServerInstaller installer;
+    CRecordingInstallerUi ui;
+    installer.SetUserInterface(&ui);
+    installer.SetInstallFolder(folder.string());
+    EXPECT_EQ(installer.InstallFolderProblemText(folder.string()), c.message);
+    EXPECT_EQ(installer.CheckSettings(), 0);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, c.message);
+    // Not even the log went there.
+    EXPECT_EQ(installer.GetPath(), "");
+    std::error_code ec;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder / "install.log", ec)));
+  }
+  // Once the folder is fit, the check passes and the log starts there.
+  std::filesystem::permissions(base / "shared", std::filesystem::perms::owner_all);
   CServerInstaller installer;
-  CRecordingInstallerUi ui;
-  installer.SetUserInterface(&ui);
-  installer.SetInstallFolder((shared / "Kelmorad2012").string());
-  EXPECT_EQ(installer.CheckSettings(), 0);
-  ASSERT_EQ(ui.Messages().size(), 1u);
-  EXPECT_EQ(ui.Messages()[0].text, "Das Installationsverzeichnis " + shared.string() +
-                                       " kann von anderen Benutzern ver\xE4ndert werden. Bitte w\xE4hlen Sie ein "
-                                       "Verzeichnis, in das nur Administratoren schreiben d\xFCrfen.");
-  std::filesystem::permissions(shared, std::filesystem::perms::owner_all);
+  installer.SetInstallFolder((base / "shared/Kelmorad2012").string());
   EXPECT_EQ(installer.CheckSettings(), 1);
+  EXPECT_EQ(ReadFile(base / "shared/Kelmorad2012/install.log"), "Variablen richtig bef\xFCllt...\r\n");
+}
+
+TEST_F(SequenceTest, AFolderThisProcessCannotWriteIsRefused) {
+  // As an ordinary user, below a folder of root's: the check runs in a child
+  // process that has given up root.
+  const std::filesystem::path target = m_temp.Path() / "roots/Kelmorad2012";
+  std::filesystem::create_directories(target.parent_path());
+  std::filesystem::permissions(target.parent_path(), std::filesystem::perms::owner_all |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::group_exec |
+                                                         std::filesystem::perms::others_read |
+                                                         std::filesystem::perms::others_exec);
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give it up";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+    std::string offending;
+    int error = 0;
+    const installer_paths::FolderProblem problem =
+        installer_paths::InstallFolderProblem(target.string(), offending, error);
+    ::_exit(problem == installer_paths::FolderProblem::kNotWritable && offending == target.parent_path().string() &&
+                    error == EACCES
+                ? 0
+                : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Root may write there.
+  std::string offending;
+  int error = 0;
+  EXPECT_EQ(installer_paths::InstallFolderProblem(target.string(), offending, error),
+            installer_paths::FolderProblem::kNone);
+}
+
+TEST_F(SequenceTest, ALinkInTheLogsPlaceIsNotFollowed) {
+  const std::filesystem::path folder = m_temp.Path() / "Kelmorad2012";
+  const std::filesystem::path victim = m_temp.Path() / "victim.txt";
+  WriteFile(victim, "precious");
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_symlink(victim, folder / "install.log");
+  CServerInstaller installer;
+  installer.SetInstallFolder(folder.string());
+  EXPECT_EQ(installer.CheckSettings(), 1);
+  EXPECT_EQ(ReadFile(victim), "precious");
 }
 
 // The progress of a whole workstation run: +20 for the client setup, +4 for
@@ -227,7 +313,53 @@ TEST(ProgressTest, AWorkstationRunEndsAt84) {
   EXPECT_EQ(installer.GetProgress(), 84);
   ASSERT_FALSE(ui.Positions().empty());
   EXPECT_EQ(ui.Positions().back(), 84);
-  EXPECT_EQ(ui.Positions().front(), 21);
+  // The bar moves as soon as the client setup starts, and only forward.
+  const std::vector<int> positions = ui.Positions();
+  EXPECT_EQ(positions.front(), 3);
+  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << ::testing::PrintToString(positions);
+  EXPECT_THAT(positions, ::testing::Contains(21));
+}
+
+// A client setup that takes its time: the bar moves at once and with every
+// wait cycle while it runs, stays short of the step's end, and ends the step
+// at +20.
+class SlowClientSetup : public CServerInstaller {
+ public:
+  int RunAndWait(const std::string&, const std::vector<std::string>&, int,
+                 const std::function<void()>& onCycle) override {
+    for (int cycle = 0; cycle < m_cycles; ++cycle) onCycle();
+    return 0;
+  }
+  int m_cycles = 0;
+};
+
+TEST(ProgressTest, TheBarMovesWhileTheClientSetupRuns) {
+  EnsureApp();
+  TempFolder temp("progress-client");
+  IsolatedMachine machine(temp.Path());
+  struct Case {
+    int cycles;  // of 500 ms
+    std::vector<int> positions;
+  };
+  const Case cases[] = {
+      {0, {3, 21}},
+      {5, {3, 4, 5, 6, 7, 8, 21}},
+      {120, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cycles);
+    SlowClientSetup installer;
+    CRecordingInstallerUi ui;
+    installer.SetUserInterface(&ui);
+    installer.SetInstallFolder(platform::InstallFolder().string());
+    WriteFile(platform::InstallFolder() / "Server/ClientDeploy", "#!/bin/sh\n", 0755);
+    installer.m_cycles = c.cycles;
+    installer.SetProgress(1, 0);
+    EXPECT_EQ(installer.RunClientDeploy(), 1);
+    std::vector<int> positions = ui.Positions();
+    positions.erase(positions.begin());  // the start
+    EXPECT_EQ(positions, c.positions);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // install.log.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -94,6 +95,7 @@ class SetupProgram : public ::testing::Test {
 };
 
 TEST_F(SetupProgram, NetworkEditionThroughAllPages) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the setup runs only as root";
   const int port = server_test::FreePort();
   m_setup =
       std::make_unique<ChildProcess>((m_medium / "KelmoradNWEPSetup").string(), std::vector<std::string>{}, m_env);

@@ -7,9 +7,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
+#include <sstream>
 
+#include "console/tests/program_support.h"
+#include "platform/automation/Activation.h"
 #include "platform/fs/Locations.h"
 #include "server/tests/server_support.h"
 #include "setup/common/ChildProcess.h"
@@ -46,15 +51,32 @@ class UninstallAfterInstallTest : public InstallerFixture {
     }
     return left;
   }
+  // The automation classes' registrations (HKCR) that name a program of the
+  // installation, one line each.
+  std::vector<std::string> RegistrationsNamingTheInstallation() const {
+    std::vector<std::string> lines;
+    std::istringstream dump(DumpRegistry(m_machine->Root()));
+    for (std::string line; std::getline(dump, line);) {
+      if (line.rfind("HKLM\\Software\\Classes", 0) == 0 && line.find("<R>/opt/Kelmorad2012") != std::string::npos) {
+        lines.push_back(line);
+      }
+    }
+    return lines;
+  }
   void ExpectNothingRecordedRemains(const std::vector<Record>& records, const std::set<std::string>& except) {
     for (const Record& record : records) {
       if (except.count(record.path) != 0) continue;
       std::error_code ec;
       EXPECT_FALSE(fs::exists(fs::symlink_status(record.path, ec))) << record.key << " " << record.name;
     }
+    // The installations' keys are gone, but for the records of what stays.
     for (const char* key : {"Software\\Dravelmonsen\\Kelmorad\\2012\\Server", "Software\\Dravelmonsen\\Kelmorad\\2012\\Client"}) {
       platform::RegistryKey open;
-      EXPECT_NE(platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, key, open), platform::RegResult::Ok) << key;
+      if (platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, key, open) != platform::RegResult::Ok) continue;
+      EXPECT_FALSE(except.empty()) << key;
+      std::vector<std::string> left;
+      for (const Record& record : Records()) left.push_back(record.path);
+      EXPECT_THAT(left, UnorderedElementsAreArray(std::vector<std::string>(except.begin(), except.end()))) << key;
     }
   }
 };
@@ -85,6 +107,9 @@ TEST_F(UninstallAfterInstallTest, NetworkEdition) {
             platform::RegResult::Ok);
   files.SetString("Planted", planted);
   const std::vector<Record> records = Records();
+  ASSERT_FALSE(RegistrationsNamingTheInstallation().empty());  // the accessor's
+  const fs::path serviceLog = m_machine->Root() / "run/kelmorad/services/KelmoradService2012.log";
+  ASSERT_TRUE(fs::exists(serviceLog));
 
   // The refused record makes it an uninstall with errors.
   EXPECT_EQ(RunUninstall(), 1) << UninstallLog();
@@ -94,6 +119,10 @@ TEST_F(UninstallAfterInstallTest, NetworkEdition) {
   EXPECT_THAT(UninstallLog(), HasSubstr("Abgelehnt: " + planted));
   EXPECT_FALSE(services.IsInstalled("KelmoradService2012"));
   EXPECT_FALSE(services.RunningPid("KelmoradService2012").has_value());
+  EXPECT_FALSE(fs::exists(serviceLog));
+  EXPECT_THAT(RegistrationsNamingTheInstallation(), ::testing::IsEmpty());
+  std::string clsid;
+  EXPECT_NE(platform::CLSIDFromProgID("KelmoradAccessor2012.COMConnection2012", clsid), platform::S_OK);
   EXPECT_FALSE(fs::exists(reservation));
   EXPECT_FALSE(fs::exists(Install() / "Server/Uninstall"));
   EXPECT_FALSE(fs::exists(m_machine->Root() / "usr/local/share/applications/KELMORAD 2012 Netzwerk"));
@@ -118,12 +147,18 @@ TEST_F(UninstallAfterInstallTest, IntranetEdition) {
   ASSERT_EQ(m_installer->CreateVirtualDirectory(sites[0], "Kelmorad2012"), 1);
   ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
   ASSERT_TRUE(CWebServerStandIn().GetVirtualDirectory(1, "Kelmorad2012").has_value());
+  ASSERT_TRUE(CWebServerStandIn().AppPoolExists("KelmoradIntranet2012"));
+  ASSERT_FALSE(RegistrationsNamingTheInstallation().empty());  // the data holder's
   const std::vector<Record> records = Records();
 
   EXPECT_EQ(RunUninstall(), 0) << UninstallLog();
 
   ExpectNothingRecordedRemains(records, {});
   EXPECT_FALSE(CWebServerStandIn().GetVirtualDirectory(1, "Kelmorad2012").has_value());
+  EXPECT_FALSE(CWebServerStandIn().AppPoolExists("KelmoradIntranet2012"));
+  EXPECT_THAT(RegistrationsNamingTheInstallation(), ::testing::IsEmpty());
+  std::string clsid;
+  EXPECT_NE(platform::CLSIDFromProgID("KelmoradASP2008Data.DataHolder", clsid), platform::S_OK);
   platform::RegistryKey vdir;
   EXPECT_NE(platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, "Software\\ZQV\\Server\\VDir", vdir),
             platform::RegResult::Ok);
@@ -135,6 +170,82 @@ TEST_F(UninstallAfterInstallTest, IntranetEdition) {
   // Nothing else was there: the install folder went with its last file.
   EXPECT_FALSE(fs::exists(Install()));
   EXPECT_THAT(UninstallLog(), ::testing::Not(HasSubstr("Fehler:")));
+}
+
+TEST_F(UninstallAfterInstallTest, AUserWhoMayNotChangeTheMachineIsToldHowAndNothingGoes) {
+  Prepare(CServerInstaller::kWorkstation);
+  ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
+  const std::vector<Record> records = Records();
+  if (::geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv";
+  // The desktop user (here: nobody) who starts the uninstaller without root.
+  const console_test::RunResult run = console_test::RunAndCapture(
+      "/bin/sh",
+      {"-c", "exec \"$0\" \"$@\" 2>&1", "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+       (Install() / "Server/Uninstall").string(), "-SILENT", "1"},
+      {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, std::chrono::milliseconds(60000));
+  EXPECT_EQ(run.exitCode, 3) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("Zum Entfernen werden Administratorrechte (root) ben\xC3\xB6tigt."));
+  EXPECT_THAT(run.output, HasSubstr("sudo " + (Install() / "Server/Uninstall").string()));
+  for (const Record& record : records) EXPECT_TRUE(fs::exists(record.path)) << record.name;
+  EXPECT_EQ(Records().size(), records.size());
+  // Root removes it.
+  EXPECT_EQ(RunUninstall(), 0) << UninstallLog();
+  ExpectNothingRecordedRemains(records, {});
+}
+
+TEST_F(UninstallAfterInstallTest, AFailedOrCancelledInstallationLeavesTheUninstallerThatRemovesIt) {
+  struct Case {
+    const char* name;
+    std::uint16_t edition;
+    const char* cancelAt;     // the status text at which the user cancels; null: none
+    const char* missingFile;  // a file taken from the medium; null: none
+  };
+  const Case cases[] = {
+      {"network, cancelled before any program was written", CServerInstaller::kNetwork,
+       "Erzeuge die Client-Unterst\xFCtzung...", nullptr},
+      {"network, failed for a file missing from the medium", CServerInstaller::kNetwork, nullptr,
+       "dict/Kelmorad2012EN.TRN"},
+      {"workstation, cancelled while copying the help", CServerInstaller::kWorkstation, "Kopiere die Hilfe...",
+       nullptr},
+      {"intranet, cancelled while copying its data", CServerInstaller::kIntranet, "Kopiere die Datei globals.xml",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    CancellingUi ui;
+    ui.m_installer = m_installer.get();
+    ui.m_cancelAt = c.cancelAt != nullptr ? c.cancelAt : "";
+    m_installer->SetUserInterface(&ui);
+    if (c.edition == CServerInstaller::kIntranet) InstallWebServiceStandIn();
+    fs::path medium = TestMedium();
+    if (c.missingFile != nullptr) {
+      medium = CopyTestMedium(m_temp->Path() / "medium");
+      fs::remove(medium / c.missingFile);
+    }
+    Prepare(c.edition, medium);
+    ASSERT_EQ(RunToEnd(), 0);
+    EXPECT_EQ(m_receiver.m_lParam, c.cancelAt != nullptr ? 1 : 0);
+    m_installer->SetUserInterface(nullptr);
+
+    // The run left its folder, the uninstaller and the uninstaller's menu entry.
+    EXPECT_EQ(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, "Software\\Dravelmonsen\\Kelmorad\\2012\\Server",
+                               "RootDir"),
+              Install().string());
+    ASSERT_TRUE(fs::is_regular_file(Install() / "Server/Uninstall"));
+    const std::string group = c.edition == CServerInstaller::kNetwork       ? "KELMORAD 2012 Netzwerk"
+                              : c.edition == CServerInstaller::kWorkstation ? "KELMORAD 2012 Einzelplatz"
+                                                                            : "KELMORAD 2012 Intranet";
+    EXPECT_TRUE(fs::exists(m_machine->Root() / "usr/local/share/applications" / group / "Deinstallieren.desktop"));
+    ExpectRecordsMatchTheDisk();
+    const std::vector<Record> records = Records();
+
+    EXPECT_EQ(RunUninstall(), 0) << UninstallLog();
+    ExpectNothingRecordedRemains(records, {});
+    EXPECT_FALSE(fs::exists(Install())) << ::testing::PrintToString(LeftInInstallFolder());
+    EXPECT_FALSE(fs::exists(m_machine->Root() / "usr/local/share/applications" / group));
+  }
 }
 
 }  // namespace

@@ -20,10 +20,12 @@ namespace {
 class UpdateTest : public InstallerFixture {
  protected:
   // A 2009 network installation: its folder with a server user dictionary,
-  // its registry keys.
+  // its registry keys, and its client as the 2009 client setup installed
+  // it (program, uninstaller, help, menu entry, the user's quick-search
+  // tool with its autostart entry), each recorded.
   void OldInstallation(bool withUserDictionary = true) {
     m_old = m_machine->Root() / "opt/Kelmorad2009";
-    fs::create_directories(m_old / "Server");
+    WriteFile(m_old / "Server/DictHost", "2009");
     if (withUserDictionary) WriteFile(m_old / "Server/userdeen.txt", "old user words\r\n");
     platform::RegistryKey server;
     ASSERT_EQ(platform::RegistryKey::Create(platform::HKEY_LOCAL_MACHINE, kOldKey + std::string("\\Server"), server),
@@ -33,6 +35,27 @@ class UpdateTest : public InstallerFixture {
     ASSERT_EQ(platform::RegistryKey::Create(platform::HKEY_LOCAL_MACHINE, kOldKey + std::string("\\Client"), client),
               platform::RegResult::Ok);
     client.SetValue("AppVersion", platform::REG_BINARY, std::string("\x02\x00\x00\x00", 4));
+    client.SetString("RootDir", m_old.string() + "/");
+    const fs::path menu = platform::AllUsersApplicationsFolder() / "KELMORAD 2009 Netzwerk";
+    const fs::path autostart = platform::UserAutostartFolder() / "KELMORAD Schnellsuche.desktop";
+    m_oldClientFiles = {m_old / "Client/Kelmorad", m_old / "Client/ClientRemoval", m_old / "Client/Kelmorad.xml",
+                        m_old / "Help/Client/index.htm", menu / "KELMORAD 2009.desktop",
+                        m_old / "Client/KelmoradQuickSearch", autostart};
+    const char* const records[][2] = {{"InstalledFiles", "Client"},     {"InstalledFiles", "ClientRemoval"},
+                                      {"InstalledFiles", "ClientXML"},  {"HelpInstalledFiles", "Zip0"},
+                                      {"Shortcuts", "Client"}};
+    for (std::size_t i = 0; i < std::size(records); ++i) {
+      WriteFile(m_oldClientFiles[i], "2009");
+      platform::RegistryKey key;
+      ASSERT_EQ(client.CreateSubKey(records[i][0], key), platform::RegResult::Ok);
+      key.SetString(records[i][1], m_oldClientFiles[i].string());
+    }
+    WriteFile(m_oldClientFiles[5], "2009");
+    WriteFile(autostart, "[Desktop Entry]\n");
+    platform::RegistryKey user;
+    ASSERT_EQ(platform::RegistryKey::Create(platform::HKEY_CURRENT_USER, kOldKey + std::string("\\Client"), user),
+              platform::RegResult::Ok);
+    user.SetString("QuickSearch", autostart.string());
   }
   bool OldKeyExists(const char* part) const {
     platform::RegistryKey key;
@@ -42,6 +65,7 @@ class UpdateTest : public InstallerFixture {
 
   static constexpr const char* kOldKey = "Software\\Dravelmonsen\\Kelmorad\\2009";
   fs::path m_old;
+  std::vector<fs::path> m_oldClientFiles;
 };
 
 TEST_F(UpdateTest, TheUserDictionaryIsCarriedOverAndTheOldVersionRemoved) {
@@ -60,9 +84,15 @@ TEST_F(UpdateTest, TheUserDictionaryIsCarriedOverAndTheOldVersionRemoved) {
   // On a workstation every local user may read (and import) the old words.
   EXPECT_EQ(fs::status(Install() / "Server/userdeen.txt").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-  // Both old uninstallers ran unattended, each once, and are gone again.
-  EXPECT_EQ(ReadFile(m_old / "Client-removal.log"), "ClientRemoval2009 -SILENT 1\n");
+  // Both old uninstallers ran unattended, each once, and are gone again:
+  // the old client went whole (files, help, menu entry, the user's
+  // quick-search tool and its autostart entry), with its folders.
   EXPECT_EQ(ReadFile(m_old / "Server-removal.log"), "Uninstall2009 -SILENT 1\n");
+  for (const fs::path& file : m_oldClientFiles) EXPECT_FALSE(fs::exists(file)) << file;
+  EXPECT_FALSE(fs::exists(m_old / "Client"));
+  EXPECT_FALSE(fs::exists(m_old / "Help"));
+  EXPECT_FALSE(fs::exists(platform::AllUsersApplicationsFolder() / "KELMORAD 2009 Netzwerk"));
+  EXPECT_EQ(ReadFile(m_old / "Server/userdeen.txt"), "old user words\r\n");
   EXPECT_FALSE(OldKeyExists("Server"));
   EXPECT_FALSE(OldKeyExists("Client"));
   EXPECT_FALSE(fs::exists(Install() / "ClientRemoval2009"));

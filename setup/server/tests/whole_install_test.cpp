@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "engine/SortKeyBuilder.h"
 #include "platform/automation/OleDispatchDriver.h"
@@ -212,6 +213,34 @@ TEST_F(WholeInstallTest, NetworkServiceAnswersALookup) {
   // no record names them.
   fs::remove(userWords);
   fs::remove(userWords.string() + ".lock");
+
+  // The menu entries: in the menu's categories; the help's tool tip is its
+  // text; the uninstallers start as root through pkexec, whose actions allow
+  // exactly them, with the user's display.
+  const fs::path menu = m_machine->Root() / "usr/local/share/applications/KELMORAD 2012 Netzwerk";
+  const std::string help = ReadFile(menu / "Server/Hilfe zur Serverapplikation.desktop");
+  EXPECT_THAT(help, HasSubstr("\nName=Hilfe zur Serverapplikation\nComment=Hilfe zur Serverapplikation\n"));
+  EXPECT_THAT(help, HasSubstr("\nCategories=Office;Dictionary;\n"));
+  for (const auto& [entry, program, action] :
+       {std::tuple{menu / "Deinstallieren.desktop", Install() / "Server/Uninstall", "uninstall"},
+        std::tuple{menu / "Client/Deinstallieren.desktop", Install() / "Client/ClientRemoval", "clientremoval"}}) {
+    SCOPED_TRACE(entry.string());
+    const std::string text = ReadFile(entry);
+    EXPECT_THAT(text, HasSubstr("\nTryExec=pkexec\nExec=pkexec " + program.string() + "\n"));
+    EXPECT_THAT(text, HasSubstr("\nCategories=Office;Dictionary;\n"));
+    const std::string policy =
+        ReadFile(m_machine->Root() / "usr/share/polkit-1/actions" /
+                 (std::string("com.dravelmonsen.kelmorad2012.") + action + ".policy"));
+    EXPECT_THAT(policy, HasSubstr("<action id=\"com.dravelmonsen.kelmorad2012." + std::string(action) + "\">"));
+    EXPECT_THAT(policy, HasSubstr("<allow_active>auth_admin</allow_active>"));
+    EXPECT_THAT(policy, HasSubstr("<annotate key=\"org.freedesktop.policykit.exec.path\">" + program.string() +
+                                  "</annotate>"));
+    EXPECT_THAT(policy, HasSubstr("<annotate key=\"org.freedesktop.policykit.exec.allow_gui\">true</annotate>"));
+  }
+  for (const char* name : {"KELMORAD 2012 Netzwerk.desktop", "KELMORAD 2012 Netzwerk Server Administration.desktop",
+                           "Online Update.desktop", "Client/Hilfe.desktop"}) {
+    EXPECT_THAT(ReadFile(menu / name), HasSubstr("\nCategories=Office;Dictionary;\n")) << name;
+  }
 
   ExpectRecordsMatchTheDisk();
   ExpectGolden("network-tree.txt", DumpTree(m_machine->Root()));

@@ -161,6 +161,13 @@ bool CDestinationPage::OnWizardNext() {
   }
   m_folder = InstallFolderForNext(text);
   SetDlgItemText(IDC_FOLDER, m_folder);
+  // A folder the installation cannot use safely is refused here, not at
+  // the end of the pages.
+  const std::string problem = Installer().InstallFolderProblemText(m_folder);
+  if (!problem.empty()) {
+    platform::ShowMessageBox(&Sheet(), problem, Text(IDS_ERROR_CAPTION), platform::MB_OK | platform::MB_ICONWARNING);
+    return false;
+  }
   Installer().SetInstallFolder(m_folder);
   return true;
 }
@@ -473,6 +480,20 @@ void CFinishedPage::SetTexts() {
     FormatPrintfRuntime(Text(IDS_INTRANET_SUCCESS), text, Installer().GetServer());
     SetDlgItemText(IDC_INTRANET, text);
   }
+  SetFailureText();
+}
+
+void CFinishedPage::SetFailureText() {
+  // The log named only when there is one.
+  const std::string log = Installer().GetPath();
+  std::error_code ec;
+  if (log.empty() || !std::filesystem::is_regular_file(platform::PathForReading(log), ec)) {
+    SetDlgItemText(IDC_FAILURE, Text(IDS_FINISHED_FAILURE_NO_LOG));
+    return;
+  }
+  std::string text;
+  FormatPrintfRuntime(Text(IDS_FINISHED_FAILURE_LOG), text, installer_paths::RecordText(log));
+  SetDlgItemText(IDC_FAILURE, text);
 }
 
 void CFinishedPage::OnSetActive() {
@@ -485,6 +506,7 @@ void CFinishedPage::OnSetActive() {
                                                Installer().GetStartTarget(), setup::DesktopUser().has_value());
   ShowDlgItem(IDC_SUCCESS, view.successText);
   ShowDlgItem(IDC_FAILURE, view.failureText);
+  SetFailureText();
   ShowDlgItem(IDC_INTRANET, view.intranetText);
   ShowDlgItem(IDC_START, view.startBoxVisible);
   CheckDlgButton(IDC_START, view.startBoxChecked ? platform::BST_CHECKED : platform::BST_UNCHECKED);

@@ -63,7 +63,9 @@ class CUpdatePage : public CInstallPage {
 };
 
 // The install folder (edit 1005, browse 11403). Next hands it to the
-// installer with a trailing separator; an empty folder is refused.
+// installer with a trailing separator; an empty folder is refused, and so
+// is one the installation cannot use (the installer's
+// InstallFolderProblemText), with the reason.
 class CDestinationPage : public CInstallPage {
  public:
   static constexpr int kTemplateId = 109;
@@ -199,4 +201,8 @@ class CFinishedPage : public CInstallPage {
   void OnSetActive() override;
   bool OnWizardFinish() override;
   int FirstFocusId() const override { return IDC_START; }
+
+ private:
+  // The failure text names the installation's log, or says there is none.
+  void SetFailureText();
 };

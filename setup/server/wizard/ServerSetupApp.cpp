@@ -1,10 +1,14 @@
 #include "setup/server/wizard/ServerSetupApp.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "foundation/FileHelpers.h"
 #include "foundation/PrintfFormat.h"
 #include "foundation/RegValue.h"
 #include "platform/fs/WinPath.h"
 #include "platform/ui/MessageBox.h"
+#include "setup/common/ChildProcess.h"
 #include "setup/server/InstallationData.h"
 #include "setup/server/ServerInstaller.h"
 #include "setup/server/SetupStartCheck.h"
@@ -21,6 +25,12 @@ __attribute__((used, retain)) const char kAppVersionMarker[] = "__appversion_app
 
 const char* CServerSetupApp::VersionMarker() { return kAppVersionMarker; }
 
+std::string CServerSetupApp::ProgramCommand() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return setup::ShellWord(ec ? std::string("KelmoradNWEPSetup") : platform::NativeTo1252(self));
+}
+
 CServerSetupApp::CServerSetupApp(CServerInstaller& installer) : m_installer(installer) {}
 
 int CServerSetupApp::InitInstance() {
@@ -30,8 +40,10 @@ int CServerSetupApp::InitInstance() {
 
   // The messages of the start check are German: the sheet's language then.
   if (const std::uint32_t refusal = SetupStartRefusal(*this)) {
-    platform::ShowMessageBox(nullptr, sheet.LoadText(refusal), sheet.LoadText(IDS_ERROR_CAPTION),
-                             platform::MB_OK | platform::MB_ICONERROR);
+    std::string text = sheet.LoadText(refusal);
+    // How to start it as root.
+    if (refusal == IDS_NOT_ADMINISTRATOR) FormatPrintfRuntime(sheet.LoadText(refusal), text, ProgramCommand());
+    platform::ShowMessageBox(nullptr, text, sheet.LoadText(IDS_ERROR_CAPTION), platform::MB_OK | platform::MB_ICONERROR);
     return kRefused;
   }
 

@@ -1,7 +1,7 @@
 #pragma once
 // CServerSetupApp: the start of KelmoradNWEPSetup. It refuses to run while
 // a server of the system runs on this machine (message 10513) or for a user
-// who is no administrator (10517), reads the installation data of the medium
+// who is not root (10517, which says how to start it with sudo), reads the installation data of the medium
 // the program stands on (setup.ini and the selection files next to it),
 // builds the wizard's pages for the medium's edition and runs the wizard.
 //
@@ -22,6 +22,8 @@ class CServerSetupApp : public CAdminCheck {
 
   // A version marker in the program file, read by nobody.
   static const char* VersionMarker();
+  // The running program's path as a shell takes it (quoted when needed).
+  static std::string ProgramCommand();
 
   // Works on `installer` (not owned), which outlives the app.
   explicit CServerSetupApp(CServerInstaller& installer);

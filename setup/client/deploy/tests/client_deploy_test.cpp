@@ -166,7 +166,16 @@ TEST_F(ClientDeployTest, ASecondRunReplacesEverythingAndKeepsOneShortcutEach) {
   ASSERT_EQ(deploy_test::Run(Program(), {"-TARGET", Root().string()}).exitCode, 0);
   const auto firstShortcuts = deploy_test::RecordValues("Client\\Shortcuts");
   const auto firstFiles = deploy_test::FilesBelow(Menu());
-  ASSERT_EQ(firstShortcuts.size(), 3u);
+  // The client, its help and its uninstaller, which starts through pkexec
+  // with its polkit action beside it.
+  ASSERT_EQ(firstShortcuts.size(), 4u);
+  ASSERT_EQ(firstShortcuts.count("ClientRemovalPolicy"), 1u);
+  const std::string uninstall = setup_test::ReadFile(firstShortcuts.at("ClientRemoval"));
+  EXPECT_THAT(uninstall, HasSubstr("\nExec=pkexec " + Root().string() + "/Client/ClientRemoval\n"));
+  EXPECT_THAT(uninstall, HasSubstr("\nTryExec=pkexec\n"));
+  EXPECT_THAT(setup_test::ReadFile(firstShortcuts.at("ClientRemovalPolicy")),
+              HasSubstr("<annotate key=\"org.freedesktop.policykit.exec.path\">" + Root().string() +
+                        "/Client/ClientRemoval</annotate>"));
   const deploy_test::RunResult second = deploy_test::Run(Program(), {"-TARGET", Root().string()});
   ASSERT_EQ(second.exitCode, 0) << second.errorOutput;
   EXPECT_EQ(deploy_test::RecordValues("Client\\Shortcuts"), firstShortcuts);

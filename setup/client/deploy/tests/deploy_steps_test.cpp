@@ -198,7 +198,7 @@ TEST(ClientDeploySteps, AnAccessorThatFailsToRegisterLeavesRootAndEditionUnwritt
   EXPECT_TRUE(fs::exists(root + "Server/KelmoradAccessor.xml"));
   EXPECT_EQ(deploy_test::RecordValues("Client").count("RootDir"), 0u);
   EXPECT_EQ(deploy_test::AppVersion(), -1);
-  EXPECT_EQ(deploy_test::RecordValues("Client\\Shortcuts").size(), 3u);
+  EXPECT_EQ(deploy_test::RecordValues("Client\\Shortcuts").size(), 4u);  // the uninstaller's with its polkit action
 }
 
 }  // namespace

@@ -119,6 +119,22 @@ TEST_F(ClientRemovalTest, RemovesThisVersionsClientAfterItsInstall) {
             (Install() / "Client/ClientRemoval").string());
 }
 
+TEST_F(ClientRemovalTest, AClientSetupThatStoppedBeforeItsRootDirIsRemovedAllTheSame) {
+  // The client setup writes RootDir last: a setup that failed later left none.
+  InstallClient(2012);
+  platform::RegistryKey client;
+  ASSERT_EQ(platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, CClientRemoval::ProductKey(2012), client),
+            platform::RegResult::Ok);
+  ASSERT_EQ(client.DeleteValue("RootDir"), platform::RegResult::Ok);
+  const std::vector<std::string> recorded = RecordedPaths(2012);
+
+  EXPECT_EQ(RunSilently(Install() / "Client/ClientRemoval"), CUninstallFrame::kExitSuccess) << Log();
+
+  for (const std::string& path : recorded) EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+  EXPECT_FALSE(KeyExists(platform::HKEY_LOCAL_MACHINE, CClientRemoval::ProductKey(2012)));
+  EXPECT_FALSE(fs::exists(Install()));
+}
+
 TEST_F(ClientRemovalTest, AnywhereElseItRemovesThePreviousVersion) {
   InstallClient(2009);
   InstallClient(2012);

@@ -35,13 +35,18 @@ class UninstallerTest : public MachineTest {
   void SetUp() override {
     MachineTest::SetUp();
     RegisterUninstallStrings();
+    NewUninstaller();
+    Record(kServerKey, "RootDir", Install().string());
+  }
+
+  // A fresh uninstaller (and recorders) on the same machine.
+  void NewUninstaller() {
     m_ui = RecordingUi();
     m_programs = RecordingPrograms();
     m_owned = std::make_unique<CUninstaller>();
     m_owned->SetUserInterface(&m_ui);
     m_owned->SetProgramControl(&m_programs);
     m_owned->SetSettings(FastSettings());
-    Record(kServerKey, "RootDir", Install().string());
   }
 
   // A small installation: programs, help, the uninstaller itself, the log,
@@ -161,6 +166,13 @@ TEST_F(UninstallerTest, GuardsAgainstRecordsLeadingOutOfTheInstallation) {
     if (c.refused) {
       EXPECT_THAT(U().GetErrors(), Contains(recorded + " konnte nicht entfernt werden!"));
     }
+    // A refused record stays recorded (with the install folder); the rest of
+    // the key goes.
+    EXPECT_EQ(KeyExists(platform::HKEY_LOCAL_MACHINE, kFiles), c.refused);
+    if (c.refused) {
+      EXPECT_EQ(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, kFiles, "Bad"), recorded);
+      EXPECT_TRUE(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, kServerKey, "RootDir").has_value());
+    }
     // A refused record's own file (or link) is left as it was.
     std::error_code ec;
     if (c.refused && recorded.front() == '/') {
@@ -244,6 +256,79 @@ TEST_F(UninstallerTest, WithoutRootDirNothingBelowTheInstallFolderIsDeletedButSh
   Run();
   EXPECT_TRUE(fs::exists(Install() / "Server/DictHost"));
   EXPECT_FALSE(fs::exists(platform::AllUsersApplicationsFolder() / "KELMORAD 2012 Netzwerk"));
+}
+
+// A shortcut file that starts `program`.
+std::string DesktopEntryStarting(const fs::path& program) {
+  return "[Desktop Entry]\nType=Application\nName=Deinstallieren\nExec=pkexec " + program.string() + "\n";
+}
+
+TEST_F(UninstallerTest, AFileThatCannotGoKeepsItsRecordAndTheUninstallerUntilARunRemovesIt) {
+  InstallSmallServer();
+  const fs::path own = Install() / "Server/Uninstall";
+  const fs::path link = platform::AllUsersApplicationsFolder() / "KELMORAD 2012 Netzwerk/Deinstallieren.desktop";
+  Put(link, DesktopEntryStarting(own));
+  const fs::path action = platform::PolkitActionsFolder() / "com.dravelmonsen.kelmorad2012.uninstall.policy";
+  Record(kLinks, "UninstallPolicy", Put(action, "<policyconfig/>"));
+  // A folder where the recorded file was: it cannot be deleted as a file.
+  const fs::path blocked = Install() / "Server/Kelmorad2012DE.TRN";
+  Put(blocked / "inside.txt");
+  Record(kFiles, "DE.TRN", blocked.string());
+  Run();
+
+  EXPECT_EQ(U().GetExitCode(), CUninstallFrame::kExitErrors);
+  EXPECT_THAT(U().GetErrors(), ElementsAre(blocked.string() + " konnte nicht entfernt werden!"));
+  // What went is no longer recorded; what stayed is, with the install folder,
+  // and the uninstaller stays with its menu entry to be run again.
+  EXPECT_FALSE(fs::exists(Install() / "Server/DictHost"));
+  EXPECT_FALSE(fs::exists(Install() / "Help"));
+  EXPECT_TRUE(fs::exists(own));
+  EXPECT_TRUE(fs::exists(link));
+  EXPECT_FALSE(fs::exists(platform::AllUsersAutostartFolder() / "KELMORAD 2012 Administration.desktop"));
+  EXPECT_EQ(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, kServerKey, "RootDir"), Install().string());
+  EXPECT_EQ(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, kFiles, "DE.TRN"), blocked.string());
+  EXPECT_EQ(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, kFiles, "Uninstall"), own.string());
+  EXPECT_FALSE(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, kFiles, "NWServer").has_value());
+  EXPECT_FALSE(KeyExists(platform::HKEY_LOCAL_MACHINE, kHelp));
+  EXPECT_EQ(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, kLinks, "Uninstall"), link.string());
+  EXPECT_TRUE(fs::exists(action));
+  EXPECT_EQ(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, kLinks, "UninstallPolicy"), action.string());
+  EXPECT_FALSE(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, kLinks, "ServerHelp").has_value());
+  EXPECT_FALSE(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, CUninstallFrame::kRunOnceKey, "KelmoradUninstall"));
+
+  // The cause gone, the next run finishes.
+  fs::remove_all(blocked);
+  Put(blocked);
+  NewUninstaller();
+  Run();
+  EXPECT_EQ(U().GetExitCode(), CUninstallFrame::kExitSuccess) << ::testing::PrintToString(U().GetErrors());
+  EXPECT_FALSE(KeyExists(platform::HKEY_LOCAL_MACHINE, kServerKey));
+  EXPECT_FALSE(fs::exists(Install()));
+  EXPECT_FALSE(fs::exists(link));
+  EXPECT_FALSE(fs::exists(action));
+}
+
+TEST_F(UninstallerTest, WithoutRootDirTheFolderOfTheRecordedUninstallerIsTheInstallFolder) {
+  InstallSmallServer();
+  platform::RegistryKey key;
+  ASSERT_EQ(platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, kServerKey, key), platform::RegResult::Ok);
+  key.DeleteValue("RootDir");
+  // Another program file is no reason to take its folder.
+  U().SetOwnProgramFile(Put(Root() / "usr/bin/Uninstall"));
+  Run();
+  EXPECT_TRUE(fs::exists(Install() / "Server/DictHost"));
+  EXPECT_EQ(U().GetExitCode(), CUninstallFrame::kExitErrors);
+
+  TearDown();
+  SetUp();
+  InstallSmallServer();
+  ASSERT_EQ(platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, kServerKey, key), platform::RegResult::Ok);
+  key.DeleteValue("RootDir");
+  U().SetOwnProgramFile(Install() / "Server/Uninstall");
+  Run();
+  EXPECT_EQ(U().GetExitCode(), CUninstallFrame::kExitSuccess) << ::testing::PrintToString(U().GetErrors());
+  EXPECT_FALSE(fs::exists(Install()));
+  EXPECT_FALSE(KeyExists(platform::HKEY_LOCAL_MACHINE, kServerKey));
 }
 
 TEST_F(UninstallerTest, TenRecordsMoveTheBarFrom25Through20To38) {
@@ -334,6 +419,7 @@ TEST_F(UninstallerTest, RemovesTheRecordedVirtualDirectoryAndTheWebFiles) {
   U().SetServiceManager(&services);
   Run();
   EXPECT_FALSE(web.GetVirtualDirectory(1, "Kelmorad2012").has_value());
+  EXPECT_FALSE(web.AppPoolExists("KelmoradIntranet2012"));
   EXPECT_FALSE(KeyExists(platform::HKEY_LOCAL_MACHINE, "Software\\ZQV\\Server\\VDir"));
   EXPECT_FALSE(fs::exists(page));
   EXPECT_FALSE(fs::exists(Install() / "Intranet"));
@@ -342,6 +428,25 @@ TEST_F(UninstallerTest, RemovesTheRecordedVirtualDirectoryAndTheWebFiles) {
   ASSERT_NE(stop, services.m_calls.end());
   EXPECT_NE(std::find(stop, services.m_calls.end(), "start w3svc"), services.m_calls.end());
   EXPECT_THAT(m_ui.m_status, Contains("Entferne virtuelles Web Verzeichnis..."));
+}
+
+TEST_F(UninstallerTest, TheApplicationPoolStaysWhileAnotherDirectoryRunsInIt) {
+  CWebServerStandIn web;
+  ASSERT_FALSE(web.ListSites().empty());
+  ASSERT_TRUE(web.CreateAppPool("KelmoradIntranet2012"));
+  std::string error;
+  for (const char* name : {"Kelmorad2012", "Other"}) {
+    ASSERT_TRUE(web.CreateVirtualDirectory(1, name, (Install() / "Intranet/Web").string(), "KelmoradIntranet2012",
+                                           error));
+  }
+  Record("Software\\ZQV\\Server\\VDir", "Name", "Kelmorad2012");
+  RecordingServices services;
+  U().SetServiceManager(&services);
+  Run();
+  EXPECT_FALSE(web.GetVirtualDirectory(1, "Kelmorad2012").has_value());
+  EXPECT_TRUE(web.GetVirtualDirectory(1, "Other").has_value());
+  EXPECT_TRUE(web.AppPoolExists("KelmoradIntranet2012"));
+  EXPECT_TRUE(Logged(U(), "Anwendungspool KelmoradIntranet2012 bleibt"));
 }
 
 TEST(RememberFolderTest, DeeperFoldersComeFirstAndTheNewerOfEqualLength) {

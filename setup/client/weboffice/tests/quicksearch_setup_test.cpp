@@ -5,6 +5,7 @@
 // tool are ended.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -132,6 +133,7 @@ TEST_F(MachineTest, FailuresGiveTheirMessageAndCode) {
 }
 
 TEST_F(MachineTest, OnlyCopiesOfTheTargetToolAreEnded) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's copy is started through setpriv, which needs root";
   // Three programs named like the tool: the target, another folder's and
   // another user's copy of the target.
   const fs::path target = Home() / "a/KelmoradQuickSearch";

@@ -3,8 +3,10 @@
 // installation data; otherwise the wizard of the medium's edition, and the
 // exit code says how it ended.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/instance/SingleInstance.h"
 #include "setup/server/SetupStrings.h"
@@ -26,6 +28,7 @@ std::string German(std::uint32_t id) { return CLanguageSupport().LoadStringForLa
 class SetupAppTest : public WizardTest {};
 
 TEST_F(SetupAppTest, RefusedStarts) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the setup runs only as root";
   {
     // A server of the system holds its lock on this machine.
     platform::SingleInstanceLock server("KelmoradNWEPServer2012");
@@ -50,12 +53,17 @@ TEST_F(SetupAppTest, RefusedStarts) {
     EXPECT_EQ(window.type & platform::MB_ICONMASK, platform::MB_ICONERROR);
   }
   EXPECT_EQ(shown[0].text, German(IDS_SERVER_RUNNING));
-  EXPECT_EQ(shown[1].text, German(IDS_NOT_ADMINISTRATOR));
+  // It says how to start the setup as root.
+  EXPECT_EQ(shown[1].text.rfind("Sie m\xFCssen Administrationsrechte besitzen", 0), 0u) << shown[1].text;
+  EXPECT_NE(shown[1].text.find("\n\nsudo " + CServerSetupApp::ProgramCommand()), std::string::npos)
+      << shown[1].text;
+  EXPECT_EQ(CServerSetupApp::ProgramCommand(), std::filesystem::read_symlink("/proc/self/exe").string());
   EXPECT_EQ(shown[2].text.rfind("Die Installationsdaten (", 0), 0u) << shown[2].text;
   EXPECT_NE(shown[2].text.find("setup.ini"), std::string::npos);
 }
 
 TEST_F(SetupAppTest, TheMediumsEditionAndACancelledWizard) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the setup runs only as root";
   CServerSetupApp app(*m_installer);
   app.SetMediaFolder(TestMedium().string() + "/");
   int pages = 0;

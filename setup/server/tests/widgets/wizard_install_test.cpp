@@ -14,6 +14,7 @@
 
 #include "platform/fs/Locations.h"
 #include "platform/ui/testing/Screenshot.h"
+#include "setup/client/uninstall/tests/widgets/message_box_support.h"
 #include "setup/server/SetupStrings.h"
 #include "setup/server/WizardStrings.h"
 #include "setup/server/tests/widgets/wizard_support.h"
@@ -45,14 +46,21 @@ class WizardInstallTest : public WizardTest {
     EXPECT_EQ(page.GetDlgItemText(CProgressPage::IDC_STATUS), StringOf(IDS_PROGRESS_STATUS, "DE"));
     auto* bar = page.GetDlgItemAs<QProgressBar>(CProgressPage::IDC_PROGRESS);
     WaitFor([&] {
-      m_statuses.insert(page.GetDlgItemText(CProgressPage::IDC_STATUS));
+      const std::string status = page.GetDlgItemText(CProgressPage::IDC_STATUS);
+      m_statuses.insert(status);
       m_positions.insert(bar->value());
+      // The bar while the client setup runs, as the user sees it.
+      if (status == StringOf(IDS_INSTALLING_CLIENT_SUPPORT, "DE") && bar->value() > 1 && !m_clientSetupSeen) {
+        m_clientSetupSeen = true;
+        platform::testing::SaveScreenshot(Sheet(), "wizard-progress-client-setup", "de");
+      }
       return Active() != P::kProgress || !Sheet().isVisible();
     });
   }
 
   std::set<std::string> m_statuses;
   std::set<int> m_positions;
+  bool m_clientSetupSeen = false;
 };
 
 TEST_F(WizardInstallTest, WorkstationThroughAllPages) {
@@ -68,6 +76,8 @@ TEST_F(WizardInstallTest, WorkstationThroughAllPages) {
   // The worker's status texts and progress reached the page.
   EXPECT_THAT(m_statuses, ::testing::Contains(HasSubstr("Kopiere die Datei")));
   EXPECT_GT(*m_positions.rbegin(), 20);
+  // The bar had moved while the client setup ran.
+  EXPECT_TRUE(m_clientSetupSeen);
   EXPECT_TRUE(fs::exists(platform::InstallFolder() / "Client/Kelmorad"));
   EXPECT_THAT(ReadFile(platform::InstallFolder() / "install.log"), HasSubstr("Variablen richtig bef\xFCllt..."));
 
@@ -159,24 +169,27 @@ TEST_F(WizardInstallTest, RootOnItsOwnIsOfferedNothingToStart) {
 }
 
 TEST_F(WizardInstallTest, FailureShowsItsMessageAndTheFailurePage) {
-  // A target that other users may change: the run's first step refuses it.
-  const fs::path shared = m_machine->Root() / "shared";
-  fs::create_directories(shared);
-  fs::permissions(shared, fs::perms::all);
-  Open(CServerInstaller::kWorkstation);
-  GoTo(P::kDestination);
-  Sheet().DestinationPage().SetDlgItemText(CDestinationPage::IDC_FOLDER, (shared / "Kelmorad2012").string());
+  // A medium that lacks a dictionary file: the copy step fails.
+  const fs::path medium = CopyTestMedium(m_temp->Path() / "medium");
+  fs::remove(medium / "dict/Kelmorad2012DE.TRN");
+  Open(CServerInstaller::kWorkstation, "DE", false, medium);
   StartAndFollow();
   ASSERT_EQ(Active(), P::kFinished);
   // The step's error box came from the worker thread and showed over the sheet.
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_THAT(Messages()[0].text, HasSubstr(shared.string()));
-  EXPECT_EQ(Messages()[0].caption, "Fehler!");
+  EXPECT_EQ(Messages()[0].caption, "Fehler beim Kopieren!");
+  EXPECT_EQ(Messages()[0].text, "Die Datei " + (medium / "dict/Kelmorad2012DE.TRN").string() +
+                                    " fehlt auf dem Installationsmedium. Bitte wenden Sie sich an die Firma Kelmorad.");
   EXPECT_EQ(Messages()[0].type & platform::MB_ICONMASK, platform::MB_ICONERROR);
   CFinishedPage& page = Sheet().FinishedPage();
   EXPECT_FALSE(page.IsDlgItemVisible(CFinishedPage::IDC_SUCCESS));
   EXPECT_TRUE(page.IsDlgItemVisible(CFinishedPage::IDC_FAILURE));
-  EXPECT_EQ(page.GetDlgItemText(CFinishedPage::IDC_FAILURE), StringOf(IDS_FINISHED_FAILURE, "DE"));
+  // The failure text names the log, which is there.
+  const fs::path log = platform::InstallFolder() / "install.log";
+  EXPECT_TRUE(fs::is_regular_file(log));
+  EXPECT_EQ(page.GetDlgItemText(CFinishedPage::IDC_FAILURE),
+            "Die Installation von KELMORAD 2012 ist fehlgeschlagen.\n\nEinzelheiten stehen in der Datei " +
+                log.string() + ". Bitte wenden Sie sich mit dieser Datei an den Support der Firma Kelmorad.");
   EXPECT_FALSE(page.IsDlgItemVisible(CFinishedPage::IDC_START));
   EXPECT_EQ(page.IsDlgButtonChecked(CFinishedPage::IDC_START), platform::BST_UNCHECKED);
   EXPECT_TRUE(Sheet().IsInstallationFailed());
@@ -186,6 +199,37 @@ TEST_F(WizardInstallTest, FailureShowsItsMessageAndTheFailurePage) {
   EXPECT_EQ(Messages().size(), shown);
   EXPECT_FALSE(Sheet().isVisible());
   EXPECT_EQ(Sheet().result(), platform::IDOK);
+}
+
+TEST_F(WizardInstallTest, TheMissingFileAsTheUserSeesItInEitherLanguage) {
+  const fs::path medium = CopyTestMedium(m_temp->Path() / "medium");
+  fs::remove(medium / "dict/Kelmorad2012DE.TRN");
+  m_scripted.reset();  // the real message box, answered after its screenshot
+  for (const std::string language : {"DE", "EN"}) {
+    SCOPED_TRACE(language);
+    fs::remove_all(platform::InstallFolder());
+    m_sheet.reset();
+    m_installer = std::make_unique<CServerInstaller>();
+    m_installer->SetProgramControl(&m_programs);
+    m_installer->SetSystemAccounts(&m_accounts);
+    m_installer->SetSettings(FastSettings());
+    m_installer->SetContactName("Anna Admin");
+    m_installer->SetContactEMail("anna@example.org");
+    m_installer->SetContactPhone("+49 30 1234");
+    Open(CServerInstaller::kWorkstation, language, false, medium);
+    uninstall_test::MessageBoxAnswerer answerer(language, {{"wizard-file-missing", QMessageBox::Ok}});
+    GoTo(P::kStartInstall);
+    ASSERT_TRUE(Next());
+    ASSERT_TRUE(WaitFor([&] { return Active() == P::kFinished; }));
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    const std::string file = (medium / "dict/Kelmorad2012DE.TRN").string();
+    EXPECT_EQ(answerer.Seen()[0], language == "DE" ? "Fehler beim Kopieren!: Die Datei " + file +
+                                                         " fehlt auf dem Installationsmedium. Bitte wenden Sie sich "
+                                                         "an die Firma Kelmorad."
+                                                   : "Error while copying!: The file " + file +
+                                                         " is missing from the setup medium. Please contact Firma "
+                                                         "Kelmorad.");
+  }
 }
 
 TEST_F(WizardInstallTest, CancelDuringTheInstallation) {
@@ -223,6 +267,7 @@ TEST_F(WizardTest, Screenshots) {
                          "ipconfig", "userdata", "start",   "progress", "finished"};
   for (const std::string language : {"DE", "EN"}) {
     m_sheet.reset();
+    fs::remove(platform::InstallFolder() / "install.log");  // the web directory page's lines
     Open(CServerInstaller::kNetwork, language, true);
     ASSERT_EQ(Sheet().GetPageCount(), 10);
     for (int i = 0; i < Sheet().GetPageCount(); ++i) {
@@ -241,9 +286,35 @@ TEST_F(WizardTest, Screenshots) {
       }
       EXPECT_FALSE(platform::testing::SaveScreenshot(Sheet(), std::string("wizard-") + names[i], language).empty());
     }
+    // Failed before a log was written, and with the log.
     Sheet().SetInstallationFailed(true);
     Sheet().SetActivePage(Sheet().GetPageCount() - 1);
+    EXPECT_EQ(Sheet().FinishedPage().GetDlgItemText(CFinishedPage::IDC_FAILURE),
+              StringOf(IDS_FINISHED_FAILURE_NO_LOG, language));
+    EXPECT_FALSE(platform::testing::SaveScreenshot(Sheet(), "wizard-finished-failed-nolog", language).empty());
+    WriteFile(platform::InstallFolder() / "install.log", "Variablen richtig bef\xFCllt...\r\n");
+    Sheet().SetActivePage(Sheet().GetPageCount() - 2);
+    Sheet().SetActivePage(Sheet().GetPageCount() - 1);
+    EXPECT_THAT(Sheet().FinishedPage().GetDlgItemText(CFinishedPage::IDC_FAILURE),
+                HasSubstr((platform::InstallFolder() / "install.log").string()));
     EXPECT_FALSE(platform::testing::SaveScreenshot(Sheet(), "wizard-finished-failed", language).empty());
+    fs::remove(platform::InstallFolder() / "install.log");
+
+    // A destination the installation cannot use, refused with the real message box.
+    m_sheet.reset();
+    Open(CServerInstaller::kNetwork, language);
+    GoTo(P::kDestination);
+    const fs::path shared = m_machine->Root() / "shared";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all);
+    Sheet().DestinationPage().SetDlgItemText(CDestinationPage::IDC_FOLDER, (shared / "Kelmorad2012").string());
+    m_scripted.reset();
+    {
+      uninstall_test::MessageBoxAnswerer answerer(language, {{"wizard-destination-refused", QMessageBox::Ok}});
+      EXPECT_FALSE(Next());
+      EXPECT_EQ(answerer.Left(), 0u);
+    }
+    m_scripted = std::make_unique<platform::testing::CScriptedUi>();
 
     m_sheet.reset();
     Open(CServerInstaller::kIntranet, language);

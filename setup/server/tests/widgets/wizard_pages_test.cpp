@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 namespace setup_test {
 namespace {
 
+namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using P = SetupPage;
 
@@ -154,6 +156,43 @@ TEST_F(WizardTest, DestinationBrowsingAndMissingTarget) {
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].text, StringOf(IDS_TARGET_MISSING, "DE"));
   EXPECT_EQ(Messages()[0].caption, "Fehler!");
+
+  // A folder the installation cannot use: refused with the reason, in the
+  // wizard's language; the installer keeps what it had.
+  const std::string before = m_installer->GetInstallFolder();
+  const fs::path shared = m_machine->Root() / "shared";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all);
+  WriteFile(m_machine->Root() / "afile", "x");
+  struct Refusal {
+    fs::path folder;
+    std::string language;
+    std::string text;
+  };
+  const Refusal refusals[] = {
+      {shared / "Kelmorad2012", "DE",
+       "Das Installationsverzeichnis " + shared.string() + " kann von anderen Benutzern ver\xE4ndert werden."},
+      {m_machine->Root() / "afile/Kelmorad2012", "DE",
+       "Das Installationsverzeichnis kann nicht angelegt werden: " + (m_machine->Root() / "afile").string() +
+           " ist eine Datei."},
+      {shared / "Kelmorad2012", "EN", "Other users may change the installation directory " + shared.string()},
+      {m_machine->Root() / "afile/Kelmorad2012", "EN",
+       "The installation directory cannot be created: " + (m_machine->Root() / "afile").string() + " is a file."},
+  };
+  for (const Refusal& r : refusals) {
+    if (Sheet().GetLanguage() != r.language) {
+      page.GetDlgItemAs<QAbstractButton>(CInstallPage::IDC_SWITCH_LANGUAGE)->click();
+    }
+    const std::size_t shown = Messages().size();
+    page.SetDlgItemText(CDestinationPage::IDC_FOLDER, r.folder.string());
+    EXPECT_FALSE(Next()) << r.folder;
+    ASSERT_EQ(Messages().size(), shown + 1);
+    EXPECT_THAT(Messages().back().text, HasSubstr(r.text));
+    EXPECT_EQ(Messages().back().caption, r.language == "DE" ? "Fehler!" : "Error!");
+    EXPECT_EQ(m_installer->GetInstallFolder(), before);
+  }
+  page.GetDlgItemAs<QAbstractButton>(CInstallPage::IDC_SWITCH_LANGUAGE)->click();
+  ASSERT_EQ(Sheet().GetLanguage(), "DE");
 
   // Next hands the folder on with its separator.
   const std::string target = (m_machine->Root() / "srv/Kelmorad2012").string();

@@ -89,6 +89,17 @@ TEST_P(UninstallDlgTest, NoEndsBeforeAnythingIsTouched) {
   EXPECT_TRUE(m_programs.m_ended.empty());
 }
 
+TEST_P(UninstallDlgTest, AUserWhoMayNotChangeTheMachineIsToldHowToRunItAsRoot) {
+  MessageBoxAnswerer answers(Lower(), {{"Uninstall-not-administrator", QMessageBox::Ok}});
+  EXPECT_EQ(TellNotAdministrator(m_uninstaller, "/opt/Kelmorad2012/Server/Uninstall", "machine.registry", true),
+            CUninstallFrame::kExitNotAdministrator);
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_THAT(answers.Seen()[0], HasSubstr(Language() == "EN" ? "Removing needs administrator rights (root)."
+                                                              : "Zum Entfernen werden Administratorrechte (root)"));
+  EXPECT_THAT(answers.Seen()[0], HasSubstr("sudo /opt/Kelmorad2012/Server/Uninstall"));
+  EXPECT_TRUE(fs::exists(Install() / "Server/DictHost"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, UninstallDlgTest, ::testing::Values("DE", "EN"));
 
 }  // namespace
