@@ -28,7 +28,9 @@ CClientMainModel::CClientMainModel(IClientMainView& view, ICOMConnectionDriver& 
       m_accessor(accessor),
       m_options(std::move(options)),
       m_link(view, accessor, clock, m_uiLanguage, *this),
-      m_pages(view, m_uiLanguage, m_options.programFolder, m_options.exeName, m_options.contentKey) {
+      m_pages(view, m_uiLanguage, m_options.programFolder, m_options.exeName, m_options.contentKey),
+      m_session(view, accessor, m_link, m_pages, m_dictLanguage, *this),
+      m_sender(view, accessor, m_link, m_uiLanguage, [this] { m_session.RerunCurrentSearch(); }) {
   client::RegisterClientStrings();
   ReadUiLanguage();
   CRegValue direction = client::ClientValue("Settings\\", "dictsourcelanguage");
@@ -37,7 +39,6 @@ CClientMainModel::CClientMainModel(IClientMainView& view, ICOMConnectionDriver& 
     m_dictLanguage = "DE";
     direction.WriteString(m_dictLanguage);
   }
-  ResetSearchState();
   m_pages.SetLanguages(m_uiLanguage, m_dictLanguage);
 }
 
@@ -61,8 +62,7 @@ bool CClientMainModel::InitDialog(IProgramStarter& starter) {
   m_pages.SetLanguages(m_uiLanguage, m_dictLanguage);
   ApplyLanguageTexts();
   SetState(STATE_OFFLINE);
-  m_searchWords.Load();
-  m_viewSink.OnSearchWordsChanged();
+  m_session.LoadSearchWords();
   m_viewSink.SetReplaceUmlauts(ReplaceUmlautsSetting());
 
   if (!m_link.Connect(starter, m_options.programFolder)) {
@@ -114,180 +114,7 @@ void CClientMainModel::NewVersionNote() {
 }
 
 void CClientMainModel::OnLoggedIn() {
-  if (m_pages.Results().Empty()) StartSearch("");
-}
-
-// ---------------------------------------------------------------- searching
-
-void CClientMainModel::ResetSearchState() {
-  m_likePattern.clear();
-  m_rememberedWord.clear();
-}
-
-void CClientMainModel::SetSearchMode(int mode) {
-  if (mode < MODE_LEXICON || mode > MODE_MULTIWORD || mode == m_searchMode) return;
-  m_searchMode = mode;
-  m_viewSink.OnSearchModeChanged(mode);
-}
-
-void CClientMainModel::StartSearch(const std::string& fieldText) {
-  m_searchWords.Save(fieldText);
-  m_viewSink.OnSearchWordsChanged();
-  if (fieldText.empty()) SetSearchMode(MODE_LEXICON);
-  if (m_searchMode == MODE_EXTENDED) SearchExtended(fieldText);
-  else if (m_searchMode == MODE_MULTIWORD) SearchMultiWord(fieldText);
-  else SearchLexicon(fieldText);
-}
-
-void CClientMainModel::PrepareNewSearch(bool fromScratch) {
-  m_viewSink.ClearSearchField();
-  m_pages.PrepareNewSearch(fromScratch);
-  if (fromScratch) ResetSearchState();
-}
-
-void CClientMainModel::SearchLexicon(const std::string& text) {
-  PrepareNewSearch(true);
-  m_rememberedWord = text;
-  m_lexiconWord = text;
-  Search(CSearchRequest(m_dictLanguage, text, "", "up", "0", "", m_pages.PageSize(), REQUEST_NEW));
-}
-
-void CClientMainModel::SearchExtended(const std::string& text) {
-  if (text.empty()) return;
-  PrepareNewSearch(false);
-  m_rememberedWord.clear();
-  m_likePattern = text;
-  Search(CSearchRequest(m_dictLanguage, "", text, "up", "0", "", m_pages.PageSize(), REQUEST_NEW));
-}
-
-void CClientMainModel::SearchMultiWord(const std::string& text) {
-  if (text.empty()) return;
-  PrepareNewSearch(true);
-  m_rememberedWord = text;
-  Search(CSearchRequest(m_dictLanguage, text, "", "up", "0", "", m_pages.PageSize(), REQUEST_NEW));
-}
-
-bool CClientMainModel::Search(const CSearchRequest& requestIn) {
-  // One request at a time: a click or a timer that arrives during a wait
-  // does not start a second one.
-  if (m_link.RequestUnderWay()) return false;
-  const CSearchRequest request = requestIn;  // the caller's copy may belong to the page redrawn below
-  m_pages.DropNoExactMatchNote();
-  if (m_searchMode == MODE_MULTIWORD && request.GetKind() == REQUEST_LINK) SetSearchMode(MODE_LEXICON);
-  if (request.GetKind() == REQUEST_LINK) m_lexiconWord.clear();
-  if (request.GetKind() == REQUEST_NEW) {
-    m_history.Add(request, m_searchMode, m_dictLanguage);
-  } else if (m_searchMode != MODE_MULTIWORD) {
-    m_rememberedWord.clear();
-  }
-  m_currentRequest = request;
-
-  const bool connected = m_accessor.GetIsConnected() != 0;
-  if (m_accessor.LastCallFailed() || !connected) {
-    m_link.ConnectionLost();
-    return false;
-  }
-  m_viewSink.SetWaitCursor(true);
-  m_link.BeginRequest();
-  std::string error;
-  if (m_searchMode == MODE_MULTIWORD) {
-    m_multiWordWord = request.GetSearchWord();
-    error = m_accessor.SearchMW(request.GetLanguage(), request.GetSearchWord(), request.GetLikePattern(),
-                                request.GetDirection(), request.GetStartId(), request.GetUserStartId(),
-                                request.GetResultCount());
-  } else {
-    std::string word = request.GetSearchWord();
-    if (m_searchMode == MODE_LEXICON && !m_lexiconWord.empty()) word += "|" + m_lexiconWord;
-    error = m_accessor.Search(request.GetLanguage(), word, request.GetLikePattern(), request.GetDirection(),
-                              request.GetStartId(), request.GetUserStartId(), request.GetResultCount());
-  }
-  if (!m_link.RequestSent(error)) return false;
-  const WaitOutcome outcome = m_link.WaitForAnswer([this] { return m_accessor.GetSearchFinished(); });
-  if (outcome != WaitOutcome::FINISHED) return m_link.RequestFailed(outcome);
-  if (m_accessor.GetHasErrors() != 0 || m_accessor.LastCallFailed()) {
-    return m_link.RequestFailed(WaitOutcome::ERRORS_QUEUED);
-  }
-  m_pages.KeepReply(m_accessor.GetSearchResult("book"));
-  if (m_accessor.LastCallFailed()) {
-    m_link.ConnectionLost();
-    return false;
-  }
-  ShowReply();
-  m_link.EndRequest();
-  return true;
-}
-
-void CClientMainModel::ShowReply() {
-  if (m_link.Ready()) {
-    m_pages.ReadReply(m_searchMode);
-    RenderResults();
-  }
-  m_viewSink.SetWaitCursor(false);
-}
-
-CPageSettings CClientMainModel::PageSettings() const {
-  CPageSettings settings;
-  settings.dictLanguage = m_dictLanguage;
-  settings.searchMode = m_searchMode;
-  settings.likePattern = m_likePattern;
-  settings.multiWordText = m_multiWordWord;
-  return settings;
-}
-
-void CClientMainModel::RenderResults() { m_pages.Render(PageSettings()); }
-
-bool CClientMainModel::OnNextPage() {
-  if (!m_pages.Paging().NextRequest().IsValid()) return false;
-  m_pages.SetPrevPageFlag(true);
-  return Search(m_pages.Paging().NextRequest());
-}
-
-bool CClientMainModel::OnPrevPage() {
-  if (!m_pages.Paging().PrevRequest().IsValid()) return false;
-  return Search(m_pages.Paging().PrevRequest());
-}
-
-bool CClientMainModel::HistoryBack() {
-  if (m_link.RequestUnderWay() || !m_history.CanGoBack()) return false;
-  return RunHistoryEntry(*m_history.Back());
-}
-
-bool CClientMainModel::HistoryForward() {
-  if (m_link.RequestUnderWay() || !m_history.CanGoForward()) return false;
-  return RunHistoryEntry(*m_history.Forward());
-}
-
-bool CClientMainModel::RunHistoryEntry(const CSearchHistory::Entry& entryIn) {
-  const CSearchHistory::Entry entry = entryIn;
-  SetSearchMode(entry.mode);
-  SetDictionaryLanguage(entry.language, false);
-  m_rememberedWord = entry.request.GetSearchWord();
-  m_likePattern = entry.request.GetLikePattern();
-  // The entry's own word is marked again, not the word of the search left.
-  if (entry.mode == MODE_LEXICON) m_lexiconWord = entry.request.GetSearchWord();
-  return Search(entry.request);
-}
-
-bool CClientMainModel::FollowHtmlLink(const std::string& url) {
-  const CEventLink link = ParseEventLink(url, m_pages.HtmlLinks().size());
-  switch (link.kind) {
-    case CEventLink::BACK: OnPrevPage(); return true;
-    case CEventLink::FORWARD: OnNextPage(); return true;
-    case CEventLink::LINK: {
-      const CSearchRequest request = m_pages.HtmlLinks()[static_cast<std::size_t>(link.index)];
-      Search(request);
-      return true;
-    }
-    case CEventLink::NONE:
-      // An "event:" address that names nothing is still not navigated to.
-      return url.rfind("event:", 0) == 0;
-  }
-  return false;
-}
-
-bool CClientMainModel::FollowRichLink(const CSearchRequest& request) {
-  if (!request.IsValid()) return false;
-  return Search(CSearchRequest(request));
+  if (m_pages.Results().Empty()) m_session.StartSearch("");
 }
 
 // ----------------------------------------------------------------- commands
@@ -335,54 +162,8 @@ void CClientMainModel::OnLanguageChanged() {
   RenderResults();
 }
 
-bool CClientMainModel::SendUserChanges(const std::string& changes, const std::string& language, bool refresh) {
-  if (changes.empty()) return true;
-  if (!m_link.BeginRequest()) return false;
-  const std::string error = m_accessor.UserChanges("<language>" + language + "</language>" + changes);
-  if (!m_link.RequestSent(error)) return false;
-  m_viewSink.SetWaitCursor(true);
-  const WaitOutcome outcome = m_link.WaitForAnswer([this] { return m_accessor.GetUserChangesFinished(); });
-  m_viewSink.SetWaitCursor(false);
-  // Changes that were not confirmed are not reported as saved.
-  if (outcome != WaitOutcome::FINISHED) return m_link.RequestFailed(outcome);
-  if (m_accessor.GetHasErrors() != 0) return m_link.RequestFailed(WaitOutcome::ERRORS_QUEUED);
-  m_link.EndRequest();
-  if (refresh) {
-    m_link.SetState(STATE_READY);
-    RerunCurrentSearch();
-  }
-  return true;
-}
-
 bool CClientMainModel::SendUserDictionaryChanges(const std::string& changes) {
   return SendUserChanges(changes, UserDictionaryLanguage(), true);
-}
-
-bool CClientMainModel::OnUserWordsImported(const std::string& changes, bool moreFollow) {
-  bool ok;
-  if (!changes.empty()) {
-    ok = SendUserChanges(changes, "DE", !moreFollow);
-  } else {
-    // An import that ends with an empty batch still ends with the refresh.
-    ok = true;
-    if (!moreFollow && !m_link.RequestUnderWay()) {
-      m_link.SetState(STATE_READY);
-      if (m_accessor.GetHasErrors() != 0) {
-        m_link.SetState(STATE_OFFLINE);
-        m_link.ShowOldestError();
-        ok = false;
-      } else {
-        RerunCurrentSearch();
-      }
-    }
-  }
-  if (!ok) m_importFailed = true;
-  if (moreFollow) return ok;
-  const bool failed = m_importFailed;
-  m_importFailed = false;
-  if (failed) return false;
-  m_viewSink.ShowInfo(Text(client::IDS_IMPORT_TITLE), Text(client::IDS_IMPORT_DONE), GermanUi());
-  return true;
 }
 
 bool CClientMainModel::ReplaceUmlautsSetting() {

@@ -1,11 +1,20 @@
 #pragma once
 // CClientMainModel: everything the desktop client's main window decides,
-// without a widget: the connection to the accessor and the login, the dialog
-// states, the three search modes, the history, paging, the reply's parsing,
-// the content of both result views (the HTML page and the two rich-text
-// pages), the status line, the window title, the direction and view
-// switches, sending user-dictionary changes, the connection poll and the
-// new-version note.
+// without a widget. It is the window's one model and the face of four parts,
+// each with its own concern:
+//   CAccessorLink     the link to the accessor: the dialog states, login,
+//                     logout, the connection poll, one request at a time and
+//                     its waits, the error dialogs (AccessorLink.h);
+//   CResultPages      the records on display, paging, the HTML page and the
+//                     two rich-text pages, the view and the status line
+//                     (ResultPages.h);
+//   CSearchSession    the search modes, the requests, the page commands, the
+//                     history and the earlier search words (SearchSession.h);
+//   CUserWordsSender  user-dictionary changes and import batches
+//                     (UserWordsSender.h).
+// The model itself keeps the interface language and the dictionary
+// direction, the window title, the start-up and the timers, the settings,
+// help and new-version commands, and delegates everything else.
 //
 // The main window (CClientMainDialog) owns one model, gives it its view
 // (IClientMainView: what the model asks the window to do), the accessor
@@ -41,11 +50,16 @@
 #include "client/SearchHistory.h"
 #include "client/SearchReply.h"
 #include "client/SearchRequest.h"
+#include "client/SearchSession.h"
 #include "client/SearchWordList.h"
 #include "client/UserWordsImport.h"
+#include "client/UserWordsSender.h"
 #include "foundation/LanguageSupport.h"
 
-class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink, private IAccessorLinkEvents {
+class CClientMainModel : public CLanguageSupport,
+                         public IUserWordsImportSink,
+                         private IAccessorLinkEvents,
+                         private ISearchSessionOwner {
  public:
   struct Options {
     // The client's program folder (Kelmorad.xml, the accessor at
@@ -99,28 +113,28 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink, p
   // Enter or a search button with the search field's text: the word is saved
   // in the list, and a search runs in the current mode (an empty text: a
   // lexicon search from the dictionary's beginning).
-  void StartSearch(const std::string& fieldText);
-  void SearchLexicon(const std::string& text);
-  void SearchExtended(const std::string& text);
-  void SearchMultiWord(const std::string& text);
+  void StartSearch(const std::string& fieldText) { m_session.StartSearch(fieldText); }
+  void SearchLexicon(const std::string& text) { m_session.SearchLexicon(text); }
+  void SearchExtended(const std::string& text) { m_session.SearchExtended(text); }
+  void SearchMultiWord(const std::string& text) { m_session.SearchMultiWord(text); }
   // Runs `request` through the accessor and shows its reply. False when it
   // did not run or failed (then STATE_OFFLINE with the error shown, and the
   // results on display stay).
-  bool Search(const CSearchRequest& request);
-  bool RerunCurrentSearch() { return Search(m_currentRequest); }
+  bool Search(const CSearchRequest& request) { return m_session.Search(request); }
+  bool RerunCurrentSearch() { return m_session.RerunCurrentSearch(); }
   // The page buttons and keys: the next (previous) page when there is one.
-  bool OnNextPage();
-  bool OnPrevPage();
+  bool OnNextPage() { return m_session.OnNextPage(); }
+  bool OnPrevPage() { return m_session.OnPrevPage(); }
   // The history buttons.
-  bool HistoryBack();
-  bool HistoryForward();
+  bool HistoryBack() { return m_session.HistoryBack(); }
+  bool HistoryForward() { return m_session.HistoryForward(); }
   // An address the HTML view navigates to: "event:" addresses run their
   // command; false for every other address (which the view refuses too).
-  bool FollowHtmlLink(const std::string& url);
+  bool FollowHtmlLink(const std::string& url) { return m_session.FollowHtmlLink(url); }
   // A link line of a rich-text page was clicked.
-  bool FollowRichLink(const CSearchRequest& request);
-  void SetSearchMode(int mode);
-  int GetSearchMode() const { return m_searchMode; }
+  bool FollowRichLink(const CSearchRequest& request) { return m_session.FollowRichLink(request); }
+  void SetSearchMode(int mode) { m_session.SetSearchMode(mode); }
+  int GetSearchMode() const { return m_session.Mode(); }
   bool IsBusy() const { return m_link.IsBusy(); }
 
   // ---- commands
@@ -137,7 +151,9 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink, p
   // language `language`; with `refresh` the state becomes ready, queued
   // errors are shown and the current search runs again. Empty changes: true
   // without a call.
-  bool SendUserChanges(const std::string& changes, const std::string& language, bool refresh);
+  bool SendUserChanges(const std::string& changes, const std::string& language, bool refresh) {
+    return m_sender.Send(changes, language, refresh);
+  }
   // The user-dictionary dialog's changes, with UserDictionaryLanguage().
   bool SendUserDictionaryChanges(const std::string& changes);
   // Message 0x1600 from an import (the add-ons dialog hands its texts here,
@@ -146,10 +162,12 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink, p
   // error is shown; the import stops); after the last batch the results are
   // refreshed and, when no batch failed, "Words have been successfully
   // imported" is shown.
-  bool OnUserWordsImported(const std::string& changes, bool moreFollow) override;
+  bool OnUserWordsImported(const std::string& changes, bool moreFollow) override {
+    return m_sender.OnUserWordsImported(changes, moreFollow);
+  }
   // A new import: a failure of an earlier one (which stopped before its last
   // batch) does not keep this one from reporting success.
-  void OnImportStarting() override { m_importFailed = false; }
+  void OnImportStarting() override { m_sender.OnImportStarting(); }
   // A modal command (the user-dictionary or settings dialog) runs: while it
   // does, the connection poll and the new-version note wait (the command's
   // own requests, such as SendUserDictionaryChanges, still run).
@@ -189,8 +207,8 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink, p
   // Whether the search controls (1030, 1022, 1023, 1062, 1060, 1071, 1072,
   // 1073, 1074) are enabled: in STATE_READY only.
   bool SearchControlsEnabled() const { return m_link.Ready(); }
-  bool CanGoBack() const { return SearchControlsEnabled() && m_history.CanGoBack(); }
-  bool CanGoForward() const { return SearchControlsEnabled() && m_history.CanGoForward(); }
+  bool CanGoBack() const { return SearchControlsEnabled() && m_session.History().CanGoBack(); }
+  bool CanGoForward() const { return SearchControlsEnabled() && m_session.History().CanGoForward(); }
   bool PrevPageEnabled() const { return SearchControlsEnabled() && m_pages.PrevPageAvailable(); }
   bool NextPageEnabled() const { return SearchControlsEnabled() && m_pages.NextPageAvailable(); }
   bool UserDictionaryEnabled() const { return SearchControlsEnabled() && m_link.UserDictionaryEnabled(); }
@@ -208,10 +226,10 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink, p
   CRichPageBuilder& RichPages() { return m_pages.RichPages(); }
 
   const CResultList& Results() const { return m_pages.Results(); }
-  const CSearchRequest& CurrentRequest() const { return m_currentRequest; }
-  const CSearchHistory& History() const { return m_history; }
+  const CSearchRequest& CurrentRequest() const { return m_session.CurrentRequest(); }
+  const CSearchHistory& History() const { return m_session.History(); }
   const CResultPaging& Paging() const { return m_pages.Paging(); }
-  const std::vector<std::string>& SearchWords() const { return m_searchWords.Words(); }
+  const std::vector<std::string>& SearchWords() const { return m_session.SearchWords(); }
   const CLineStyles& LineStyles() const { return m_pages.LineStyles(); }
   const std::string& LastReply() const { return m_pages.LastReply(); }
   int LexiconResultCount() const { return m_pages.LexiconResultCount(); }
@@ -225,7 +243,7 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink, p
   // The screen's height and vertical resolution (the rich view's page size).
   void SetScreenMetrics(int screenHeight, int dpiY) { m_pages.SetScreenMetrics(screenHeight, dpiY); }
   // Draws the page of results again (after a resize).
-  void RenderResults();
+  void RenderResults() { m_session.RenderResults(); }
 
   // The window title for the accessor's names (see the title rule in the
   // .cpp): the application name's part for the interface language, " - " and
@@ -240,43 +258,28 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink, p
   }
 
  private:
-  void ResetSearchState();
-  // What every new search does first: the field emptied, no previous page;
-  // `fromScratch` (lexicon and multi-word) also drops the results, the
-  // previous-page request and the page's ids.
-  void PrepareNewSearch(bool fromScratch);
-  // Runs a history entry with the mode, direction and words it had.
-  bool RunHistoryEntry(const CSearchHistory::Entry& entry);
-  // The search's part of the page settings.
-  CPageSettings PageSettings() const;
-  // Shows the last reply: read and drawn in STATE_READY.
-  void ShowReply();
   void ApplyLanguageTexts();
   // IAccessorLinkEvents: the title takes the accessor's names; the first
   // search runs when no results are shown.
   void OnLoginAccepted() override { ApplyLanguageTexts(); }
   void OnLoggedIn() override;
+  // ISearchSessionOwner: a history entry's direction, without a search.
+  void SwitchDirection(const std::string& language) override { SetDictionaryLanguage(language, false); }
   void ReadUiLanguage();
 
   IClientMainView& m_viewSink;
   ICOMConnectionDriver& m_accessor;
   const Options m_options;
 
+  // The interface language and the dictionary direction; the parts below
+  // read both (declared first, so they outlive the parts).
   std::string m_uiLanguage;
   std::string m_dictLanguage = "DE";
-  CAccessorLink m_link;
-  CResultPages m_pages;
-  int m_searchMode = MODE_LEXICON;
   bool m_initialised = false;
-  bool m_importFailed = false;  // a batch of the import under way failed
   std::string m_title;
 
-  CSearchRequest m_currentRequest;
-  std::string m_likePattern;
-  std::string m_rememberedWord;
-  std::string m_lexiconWord;
-  std::string m_multiWordWord;
-
-  CSearchHistory m_history;
-  CSearchWordList m_searchWords;
+  CAccessorLink m_link;
+  CResultPages m_pages;
+  CSearchSession m_session;
+  CUserWordsSender m_sender;
 };
