@@ -16,6 +16,7 @@
 #include "setup/server/InstallerNames.h"
 #include "setup/server/InstallerPaths.h"
 #include "setup/server/SetupStrings.h"
+#include "setup/server/SetupTexts.h"
 
 using installer_paths::kHelpInstalledFiles;
 using installer_paths::kInstalledFiles;
@@ -254,7 +255,7 @@ bool CInstallFilesStep::WriteQuickSearchInstaller() {
   std::string error;
   if (!WriteWebOfficeSetup(address, target, &error)) {
     WriteLine("Fehler: " + error);
-    ShowError(error, IDS_ERROR_COPYING);
+    ShowError(m_context.Texts().SelectText(error), IDS_ERROR_COPYING);
     return false;
   }
   CRegValue(HKLM, kInstalledFiles, "QuickSearchSetup").SetString(installer_paths::RecordText(target));

@@ -5,6 +5,7 @@
 // edition from the installation it is given, which must outlive it.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation/LanguageSupport.h"
 
@@ -27,6 +28,9 @@ class CSetupTexts {
   std::string AppName() const;
   // FULLAPPNAME: "<German name> V. 5.02|<English name> V. 5.02".
   std::string FullAppName() const;
+  // The part of a "German|English" text for the text table's own language
+  // (CLanguageSupport::SelectText).
+  std::string SelectText(std::string_view text) const { return m_texts.SelectText(text); }
 
  private:
   const CInstallation& m_installation;
