@@ -35,8 +35,6 @@ class CInstallSequence {
   // True when `installation` gets the entry.
   static bool Gets(const CInstallation& installation, const Entry& entry);
 
-  const std::vector<Entry>& Entries() const { return m_entries; }
-
  private:
   std::vector<Entry> m_entries;
 };
