@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QMetaObject>
 
 #include "foundation/ConnectRetryPolicy.h"
@@ -245,10 +246,22 @@ bool CSocketManager::Connect() {
     const QString host = QString::fromStdString(platform::Cp1252ToUtf8(server));
     CConnectRetryPolicy policy(retries);
     do {
+      // The name is looked up here, in this thread: a socket given a name
+      // starts a lookup of its own in a thread of Qt's, which may still run
+      // when the program ends and then crashes it.
+      QList<QHostAddress> addresses;
+      if (QHostAddress literal; literal.setAddress(host)) {
+        addresses.push_back(literal);
+      } else {
+        addresses = QHostInfo::fromName(host).addresses();
+      }
       // Waiting here runs no event loop, so no observer is entered meanwhile.
-      socket->connectToHost(host, static_cast<quint16>(port));
-      connected = socket->waitForConnected(static_cast<int>(policy.AttemptTimeout().count()));
-      if (!connected) socket->abort();
+      for (const QHostAddress& address : addresses) {
+        socket->connectToHost(address, static_cast<quint16>(port));
+        connected = socket->waitForConnected(static_cast<int>(policy.AttemptTimeout().count()));
+        if (connected) break;
+        socket->abort();
+      }
     } while (!connected && policy.RetryAfterFailure());
   }
   if (!connected) {
