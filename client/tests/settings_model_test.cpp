@@ -26,7 +26,7 @@ class CountingBroadcast : public ILanguageBroadcast {
   int m_posts = 0;
 };
 
-class SettingsModelTest : public ::testing::Test {
+class SettingsDialogModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterUserDicTexts();
@@ -56,7 +56,7 @@ class SettingsModelTest : public ::testing::Test {
   FakeQuickSearch m_quickSearch;
 };
 
-TEST_F(SettingsModelTest, LanguageIsStoredOnlyOnCloseUnderTheProductsHome) {
+TEST_F(SettingsDialogModelTest, LanguageIsStoredOnlyOnCloseUnderTheProductsHome) {
   struct Case {
     const char* name;
     const char* clientLanguage;
@@ -102,7 +102,7 @@ TEST_F(SettingsModelTest, LanguageIsStoredOnlyOnCloseUnderTheProductsHome) {
             "(none)");
 }
 
-TEST_F(SettingsModelTest, ReplacementSwitchAsksBeforeItIsSet) {
+TEST_F(SettingsDialogModelTest, ReplacementSwitchAsksBeforeItIsSet) {
   CSettingsModel model(CSettingsModel::kWorkstation, "DE", m_prompts, m_quickSearch);
   model.OnInitDialog();
   EXPECT_FALSE(model.IsReplaceChecked());
@@ -134,7 +134,7 @@ TEST_F(SettingsModelTest, ReplacementSwitchAsksBeforeItIsSet) {
   EXPECT_TRUE(again.IsReplaceChecked());
 }
 
-TEST_F(SettingsModelTest, QuickSearchSwitchActsAtOnceWhereItIsAvailable) {
+TEST_F(SettingsDialogModelTest, QuickSearchSwitchActsAtOnceWhereItIsAvailable) {
   m_quickSearch.m_running = true;
   CSettingsModel network(CSettingsModel::kNetwork, "DE", m_prompts, m_quickSearch);
   network.SetQuickSearchAvailable(false);
@@ -156,7 +156,7 @@ TEST_F(SettingsModelTest, QuickSearchSwitchActsAtOnceWhereItIsAvailable) {
   EXPECT_TRUE(m_quickSearch.m_running);
 }
 
-TEST_F(SettingsModelTest, TextsFollowThePreviewedLanguage) {
+TEST_F(SettingsDialogModelTest, TextsFollowThePreviewedLanguage) {
   CSettingsModel model(CSettingsModel::kWorkstation, "DE", m_prompts, m_quickSearch);
   model.OnInitDialog();
   EXPECT_EQ(model.ComboEntries(), (std::vector<std::string>{"Deutsch", "Englisch"}));
