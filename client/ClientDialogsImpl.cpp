@@ -41,7 +41,7 @@ int CClientDialogs::RunSettingsDialog(QWidget* parent, CClientMainModel& model) 
     CBusyScope busy(model);
     result = dialog->DoModal();
   }
-  model.OnSettingsClosed(result == platform::IDOK, dialog->Presenter().GetDialogLanguage());
+  model.OnSettingsClosed(result == platform::IDOK, dialog->Model().GetDialogLanguage());
   return result;
 }
 

@@ -8,7 +8,7 @@
 
 #include "client/ClientDialogs.h"
 #include "client/ComConnectionDriver.h"
-#include "client/UserDicAddons.h"
+#include "client/UserDicAddonsModel.h"
 
 class CClientDialogs : public IClientDialogs {
  public:

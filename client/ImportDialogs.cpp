@@ -111,8 +111,8 @@ void CImportConfirmDialog::keyPressEvent(QKeyEvent* event) {
 // ------------------------------------------------------------------- frame
 
 CImportDialog::CImportDialog(ImportKind kind, std::string language, QWidget* parent)
-    : CClientSkinDialog(CImportDialogLogic::TemplateId(kind, language), language, parent),
-      m_logic(kind, language, Prompts()) {
+    : CClientSkinDialog(CImportModel::TemplateId(kind, language), language, parent),
+      m_model(kind, language, Prompts()) {
   m_germanBanner = client_art::BGIMPORT;
   m_englishBanner = client_art::BGIMPORT;
   m_frenchBanner = client_art::BGIMPORT;
@@ -193,22 +193,22 @@ bool CImportDialog::Confirm(const CImportEntryList& entries) {
   return confirm.DoModal() == kConfirmYes;
 }
 
-bool CImportDialog::ReadImportFile(const std::string& file) { return m_logic.ReadImportFile(file); }
+bool CImportDialog::ReadImportFile(const std::string& file) { return m_model.ReadImportFile(file); }
 
 bool CImportDialog::ReadAndConfirm(const std::string& file) {
-  return m_logic.ReadAndConfirm(file, [this](const CImportEntryList& entries) { return Confirm(entries); });
+  return m_model.ReadAndConfirm(file, [this](const CImportEntryList& entries) { return Confirm(entries); });
 }
 
 bool CImportDialog::BuildImportItems() {
   UpdateData(true);
   const bool built =
-      m_logic.BuildImportItems(m_fileName, [this](const CImportEntryList& entries) { return Confirm(entries); });
+      m_model.BuildImportItems(m_fileName, [this](const CImportEntryList& entries) { return Confirm(entries); });
   if (built) EndDialog(platform::IDOK);
   return built;
 }
 
 void CImportDialog::Browse() {
-  const std::string chosen = FileChooser().OpenFile(this, m_logic.BrowseFilter(), m_logic.BrowseNeedsExistingFile());
+  const std::string chosen = FileChooser().OpenFile(this, m_model.BrowseFilter(), m_model.BrowseNeedsExistingFile());
   if (chosen.empty()) return;
   m_fileName = chosen;
   UpdateData(false);

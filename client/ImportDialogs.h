@@ -4,7 +4,7 @@
 // CImport2003Dialog (2003-2012 store files, 1004/1003) and CImportCsvDialog
 // (CSV files, 1005/1000), German template for "DE", English otherwise; and
 // the confirmation CImportConfirmDialog (template 307) that lists what was
-// read. What they decide is CImportDialogLogic's (ImportLogic.h).
+// read. What they decide is CImportModel's (ImportModel.h).
 //
 // The import button (1059) and Enter read the file named in edit 1001,
 // report a failure and stay open, or show the entries for confirmation;
@@ -14,7 +14,7 @@
 #include <string>
 
 #include "client/ClientSkinDialog.h"
-#include "client/ImportLogic.h"
+#include "client/ImportModel.h"
 
 class QTreeWidget;
 
@@ -89,8 +89,8 @@ class CImportDialog : public CClientSkinDialog {
   virtual void Browse();
 
   // The insert items of the confirmed entries (after IDOK).
-  const std::string& GetItemsText() const { return m_logic.GetItemsText(); }
-  ImportKind GetKind() const { return m_logic.GetKind(); }
+  const std::string& GetItemsText() const { return m_model.GetItemsText(); }
+  ImportKind GetKind() const { return m_model.GetKind(); }
 
   std::string m_fileName;
 
@@ -98,7 +98,7 @@ class CImportDialog : public CClientSkinDialog {
   // The confirmation dialog over this one; true on Yes.
   bool Confirm(const CImportEntryList& entries);
 
-  CImportDialogLogic m_logic;
+  CImportModel m_model;
 };
 
 class CImport2000Dialog : public CImportDialog {

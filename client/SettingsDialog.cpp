@@ -25,16 +25,16 @@ bool IsLanguageKey(const QKeyEvent* key) {
 }  // namespace
 
 CSettingsDialog::CSettingsDialog(std::string language, IQuickSearchControl& quickSearch, QWidget* parent)
-    : CSettingsDialog(CSettingsPresenter::kWorkstation, std::move(language), quickSearch, parent) {}
+    : CSettingsDialog(CSettingsModel::kWorkstation, std::move(language), quickSearch, parent) {}
 
-CSettingsDialog::CSettingsDialog(CSettingsPresenter::Edition edition, std::string language,
+CSettingsDialog::CSettingsDialog(CSettingsModel::Edition edition, std::string language,
                                  IQuickSearchControl& quickSearch, QWidget* parent)
-    : CClientSkinDialog(edition == CSettingsPresenter::kWorkstation ? 146 : 1008, language, parent),
-      m_presenter(edition, language, Prompts(), quickSearch) {
+    : CClientSkinDialog(edition == CSettingsModel::kWorkstation ? 146 : 1008, language, parent),
+      m_model(edition, language, Prompts(), quickSearch) {
   m_germanBanner = client_art::BGMANAGEMENTDE;
   m_englishBanner = client_art::BGMANAGEMENTEN;
   m_frenchBanner = client_art::BGMANAGEMENTEN;
-  if (edition == CSettingsPresenter::kWorkstation) {
+  if (edition == CSettingsModel::kWorkstation) {
     m_transparent = {IDC_REPLACE, IDC_SPECIAL_LABEL, IDC_QUICK, IDC_REPLACE_NOTE, IDC_LANGUAGE_LABEL,
                      IDC_QUICK_LABEL};
   } else {
@@ -47,7 +47,7 @@ CSettingsDialog::CSettingsDialog(CSettingsPresenter::Edition edition, std::strin
 CSettingsDialog::~CSettingsDialog() { qApp->removeEventFilter(this); }
 
 void CSettingsDialog::BuildControls() {
-  const bool workstation = m_presenter.TemplateId() == 146;
+  const bool workstation = m_model.TemplateId() == 146;
   QVBoxLayout* body = Body();
 
   auto* languageGroup = AddControl(IDC_LANGUAGE_GROUP, new QGroupBox(this));
@@ -72,10 +72,10 @@ void CSettingsDialog::BuildControls() {
     note->setParent(specialGroup);
     specialColumn->addWidget(note);
     body->addWidget(specialGroup);
-    // The box does not toggle itself: the presenter decides its state.
+    // The box does not toggle itself: the model decides its state.
     connect(replace, &QCheckBox::clicked, this, [this](bool checked) {
       if (m_updating) return;
-      m_presenter.OnReplaceClicked(checked);
+      m_model.OnReplaceClicked(checked);
       ShowSwitches();
     });
   }
@@ -88,7 +88,7 @@ void CSettingsDialog::BuildControls() {
   body->addWidget(quickGroup);
   connect(quick, &QCheckBox::clicked, this, [this](bool checked) {
     if (m_updating) return;
-    m_presenter.OnQuickSearchClicked(checked);
+    m_model.OnQuickSearchClicked(checked);
     ShowSwitches();
   });
 
@@ -106,27 +106,27 @@ bool CSettingsDialog::OnInitDialog() {
   SetupButtonPairs({{IDC_CLOSE_DE, IDC_CLOSE_EN}, {IDC_CANCEL_DE, IDC_CANCEL_EN}});
   LoadBitmapToDC(client_art::BGMANAGEMENTDE, m_bannerGerman, m_sizeGerman);
   LoadBitmapToDC(client_art::BGMANAGEMENTEN, m_bannerEnglish, m_sizeEnglish);
-  m_presenter.OnInitDialog();
+  m_model.OnInitDialog();
   ApplyTexts();
   return true;
 }
 
 void CSettingsDialog::ApplyTexts() {
   m_updating = true;
-  SetDialogLanguage(m_presenter.GetDialogLanguage());
-  for (const auto& [id, text] : m_presenter.ControlTexts()) {
+  SetDialogLanguage(m_model.GetDialogLanguage());
+  for (const auto& [id, text] : m_model.ControlTexts()) {
     if (GetDlgItem(id) != nullptr) SetDlgItemText(id, text);
   }
   m_combo->clear();
-  for (const std::string& entry : m_presenter.ComboEntries()) m_combo->addItem(platform::ToQString(entry));
-  m_combo->setCurrentIndex(m_presenter.GetComboIndex());
-  const bool german = m_presenter.ShowsGermanButtons();
+  for (const std::string& entry : m_model.ComboEntries()) m_combo->addItem(platform::ToQString(entry));
+  m_combo->setCurrentIndex(m_model.GetComboIndex());
+  const bool german = m_model.ShowsGermanButtons();
   for (const auto& [germanId, englishId] :
        {std::pair{IDC_CLOSE_DE, IDC_CLOSE_EN}, std::pair{IDC_CANCEL_DE, IDC_CANCEL_EN}}) {
     ShowDlgItem(germanId, german);
     ShowDlgItem(englishId, !german);
   }
-  SetWindowText(m_presenter.Title());
+  SetWindowText(m_model.Title());
   m_updating = false;
   ShowSwitches();
   FitWidthToBackground();
@@ -135,21 +135,21 @@ void CSettingsDialog::ApplyTexts() {
 
 void CSettingsDialog::ShowSwitches() {
   m_updating = true;
-  CheckDlgButton(IDC_REPLACE, m_presenter.IsReplaceChecked() ? platform::BST_CHECKED : platform::BST_UNCHECKED);
-  CheckDlgButton(IDC_QUICK, m_presenter.IsQuickSearchChecked() ? platform::BST_CHECKED : platform::BST_UNCHECKED);
-  EnableDlgItem(IDC_QUICK, m_presenter.IsQuickSearchEnabled());
+  CheckDlgButton(IDC_REPLACE, m_model.IsReplaceChecked() ? platform::BST_CHECKED : platform::BST_UNCHECKED);
+  CheckDlgButton(IDC_QUICK, m_model.IsQuickSearchChecked() ? platform::BST_CHECKED : platform::BST_UNCHECKED);
+  EnableDlgItem(IDC_QUICK, m_model.IsQuickSearchEnabled());
   m_updating = false;
 }
 
 void CSettingsDialog::OnLanguageSelected(int index) {
-  m_presenter.OnLanguageSelected(index);
+  m_model.OnLanguageSelected(index);
   ApplyTexts();
   repaint();
 }
 
-void CSettingsDialog::OnOK() { EndDialog(m_presenter.OnClose()); }
+void CSettingsDialog::OnOK() { EndDialog(m_model.OnClose()); }
 
-void CSettingsDialog::OnCancel() { EndDialog(m_presenter.OnCancel()); }
+void CSettingsDialog::OnCancel() { EndDialog(m_model.OnCancel()); }
 
 void CSettingsDialog::OnCommand(int id) {
   switch (id) {
@@ -171,7 +171,7 @@ void CSettingsDialog::OnCommand(int id) {
 
 void CSettingsDialog::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
-  PaintSkinBackground(painter, rect(), m_presenter.ShowsGermanButtons() ? m_bannerGerman : m_bannerEnglish);
+  PaintSkinBackground(painter, rect(), m_model.ShowsGermanButtons() ? m_bannerGerman : m_bannerEnglish);
 }
 
 bool CSettingsDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -187,4 +187,4 @@ bool CSettingsDialog::eventFilter(QObject* watched, QEvent* event) {
 
 CNetworkSettingsDialog::CNetworkSettingsDialog(std::string language, IQuickSearchControl& quickSearch,
                                                QWidget* parent)
-    : CSettingsDialog(CSettingsPresenter::kNetwork, std::move(language), quickSearch, parent) {}
+    : CSettingsDialog(CSettingsModel::kNetwork, std::move(language), quickSearch, parent) {}

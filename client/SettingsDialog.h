@@ -4,7 +4,7 @@
 // special characters and the quick-search switch, and
 // CNetworkSettingsDialog (template 1008, the network edition) with the
 // language and the quick-search switch. What they decide is
-// CSettingsPresenter's; the dialogs show it and hand it the user's clicks.
+// CSettingsModel's; the dialogs show it and hand it the user's clicks.
 //
 // Choosing a language previews the dialog in it (texts, buttons, banner);
 // the language is stored only when the dialog ends with a close button or
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "client/ClientSkinDialog.h"
-#include "client/SettingsPresenter.h"
+#include "client/SettingsModel.h"
 
 class QComboBox;
 
@@ -51,11 +51,11 @@ class CSettingsDialog : public CClientSkinDialog {
   // that language and the title (string 10249).
   virtual void ApplyTexts();
 
-  CSettingsPresenter& Presenter() { return m_presenter; }
-  const CSettingsPresenter& Presenter() const { return m_presenter; }
+  CSettingsModel& Model() { return m_model; }
+  const CSettingsModel& Model() const { return m_model; }
 
  protected:
-  CSettingsDialog(CSettingsPresenter::Edition edition, std::string language, IQuickSearchControl& quickSearch,
+  CSettingsDialog(CSettingsModel::Edition edition, std::string language, IQuickSearchControl& quickSearch,
                   QWidget* parent);
   // The banner of the dialog's language, grey below it.
   void paintEvent(QPaintEvent* event) override;
@@ -68,7 +68,7 @@ class CSettingsDialog : public CClientSkinDialog {
   void OnLanguageSelected(int index);
   void ShowSwitches();
 
-  CSettingsPresenter m_presenter;
+  CSettingsModel m_model;
   QComboBox* m_combo = nullptr;
   QPixmap m_bannerGerman;
   QPixmap m_bannerEnglish;
@@ -82,5 +82,5 @@ class CNetworkSettingsDialog : public CSettingsDialog {
   CNetworkSettingsDialog(std::string language, IQuickSearchControl& quickSearch, QWidget* parent = nullptr);
   // The quick-search switch can be used only when the accessor allows macros
   // (GetMacrosEnabled); set before DoModal.
-  void SetQuickSearchAvailable(bool available) { Presenter().SetQuickSearchAvailable(available); }
+  void SetQuickSearchAvailable(bool available) { Model().SetQuickSearchAvailable(available); }
 };

@@ -11,8 +11,8 @@
 
 CUserDicAddonsDialog::CUserDicAddonsDialog(std::string language, IUserWordsImportSink& sink,
                                            IAddonsPlatform& platform, QWidget* parent)
-    : CClientSkinDialog(CUserDicAddons::TemplateId(language), language, parent),
-      m_addons(language, Prompts(), platform, sink) {
+    : CClientSkinDialog(CUserDicAddonsModel::TemplateId(language), language, parent),
+      m_model(language, Prompts(), platform, sink) {
   m_germanBanner = client_art::BGUSERDICADDONSDE;
   m_englishBanner = client_art::BGUSERDICADDONSEN;
   m_frenchBanner = client_art::BGUSERDICADDONSEN;
@@ -101,7 +101,7 @@ void CUserDicAddonsDialog::OnCommand(int id) {
 void CUserDicAddonsDialog::Import(ImportKind kind) {
   const std::unique_ptr<CImportDialog> dialog = MakeImportDialog(kind, GetLanguage(), this);
   if (dialog->DoModal() != platform::IDOK) return;
-  m_addons.OnImportItems(kind, dialog->GetItemsText());
+  m_model.OnImportItems(kind, dialog->GetItemsText());
 }
 
-void CUserDicAddonsDialog::OnExportCsv() { m_addons.OnExportCsv(FileChooser().SaveFile(this)); }
+void CUserDicAddonsDialog::OnExportCsv() { m_model.OnExportCsv(FileChooser().SaveFile(this)); }

@@ -2,15 +2,16 @@
 // CUserDicAddonsDialog: the add-ons of the user dictionary dialog (template
 // 178 German, 185 otherwise): the three imports (97/2000, 2003-2012, CSV),
 // the CSV export, the dictionary by mail to the vendor and in the
-// spreadsheet program. What it does is CUserDicAddons' (UserDicAddons.h);
-// the dialog opens the import and file dialogs and hands on their results.
+// spreadsheet program. What it does is CUserDicAddonsModel's
+// (UserDicAddonsModel.h); the dialog opens the import and file dialogs and
+// hands on their results.
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "client/ClientSkinDialog.h"
-#include "client/UserDicAddons.h"
+#include "client/UserDicAddonsModel.h"
 
 class CUserDictionaryDialog;
 
@@ -45,19 +46,19 @@ class CUserDicAddonsDialog : public CClientSkinDialog {
 
   // The rows the export, mail and spreadsheet write (the user dictionary
   // dialog's; must outlive the dialog).
-  virtual void SetRows(const std::vector<CUserWordRow>* rows) { m_addons.SetRows(rows); }
+  virtual void SetRows(const std::vector<CUserWordRow>* rows) { m_model.SetRows(rows); }
   // The user dictionary dialog that opened this one.
   virtual void SetOwner(CUserDictionaryDialog* owner) { m_owner = owner; }
   // True when an import was handed to the main dialog during the run.
-  virtual bool ImportSent() const { return m_addons.ImportSent(); }
-  virtual bool ExportCsv(const std::filesystem::path& path) { return m_addons.ExportCsv(path); }
-  virtual void OpenInSpreadsheet() { m_addons.OpenInSpreadsheet(); }
-  virtual void SendByMail() { m_addons.SendByMail(); }
+  virtual bool ImportSent() const { return m_model.ImportSent(); }
+  virtual bool ExportCsv(const std::filesystem::path& path) { return m_model.ExportCsv(path); }
+  virtual void OpenInSpreadsheet() { m_model.OpenInSpreadsheet(); }
+  virtual void SendByMail() { m_model.SendByMail(); }
 
   bool OnInitDialog() override;
   void OnCommand(int id) override;
 
-  CUserDicAddons& Addons() { return m_addons; }
+  CUserDicAddonsModel& Model() { return m_model; }
 
  private:
   // Runs the import dialog of `kind`; on OK hands its items on.
@@ -65,6 +66,6 @@ class CUserDicAddonsDialog : public CClientSkinDialog {
   // The save-file dialog, then the export and its message.
   void OnExportCsv();
 
-  CUserDicAddons m_addons;
+  CUserDicAddonsModel m_model;
   CUserDictionaryDialog* m_owner = nullptr;
 };

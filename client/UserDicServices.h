@@ -1,8 +1,8 @@
 #pragma once
 // What the user dictionary, import, add-ons and settings logic needs from the
 // rest of the client, as small interfaces: the accessor's user-word members,
-// the message dialogs, the wait for a request, and (in UserDicAddons.h and
-// SettingsPresenter.h) mail, files, quick search and the language message.
+// the message dialogs, the wait for a request, and (in UserDicAddonsModel.h and
+// SettingsModel.h) mail, files, quick search and the language message.
 // The dialogs hand in the real ones; tests hand in their own.
 #include <chrono>
 #include <cstdint>

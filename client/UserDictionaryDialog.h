@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "client/ClientSkinDialog.h"
-#include "client/UserDicAddons.h"
+#include "client/UserDicAddonsModel.h"
 #include "client/UserDictionaryModel.h"
 
 class QLineEdit;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/ImportLogic.h"
+#include "client/ImportModel.h"
 #include "client/UserDicServices.h"
 
 // The receiver of imported items: the main dialog (message 0x1600 between

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/AdminDialogs.h"
+#include "console/AdminDialogModels.h"
 #include "platform/ui/Dialog.h"
 
 class CFilteredEdit;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "console/AdminDialogs.h"
+#include "console/AdminDialogModels.h"
 #include "console/ConnectionFile.h"
 #include "console/ConsoleStrings.h"
 #include "foundation/HexCodec.h"
@@ -597,7 +597,7 @@ CAdminErrorInfo CAdminDeskModel::MakeErrorInfo(const std::string& text, const st
   info.templateId = m_app.GetLanguage() == "DE" ? IDD_ADMIN_ERROR_DE : IDD_ADMIN_ERROR_EN;
   info.message = text;
   info.title = title;
-  CAdminContact contact;
+  CAdminContactModel contact;
   contact.Load();
   info.name = contact.name;
   info.phone = contact.phone;

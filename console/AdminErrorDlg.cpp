@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "console/AdminDialogs.h"
+#include "console/AdminDialogModels.h"
 #include "console/ConsoleStrings.h"
 #include "console/DialogLayout.h"
 #include "platform/ui/MessageBox.h"
@@ -119,7 +119,7 @@ CAdminContactDlg::CAdminContactDlg(std::string language, QWidget* parent)
 
 bool CAdminContactDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  CAdminContact contact;
+  CAdminContactModel contact;
   contact.Load();
   SetDlgItemText(IDC_NAME, contact.name);
   SetDlgItemText(IDC_EMAIL, contact.email);
@@ -134,7 +134,7 @@ bool CAdminContactDlg::OnInitDialog() {
 }
 
 void CAdminContactDlg::OnOK() {
-  CAdminContact contact;
+  CAdminContactModel contact;
   contact.name = GetDlgItemText(IDC_NAME);
   contact.email = GetDlgItemText(IDC_EMAIL);
   contact.phone = GetDlgItemText(IDC_PHONE);

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "console/AdminDeskApp.h"
-#include "console/AdminDialogs.h"
+#include "console/AdminDialogModels.h"
 #include "console/SlotPatcher.h"
 #include "platform/ui/Dialog.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quicksearch/HotKeyCapture.h"
+#include "quicksearch/HotKeyModel.h"
 
 // A top-level window of the desktop (an X11 window id); 0 = none.
 using WindowId = std::uint64_t;

@@ -1,6 +1,6 @@
 #pragma once
 // IQuickSearchView: what the quick-search window (CKelmoradOfficeIntDlg)
-// does for its core (CQuickSearchCore). The window implements it; tests
+// does for its model (CQuickSearchModel). The window implements it; tests
 // implement it with a recorder. All calls come on the window's thread.
 #include <cstdint>
 #include <string>
@@ -17,13 +17,13 @@ class IQuickSearchView {
   // Shows the window from the tray / hides it to the tray.
   virtual void RestoreFromTray() = 0;
   virtual void MinimizeToTray() = 0;
-  // Writes the core's control values to the widgets: search text and its
+  // Writes the model's control values to the widgets: search text and its
   // list, mode, hit and translation lists with their selections, hit
   // caption, dictionary selection (UpdateData(FALSE)).
   virtual void UpdateControls() = 0;
   // Enables or disables the replace buttons 1106 and 1107.
   virtual void EnableReplaceButtons(bool enable) = 0;
-  // Applies the core's language to every text, button variant and menu.
+  // Applies the model's language to every text, button variant and menu.
   virtual void ApplyTexts() = 0;
   virtual void SetWaitCursor(bool on) = 0;
   // Gives the keyboard focus to the translation list (1005).
@@ -36,7 +36,7 @@ class IQuickSearchView {
   virtual void EndDialog() = 0;
 
   // Window timers: starts (or restarts) timer `id` with `milliseconds`, or
-  // stops it; a due timer calls CQuickSearchCore::OnTimer(id).
+  // stops it; a due timer calls CQuickSearchModel::OnTimer(id).
   virtual void SetTimer(int id, int milliseconds) = 0;
   virtual void KillTimer(int id) = 0;
 

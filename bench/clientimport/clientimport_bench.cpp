@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "client/ImportLogic.h"
-#include "client/UserDicAddons.h"
+#include "client/ImportModel.h"
+#include "client/UserDicAddonsModel.h"
 #include "client/UserDicTexts.h"
 #include "client/UserDictionaryModel.h"
 #include "client/UserWordsImport.h"
@@ -63,11 +63,11 @@ std::string StoreFile(int entries) {
 double TimedImport(userdic_test::ClientSystem& system, ImportKind kind, const fs::path& file, int expected) {
   CountingPrompts prompts;
   const auto start = Clock::now();
-  CImportDialogLogic dialog(kind, "DE", prompts);
+  CImportModel dialog(kind, "DE", prompts);
   if (!dialog.BuildImportItems(file, [](const CImportEntryList&) { return true; })) return -1;
   CUserWordsImportSender sender(system.Access(), prompts, "DE");
   userdic_test::NoAddonsPlatform platform;
-  CUserDicAddons addons("DE", prompts, platform, sender);
+  CUserDicAddonsModel addons("DE", prompts, platform, sender);
   if (!addons.OnImportItems(kind, dialog.GetItemsText()) || prompts.m_errors != 0) {
     std::fprintf(stderr, "import failed: %s\n", prompts.m_last.c_str());
     return -1;

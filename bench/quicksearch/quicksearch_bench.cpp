@@ -3,7 +3,7 @@
 // between clipboard polls), for the intranet build (a page on loopback) and
 // the accessor build (the real accessor on the fixture set, engine in its
 // process). Runs on an Xvfb of its own: a target application holds the word,
-// the hot key is pressed through XTest, the core captures, searches and fills
+// the hot key is pressed through XTest, the model captures, searches and fills
 // its lists. Prints count, median and 99th percentile in milliseconds.
 //   quicksearch_bench [--rounds N]
 #include <signal.h>
@@ -23,7 +23,7 @@
 #include "quicksearch/PasswordStore.h"
 #include "quicksearch/QtClipboard.h"
 #include "quicksearch/QtEventLoop.h"
-#include "quicksearch/QuickSearchCore.h"
+#include "quicksearch/QuickSearchModel.h"
 #include "quicksearch/X11Desktop.h"
 #include "quicksearch/X11HotKeys.h"
 #include "quicksearch/tests/quicksearch_support.h"
@@ -52,7 +52,7 @@ void Report(const char* name, std::vector<double> ms) {
 }
 
 // Presses the hot key `rounds` times; the time to the filled lists without the prescribed pauses.
-std::vector<double> Measure(CQuickSearchCore& core, BenchView& view, CQtEventLoop& loop, CX11Desktop& keyboard,
+std::vector<double> Measure(CQuickSearchModel& model, BenchView& view, CQtEventLoop& loop, CX11Desktop& keyboard,
                             int rounds) {
   std::vector<double> ms;
   for (int i = 0; i < rounds; ++i) {
@@ -61,7 +61,7 @@ std::vector<double> Measure(CQuickSearchCore& core, BenchView& view, CQtEventLoo
     const auto start = Clock::now();
     for (std::uint8_t vk : {VK_CONTROL, VK_SHIFT, std::uint8_t{'D'}}) keyboard.SendKey(vk, true);
     for (std::uint8_t vk : {std::uint8_t{'D'}, VK_SHIFT, VK_CONTROL}) keyboard.SendKey(vk, false);
-    if (!qs_x11::PumpUntil([&] { return view.m_searches > before && !core.IsBusy(); }, 30000)) {
+    if (!qs_x11::PumpUntil([&] { return view.m_searches > before && !model.IsBusy(); }, 30000)) {
       std::fprintf(stderr, "round %d: no result\n", i);
       break;
     }
@@ -118,22 +118,22 @@ int main(int argc, char** argv) {
   CQtEventLoop loop;
   BenchView view;
   view.m_windowId = 0;
-  CQuickSearchCore core(view, desktop, clipboard, hotKeys, loop);
-  core.OnInitDialog();
+  CQuickSearchModel model(view, desktop, clipboard, hotKeys, loop);
+  model.OnInitDialog();
   std::printf("quick search, hot key to results, without the prescribed waits; %d CPUs\n",
               static_cast<int>(std::thread::hardware_concurrency()));
 
-  core.SetBackend(std::make_unique<CIntranetBackend>(core, page.BaseUrl()));
-  Measure(core, view, loop, keyboard, 3);  // warm-up
-  Report("intranet (loopback page)", Measure(core, view, loop, keyboard, rounds));
+  model.SetBackend(std::make_unique<CIntranetBackend>(model, page.BaseUrl()));
+  Measure(model, view, loop, keyboard, 3);  // warm-up
+  Report("intranet (loopback page)", Measure(model, view, loop, keyboard, rounds));
 
-  auto accessor = std::make_unique<CAccessorBackend>(core);
+  auto accessor = std::make_unique<CAccessorBackend>(model);
   CAccessorBackend* accessorBackend = accessor.get();
-  core.SetBackend(std::move(accessor));
-  Measure(core, view, loop, keyboard, 3);
-  Report("accessor (workstation engine)", Measure(core, view, loop, keyboard, rounds));
+  model.SetBackend(std::move(accessor));
+  Measure(model, view, loop, keyboard, 3);
+  Report("accessor (workstation engine)", Measure(model, view, loop, keyboard, rounds));
   const pid_t server = accessorBackend->ServerProcessId();
-  core.Disconnect();
+  model.Disconnect();
   if (server > 0 && !accessor_test::WaitProcessGone(server)) ::kill(server, SIGKILL);
   return 0;
 }

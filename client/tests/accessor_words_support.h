@@ -9,7 +9,7 @@
 #include <string>
 
 #include "accessor/tests/process_support.h"
-#include "client/UserDicAddons.h"
+#include "client/UserDicAddonsModel.h"
 #include "client/UserDicServices.h"
 #include "platform/automation/OleDispatchDriver.h"
 

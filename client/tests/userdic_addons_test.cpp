@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "client/ImportLogic.h"
-#include "client/UserDicAddons.h"
+#include "client/ImportModel.h"
+#include "client/UserDicAddonsModel.h"
 #include "client/UserDicTexts.h"
 #include "client/UserWordsImport.h"
 #include "client/shared/tests/import_fixtures_support.h"
@@ -97,8 +97,8 @@ class AddonsTest : public ::testing::Test {
 };
 
 TEST_F(AddonsTest, CsvExportIsExactBytes) {
-  EXPECT_EQ(CUserDicAddons::MakeCsvExport({}), "\"Word\";\"Cat\";\"Word2\";\"Cat2\"\r\n");
-  EXPECT_EQ(CUserDicAddons::MakeCsvExport(kRows),
+  EXPECT_EQ(CUserDicAddonsModel::MakeCsvExport({}), "\"Word\";\"Cat\";\"Word2\";\"Cat2\"\r\n");
+  EXPECT_EQ(CUserDicAddonsModel::MakeCsvExport(kRows),
             "\"Word\";\"Cat\";\"Word2\";\"Cat2\"\r\n"
             "\"B\xE4r\";\"m\";\"bear\";\"n\"\r\n"
             "\"a;b\";\"\";\"say \"hi\"\";\"\"\r\n"
@@ -106,7 +106,7 @@ TEST_F(AddonsTest, CsvExportIsExactBytes) {
 }
 
 TEST_F(AddonsTest, ExportWritesTheFileAndReportsFailures) {
-  CUserDicAddons addons("DE", m_prompts, m_platform, m_sink);
+  CUserDicAddonsModel addons("DE", m_prompts, m_platform, m_sink);
   addons.SetRows(&kRows);
   // Cancelled save dialog: nothing.
   addons.OnExportCsv({});
@@ -115,7 +115,7 @@ TEST_F(AddonsTest, ExportWritesTheFileAndReportsFailures) {
   const fs::path file = m_dir.Path() / "export.csv";
   import_fixtures::WriteFile(file, "older and longer content that must go entirely");
   addons.OnExportCsv(file);
-  EXPECT_EQ(ReadAll(file), CUserDicAddons::MakeCsvExport(kRows));
+  EXPECT_EQ(ReadAll(file), CUserDicAddonsModel::MakeCsvExport(kRows));
   // A folder that does not exist: the failure, not the success text.
   addons.OnExportCsv(m_dir.Path() / "missing" / "export.csv");
   EXPECT_EQ(m_prompts.m_shown,
@@ -124,7 +124,7 @@ TEST_F(AddonsTest, ExportWritesTheFileAndReportsFailures) {
 }
 
 TEST_F(AddonsTest, AWriteThatFailsPartWayIsAFailureAndKeepsTheOldFile) {
-  CUserDicAddons addons("DE", m_prompts, m_platform, m_sink);
+  CUserDicAddonsModel addons("DE", m_prompts, m_platform, m_sink);
   std::vector<CUserWordRow> many(200, kRows[0]);
   addons.SetRows(&many);
   const fs::path file = m_dir.Path() / "export.csv";
@@ -146,7 +146,7 @@ TEST_F(AddonsTest, AWriteThatFailsPartWayIsAFailureAndKeepsTheOldFile) {
 }
 
 TEST_F(AddonsTest, MailSendsThePrivateFileToTheVendor) {
-  CUserDicAddons addons("EN", m_prompts, m_platform, m_sink);
+  CUserDicAddonsModel addons("EN", m_prompts, m_platform, m_sink);
   addons.SetRows(&kRows);
   fs::create_directories(m_platform.m_folder);
   addons.SendByMail();
@@ -156,7 +156,7 @@ TEST_F(AddonsTest, MailSendsThePrivateFileToTheVendor) {
             "mail to userdic@kelmorad.example | User dictionary | Dear KELMORAD team,\n\nyou find my current user "
             "dictionary attached to this message.\n\nI would be very pleased if you would add some of these words "
             "into your dictionary.\n-- \nBert | userdic.csv");
-  EXPECT_EQ(ReadAll(m_platform.m_folder / "userdic.csv"), CUserDicAddons::MakeCsvExport(kRows));
+  EXPECT_EQ(ReadAll(m_platform.m_folder / "userdic.csv"), CUserDicAddonsModel::MakeCsvExport(kRows));
   EXPECT_TRUE(m_prompts.m_shown.empty());
 
   // The mail program is missing: the message names the file to send by hand.
@@ -169,7 +169,7 @@ TEST_F(AddonsTest, MailSendsThePrivateFileToTheVendor) {
 }
 
 TEST_F(AddonsTest, GermanFileNameAndExportFailures) {
-  CUserDicAddons addons("DE", m_prompts, m_platform, m_sink);
+  CUserDicAddonsModel addons("DE", m_prompts, m_platform, m_sink);
   addons.SetRows(&kRows);
   fs::create_directories(m_platform.m_folder);
   addons.OpenInSpreadsheet();
@@ -212,7 +212,7 @@ TEST_F(AddonsTest, TheClientsServicesMailAndOpenAPrivateFile) {
   ::setenv("TMPDIR", temp.c_str(), 1);
 
   CUserDicAddonsPlatform services;
-  CUserDicAddons addons("DE", m_prompts, services, m_sink);
+  CUserDicAddonsModel addons("DE", m_prompts, services, m_sink);
   addons.SetRows(&kRows);
   addons.SendByMail();
   addons.OpenInSpreadsheet();
@@ -234,7 +234,7 @@ TEST_F(AddonsTest, TheClientsServicesMailAndOpenAPrivateFile) {
   EXPECT_EQ(attached.filename(), "Benutzerw\xC3\xB6rterbuch.csv");
   EXPECT_EQ(attached.parent_path().parent_path(), temp);
   EXPECT_NE(mail.find("\nuserdic@kelmorad.example\n"), std::string::npos) << mail;
-  EXPECT_EQ(ReadAll(attached), CUserDicAddons::MakeCsvExport(kRows));
+  EXPECT_EQ(ReadAll(attached), CUserDicAddonsModel::MakeCsvExport(kRows));
   EXPECT_EQ(fs::status(attached).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(fs::status(attached.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
   // The spreadsheet gets a file of its own, by its absolute path.
@@ -243,7 +243,7 @@ TEST_F(AddonsTest, TheClientsServicesMailAndOpenAPrivateFile) {
   const fs::path openedFile = opened.substr(0, opened.find('\n'));
   EXPECT_TRUE(openedFile.is_absolute());
   EXPECT_EQ(openedFile.filename(), "Benutzerw\xC3\xB6rterbuch.csv");
-  EXPECT_EQ(ReadAll(openedFile), CUserDicAddons::MakeCsvExport(kRows));
+  EXPECT_EQ(ReadAll(openedFile), CUserDicAddonsModel::MakeCsvExport(kRows));
 }
 
 // The folders below `temp` (the private folders of handed-over files).
@@ -261,7 +261,7 @@ TEST_F(AddonsTest, HandedOverFilesAreRemovedOnceTheirProgramIsDoneWithThem) {
   const fs::path temp = stubs.TempFolder();
   {
     CUserDicAddonsPlatform services;
-    CUserDicAddons addons("EN", m_prompts, services, m_sink);
+    CUserDicAddonsModel addons("EN", m_prompts, services, m_sink);
     addons.SetRows(&kRows);
     addons.SendByMail();
     addons.OpenInSpreadsheet();
@@ -276,7 +276,7 @@ TEST_F(AddonsTest, HandedOverFilesAreRemovedOnceTheirProgramIsDoneWithThem) {
   // An opener that finds no program for the file: the file goes at once.
   import_fixtures::WriteFile(m_dir.Path() / "stubs" / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
   CUserDicAddonsPlatform services;
-  CUserDicAddons addons("EN", m_prompts, services, m_sink);
+  CUserDicAddonsModel addons("EN", m_prompts, services, m_sink);
   addons.SetRows(&kRows);
   addons.OpenInSpreadsheet();
   EXPECT_TRUE(client_test::WaitFor([&] { return FoldersIn(temp).empty(); }, 10000));
@@ -316,7 +316,7 @@ TEST(ImportBatchesTest, CsvImportsAreCutAfterEveryThousandAndFirstItem) {
 }
 
 TEST_F(AddonsTest, ImportsAreHandedOnInBatchesAndStopAtTheFirstFailure) {
-  CUserDicAddons addons("DE", m_prompts, m_platform, m_sink);
+  CUserDicAddonsModel addons("DE", m_prompts, m_platform, m_sink);
   EXPECT_FALSE(addons.ImportSent());
   // 97/2000 and 2003-2012: one text, the last, whatever its size.
   EXPECT_TRUE(addons.OnImportItems(ImportKind::k2003, "<xml>" + Items(1500) + "</xml>"));
@@ -326,7 +326,7 @@ TEST_F(AddonsTest, ImportsAreHandedOnInBatchesAndStopAtTheFirstFailure) {
 
   // CSV: 2002 items are two batches of 1001 (more follow) and an empty last text.
   RecordingSink csvSink;
-  CUserDicAddons csv("DE", m_prompts, m_platform, csvSink);
+  CUserDicAddonsModel csv("DE", m_prompts, m_platform, csvSink);
   EXPECT_TRUE(csv.OnImportItems(ImportKind::kCsv, Items(2002)));
   EXPECT_EQ(csvSink.m_more, (std::vector<bool>{true, true, false}));
   EXPECT_EQ(csvSink.m_texts.back(), "");
@@ -334,7 +334,7 @@ TEST_F(AddonsTest, ImportsAreHandedOnInBatchesAndStopAtTheFirstFailure) {
   // The first batch fails: nothing more is handed on, yet the dictionary reloads.
   RecordingSink failing;
   failing.m_failAt = 1;
-  CUserDicAddons stopped("DE", m_prompts, m_platform, failing);
+  CUserDicAddonsModel stopped("DE", m_prompts, m_platform, failing);
   EXPECT_FALSE(stopped.OnImportItems(ImportKind::kCsv, Items(2002)));
   EXPECT_EQ(failing.m_texts.size(), 1u);
   EXPECT_TRUE(stopped.ImportSent());
@@ -390,14 +390,14 @@ TEST(ImportSenderTest, EveryTextIsSentInGermanAndItsErrorsAreDrainedAtOnce) {
 
 // ---- the import dialogs ----
 
-class ImportLogicTest : public ::testing::Test {
+class ImportModelTest : public ::testing::Test {
  protected:
   void SetUp() override { RegisterUserDicTexts(); }
   TempDir m_dir;
   RecordingPrompts m_prompts;
 };
 
-TEST_F(ImportLogicTest, FailuresAreReportedInTheInterfaceLanguageAndLeaveNothing) {
+TEST_F(ImportModelTest, FailuresAreReportedInTheInterfaceLanguageAndLeaveNothing) {
   const fs::path missing = m_dir.Path() / "fehlt.txt";
   const fs::path store = m_dir.Path() / "userdeen.txt";
   import_fixtures::WriteFile(store, import_fixtures::StoreHeader(101));
@@ -422,45 +422,45 @@ TEST_F(ImportLogicTest, FailuresAreReportedInTheInterfaceLanguageAndLeaveNothing
   };
   for (const Case& c : cases) {
     RecordingPrompts prompts;
-    CImportDialogLogic logic(c.kind, c.language, prompts);
+    CImportModel model(c.kind, c.language, prompts);
     bool asked = false;
-    EXPECT_FALSE(logic.BuildImportItems(c.file, [&](const CImportEntryList&) { return asked = true; }));
+    EXPECT_FALSE(model.BuildImportItems(c.file, [&](const CImportEntryList&) { return asked = true; }));
     EXPECT_FALSE(asked);
-    EXPECT_TRUE(logic.GetEntries().empty());
-    EXPECT_EQ(logic.GetItemsText(), "");
+    EXPECT_TRUE(model.GetEntries().empty());
+    EXPECT_EQ(model.GetItemsText(), "");
     EXPECT_EQ(prompts.m_shown, (std::vector<std::string>{c.shown}));
   }
 }
 
-TEST_F(ImportLogicTest, ConfirmedEntriesBecomeInsertItemsAndNoKeepsTheDialogOpen) {
+TEST_F(ImportModelTest, ConfirmedEntriesBecomeInsertItemsAndNoKeepsTheDialogOpen) {
   const fs::path csv = m_dir.Path() / "words.csv";
   import_fixtures::WriteFile(csv, "\xD6l;;oil;\r\n\r\nHaus;n;house;n\r\n");
-  CImportDialogLogic logic(ImportKind::kCsv, "DE", m_prompts);
-  EXPECT_FALSE(logic.BuildImportItems(csv, [](const CImportEntryList&) { return false; }));
-  EXPECT_EQ(logic.GetItemsText(), "");
+  CImportModel model(ImportKind::kCsv, "DE", m_prompts);
+  EXPECT_FALSE(model.BuildImportItems(csv, [](const CImportEntryList&) { return false; }));
+  EXPECT_EQ(model.GetItemsText(), "");
   CImportEntryList confirmed;
-  EXPECT_TRUE(logic.BuildImportItems(csv, [&](const CImportEntryList& entries) {
+  EXPECT_TRUE(model.BuildImportItems(csv, [&](const CImportEntryList& entries) {
     confirmed = entries;
     return true;
   }));
   EXPECT_EQ(confirmed.size(), 2u);
-  EXPECT_EQ(logic.GetItemsText(), BuildInsertItems(confirmed));
-  EXPECT_EQ(logic.GetItemsText().substr(0, 49), "<userword type=\"insert\"><word>D66C</word><cat></c");
+  EXPECT_EQ(model.GetItemsText(), BuildInsertItems(confirmed));
+  EXPECT_EQ(model.GetItemsText().substr(0, 49), "<userword type=\"insert\"><word>D66C</word><cat></c");
 
   // A file without entries and without errors: an empty list, confirmed to an empty text.
   import_fixtures::WriteFile(csv, "\r\n  \r\n");
-  EXPECT_TRUE(logic.BuildImportItems(csv, [](const CImportEntryList& entries) { return entries.empty(); }));
-  EXPECT_EQ(logic.GetItemsText(), "");
+  EXPECT_TRUE(model.BuildImportItems(csv, [](const CImportEntryList& entries) { return entries.empty(); }));
+  EXPECT_EQ(model.GetItemsText(), "");
   EXPECT_TRUE(m_prompts.m_shown.empty());
 }
 
 TEST(ImportDialogRulesTest, TemplatesKeysColumnsAndFilters) {
-  EXPECT_EQ(CImportDialogLogic::TemplateId(ImportKind::k2000, "DE"), 1001);
-  EXPECT_EQ(CImportDialogLogic::TemplateId(ImportKind::k2000, "EN"), 1002);
-  EXPECT_EQ(CImportDialogLogic::TemplateId(ImportKind::k2003, "DE"), 1004);
-  EXPECT_EQ(CImportDialogLogic::TemplateId(ImportKind::k2003, "FR"), 1003);
-  EXPECT_EQ(CImportDialogLogic::TemplateId(ImportKind::kCsv, "DE"), 1005);
-  EXPECT_EQ(CImportDialogLogic::TemplateId(ImportKind::kCsv, "EN"), 1000);
+  EXPECT_EQ(CImportModel::TemplateId(ImportKind::k2000, "DE"), 1001);
+  EXPECT_EQ(CImportModel::TemplateId(ImportKind::k2000, "EN"), 1002);
+  EXPECT_EQ(CImportModel::TemplateId(ImportKind::k2003, "DE"), 1004);
+  EXPECT_EQ(CImportModel::TemplateId(ImportKind::k2003, "FR"), 1003);
+  EXPECT_EQ(CImportModel::TemplateId(ImportKind::kCsv, "DE"), 1005);
+  EXPECT_EQ(CImportModel::TemplateId(ImportKind::kCsv, "EN"), 1000);
   for (const char key : std::string("JjYy")) EXPECT_EQ(ConfirmAnswerForKey(key), kConfirmYes) << key;
   for (const char key : std::string("Nn")) EXPECT_EQ(ConfirmAnswerForKey(key), kConfirmNo) << key;
   for (const char key : std::string("AZ1 \r")) EXPECT_EQ(ConfirmAnswerForKey(key), 0) << key;
@@ -468,9 +468,9 @@ TEST(ImportDialogRulesTest, TemplatesKeysColumnsAndFilters) {
   EXPECT_EQ(ConfirmColumnTitle(3, ""), "Englische Kategorie");
   EXPECT_EQ(ConfirmColumnTitle(2, "EN"), "English word");
   RecordingPrompts prompts;
-  EXPECT_EQ(CImportDialogLogic(ImportKind::k2003, "DE", prompts).BrowseFilter(),
+  EXPECT_EQ(CImportModel(ImportKind::k2003, "DE", prompts).BrowseFilter(),
             "userdeen.txt (userdeen.txt);;*.* (*)");
-  EXPECT_EQ(CImportDialogLogic(ImportKind::kCsv, "DE", prompts).BrowseFilter(), "");
+  EXPECT_EQ(CImportModel(ImportKind::kCsv, "DE", prompts).BrowseFilter(), "");
   EXPECT_EQ(TemplateText(1005, 1060), "Datei");
   EXPECT_EQ(TemplateText(1000, 1060), "File");
   EXPECT_EQ(TemplateText(1002, 0), "KELMORAD 97/2000 Import");

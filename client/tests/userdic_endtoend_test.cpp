@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "client/ImportLogic.h"
-#include "client/UserDicAddons.h"
+#include "client/ImportModel.h"
+#include "client/UserDicAddonsModel.h"
 #include "client/UserDicTexts.h"
 #include "client/UserDictionaryModel.h"
 #include "client/UserWordsImport.h"
@@ -50,13 +50,13 @@ class UserDicEndToEndTest : public ::testing::Test {
   // do; the main dialog's part is the sender.
   bool Import(ClientSystem& system, ImportKind kind, const fs::path& file, RecordingPrompts& prompts,
               IUserWordsImportSink* sink = nullptr) {
-    CImportDialogLogic dialog(kind, "DE", prompts);
+    CImportModel dialog(kind, "DE", prompts);
     if (!dialog.BuildImportItems(file, [](const CImportEntryList& entries) { return !entries.empty(); })) {
       return false;
     }
     CUserWordsImportSender sender(system.Access(), prompts, "DE");
     userdic_test::NoAddonsPlatform platform;
-    CUserDicAddons addons("DE", prompts, platform, sink != nullptr ? *sink : sender);
+    CUserDicAddonsModel addons("DE", prompts, platform, sink != nullptr ? *sink : sender);
     const bool sent = addons.OnImportItems(kind, dialog.GetItemsText());
     EXPECT_TRUE(addons.ImportSent());
     return sent;

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "console/AdminDialogs.h"
+#include "console/AdminDialogModels.h"
 #include "console/ConsoleStrings.h"
 #include "console/tests/console_support.h"
 #include "foundation/RegValue.h"
@@ -202,7 +202,7 @@ TEST(AdminDeskModelTexts, ASpecialCharacterSettingThatCannotBeStoredIsNotShown) 
 TEST(AdminDeskModelTexts, TheErrorDialogShowsTheContactAndTheUpdatePage) {
   ConsoleEnvironment env("errorinfo", "EN");
   CAdminDeskModel model(env.app, env.view, console_test::FastTimings());
-  CAdminContact contact;
+  CAdminContactModel contact;
   contact.name = "Anna Admin";
   contact.email = "anna@example.org";
   contact.phone = "+49 30 1234";
@@ -222,7 +222,7 @@ TEST(AdminDeskModelTexts, TheErrorDialogShowsTheContactAndTheUpdatePage) {
 
 TEST(AdminContact, MissingKeyReadsEmptyAndSaveCreatesIt) {
   ConsoleEnvironment env("contact");
-  CAdminContact contact;
+  CAdminContactModel contact;
   contact.Load();
   EXPECT_EQ(contact.name + contact.email + contact.phone, "");
   ASSERT_TRUE(contact.Save());  // three empty values
@@ -238,7 +238,7 @@ TEST(AdminContact, AFailedWriteIsReported) {
   const std::filesystem::path hive = env.Folder() / "registry" / "machine.registry";
   std::filesystem::remove(hive);
   std::filesystem::create_directories(hive);
-  CAdminContact contact;
+  CAdminContactModel contact;
   contact.name = "x";
   EXPECT_FALSE(contact.Save());
 }

@@ -15,7 +15,7 @@
 #include <QTimer>
 
 #include "client/shared/ImportReaders.h"
-#include "console/AdminDialogs.h"
+#include "console/AdminDialogModels.h"
 #include "console/ConsoleStrings.h"
 #include "console/LoginToken.h"
 #include "console/tests/console_support.h"

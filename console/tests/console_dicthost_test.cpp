@@ -11,7 +11,7 @@
 
 #include "accessor/tests/process_support.h"
 #include "client/shared/ImportReaders.h"
-#include "console/AdminDialogs.h"
+#include "console/AdminDialogModels.h"
 #include "console/ConnectionFile.h"
 #include "console/tests/console_support.h"
 #include "foundation/HexCodec.h"
@@ -162,7 +162,7 @@ class ConsoleWithDictHost : public ::testing::Test {
 
 TEST_F(ConsoleWithDictHost, ARestartIsFollowedByAReconnectAndNewContactData) {
   CAdminDeskModel& model = *m_console->model;
-  CAdminContact contact;
+  CAdminContactModel contact;
   contact.name = "Anna Admin";
   contact.email = "anna@example.org";
   contact.phone = "+49 30 1234";

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   CQtClipboard clipboard;
   CQtEventLoop loop;
   CKelmoradOfficeIntDlg window(desktop, clipboard, hotKeys, loop);
-  window.Core().SetBackend(CreateSearchBackend(window.Core(), window.Core().GetServerUrl()));
+  window.Model().SetBackend(CreateSearchBackend(window.Model(), window.Model().GetServerUrl()));
   // SIGTERM and SIGINT (the client stopping the tool, a log-out) run the
   // exit command, so the tool logs out of its server before it ends.
   platform::OnTerminationSignals(&window, [&window] { window.OnCommand(quicksearch::ID_EXIT); });

@@ -121,7 +121,7 @@ class RecordingHost : public CSearchHost {
   int m_repaints = 0;
 };
 
-// A window that records what the core asks of it.
+// A window that records what the model asks of it.
 class RecordingView : public IQuickSearchView {
  public:
   WindowId GetWindowId() override { return m_windowId; }
@@ -178,7 +178,7 @@ class MemoryClipboard : public IClipboard {
   bool m_refuseSet = false;  // SetFormats and SetDelayedText fail
 };
 
-// The desktop of the core tests: windows by id, keys sent recorded, and a
+// The desktop of the model tests: windows by id, keys sent recorded, and a
 // target application in window kTargetWindow with a text field whose
 // selection Ctrl+C copies and Ctrl+V replaces.
 class FakeDesktop : public IDesktop {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/RegValue.h"
-#include "quicksearch/HotKeyCapture.h"
+#include "quicksearch/HotKeyModel.h"
 #include "quicksearch/QuickSearchSettings.h"
-#include "quicksearch/SettingsModel.h"
+#include "quicksearch/QuickSearchSettingsModel.h"
 #include "quicksearch/tests/quicksearch_support.h"
 
 namespace {
@@ -64,21 +64,21 @@ TEST(TraceSettings, TheFirstStartWritesTheSwitchOffAndTheDefaultFile) {
 }
 
 // The hot-key dialog fed with key states, tick by tick.
-class HotKeyCaptureTest : public ::testing::Test {
+class HotKeyModelTest : public ::testing::Test {
  protected:
   static CKeyboardState Keys(std::initializer_list<int> held) {
     CKeyboardState keys{};
     for (int vk : held) keys[static_cast<std::size_t>(vk)] = true;
     return keys;
   }
-  void Ticks(CHotKeyCapture& capture, std::initializer_list<int> held, int count = 1) {
+  void Ticks(CHotKeyModel& capture, std::initializer_list<int> held, int count = 1) {
     for (int i = 0; i < count; ++i) capture.Tick(Keys(held));
   }
   qs_test::PrivateHome m_home{"capture"};
 };
 
-TEST_F(HotKeyCaptureTest, TakesOverTheCombinationHeldDown) {
-  CHotKeyCapture capture({0, 1, 1, 0x44}, "DE");
+TEST_F(HotKeyModelTest, TakesOverTheCombinationHeldDown) {
+  CHotKeyModel capture({0, 1, 1, 0x44}, "DE");
   EXPECT_EQ(capture.GetModifierText(), "[Strg] + [Umschalt]");
   EXPECT_EQ(capture.GetKeyText(), "D");
   Ticks(capture, {VK_CONTROL, VK_MENU});
@@ -97,8 +97,8 @@ TEST_F(HotKeyCaptureTest, TakesOverTheCombinationHeldDown) {
   EXPECT_EQ(capture.GetCombination(), (CHotKeyCombination{0, 0, 1, 'M'}));
 }
 
-TEST_F(HotKeyCaptureTest, WithinTwoSecondsTheSameModifiersChangeOnlyTheKey) {
-  CHotKeyCapture capture({0, 0, 0, 0}, "EN");
+TEST_F(HotKeyModelTest, WithinTwoSecondsTheSameModifiersChangeOnlyTheKey) {
+  CHotKeyModel capture({0, 0, 0, 0}, "EN");
   // A key pressed together with the first modifier is taken at the next tick only.
   Ticks(capture, {VK_CONTROL, 'A'});
   EXPECT_EQ(capture.GetCombination().m_nKey, 0);
@@ -123,15 +123,15 @@ TEST_F(HotKeyCaptureTest, WithinTwoSecondsTheSameModifiersChangeOnlyTheKey) {
   EXPECT_EQ(capture.GetModifierText(), "[Ctrl]");
 }
 
-TEST_F(HotKeyCaptureTest, AKeyWithoutModifierIsIgnoredAndLettersGoBeforeFunctionKeys) {
-  CHotKeyCapture capture({0, 0, 0, 0}, "EN");
+TEST_F(HotKeyModelTest, AKeyWithoutModifierIsIgnoredAndLettersGoBeforeFunctionKeys) {
+  CHotKeyModel capture({0, 0, 0, 0}, "EN");
   Ticks(capture, {'Z'});
   EXPECT_EQ(capture.GetCombination(), (CHotKeyCombination{}));
   Ticks(capture, {VK_SHIFT});
   Ticks(capture, {VK_SHIFT, 0x70, 'Z', 'C'});
   EXPECT_EQ(capture.GetCombination(), (CHotKeyCombination{0, 0, 1, 'C'}));
   // A combination without key follows the modifiers and vanishes with them.
-  CHotKeyCapture bare({0, 0, 0, 0}, "DE");
+  CHotKeyModel bare({0, 0, 0, 0}, "DE");
   Ticks(bare, {VK_CONTROL, VK_MENU});
   EXPECT_EQ(bare.GetModifierText(), "[Strg] + [Alt]");
   Ticks(bare, {});

@@ -73,7 +73,7 @@ const int CKelmoradOfficeIntDlg::kLayoutCount = static_cast<int>(std::size(kLayo
 CKelmoradOfficeIntDlg::CKelmoradOfficeIntDlg(IDesktop& desktop, IClipboard& clipboard, IHotKeys& hotKeys,
                                              IEventLoop& loop, std::unique_ptr<platform::ITrayIcon> tray,
                                              QWidget* parent)
-    : CTrayDialog(IDD, parent, std::move(tray)), m_desktop(desktop), m_core(*this, desktop, clipboard, hotKeys, loop) {
+    : CTrayDialog(IDD, parent, std::move(tray)), m_desktop(desktop), m_model(*this, desktop, clipboard, hotKeys, loop) {
   RegisterQuickSearchMenus();
   setFixedSize(kClientWidth, kClientHeight);
   setFont(QFont("Arial", 9));
@@ -94,7 +94,7 @@ CKelmoradOfficeIntDlg::CKelmoradOfficeIntDlg(IDesktop& desktop, IClipboard& clip
     m_modes[mode] = AddControl(IDC_MODE_DICTIONARY + mode, new QRadioButton(platform::ToQString(modeTexts[mode]), this));
     m_modes[mode]->resize(modeWidths[mode], 20);
     QObject::connect(m_modes[mode], &QRadioButton::toggled, this, [this, mode](bool on) {
-      if (on && !m_updating) m_core.SetSearchMode(mode);
+      if (on && !m_updating) m_model.SetSearchMode(mode);
     });
   }
   m_modes[0]->setChecked(true);
@@ -120,22 +120,22 @@ CKelmoradOfficeIntDlg::CKelmoradOfficeIntDlg(IDesktop& desktop, IClipboard& clip
   AddBitmapButton(IDC_CANCEL_FR, "CANCEL_FR_");
 
   QObject::connect(m_hitList, &QComboBox::activated, this, [this](int index) {
-    if (!m_updating) m_core.OnHitSelChange(index);
+    if (!m_updating) m_model.OnHitSelChange(index);
   });
   QObject::connect(m_dictionaryBox, &QComboBox::activated, this, [this](int index) {
-    if (!m_updating) m_core.OnDictionarySelChange(index);
+    if (!m_updating) m_model.OnDictionarySelChange(index);
   });
   QObject::connect(m_translationList, &QListWidget::currentRowChanged, this, [this](int row) {
     if (m_updating) return;
-    m_core.SetTranslationSelection(row);
-    m_core.EnableReplaceButtons();
+    m_model.SetTranslationSelection(row);
+    m_model.EnableReplaceButtons();
   });
   QObject::connect(m_translationList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
     PushControls();
-    m_core.OnReplace();
+    m_model.OnReplace();
   });
   QObject::connect(m_searchBox, &QComboBox::editTextChanged, this, [this](const QString& text) {
-    if (!m_updating) m_core.SetSearchText(platform::FromQString(text));
+    if (!m_updating) m_model.SetSearchText(platform::FromQString(text));
   });
 
   // Typing anywhere goes to the search box; Alt+R and Alt+A work everywhere.
@@ -150,7 +150,7 @@ CKelmoradOfficeIntDlg::CKelmoradOfficeIntDlg(IDesktop& desktop, IClipboard& clip
 }
 
 CKelmoradOfficeIntDlg::~CKelmoradOfficeIntDlg() {
-  m_core.UnregisterHotKeys();
+  m_model.UnregisterHotKeys();
   if (m_waitCursor) QApplication::restoreOverrideCursor();
   if (m_busHandle != 0) platform::CMessageBus::Instance().DetachWindow(this);
 }
@@ -174,7 +174,7 @@ bool CKelmoradOfficeIntDlg::OnInitDialog() {
   // The tool starts as an icon: the window never shows before timer 3 puts
   // it behind the icon.
   SetStartVisibility(StartVisibility::Hidden);
-  m_core.OnInitDialog();
+  m_model.OnInitDialog();
   return true;
 }
 
@@ -190,11 +190,11 @@ void CKelmoradOfficeIntDlg::LayoutControls() {
 }
 
 void CKelmoradOfficeIntDlg::PushControls() {
-  m_core.SetSearchText(platform::FromQString(m_searchBox->currentText()));
+  m_model.SetSearchText(platform::FromQString(m_searchBox->currentText()));
   for (int mode = 0; mode < 3; ++mode) {
-    if (m_modes[mode]->isChecked()) m_core.SetSearchMode(mode);
+    if (m_modes[mode]->isChecked()) m_model.SetSearchMode(mode);
   }
-  m_core.SetTranslationSelection(m_translationList->currentRow());
+  m_model.SetTranslationSelection(m_translationList->currentRow());
 }
 
 void CKelmoradOfficeIntDlg::OnOK() {
@@ -202,30 +202,30 @@ void CKelmoradOfficeIntDlg::OnOK() {
   const bool onListOrReplace =
       focus == IDC_TRANSLATIONS || focus == IDC_HITS || focus == IDC_REPLACE_DE || focus == IDC_REPLACE_EN;
   PushControls();
-  m_core.OnOK(onListOrReplace);
+  m_model.OnOK(onListOrReplace);
 }
 
-void CKelmoradOfficeIntDlg::OnCancel() { m_core.OnCancel(); }
+void CKelmoradOfficeIntDlg::OnCancel() { m_model.OnCancel(); }
 
 void CKelmoradOfficeIntDlg::OnCommand(int id) {
   if (IsOneOf(id, kSearchButtons)) {
     PushControls();
-    m_core.OnSearchButton();
+    m_model.OnSearchButton();
   } else if (IsOneOf(id, kCancelButtons)) {
-    m_core.OnCancel();
+    m_model.OnCancel();
   } else if (IsOneOf(id, kReplaceButtons)) {
     PushControls();
-    m_core.OnReplace();
+    m_model.OnReplace();
   } else if (id == IDC_LOGO) {
-    m_core.OnLogo();
+    m_model.OnLogo();
   } else if (id == IDC_HELPMENU) {
     OnHelpMenu();
   } else if (id == ID_SETTINGS) {
     OnSettings();
   } else if (id == ID_EXIT) {
-    if (m_core.OnExit()) EndDialog();
+    if (m_model.OnExit()) EndDialog();
   } else if (id == ID_HELP) {
-    m_core.OnHelp();
+    m_model.OnHelp();
   } else if (id == ID_SHOW) {
     RestoreFromTray();
   } else if (id == IDC_BACK || id == IDC_FORWARD) {
@@ -235,28 +235,28 @@ void CKelmoradOfficeIntDlg::OnCommand(int id) {
   }
 }
 
-void CKelmoradOfficeIntDlg::OnTimer(std::uintptr_t id) { m_core.OnTimer(static_cast<int>(id)); }
+void CKelmoradOfficeIntDlg::OnTimer(std::uintptr_t id) { m_model.OnTimer(static_cast<int>(id)); }
 
 std::intptr_t CKelmoradOfficeIntDlg::OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
   if (message == WM_LANGUAGE_CHANGED) {
-    m_core.OnLanguageChanged();
+    m_model.OnLanguageChanged();
     return 0;
   }
-  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE) m_core.OnMinimize();
+  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE) m_model.OnMinimize();
   return CTrayDialog::OnMessage(message, wParam, lParam);
 }
 
 void CKelmoradOfficeIntDlg::OnSettings() {
-  m_core.OnSettingsOpening();
+  m_model.OnSettingsOpening();
   CQuickSearchSettingsDialog dialog(this, [this] { return m_desktop.GetKeyboardState(); });
-  dialog.SetLanguage(m_core.GetLanguage());
+  dialog.SetLanguage(m_model.GetLanguage());
   // The direction names: the selected entry's codes when it carries more
   // than four parts, else German and English.
   std::string source = "GER", target = "ENG";
-  const int selection = m_core.GetDictionarySelection();
-  if (selection >= 0 && selection < static_cast<int>(m_core.GetDictionaries().size())) {
+  const int selection = m_model.GetDictionarySelection();
+  if (selection >= 0 && selection < static_cast<int>(m_model.GetDictionaries().size())) {
     std::vector<std::string> parts;
-    if (SplitToArray(m_core.GetDictionaries()[static_cast<std::size_t>(selection)], parts, "|", false) > 4) {
+    if (SplitToArray(m_model.GetDictionaries()[static_cast<std::size_t>(selection)], parts, "|", false) > 4) {
       source = parts[0];
       target = parts[1];
     }
@@ -264,10 +264,10 @@ void CKelmoradOfficeIntDlg::OnSettings() {
   dialog.Model().SetSourceLanguage(source);
   dialog.Model().SetTargetLanguage(target);
   if (dialog.DoModal() == platform::IDOK) {
-    m_core.OnSettingsAccepted(dialog.Model().GetLanguage(), dialog.Model().GetDeEnHotKey(),
-                              dialog.Model().GetEnDeHotKey());
+    m_model.OnSettingsAccepted(dialog.Model().GetLanguage(), dialog.Model().GetDeEnHotKey(),
+                               dialog.Model().GetEnDeHotKey());
   } else {
-    m_core.OnSettingsCancelled();
+    m_model.OnSettingsCancelled();
   }
 }
 
@@ -292,26 +292,26 @@ void CKelmoradOfficeIntDlg::MinimizeToTray() { CTrayDialog::MinimizeToTray(); }
 
 void CKelmoradOfficeIntDlg::UpdateControls() {
   m_updating = true;
-  const std::string text = m_core.GetSearchText();
+  const std::string text = m_model.GetSearchText();
   m_searchBox->clear();
-  for (const std::string& entry : m_core.GetHistory()) m_searchBox->addItem(platform::ToQString(entry));
+  for (const std::string& entry : m_model.GetHistory()) m_searchBox->addItem(platform::ToQString(entry));
   m_searchBox->setCurrentIndex(-1);
   m_searchBox->setEditText(platform::ToQString(text));
-  const int mode = m_core.GetSearchMode();
+  const int mode = m_model.GetSearchMode();
   if (mode >= 0 && mode < 3) m_modes[mode]->setChecked(true);
 
   m_hitList->clear();
-  for (const std::string& item : m_core.GetHitItems()) m_hitList->addItem(platform::ToQString(item));
-  m_hitList->setCurrentIndex(m_core.GetHitSelection());
+  for (const std::string& item : m_model.GetHitItems()) m_hitList->addItem(platform::ToQString(item));
+  m_hitList->setCurrentIndex(m_model.GetHitSelection());
   m_translationList->clear();
-  for (const std::string& item : m_core.GetTranslationItems())
+  for (const std::string& item : m_model.GetTranslationItems())
     m_translationList->addItem(platform::ToQString(item));
-  m_translationList->setCurrentRow(m_core.GetTranslationSelection());
-  if (!m_core.GetHitCaption().empty()) SetDlgItemText(IDC_HITS_CAPTION, m_core.GetHitCaption());
+  m_translationList->setCurrentRow(m_model.GetTranslationSelection());
+  if (!m_model.GetHitCaption().empty()) SetDlgItemText(IDC_HITS_CAPTION, m_model.GetHitCaption());
 
   m_dictionaryBox->clear();
-  for (const std::string& entry : m_core.GetDictionaries()) m_dictionaryBox->addItem(platform::ToQString(entry));
-  m_dictionaryBox->setCurrentIndex(m_core.GetDictionarySelection());
+  for (const std::string& entry : m_model.GetDictionaries()) m_dictionaryBox->addItem(platform::ToQString(entry));
+  m_dictionaryBox->setCurrentIndex(m_model.GetDictionarySelection());
   m_updating = false;
 }
 
@@ -322,7 +322,7 @@ void CKelmoradOfficeIntDlg::EnableReplaceButtons(bool enable) {
 }
 
 void CKelmoradOfficeIntDlg::ApplyTexts() {
-  const std::string language = m_core.GetLanguage();
+  const std::string language = m_model.GetLanguage();
   for (const int (*triple)[3] : {&kSearchButtons, &kCancelButtons, &kReplaceButtons}) {
     if (language == "DE" || language == "EN" || language == "FR") {
       ShowDlgItem((*triple)[0], language == "DE");
@@ -330,12 +330,12 @@ void CKelmoradOfficeIntDlg::ApplyTexts() {
       ShowDlgItem((*triple)[2], language == "FR");
     }
   }
-  SetDlgItemText(IDC_MODE_DICTIONARY, m_core.LoadString(IDS_MODE_DICTIONARY));
-  SetDlgItemText(IDC_MODE_EXTENDED, m_core.LoadString(IDS_MODE_EXTENDED));
-  SetDlgItemText(IDC_MODE_MULTIWORD, m_core.LoadString(IDS_MODE_MULTIWORD));
-  SetDlgItemText(IDC_HITS_CAPTION, m_core.LoadString(IDS_HITS));
-  SetDlgItemText(IDC_TRANSLATIONS_CAPTION, m_core.LoadString(IDS_TRANSLATIONS));
-  SetWindowText(m_core.LoadString(IDS_TITLE) +
+  SetDlgItemText(IDC_MODE_DICTIONARY, m_model.LoadString(IDS_MODE_DICTIONARY));
+  SetDlgItemText(IDC_MODE_EXTENDED, m_model.LoadString(IDS_MODE_EXTENDED));
+  SetDlgItemText(IDC_MODE_MULTIWORD, m_model.LoadString(IDS_MODE_MULTIWORD));
+  SetDlgItemText(IDC_HITS_CAPTION, m_model.LoadString(IDS_HITS));
+  SetDlgItemText(IDC_TRANSLATIONS_CAPTION, m_model.LoadString(IDS_TRANSLATIONS));
+  SetWindowText(m_model.LoadString(IDS_TITLE) +
                 FormatPrintf<int, int>(" %d.%02d", kVersionMajor, kVersionMinor));
   SetTrayMenu(TrayMenuFor(language));
   SetHelpMenu(HelpMenuFor(language));
@@ -363,12 +363,12 @@ void CKelmoradOfficeIntDlg::SetTimer(int id, int milliseconds) {
 void CKelmoradOfficeIntDlg::KillTimer(int id) { platform::CDialog::KillTimer(static_cast<std::uintptr_t>(id)); }
 
 void CKelmoradOfficeIntDlg::ShowMessage(const std::string& text, std::uint32_t code, const std::string& caption) {
-  ShowErrorDialog(this, m_core.GetLanguage(), caption, text, code, {}, ErrorDialogForm::QuickSearch());
+  ShowErrorDialog(this, m_model.GetLanguage(), caption, text, code, {}, ErrorDialogForm::QuickSearch());
 }
 
 bool CKelmoradOfficeIntDlg::AskQuestion(const std::string& text, const std::string& title) {
   std::uint32_t notAgain = 0;
-  return ::AskQuestion(this, m_core.GetLanguage(), text, title, notAgain, QuestionDialogForm::QuickSearch()) ==
+  return ::AskQuestion(this, m_model.GetLanguage(), text, title, notAgain, QuestionDialogForm::QuickSearch()) ==
          platform::IDYES;
 }
 
@@ -422,7 +422,7 @@ bool CKelmoradOfficeIntDlg::eventFilter(QObject* watched, QEvent* event) {
   const Qt::KeyboardModifiers modifiers = key->modifiers();
   if ((modifiers & Qt::AltModifier) && (key->key() == Qt::Key_R || key->key() == Qt::Key_A)) {
     // The message goes on as usual.
-    m_core.OnAltKey(key->key() == Qt::Key_R ? 'R' : 'A');
+    m_model.OnAltKey(key->key() == Qt::Key_R ? 'R' : 'A');
     return false;
   }
   if (QApplication::activePopupWidget() != nullptr) return false;  // an open list takes its keys

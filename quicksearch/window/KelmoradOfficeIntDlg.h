@@ -2,9 +2,9 @@
 // CKelmoradOfficeIntDlg: the quick-search tool's one window (template 313).
 // It sits in the notification area (CTrayDialog) until a hot key brings it
 // up with the hits for the word the user had selected somewhere, and pastes
-// the chosen translation back. What it does lives in its CQuickSearchCore;
+// the chosen translation back. What it does lives in its CQuickSearchModel;
 // the window implements IQuickSearchView for it, forwards timers, commands,
-// list choices and typed text, and shows what the core holds.
+// list choices and typed text, and shows what the model holds.
 //
 // The window is 532 pixels wide (its top picture "OIBGTOP", 532 x 100) with
 // the grey 0xA3A3A3 below; its controls stand at fixed places (kLayout).
@@ -26,7 +26,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "quicksearch/Clipboard.h"
 #include "quicksearch/Desktop.h"
-#include "quicksearch/QuickSearchCore.h"
+#include "quicksearch/QuickSearchModel.h"
 #include "quicksearch/QuickSearchView.h"
 
 class QComboBox;
@@ -97,7 +97,7 @@ class CKelmoradOfficeIntDlg : public CTrayDialog, public IQuickSearchView {
                         std::unique_ptr<platform::ITrayIcon> tray = nullptr, QWidget* parent = nullptr);
   ~CKelmoradOfficeIntDlg() override;
 
-  CQuickSearchCore& Core() { return m_core; }
+  CQuickSearchModel& Model() { return m_model; }
 
   bool OnInitDialog() override;
   void OnOK() override;
@@ -113,7 +113,7 @@ class CKelmoradOfficeIntDlg : public CTrayDialog, public IQuickSearchView {
   virtual void OnSettings();
   // Opens the help menu at its place.
   virtual void OnHelpMenu();
-  // Reads the search text, the mode and the translation choice into the core.
+  // Reads the search text, the mode and the translation choice into the model.
   void PushControls();
 
   // ---- IQuickSearchView ----
@@ -150,7 +150,7 @@ class CKelmoradOfficeIntDlg : public CTrayDialog, public IQuickSearchView {
   void SetHelpMenu(std::uint32_t menuId);
 
   IDesktop& m_desktop;
-  CQuickSearchCore m_core;
+  CQuickSearchModel m_model;
   CFlagComboBox* m_dictionaryBox = nullptr;
   QComboBox* m_searchBox = nullptr;
   QComboBox* m_hitList = nullptr;

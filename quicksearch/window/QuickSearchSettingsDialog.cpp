@@ -52,7 +52,7 @@ constexpr const char* kChangeCaptions[3] = {"CHANGE_DE_", "CHANGE_EN_", "CHANGE_
 
 CHotKeyDialog::CHotKeyDialog(const CHotKeyCombination& combination, const std::string& language,
                              KeyboardSource keys, QWidget* parent)
-    : CSkinDialog(IDD, parent, kToolTitle), m_capture(combination, language), m_keys(std::move(keys)) {
+    : CSkinDialog(IDD, parent, kToolTitle), m_model(combination, language), m_keys(std::move(keys)) {
   SetLanguage(language);
   m_germanBanner = "BGKEYSHORTCUTDE";
   m_englishBanner = "BGKEYSHORTCUTEN";
@@ -74,8 +74,8 @@ bool CHotKeyDialog::OnInitDialog() {
   SetupLanguageButtons3(german, english, french, IDC_CANCEL_DE, IDC_CANCEL_EN, IDC_CANCEL_FR,
                         platform::IDC_HAND_CURSOR);
   FitWidthToBackground();
-  SetDlgItemText(IDC_MODIFIERS, m_capture.GetModifierText());
-  SetDlgItemText(IDC_KEY, m_capture.GetKeyText());
+  SetDlgItemText(IDC_MODIFIERS, m_model.GetModifierText());
+  SetDlgItemText(IDC_KEY, m_model.GetKeyText());
   SetDlgItemTextById(IDC_INSTRUCTION, IDS_HOTKEY_INSTRUCTION);
   if (m_keys) platform::CDialog::SetTimer(kCaptureTimer, kCaptureMs);
   return true;
@@ -104,9 +104,9 @@ void CHotKeyDialog::OnTimer(std::uintptr_t id) {
 }
 
 void CHotKeyDialog::Capture(const CKeyboardState& keys) {
-  m_capture.Tick(keys);
-  SetDlgItemText(IDC_MODIFIERS, m_capture.GetModifierText());
-  SetDlgItemText(IDC_KEY, m_capture.GetKeyText());
+  m_model.Tick(keys);
+  SetDlgItemText(IDC_MODIFIERS, m_model.GetModifierText());
+  SetDlgItemText(IDC_KEY, m_model.GetKeyText());
 }
 
 // ---- CQuickSearchSettingsDialog ----

@@ -4,8 +4,8 @@
 // edited in CHotKeyDialog (template 150), which takes over whatever
 // combination the user holds down. Both are skinned dialogs whose buttons
 // come in a German, an English and a French variant on one place. The
-// decisions are CQuickSearchSettingsModel's (quicksearch/SettingsModel.h)
-// and CHotKeyCapture's (quicksearch/HotKeyCapture.h); the dialogs show them.
+// decisions are CQuickSearchSettingsModel's (quicksearch/QuickSearchSettingsModel.h)
+// and CHotKeyModel's (quicksearch/HotKeyModel.h); the dialogs show them.
 //
 // Choosing a language in the list switches texts, buttons, title and banner
 // at once and stores the language at once (also when the dialog is then
@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "client/shared/SkinDialog.h"
-#include "quicksearch/HotKeyCapture.h"
-#include "quicksearch/SettingsModel.h"
+#include "quicksearch/HotKeyModel.h"
+#include "quicksearch/QuickSearchSettingsModel.h"
 
 class QComboBox;
 class QGridLayout;
@@ -52,10 +52,10 @@ class CHotKeyDialog : public CSkinDialog {
 
   // One capture step with `keys` held (the timer's work).
   void Capture(const CKeyboardState& keys);
-  const CHotKeyCombination& GetCombination() const { return m_capture.GetCombination(); }
+  const CHotKeyCombination& GetCombination() const { return m_model.GetCombination(); }
 
  private:
-  CHotKeyCapture m_capture;
+  CHotKeyModel m_model;
   KeyboardSource m_keys;
 };
 

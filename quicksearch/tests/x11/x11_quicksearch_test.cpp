@@ -15,7 +15,7 @@
 #include "quicksearch/PasswordStore.h"
 #include "quicksearch/QtClipboard.h"
 #include "quicksearch/QtEventLoop.h"
-#include "quicksearch/QuickSearchCore.h"
+#include "quicksearch/QuickSearchModel.h"
 #include "quicksearch/QuickSearchSettings.h"
 #include "quicksearch/X11Desktop.h"
 #include "quicksearch/X11HotKeys.h"
@@ -65,26 +65,26 @@ TEST_F(X11QuickSearch, TheHotKeyCapturesTheWordAndThePasteBackPutsTheTranslation
   CQtEventLoop loop;
   qs_test::RecordingView view;
   view.m_windowId = 0;
-  CQuickSearchCore core(view, desktop, clipboard, hotKeys, loop);
-  core.SetBackend(std::make_unique<CIntranetBackend>(core, server.BaseUrl()));
-  core.OnInitDialog();
+  CQuickSearchModel model(view, desktop, clipboard, hotKeys, loop);
+  model.SetBackend(std::make_unique<CIntranetBackend>(model, server.BaseUrl()));
+  model.OnInitDialog();
   ASSERT_TRUE(view.m_messages.empty()) << view.m_messages[0].first;
   EXPECT_EQ(desktop.GetForegroundWindow(), target);
 
   ChildProgram press("/usr/bin/xdotool", {"key", "ctrl+shift+d"});
-  ASSERT_TRUE(PumpUntil([&] { return !core.GetHitItems().empty() && !core.IsBusy(); }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return !model.GetHitItems().empty() && !model.IsBusy(); }, 30000));
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(server.Requests()[0].params.at("SEARCHWORD"), "Haus");
-  EXPECT_EQ(core.GetSourceWindow(), target);
-  EXPECT_EQ(core.GetLeadingSpace(), "  ");
-  EXPECT_EQ(core.GetTrailingSpace(), " ");
+  EXPECT_EQ(model.GetSourceWindow(), target);
+  EXPECT_EQ(model.GetLeadingSpace(), "  ");
+  EXPECT_EQ(model.GetTrailingSpace(), " ");
   EXPECT_TRUE(view.m_messages.empty());
   // The user's clipboard is back (served by this program now).
   clipboardOwner->Kill();
   ExpectUserClipboard();
 
-  core.SetTranslationSelection(1);
-  core.OnReplace();
+  model.SetTranslationSelection(1);
+  model.OnReplace();
   EXPECT_TRUE(view.m_messages.empty()) << view.m_messages[0].first;
   EXPECT_EQ(m_target->WaitLine("TEXT:"), std::optional<std::string>("TEXT:  home "));
   ExpectUserClipboard();
@@ -102,10 +102,10 @@ TEST_F(X11QuickSearch, ATerminalGetsShiftWithItsCopyKey) {
   CQtClipboard clipboard;
   CQtEventLoop loop;
   qs_test::RecordingView view;
-  CQuickSearchCore core(view, desktop, clipboard, hotKeys, loop);
-  core.OnInitDialog();
+  CQuickSearchModel model(view, desktop, clipboard, hotKeys, loop);
+  model.OnInitDialog();
   // The field answers Ctrl+C only; a terminal's Ctrl+Shift+C copies nothing here.
-  core.OnHotKey(core.GetHotKeyDeEn());
+  model.OnHotKey(model.GetHotKeyDeEn());
   ASSERT_EQ(view.m_messages.size(), 1u);
   EXPECT_EQ(view.m_messages[0].first.rfind("Cannot get selected text!", 0), 0u);
 }
@@ -125,8 +125,8 @@ TEST_F(X11QuickSearch, AHotKeyAnotherClientHoldsIsError11000AndLocksDoNotMatter)
   CQtClipboard clipboard;
   CQtEventLoop loop;
   qs_test::RecordingView view;
-  CQuickSearchCore core(view, desktop, clipboard, second, loop);
-  core.OnInitDialog();
+  CQuickSearchModel model(view, desktop, clipboard, second, loop);
+  model.OnInitDialog();
   ASSERT_EQ(view.m_messages.size(), 1u);
   EXPECT_EQ(view.m_messages[0].first,
             "Registration of keyboard shortcut failed, error: BadAccess (attempt to access private resource denied) "

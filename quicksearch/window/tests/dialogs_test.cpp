@@ -362,9 +362,10 @@ TEST(QuickSearchMessages, TheToolsFormsFollowTheLanguage) {
       platform::testing::SaveScreenshot(dialog, "message", c.language);
       return platform::IDOK;
     });
-    fixture.m_window->ShowMessage(fixture.m_window->Core().LoadString(quicksearch::IDS_REPLACE_FAILED), 0x80004005, "");
+    fixture.m_window->ShowMessage(fixture.m_window->Model().LoadString(quicksearch::IDS_REPLACE_FAILED),
+                                  0x80004005, "");
     ui.QueueAnswer(platform::IDYES);
-    EXPECT_TRUE(fixture.m_window->AskQuestion(fixture.m_window->Core().LoadString(quicksearch::IDS_CONNECTION_FAILED),
+    EXPECT_TRUE(fixture.m_window->AskQuestion(fixture.m_window->Model().LoadString(quicksearch::IDS_CONNECTION_FAILED),
                                               "KELMORAD"));
     ASSERT_EQ(ui.Shown().size(), 2u);
     EXPECT_EQ(ui.Shown()[0].templateId, c.errorTemplate);

@@ -38,16 +38,16 @@ struct IntranetWindow {
   IntranetWindow(const std::string& language, const std::string& serverUrl) {
     ProductValue("Settings\\", "language").SetString(language);
     window = std::make_unique<Dlg>(desktop, clipboard, hotKeys, loop, std::make_unique<platform::CNoTrayHost>());
-    auto intranet = std::make_unique<CIntranetBackend>(window->Core(), serverUrl);
+    auto intranet = std::make_unique<CIntranetBackend>(window->Model(), serverUrl);
     backend = intranet.get();
-    window->Core().SetBackend(std::move(intranet));
+    window->Model().SetBackend(std::move(intranet));
     desktop.m_ownWindow = window->GetWindowId();
     desktop.m_windows.push_back(desktop.m_ownWindow);
   }
   // Initialised and shown (not into the tray).
   void Show() {
     window->OnInitDialog();
-    window->KillTimer(CQuickSearchCore::TIMER_TO_TRAY_AT_START);
+    window->KillTimer(CQuickSearchModel::TIMER_TO_TRAY_AT_START);
     window->SetStartVisibility(CTrayDialog::StartVisibility::Shown);
     window->show();
   }
@@ -99,7 +99,7 @@ TEST(QuickSearchWindowIntranet, ASlowServerLeavesTheWindowWorkingAndTheExitEndsI
   int paintsInRequest = -1;
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, [&] {
-    if (!tool.window->Core().IsInRequest()) return;
+    if (!tool.window->Model().IsInRequest()) return;
     if (paintsInRequest < 0) paintsInRequest = painter.m_paints;
     tool.window->update();
     // Some rounds of the event loop later, the program is asked to end.
@@ -114,7 +114,7 @@ TEST(QuickSearchWindowIntranet, ASlowServerLeavesTheWindowWorkingAndTheExitEndsI
   QTimer::singleShot(0, tool.window.get(), [&] {
     ui.emplace();
     tool.window->RestoreFromTray();
-    tool.window->KillTimer(CQuickSearchCore::TIMER_TO_TRAY_AT_START);
+    tool.window->KillTimer(CQuickSearchModel::TIMER_TO_TRAY_AT_START);
     tool.Search("Haus");
   });
   const int result = tool.window->DoModal();
@@ -127,7 +127,7 @@ TEST(QuickSearchWindowIntranet, ASlowServerLeavesTheWindowWorkingAndTheExitEndsI
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].params.at("SEARCHWORD"), "Haus");
   EXPECT_EQ(requests[1].params.at("COMMAND"), "LOGOUT");
-  EXPECT_TRUE(tool.window->Core().GetHitItems().empty());
+  EXPECT_TRUE(tool.window->Model().GetHitItems().empty());
 }
 
 // A reply in UTF-8 that declares nothing: the lists show "Haustür".

@@ -35,11 +35,11 @@ WindowFixture::WindowFixture(const std::string& language) {
   auto backend = std::make_unique<FakeBackend>();
   m_backend = backend.get();
   m_backend->m_results = HausResults();
-  m_window->Core().SetBackend(std::move(backend));
+  m_window->Model().SetBackend(std::move(backend));
   m_desktop.m_ownWindow = m_window->GetWindowId();
   m_desktop.m_windows.push_back(m_desktop.m_ownWindow);
   m_window->OnInitDialog();
-  m_window->KillTimer(CQuickSearchCore::TIMER_TO_TRAY_AT_START);
+  m_window->KillTimer(CQuickSearchModel::TIMER_TO_TRAY_AT_START);
   m_window->SetStartVisibility(CTrayDialog::StartVisibility::Shown);
 }
 

@@ -37,7 +37,7 @@ class WindowFixture {
   qs_test::FakeDesktop m_desktop{m_clipboard};
   qs_test::FakeHotKeys m_hotKeys;
   qs_test::FakeLoop m_loop;
-  FakeBackend* m_backend = nullptr;  // owned by the window's core
+  FakeBackend* m_backend = nullptr;  // owned by the window's model
   std::unique_ptr<CKelmoradOfficeIntDlg> m_window;
 };
 

@@ -179,7 +179,7 @@ TEST(QuickSearchWindow, TheHotKeyShowsTheHitsAndTheReplaceButtonPastesTheChoice)
   for (const int replace : {Dlg::IDC_REPLACE_DE, Dlg::IDC_REPLACE_EN, Dlg::IDC_REPLACE_FR})
     EXPECT_FALSE(window.IsDlgItemEnabled(replace)) << replace;
   platform::testing::CScriptedUi ui;
-  fixture.m_hotKeys.Press(window.Core().GetHotKeyDeEn());
+  fixture.m_hotKeys.Press(window.Model().GetHotKeyDeEn());
   ASSERT_EQ(fixture.m_backend->m_searches, std::vector<std::string>{"Haus"});
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(ui.Shown().empty());
@@ -188,7 +188,7 @@ TEST(QuickSearchWindow, TheHotKeyShowsTheHitsAndTheReplaceButtonPastesTheChoice)
   EXPECT_EQ(window.GetDlgItemAs<QComboBox>(Dlg::IDC_SEARCH)->currentText(), "");
   EXPECT_EQ(window.GetDlgItemText(Dlg::IDC_HITS_CAPTION), "Dictionary search for 'Haus' returned 3 hits");
 
-  // The choice in the list reaches the core; the replace buttons follow.
+  // The choice in the list reaches the model; the replace buttons follow.
   auto* translations = window.GetDlgItemAs<QListWidget>(Dlg::IDC_TRANSLATIONS);
   translations->setCurrentRow(1);
   for (const int replace : {Dlg::IDC_REPLACE_DE, Dlg::IDC_REPLACE_EN, Dlg::IDC_REPLACE_FR})
@@ -249,7 +249,7 @@ TEST(QuickSearchWindow, SettingsGiveTheHotKeysBackAndTakeThemAgain) {
   });
   window.OnCommand(quicksearch::ID_SETTINGS);
   EXPECT_EQ(window.GetWindowText(), "KELMORAD Quick Search 5.01");
-  EXPECT_EQ(fixture.m_hotKeys.m_registered[window.Core().GetHotKeyDeEn()],
+  EXPECT_EQ(fixture.m_hotKeys.m_registered[window.Model().GetHotKeyDeEn()],
             std::make_pair(MOD_ALT | MOD_CONTROL, std::uint8_t('K')));
   EXPECT_EQ(ReadHotKeySetting(HotKeyDirection::DeEn), (CHotKeyCombination{1, 1, 0, 'K'}));
   EXPECT_EQ(ProductValue("Settings\\", "language").ReadString(""), "EN");
@@ -287,7 +287,7 @@ TEST(QuickSearchWindow, SettingsOpenedFromAMenuChangeTheLanguageAndTheToolGoesOn
     EXPECT_EQ(FirstMenuText(window.GetTrayMenu()), "Show KELMORAD Quick Search");
     EXPECT_EQ(FirstMenuText(window.GetHelpMenu()), "Settings");
     if (fromTray) platform::testing::SaveScreenshot(window, "window-after-settings", "en");
-    EXPECT_EQ(fixture.m_hotKeys.m_registered[window.Core().GetHotKeyEnDe()],
+    EXPECT_EQ(fixture.m_hotKeys.m_registered[window.Model().GetHotKeyEnDe()],
               std::make_pair(MOD_CONTROL | MOD_SHIFT, std::uint8_t('Q')));
     // The old menu goes once the event loop has it back.
     for (int round = 0; round < 100 && !clicked.isNull(); ++round) {
@@ -297,7 +297,7 @@ TEST(QuickSearchWindow, SettingsOpenedFromAMenuChangeTheLanguageAndTheToolGoesOn
     EXPECT_TRUE(clicked.isNull()) << fromTray;
 
     // The new menus work as the old ones did, and so do the hot keys.
-    fixture.m_hotKeys.Press(window.Core().GetHotKeyDeEn());
+    fixture.m_hotKeys.Press(window.Model().GetHotKeyDeEn());
     EXPECT_EQ(fixture.m_backend->m_searches, std::vector<std::string>{"Haus"}) << fromTray;
     QMenu* newMenu = fromTray ? window.GetTrayMenu() : window.GetHelpMenu();
     ASSERT_NE(newMenu, nullptr);

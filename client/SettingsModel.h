@@ -1,5 +1,5 @@
 #pragma once
-// CSettingsPresenter: what the settings dialogs decide, without widgets:
+// CSettingsModel: what the settings dialogs decide, without widgets:
 // CSettingsDialog (template 146, workstation edition "EP") and
 // CNetworkSettingsDialog (template 1008, network edition "NW"). The user
 // picks the interface language (previewed in the dialog, stored only on OK),
@@ -25,7 +25,7 @@ inline constexpr const char* kProductRegistryBase = "Software\\Dravelmonsen\\Kel
 // "ReplaceCompTexts" read as a number (0 when missing).
 std::uint32_t ReadReplaceCompTexts();
 
-class CSettingsPresenter {
+class CSettingsModel {
  public:
   enum Edition {
     kWorkstation,  // template 146: language, special characters, quick search
@@ -36,9 +36,8 @@ class CSettingsPresenter {
   static constexpr int kIdCancel = 2;
 
   // `language` is the client's interface language; `prompts` and
-  // `quickSearch` must outlive the presenter.
-  CSettingsPresenter(Edition edition, std::string language, IClientPrompts& prompts,
-                     IQuickSearchControl& quickSearch);
+  // `quickSearch` must outlive the model.
+  CSettingsModel(Edition edition, std::string language, IClientPrompts& prompts, IQuickSearchControl& quickSearch);
 
   int TemplateId() const { return m_edition == kWorkstation ? 146 : 1008; }
   // The network dialog's quick-search switch is usable only when the
@@ -98,5 +97,5 @@ class CSettingsPresenter {
 // language other than `uiLanguage`, `uiLanguage` takes it and the other
 // windows are told. True when the language changed (the main dialog then
 // renews its texts).
-bool ApplySettingsResult(int result, const CSettingsPresenter& presenter, std::string& uiLanguage,
+bool ApplySettingsResult(int result, const CSettingsModel& model, std::string& uiLanguage,
                          ILanguageBroadcast& broadcast);

@@ -1,4 +1,4 @@
-#include "quicksearch/QuickSearchCore.h"
+#include "quicksearch/QuickSearchModel.h"
 
 #include <unistd.h>
 
@@ -14,8 +14,8 @@
 
 using namespace quicksearch;
 
-CQuickSearchCore::CQuickSearchCore(IQuickSearchView& view, IDesktop& desktop, IClipboard& clipboard,
-                                   IHotKeys& hotKeys, IEventLoop& loop)
+CQuickSearchModel::CQuickSearchModel(IQuickSearchView& view, IDesktop& desktop, IClipboard& clipboard,
+                                     IHotKeys& hotKeys, IEventLoop& loop)
     : m_view(view), m_desktop(desktop), m_hotKeys(hotKeys), m_loop(loop), m_clipboardSaver(clipboard) {
   m_language = ReadProductLanguage(GetDefaultLanguage());
   m_strDictSourceLanguage = ToolValue("Settings\\", "dictsourcelanguage").ReadString("DE");
@@ -29,37 +29,37 @@ CQuickSearchCore::CQuickSearchCore(IQuickSearchView& view, IDesktop& desktop, IC
   m_hotKeys.SetHandler([this](int id) { OnHotKey(id); });
 }
 
-CQuickSearchCore::~CQuickSearchCore() { m_hotKeys.SetHandler(nullptr); }
+CQuickSearchModel::~CQuickSearchModel() { m_hotKeys.SetHandler(nullptr); }
 
 // ---- host services ----
 
-void CQuickSearchCore::Trace(std::string_view line) {
+void CQuickSearchModel::Trace(std::string_view line) {
   if (m_bLogEnabled) m_traceLog.WriteTimestamped(line);
 }
 
-void CQuickSearchCore::ShowMessage(const std::string& text, std::uint32_t code, const std::string& caption) {
+void CQuickSearchModel::ShowMessage(const std::string& text, std::uint32_t code, const std::string& caption) {
   m_view.ShowMessage(text, code, caption);
 }
 
-void CQuickSearchCore::ShowMessageById(std::uint32_t id, std::uint32_t code, const std::string& caption) {
+void CQuickSearchModel::ShowMessageById(std::uint32_t id, std::uint32_t code, const std::string& caption) {
   ShowMessage(LoadString(id), code, caption);
 }
 
-bool CQuickSearchCore::AskQuestion(const std::string& text, const std::string& title) {
+bool CQuickSearchModel::AskQuestion(const std::string& text, const std::string& title) {
   return m_view.AskQuestion(text, title);
 }
 
-bool CQuickSearchCore::RunAuthenticationDialog(CAuthenticationRequest& request) {
+bool CQuickSearchModel::RunAuthenticationDialog(CAuthenticationRequest& request) {
   return m_view.RunAuthenticationDialog(request);
 }
 
-void CQuickSearchCore::OpenUrl(const std::string& url) { m_desktop.OpenUrl(url); }
+void CQuickSearchModel::OpenUrl(const std::string& url) { m_desktop.OpenUrl(url); }
 
-void CQuickSearchCore::Repaint() { m_view.Repaint(); }
+void CQuickSearchModel::Repaint() { m_view.Repaint(); }
 
 // ---- start-up, timers, commands ----
 
-void CQuickSearchCore::OnInitDialog() {
+void CQuickSearchModel::OnInitDialog() {
   Trace("CKelmoradOfficeIntDlg::OnInitDialog reached");
   m_nHotKeyDeEn = m_hotKeys.AddAtom("KelmoradOfficeIntegrationDEEN");
   m_nHotKeyEnDe = m_hotKeys.AddAtom("KelmoradOfficeIntegrationENDE");
@@ -75,12 +75,12 @@ void CQuickSearchCore::OnInitDialog() {
   Trace("CKelmoradOfficeIntDlg::OnInitDialog exit");
 }
 
-void CQuickSearchCore::RestartDisconnectTimer() {
+void CQuickSearchModel::RestartDisconnectTimer() {
   m_view.KillTimer(TIMER_DISCONNECT);
   m_view.SetTimer(TIMER_DISCONNECT, kDisconnectMs);
 }
 
-void CQuickSearchCore::OnTimer(int id) {
+void CQuickSearchModel::OnTimer(int id) {
   switch (id) {
     case TIMER_REPLACE_BUTTONS:
       EnableReplaceButtons();
@@ -113,13 +113,13 @@ void CQuickSearchCore::OnTimer(int id) {
   }
 }
 
-bool CQuickSearchCore::OnAltKey(char key) {
+bool CQuickSearchModel::OnAltKey(char key) {
   if (!m_bReplaceEnabled || (key != 'R' && key != 'A')) return false;
   m_view.SetTimer(key == 'R' ? TIMER_ALT_R : TIMER_ALT_A, 20);
   return true;
 }
 
-void CQuickSearchCore::OnOK(bool focusOnListOrReplace) {
+void CQuickSearchModel::OnOK(bool focusOnListOrReplace) {
   if (focusOnListOrReplace) {
     DoReplace();
   } else {
@@ -127,14 +127,14 @@ void CQuickSearchCore::OnOK(bool focusOnListOrReplace) {
   }
 }
 
-void CQuickSearchCore::OnCancel() { m_view.MinimizeToTray(); }
+void CQuickSearchModel::OnCancel() { m_view.MinimizeToTray(); }
 
-void CQuickSearchCore::OnMinimize() {
+void CQuickSearchModel::OnMinimize() {
   Trace("CKelmoradOfficeIntDlg::OnSysCommand, got SC_MINIMIZE, Setting timer for AutoDisconnect");
   RestartDisconnectTimer();
 }
 
-bool CQuickSearchCore::OnExit() {
+bool CQuickSearchModel::OnExit() {
   // A request in flight is cut short: the program ends once it is back.
   if (m_bInRequest && m_backend != nullptr) {
     Trace("exit: cancelling the request in flight");
@@ -150,14 +150,14 @@ bool CQuickSearchCore::OnExit() {
   return true;
 }
 
-void CQuickSearchCore::FinishPendingExit() {
+void CQuickSearchModel::FinishPendingExit() {
   if (!m_bExitPending || m_bBusy || m_bInRequest) return;
   m_bExitPending = false;
   DisconnectForExit();
   m_view.EndDialog();
 }
 
-void CQuickSearchCore::DisconnectForExit() {
+void CQuickSearchModel::DisconnectForExit() {
   m_bExiting = true;
   Trace("CKelmoradOfficeIntDlg::Disconnect entered");
   if (m_backend != nullptr) CallBackend([this] { return m_backend->DisconnectForExit(); });
@@ -165,24 +165,24 @@ void CQuickSearchCore::DisconnectForExit() {
   Trace("CKelmoradOfficeIntDlg::Disconnect exit");
 }
 
-bool CQuickSearchCore::CallBackend(const std::function<bool()>& call) {
+bool CQuickSearchModel::CallBackend(const std::function<bool()>& call) {
   m_bInRequest = true;
   const bool result = call();
   m_bInRequest = false;
   return result;
 }
 
-void CQuickSearchCore::RunRequest(const std::function<void()>& request) { m_loop.RunAside(request); }
+void CQuickSearchModel::RunRequest(const std::function<void()>& request) { m_loop.RunAside(request); }
 
-void CQuickSearchCore::OnHelp() {
+void CQuickSearchModel::OnHelp() {
   OpenUrl(m_strServerUrl + (CLanguageSupport::GetLanguage() == "DE" ? "/hlp/Client/index.htm"
                                                                     : "/hlp/Client/index_en.htm"));
 }
 
-void CQuickSearchCore::OnLogo() { OpenUrl(kMakerHomePage); }
+void CQuickSearchModel::OnLogo() { OpenUrl(kMakerHomePage); }
 
-void CQuickSearchCore::OnSettingsAccepted(const std::string& language, const CHotKeyCombination& deEn,
-                                          const CHotKeyCombination& enDe) {
+void CQuickSearchModel::OnSettingsAccepted(const std::string& language, const CHotKeyCombination& deEn,
+                                           const CHotKeyCombination& enDe) {
   TakeLanguage(language);
   m_view.ApplyTexts();
   RegisterHotKey(m_nHotKeyDeEn, EffectiveHotKey(HotKeyDirection::DeEn, deEn));
@@ -190,12 +190,12 @@ void CQuickSearchCore::OnSettingsAccepted(const std::string& language, const CHo
   m_view.BroadcastLanguageChanged();
 }
 
-void CQuickSearchCore::OnLanguageChanged() {
+void CQuickSearchModel::OnLanguageChanged() {
   TakeLanguage(ReadProductLanguage(GetDefaultLanguage()));
   m_view.ApplyTexts();
 }
 
-void CQuickSearchCore::RegisterHotKey(int id, const CHotKeyCombination& combination) {
+void CQuickSearchModel::RegisterHotKey(int id, const CHotKeyCombination& combination) {
   std::string error;
   const bool ok = m_hotKeys.RegisterHotKey(id, combination.Modifiers(), combination.m_nKey, error);
   Trace(FormatPrintf<unsigned, int, unsigned, int, int>("RegisterHotKey(0x%x, %d, %d, '%c') returned %d",
@@ -208,24 +208,24 @@ void CQuickSearchCore::RegisterHotKey(int id, const CHotKeyCombination& combinat
   ShowMessage(text, 0, "");
 }
 
-void CQuickSearchCore::RegisterHotKeys() {
+void CQuickSearchModel::RegisterHotKeys() {
   RegisterHotKey(m_nHotKeyDeEn, ReadHotKeySetting(HotKeyDirection::DeEn));
   RegisterHotKey(m_nHotKeyEnDe, ReadHotKeySetting(HotKeyDirection::EnDe));
 }
 
-void CQuickSearchCore::UnregisterHotKeys() {
+void CQuickSearchModel::UnregisterHotKeys() {
   m_hotKeys.UnregisterHotKey(m_nHotKeyDeEn);
   m_hotKeys.UnregisterHotKey(m_nHotKeyEnDe);
 }
 
-void CQuickSearchCore::EnableReplaceButtons() {
+void CQuickSearchModel::EnableReplaceButtons() {
   m_bReplaceEnabled = m_desktop.IsWindow(m_hWndSource) && m_nTranslationIndex >= 0 && m_nHitSelection >= 0;
   m_view.EnableReplaceButtons(m_bReplaceEnabled);
 }
 
 // ---- searching and the lists ----
 
-void CQuickSearchCore::DoSearch(std::string word) {
+void CQuickSearchModel::DoSearch(std::string word) {
   m_view.SetWaitCursor(true);
   SaveHistory();
   if (word.empty()) word = m_strSearchText;
@@ -244,27 +244,27 @@ void CQuickSearchCore::DoSearch(std::string word) {
   m_view.SetWaitCursor(false);
 }
 
-void CQuickSearchCore::SearchDictionary(const std::string& word) {
+void CQuickSearchModel::SearchDictionary(const std::string& word) {
   m_strSearchText.clear();
   m_view.CloseSearchDropDown();
   RunSearch(word, std::string());
 }
 
-void CQuickSearchCore::SearchExtended(const std::string& word) {
+void CQuickSearchModel::SearchExtended(const std::string& word) {
   if (word.empty()) return;
   m_strSearchText.clear();
   m_view.CloseSearchDropDown();
   RunSearch(std::string(), word);
 }
 
-void CQuickSearchCore::SearchMultiword(const std::string& word) {
+void CQuickSearchModel::SearchMultiword(const std::string& word) {
   if (word.empty()) return;
   m_strSearchText.clear();
   m_view.CloseSearchDropDown();
   RunSearch(word, std::string());
 }
 
-void CQuickSearchCore::RunSearch(const std::string& searchWord, const std::string& likePattern) {
+void CQuickSearchModel::RunSearch(const std::string& searchWord, const std::string& likePattern) {
   // The event loop runs while a request waits for the server: a second
   // search meanwhile is dropped.
   if (m_bInRequest || m_bExiting) {
@@ -279,7 +279,7 @@ void CQuickSearchCore::RunSearch(const std::string& searchWord, const std::strin
   FinishPendingExit();
 }
 
-void CQuickSearchCore::FillResultList() {
+void CQuickSearchModel::FillResultList() {
   m_arrHitItems.clear();
   m_arrTranslationItems.clear();
   m_nHitSelection = -1;
@@ -296,7 +296,7 @@ void CQuickSearchCore::FillResultList() {
                       m_strLastSearchText, static_cast<int>(m_arrResults.size()));
 }
 
-void CQuickSearchCore::ShowTranslations(int index) {
+void CQuickSearchModel::ShowTranslations(int index) {
   m_arrTranslationItems.clear();
   m_nTranslationIndex = -1;
   if (index < 0 || static_cast<std::size_t>(index) >= m_arrResults.size()) return;
@@ -306,25 +306,25 @@ void CQuickSearchCore::ShowTranslations(int index) {
   if (!m_arrTranslationItems.empty()) m_nTranslationIndex = 0;
 }
 
-void CQuickSearchCore::OnHitSelChange(int index) {
+void CQuickSearchModel::OnHitSelChange(int index) {
   m_nHitSelection = index;
   if (index >= 0 && static_cast<std::size_t>(index) < m_arrResults.size()) ShowTranslations(index);
   m_view.UpdateControls();
 }
 
-void CQuickSearchCore::SaveHistory() {
+void CQuickSearchModel::SaveHistory() {
   m_nLastSearchMode = m_nSearchMode;
   m_strLastSearchText = m_strSearchText;
   ::SaveHistory(m_strSearchText, m_arrHistory);
   m_view.UpdateControls();
 }
 
-void CQuickSearchCore::LoadHistory() {
+void CQuickSearchModel::LoadHistory() {
   m_arrHistory = ::LoadHistory();
   m_view.UpdateControls();
 }
 
-void CQuickSearchCore::SelectSourceLanguage(const std::string& language) {
+void CQuickSearchModel::SelectSourceLanguage(const std::string& language) {
   m_strDictSourceLanguage = language;
   ToolValue("Settings\\", "dictsourcelanguage").SetString(language);
   const std::string current = m_arrDictParts.empty() ? std::string() : ToTwoLetterCode(m_arrDictParts.front());
@@ -342,7 +342,7 @@ void CQuickSearchCore::SelectSourceLanguage(const std::string& language) {
   m_view.ApplyTexts();
 }
 
-void CQuickSearchCore::OnDictionaryChanged() {
+void CQuickSearchModel::OnDictionaryChanged() {
   if (m_nDictionarySelection < 0 || static_cast<std::size_t>(m_nDictionarySelection) >= m_arrDictionaries.size()) {
     return;
   }
@@ -351,7 +351,7 @@ void CQuickSearchCore::OnDictionaryChanged() {
   SelectSourceLanguage(ToTwoLetterCode(m_arrDictParts.empty() ? std::string() : m_arrDictParts.front()));
 }
 
-void CQuickSearchCore::OnDictionarySelChange(int index) {
+void CQuickSearchModel::OnDictionarySelChange(int index) {
   m_nDictionarySelection = index;
   OnDictionaryChanged();
   m_view.UpdateControls();
@@ -359,14 +359,14 @@ void CQuickSearchCore::OnDictionarySelChange(int index) {
 
 // ---- the session ----
 
-bool CQuickSearchCore::Connect() {
+bool CQuickSearchModel::Connect() {
   Trace("CKelmoradOfficeIntDlg::Connect entered");
   m_bConnected = m_backend != nullptr && !m_bInRequest && CallBackend([this] { return m_backend->Connect(); });
   Trace("CKelmoradOfficeIntDlg::Connect exit");
   return m_bConnected;
 }
 
-bool CQuickSearchCore::Disconnect() {
+bool CQuickSearchModel::Disconnect() {
   Trace("CKelmoradOfficeIntDlg::Disconnect entered");
   // Not in the middle of another request (the time-out of the session while
   // a search waits): the search starts the session's time again.
@@ -380,7 +380,7 @@ bool CQuickSearchCore::Disconnect() {
   return result;
 }
 
-bool CQuickSearchCore::SendSearch(const std::string& searchWord, const std::string& likePattern) {
+bool CQuickSearchModel::SendSearch(const std::string& searchWord, const std::string& likePattern) {
   Trace("CKelmoradOfficeIntDlg::SendSearch entered");
   const bool result = m_backend != nullptr && !m_bInRequest &&
                       CallBackend([&] { return m_backend->SendSearch(searchWord, likePattern, m_arrResults); });
@@ -390,7 +390,7 @@ bool CQuickSearchCore::SendSearch(const std::string& searchWord, const std::stri
 
 // ---- capture, clipboard, paste-back ----
 
-bool CQuickSearchCore::IsTerminalWindow(WindowId window) {
+bool CQuickSearchModel::IsTerminalWindow(WindowId window) {
   for (const std::string& name : m_desktop.GetWindowClass(window)) {
     const std::string lower = platform::MakeLower1252(name);
     for (const std::string& terminal : m_arrTerminalClasses) {
@@ -400,7 +400,7 @@ bool CQuickSearchCore::IsTerminalWindow(WindowId window) {
   return false;
 }
 
-void CQuickSearchCore::SendCopyOrPaste(char key, bool terminal, int holdMs, int afterMs) {
+void CQuickSearchModel::SendCopyOrPaste(char key, bool terminal, int holdMs, int afterMs) {
   m_desktop.SendKey(VK_CONTROL, true);
   m_loop.Sleep(5);
   if (terminal) {
@@ -419,7 +419,7 @@ void CQuickSearchCore::SendCopyOrPaste(char key, bool terminal, int holdMs, int 
   m_loop.Sleep(afterMs);
 }
 
-void CQuickSearchCore::WaitKeysUp() {
+void CQuickSearchModel::WaitKeysUp() {
   for (int pass = 0; pass < 400; ++pass) {
     if (!m_desktop.IsAnyKeyDown(WatchedKeys())) {
       Trace("all keys are up");
@@ -430,13 +430,13 @@ void CQuickSearchCore::WaitKeysUp() {
   }
 }
 
-bool CQuickSearchCore::WaitForKeyRelease() {
+bool CQuickSearchModel::WaitForKeyRelease() {
   Trace("waiting for key release");
   WaitKeysUp();
   return true;
 }
 
-std::string CQuickSearchCore::GetClipBoardText() {
+std::string CQuickSearchModel::GetClipBoardText() {
   Trace("CKelmoradOfficeIntDlg::GetClipBoardText entered");
   Trace("try to get text from clipboard");
   std::string text;
@@ -459,7 +459,7 @@ std::string CQuickSearchCore::GetClipBoardText() {
   return text;
 }
 
-bool CQuickSearchCore::SetClipBoardText(const std::string& text) {
+bool CQuickSearchModel::SetClipBoardText(const std::string& text) {
   Trace("CKelmoradOfficeIntDlg::SetClipBoardText entered");
   m_clipboardSaver.Clear();
   const bool ok =
@@ -469,7 +469,7 @@ bool CQuickSearchCore::SetClipBoardText(const std::string& text) {
   return ok;
 }
 
-bool CQuickSearchCore::SetClipBoardTextUnrendered(const std::string& text) {
+bool CQuickSearchModel::SetClipBoardTextUnrendered(const std::string& text) {
   Trace("CKelmoradOfficeIntDlg::SetClipBoardTextUnrendered entered");
   m_strPendingPaste = text;
   const bool ok = m_clipboardSaver.GetClipboard().SetDelayedText(platform::Cp1252ToUtf8(text),
@@ -479,14 +479,14 @@ bool CQuickSearchCore::SetClipBoardTextUnrendered(const std::string& text) {
   return ok;
 }
 
-void CQuickSearchCore::OnRenderFormat() {
+void CQuickSearchModel::OnRenderFormat() {
   Trace("CKelmoradOfficeIntDlg::OnRenderFormat entered");
   Trace("Type CF_TEXT");
   m_bClipBoardRequested = true;
   Trace("CKelmoradOfficeIntDlg::OnRenderFormat exit");
 }
 
-bool CQuickSearchCore::ActivateWindow(WindowId window) {
+bool CQuickSearchModel::ActivateWindow(WindowId window) {
   Trace("CKelmoradOfficeIntDlg::ActivateWindow reached");
   const bool isWindow = m_desktop.IsWindow(window);
   if (isWindow) {
@@ -501,7 +501,7 @@ bool CQuickSearchCore::ActivateWindow(WindowId window) {
   return isWindow;
 }
 
-void CQuickSearchCore::OnHotKey(int id) {
+void CQuickSearchModel::OnHotKey(int id) {
   Trace("CKelmoradOfficeIntDlg::OnHotKey reached");
   if (m_bBusy || m_bInRequest || m_bExiting) {
     Trace("mutex cannot be locked");
@@ -596,7 +596,7 @@ void CQuickSearchCore::OnHotKey(int id) {
   FinishPendingExit();
 }
 
-void CQuickSearchCore::DoReplace() {
+void CQuickSearchModel::DoReplace() {
   Trace("CKelmoradOfficeIntDlg::DoReplace entered");
   if (!m_desktop.IsWindow(m_hWndSource)) return;
   if (m_nHitSelection < 0 || static_cast<std::size_t>(m_nHitSelection) >= m_arrResults.size()) return;

@@ -1,8 +1,8 @@
 #pragma once
-// CQuickSearchCore: everything the quick-search window (CKelmoradOfficeIntDlg)
+// CQuickSearchModel: everything the quick-search window (CKelmoradOfficeIntDlg)
 // does apart from drawing itself. The window holds one, implements
 // IQuickSearchView for it, forwards its events (hot keys, timers, commands,
-// list selections, typed text) and shows what the core's members hold.
+// list selections, typed text) and shows what the model's members hold.
 //
 // The flow:
 // - Start: construction reads the language, the search direction, the trace
@@ -45,7 +45,7 @@
 #include "quicksearch/SearchBackend.h"
 #include "quicksearch/TraceLog.h"
 
-class CQuickSearchCore : public CLanguageSupport, public CSearchHost {
+class CQuickSearchModel : public CLanguageSupport, public CSearchHost {
  public:
   // Timer ids.
   static constexpr int TIMER_REPLACE_BUTTONS = 1;
@@ -63,15 +63,15 @@ class CQuickSearchCore : public CLanguageSupport, public CSearchHost {
 
   static constexpr const char* kMakerHomePage = "https://www.dravelmonsen.de/";
 
-  // The collaborators must outlive the core. Reads the settings (see the
+  // The collaborators must outlive the model. Reads the settings (see the
   // file comment); the backend comes with SetBackend.
-  CQuickSearchCore(IQuickSearchView& view, IDesktop& desktop, IClipboard& clipboard, IHotKeys& hotKeys,
-                   IEventLoop& loop);
-  ~CQuickSearchCore() override;
-  CQuickSearchCore(const CQuickSearchCore&) = delete;
-  CQuickSearchCore& operator=(const CQuickSearchCore&) = delete;
+  CQuickSearchModel(IQuickSearchView& view, IDesktop& desktop, IClipboard& clipboard, IHotKeys& hotKeys,
+                    IEventLoop& loop);
+  ~CQuickSearchModel() override;
+  CQuickSearchModel(const CQuickSearchModel&) = delete;
+  CQuickSearchModel& operator=(const CQuickSearchModel&) = delete;
 
-  // The search backend (CreateSearchBackend(core, core.GetServerUrl()) in a program).
+  // The search backend (CreateSearchBackend(model, model.GetServerUrl()) in a program).
   void SetBackend(std::unique_ptr<CSearchBackend> backend) { m_backend = std::move(backend); }
   CSearchBackend* GetBackend() const { return m_backend.get(); }
 

@@ -1,5 +1,5 @@
 #pragma once
-// CUserDicAddons: what the add-ons dialog of the user dictionary
+// CUserDicAddonsModel: what the add-ons dialog of the user dictionary
 // (CUserDicAddonsDialog, template 178 German / 185 English) does, without
 // widgets: export the user dictionary dialog's rows as a CSV file, send them
 // by mail to the vendor, open them in the spreadsheet program, and hand the
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/ImportLogic.h"
+#include "client/ImportModel.h"
 #include "client/UserDicServices.h"
 #include "client/UserDictionaryModel.h"
 #include "client/UserWordsImport.h"
@@ -68,14 +68,14 @@ class CUserDicAddonsPlatform : public IAddonsPlatform {
   CHandedOverFolders m_folders;
 };
 
-class CUserDicAddons {
+class CUserDicAddonsModel {
  public:
   // `prompts`, `platform` and `sink` must outlive the object; `language` is
   // the interface language.
-  CUserDicAddons(std::string language, IClientPrompts& prompts, IAddonsPlatform& platform,
-                 IUserWordsImportSink& sink);
-  CUserDicAddons(const CUserDicAddons&) = delete;
-  CUserDicAddons& operator=(const CUserDicAddons&) = delete;
+  CUserDicAddonsModel(std::string language, IClientPrompts& prompts, IAddonsPlatform& platform,
+                      IUserWordsImportSink& sink);
+  CUserDicAddonsModel(const CUserDicAddonsModel&) = delete;
+  CUserDicAddonsModel& operator=(const CUserDicAddonsModel&) = delete;
 
   // The dialog template: 178 for "DE", 185 otherwise.
   static int TemplateId(std::string_view language) { return language == "DE" ? 178 : 185; }

@@ -1,4 +1,4 @@
-#include "client/ImportLogic.h"
+#include "client/ImportModel.h"
 
 #include "client/UserDicTexts.h"
 #include "platform/text/Cp1252.h"
@@ -18,10 +18,10 @@ int ConfirmAnswerForKey(int key) {
   }
 }
 
-CImportDialogLogic::CImportDialogLogic(ImportKind kind, std::string language, IClientPrompts& prompts)
+CImportModel::CImportModel(ImportKind kind, std::string language, IClientPrompts& prompts)
     : m_kind(kind), m_language(std::move(language)), m_prompts(prompts) {}
 
-int CImportDialogLogic::TemplateId(ImportKind kind, std::string_view language) {
+int CImportModel::TemplateId(ImportKind kind, std::string_view language) {
   const bool german = language == "DE";
   switch (kind) {
     case ImportKind::k2000:
@@ -34,14 +34,14 @@ int CImportDialogLogic::TemplateId(ImportKind kind, std::string_view language) {
   return german ? 1005 : 1000;
 }
 
-std::string CImportDialogLogic::BrowseFilter() const {
+std::string CImportModel::BrowseFilter() const {
   // "*" rather than "*.*": Linux file names need no dot.
   return m_kind == ImportKind::k2003 ? "userdeen.txt (userdeen.txt);;*.* (*)" : std::string();
 }
 
-std::string CImportDialogLogic::Text(std::uint32_t id) const { return UserDicText(id, m_language); }
+std::string CImportModel::Text(std::uint32_t id) const { return UserDicText(id, m_language); }
 
-bool CImportDialogLogic::ReadImportFile(const std::filesystem::path& file) {
+bool CImportModel::ReadImportFile(const std::filesystem::path& file) {
   m_entries.clear();
   ImportReadResult result;
   switch (m_kind) {
@@ -76,11 +76,11 @@ bool CImportDialogLogic::ReadImportFile(const std::filesystem::path& file) {
   return false;
 }
 
-bool CImportDialogLogic::ReadAndConfirm(const std::filesystem::path& file, const Confirm& confirm) {
+bool CImportModel::ReadAndConfirm(const std::filesystem::path& file, const Confirm& confirm) {
   return ReadImportFile(file) && confirm(m_entries);
 }
 
-bool CImportDialogLogic::BuildImportItems(const std::filesystem::path& file, const Confirm& confirm) {
+bool CImportModel::BuildImportItems(const std::filesystem::path& file, const Confirm& confirm) {
   m_itemsText.clear();
   if (!ReadAndConfirm(file, confirm)) return false;
   m_itemsText = BuildInsertItems(m_entries);

@@ -3,7 +3,7 @@
 //   CAdminConnectionModel   - the connection data dialog (template 165)
 //   CAdminClientDeployModel - the client-setup dialog (template 399)
 //   CAdminWebOfficeModel    - the Office-integration setup dialog (400/401)
-//   CAdminContact           - the administrator contact dialog (161)
+//   CAdminContactModel      - the administrator contact dialog (161)
 // Each dialog reads its widgets, calls its model and writes the widgets back;
 // the main window's model (CAdminDeskModel) sends and writes what they hand on.
 #include <string>
@@ -118,7 +118,7 @@ class CAdminWebOfficeModel {
 // registry home, where the server reads it at its start and hands it to
 // every client in its login replies (so a change reaches clients once the
 // server restarts).
-class CAdminContact {
+class CAdminContactModel {
  public:
   std::string name;
   std::string email;

@@ -1,15 +1,15 @@
-#include "quicksearch/HotKeyCapture.h"
+#include "quicksearch/HotKeyModel.h"
 
 #include "foundation/LanguageSupport.h"
 #include "quicksearch/QuickSearchStrings.h"
 
-CHotKeyCapture::CHotKeyCapture(const CHotKeyCombination& combination, std::string language)
+CHotKeyModel::CHotKeyModel(const CHotKeyCombination& combination, std::string language)
     : m_combination(combination), m_strLanguage(std::move(language)) {
   FormatHotKey(m_combination.m_nAlt, m_combination.m_nCtrl, m_combination.m_nShift, m_combination.m_nKey,
                m_strLanguage, m_strModifierText, m_strKeyText);
 }
 
-void CHotKeyCapture::Tick(const CKeyboardState& keys) {
+void CHotKeyModel::Tick(const CKeyboardState& keys) {
   m_strModifierText.clear();
   const bool alt = keys[VK_MENU], ctrl = keys[VK_CONTROL], shift = keys[VK_SHIFT];
   const bool anyModifier = alt || ctrl || shift;

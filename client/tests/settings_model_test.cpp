@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/SettingsPresenter.h"
+#include "client/SettingsModel.h"
 #include "client/UserDicTexts.h"
 #include "client/tests/userdic_support.h"
 #include "foundation/RegValue.h"
@@ -26,7 +26,7 @@ class CountingBroadcast : public ILanguageBroadcast {
   int m_posts = 0;
 };
 
-class SettingsPresenterTest : public ::testing::Test {
+class SettingsDialogModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterUserDicTexts();
@@ -56,7 +56,7 @@ class SettingsPresenterTest : public ::testing::Test {
   FakeQuickSearch m_quickSearch;
 };
 
-TEST_F(SettingsPresenterTest, LanguageIsStoredOnlyOnCloseUnderTheProductsHome) {
+TEST_F(SettingsDialogModelTest, LanguageIsStoredOnlyOnCloseUnderTheProductsHome) {
   struct Case {
     const char* name;
     const char* clientLanguage;
@@ -76,22 +76,22 @@ TEST_F(SettingsPresenterTest, LanguageIsStoredOnlyOnCloseUnderTheProductsHome) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Shared("language").DeleteValue();
-    CSettingsPresenter presenter(CSettingsPresenter::kNetwork, c.clientLanguage, m_prompts, m_quickSearch);
-    presenter.OnInitDialog();
-    EXPECT_EQ(presenter.GetComboIndex(), c.comboAtStart);
+    CSettingsModel model(CSettingsModel::kNetwork, c.clientLanguage, m_prompts, m_quickSearch);
+    model.OnInitDialog();
+    EXPECT_EQ(model.GetComboIndex(), c.comboAtStart);
     if (c.choice >= 0) {
-      presenter.OnLanguageSelected(c.choice);
+      model.OnLanguageSelected(c.choice);
       // The preview shows the chosen language at once, and stores nothing.
-      EXPECT_EQ(presenter.Title(), c.choice == 0 ? "Systemeinstellungen" : "System management");
-      EXPECT_EQ(presenter.ShowsGermanButtons(), c.choice == 0);
+      EXPECT_EQ(model.Title(), c.choice == 0 ? "Systemeinstellungen" : "System management");
+      EXPECT_EQ(model.ShowsGermanButtons(), c.choice == 0);
       EXPECT_EQ(StoredLanguage(), "(none)");
     }
-    const int result = c.close ? presenter.OnClose() : presenter.OnCancel();
+    const int result = c.close ? model.OnClose() : model.OnCancel();
     EXPECT_EQ(result, c.close ? 1 : 2);
     EXPECT_EQ(StoredLanguage(), c.stored);
     std::string uiLanguage = c.clientLanguage;
     CountingBroadcast broadcast;
-    EXPECT_EQ(ApplySettingsResult(result, presenter, uiLanguage, broadcast), c.changed);
+    EXPECT_EQ(ApplySettingsResult(result, model, uiLanguage, broadcast), c.changed);
     EXPECT_EQ(broadcast.m_posts, c.changed ? 1 : 0);
     EXPECT_EQ(uiLanguage, c.changed ? c.stored : c.clientLanguage);
   }
@@ -102,18 +102,18 @@ TEST_F(SettingsPresenterTest, LanguageIsStoredOnlyOnCloseUnderTheProductsHome) {
             "(none)");
 }
 
-TEST_F(SettingsPresenterTest, ReplacementSwitchAsksBeforeItIsSet) {
-  CSettingsPresenter presenter(CSettingsPresenter::kWorkstation, "DE", m_prompts, m_quickSearch);
-  presenter.OnInitDialog();
-  EXPECT_FALSE(presenter.IsReplaceChecked());
+TEST_F(SettingsDialogModelTest, ReplacementSwitchAsksBeforeItIsSet) {
+  CSettingsModel model(CSettingsModel::kWorkstation, "DE", m_prompts, m_quickSearch);
+  model.OnInitDialog();
+  EXPECT_FALSE(model.IsReplaceChecked());
   // Declined: the box is cleared and nothing is stored.
   m_prompts.m_answers = {false, true};
-  presenter.OnReplaceClicked(true);
-  EXPECT_FALSE(presenter.IsReplaceChecked());
+  model.OnReplaceClicked(true);
+  EXPECT_FALSE(model.IsReplaceChecked());
   EXPECT_EQ(Shared("ReplaceCompTexts").ReadString("(none)"), "(none)");
   // Accepted: 1 as a 4-byte switch.
-  presenter.OnReplaceClicked(true);
-  EXPECT_TRUE(presenter.IsReplaceChecked());
+  model.OnReplaceClicked(true);
+  EXPECT_TRUE(model.IsReplaceChecked());
   EXPECT_EQ(ReadReplaceCompTexts(), 1u);
   platform::RegistryKey key;
   ASSERT_TRUE(Shared("ReplaceCompTexts").OpenKey(key));
@@ -124,19 +124,19 @@ TEST_F(SettingsPresenterTest, ReplacementSwitchAsksBeforeItIsSet) {
   EXPECT_EQ(m_prompts.m_shown, (std::vector<std::string>{"ask: Ersetzung aktivieren?", "ask: Ersetzung aktivieren?"}));
   EXPECT_EQ(m_prompts.m_questions[0].rfind("Wollen Sie wirklich die Ersetzung", 0), 0u);
   // Cleared: 0, and a cancel does not undo it.
-  presenter.OnReplaceClicked(false);
-  EXPECT_EQ(presenter.OnCancel(), 2);
+  model.OnReplaceClicked(false);
+  EXPECT_EQ(model.OnCancel(), 2);
   EXPECT_EQ(ReadReplaceCompTexts(), 0u);
   // The next opening shows what is stored.
   Shared("ReplaceCompTexts").WriteBinaryDWord(1);
-  CSettingsPresenter again(CSettingsPresenter::kWorkstation, "EN", m_prompts, m_quickSearch);
+  CSettingsModel again(CSettingsModel::kWorkstation, "EN", m_prompts, m_quickSearch);
   again.OnInitDialog();
   EXPECT_TRUE(again.IsReplaceChecked());
 }
 
-TEST_F(SettingsPresenterTest, QuickSearchSwitchActsAtOnceWhereItIsAvailable) {
+TEST_F(SettingsDialogModelTest, QuickSearchSwitchActsAtOnceWhereItIsAvailable) {
   m_quickSearch.m_running = true;
-  CSettingsPresenter network(CSettingsPresenter::kNetwork, "DE", m_prompts, m_quickSearch);
+  CSettingsModel network(CSettingsModel::kNetwork, "DE", m_prompts, m_quickSearch);
   network.SetQuickSearchAvailable(false);
   network.OnInitDialog();
   // Macros off: disabled, but it shows that the program runs.
@@ -145,7 +145,7 @@ TEST_F(SettingsPresenterTest, QuickSearchSwitchActsAtOnceWhereItIsAvailable) {
   network.OnQuickSearchClicked(false);
   EXPECT_TRUE(m_quickSearch.m_calls.empty());
 
-  CSettingsPresenter workstation(CSettingsPresenter::kWorkstation, "DE", m_prompts, m_quickSearch);
+  CSettingsModel workstation(CSettingsModel::kWorkstation, "DE", m_prompts, m_quickSearch);
   workstation.SetQuickSearchAvailable(false);  // the workstation dialog always offers it
   workstation.OnInitDialog();
   EXPECT_TRUE(workstation.IsQuickSearchEnabled());
@@ -156,18 +156,18 @@ TEST_F(SettingsPresenterTest, QuickSearchSwitchActsAtOnceWhereItIsAvailable) {
   EXPECT_TRUE(m_quickSearch.m_running);
 }
 
-TEST_F(SettingsPresenterTest, TextsFollowThePreviewedLanguage) {
-  CSettingsPresenter presenter(CSettingsPresenter::kWorkstation, "DE", m_prompts, m_quickSearch);
-  presenter.OnInitDialog();
-  EXPECT_EQ(presenter.ComboEntries(), (std::vector<std::string>{"Deutsch", "Englisch"}));
-  EXPECT_EQ(presenter.Banner(), "BGMANAGEMENTDE");
-  EXPECT_EQ(presenter.ControlTexts().size(), 6u);
-  presenter.OnLanguageSelected(1);
-  EXPECT_EQ(presenter.ComboEntries(), (std::vector<std::string>{"German", "English"}));
-  EXPECT_EQ(presenter.Banner(), "BGMANAGEMENTEN");
-  const auto texts = presenter.ControlTexts();
+TEST_F(SettingsDialogModelTest, TextsFollowThePreviewedLanguage) {
+  CSettingsModel model(CSettingsModel::kWorkstation, "DE", m_prompts, m_quickSearch);
+  model.OnInitDialog();
+  EXPECT_EQ(model.ComboEntries(), (std::vector<std::string>{"Deutsch", "Englisch"}));
+  EXPECT_EQ(model.Banner(), "BGMANAGEMENTDE");
+  EXPECT_EQ(model.ControlTexts().size(), 6u);
+  model.OnLanguageSelected(1);
+  EXPECT_EQ(model.ComboEntries(), (std::vector<std::string>{"German", "English"}));
+  EXPECT_EQ(model.Banner(), "BGMANAGEMENTEN");
+  const auto texts = model.ControlTexts();
   EXPECT_EQ(texts[1], (std::pair<int, std::string>{1054, "Quich Search"}));
-  CSettingsPresenter network(CSettingsPresenter::kNetwork, "EN", m_prompts, m_quickSearch);
+  CSettingsModel network(CSettingsModel::kNetwork, "EN", m_prompts, m_quickSearch);
   EXPECT_EQ(network.ControlTexts().size(), 3u);
   EXPECT_EQ(network.TemplateId(), 1008);
 }

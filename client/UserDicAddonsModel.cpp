@@ -1,4 +1,4 @@
-#include "client/UserDicAddons.h"
+#include "client/UserDicAddonsModel.h"
 
 #include <sys/wait.h>
 
@@ -39,17 +39,17 @@ void CUserDicAddonsPlatform::OpenFile(const std::filesystem::path& file) {
   if (pid < 0) m_folders.Forget(file);
 }
 
-CUserDicAddons::CUserDicAddons(std::string language, IClientPrompts& prompts, IAddonsPlatform& platform,
-                               IUserWordsImportSink& sink)
+CUserDicAddonsModel::CUserDicAddonsModel(std::string language, IClientPrompts& prompts, IAddonsPlatform& platform,
+                                         IUserWordsImportSink& sink)
     : m_language(std::move(language)),
       m_prompts(prompts),
       m_platform(platform),
       m_sink(sink),
       m_mailAddress(kUserDicMailAddress) {}
 
-std::string CUserDicAddons::Text(std::uint32_t id) const { return UserDicText(id, m_language); }
+std::string CUserDicAddonsModel::Text(std::uint32_t id) const { return UserDicText(id, m_language); }
 
-std::string CUserDicAddons::MakeCsvExport(const std::vector<CUserWordRow>& rows) {
+std::string CUserDicAddonsModel::MakeCsvExport(const std::vector<CUserWordRow>& rows) {
   std::string csv = "\"Word\";\"Cat\";\"Word2\";\"Cat2\"\r\n";
   for (const CUserWordRow& row : rows) {
     csv += '"' + row.m_word + "\";\"" + row.m_cat + "\";\"" + row.m_word2 + "\";\"" + row.m_cat2 + "\"\r\n";
@@ -57,19 +57,19 @@ std::string CUserDicAddons::MakeCsvExport(const std::vector<CUserWordRow>& rows)
   return csv;
 }
 
-bool CUserDicAddons::ExportCsv(const std::filesystem::path& path) {
+bool CUserDicAddonsModel::ExportCsv(const std::filesystem::path& path) {
   static const std::vector<CUserWordRow> kNoRows;
   return platform::WriteFileAtomically(path, MakeCsvExport(m_rows != nullptr ? *m_rows : kNoRows)).empty();
 }
 
-void CUserDicAddons::OnExportCsv(const std::filesystem::path& chosen) {
+void CUserDicAddonsModel::OnExportCsv(const std::filesystem::path& chosen) {
   if (chosen.empty()) return;
   const bool exported = ExportCsv(chosen);
   m_prompts.Inform(Text(exported ? userdic_text::kExportDone : userdic_text::kExportFailed),
                    Text(userdic_text::kExportTitle));
 }
 
-bool CUserDicAddons::ExportToTempFile(std::filesystem::path& path) {
+bool CUserDicAddonsModel::ExportToTempFile(std::filesystem::path& path) {
   static const std::vector<CUserWordRow> kNoRows;
   const std::string fileName = Text(userdic_text::kCsvFileName);
   path.clear();
@@ -81,7 +81,7 @@ bool CUserDicAddons::ExportToTempFile(std::filesystem::path& path) {
   return false;
 }
 
-void CUserDicAddons::SendByMail() {
+void CUserDicAddonsModel::SendByMail() {
   std::filesystem::path path;
   if (!ExportToTempFile(path)) return;
   const std::string body = Text(userdic_text::kMailBody) + m_platform.GetMailSignature();
@@ -91,12 +91,12 @@ void CUserDicAddons::SendByMail() {
   }
 }
 
-void CUserDicAddons::OpenInSpreadsheet() {
+void CUserDicAddonsModel::OpenInSpreadsheet() {
   std::filesystem::path path;
   if (ExportToTempFile(path)) m_platform.OpenFile(path);
 }
 
-bool CUserDicAddons::OnImportItems(ImportKind kind, const std::string& itemsText) {
+bool CUserDicAddonsModel::OnImportItems(ImportKind kind, const std::string& itemsText) {
   m_prompts.SetWaitCursor(true);
   bool handedOver = false;
   const bool sent = HandOverImport(kind, itemsText, m_sink, handedOver);

@@ -1,4 +1,4 @@
-#include "quicksearch/SettingsModel.h"
+#include "quicksearch/QuickSearchSettingsModel.h"
 
 #include "foundation/PrintfFormat.h"
 #include "quicksearch/QuickSearchStrings.h"

@@ -1,4 +1,4 @@
-#include "console/AdminDialogs.h"
+#include "console/AdminDialogModels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -216,7 +216,7 @@ std::string CAdminWebOfficeModel::AddressMessage(std::string_view address, std::
   return message;
 }
 
-// -------------------------------------------------------------- CAdminContact
+// -------------------------------------------------------- CAdminContactModel
 
 namespace {
 
@@ -226,13 +226,13 @@ CRegValue ContactValue(const char* name) {
 
 }  // namespace
 
-void CAdminContact::Load() {
+void CAdminContactModel::Load() {
   name = ContactValue("saname").ReadString("");
   email = ContactValue("saemail").ReadString("");
   phone = ContactValue("saphone").ReadString("");
 }
 
-bool CAdminContact::Save() const {
+bool CAdminContactModel::Save() const {
   const bool nameWritten = ContactValue("saname").WriteString(name);
   const bool emailWritten = ContactValue("saemail").WriteString(email);
   const bool phoneWritten = ContactValue("saphone").WriteString(phone);

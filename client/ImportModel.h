@@ -1,5 +1,5 @@
 #pragma once
-// CImportDialogLogic: what the three import dialogs (CImport2000Dialog,
+// CImportModel: what the three import dialogs (CImport2000Dialog,
 // CImport2003Dialog, CImportCsvDialog on the frame CImportDialog) decide,
 // without widgets: read the chosen file with its kind's reader, report a
 // failure in the interface language, let the user confirm the entries, and
@@ -28,13 +28,13 @@ inline constexpr int kConfirmYes = 6;
 inline constexpr int kConfirmNo = 7;
 int ConfirmAnswerForKey(int key);
 
-class CImportDialogLogic {
+class CImportModel {
  public:
   // Shows the entries to the user; true when the user answered Yes.
   using Confirm = std::function<bool(const CImportEntryList& entries)>;
 
-  // `prompts` must outlive the logic; `language` is the interface language.
-  CImportDialogLogic(ImportKind kind, std::string language, IClientPrompts& prompts);
+  // `prompts` must outlive the model; `language` is the interface language.
+  CImportModel(ImportKind kind, std::string language, IClientPrompts& prompts);
 
   // The dialog template of a kind: 1001/1002 (97/2000), 1004/1003
   // (2003-2012), 1005/1000 (CSV), German for "DE", English otherwise.

@@ -1,7 +1,7 @@
 // The quick-search window's logic without a display: a recording window, a
 // desktop with a target application, a clipboard in memory, and the intranet
 // backend against a loopback responder.
-#include "quicksearch/QuickSearchCore.h"
+#include "quicksearch/QuickSearchModel.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -20,7 +20,7 @@ using qs_test::ReplyXml;
 
 constexpr const char* kPage = "/asp/OfficeInt.asp";
 
-class CoreTest : public ::testing::Test {
+class QuickSearchModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StoreQuickSearchCredentials("anna", "pw-geheim");
@@ -29,16 +29,16 @@ class CoreTest : public ::testing::Test {
     m_clipboard.m_formats = {{"text/plain", "user text"}, {"text/html", "<b>user</b>"}};
   }
 
-  CQuickSearchCore& Core() {
-    if (!m_core) {
-      m_core = std::make_unique<CQuickSearchCore>(m_view, m_desktop, m_clipboard, m_hotKeys, m_loop);
-      m_core->SetServerUrl(m_server.BaseUrl());
-      m_core->SetBackend(std::make_unique<CIntranetBackend>(*m_core, m_server.BaseUrl()));
-      m_core->OnInitDialog();
+  CQuickSearchModel& Model() {
+    if (!m_model) {
+      m_model = std::make_unique<CQuickSearchModel>(m_view, m_desktop, m_clipboard, m_hotKeys, m_loop);
+      m_model->SetServerUrl(m_server.BaseUrl());
+      m_model->SetBackend(std::make_unique<CIntranetBackend>(*m_model, m_server.BaseUrl()));
+      m_model->OnInitDialog();
     }
-    return *m_core;
+    return *m_model;
   }
-  int DeEn() { return Core().GetHotKeyDeEn(); }
+  int DeEn() { return Model().GetHotKeyDeEn(); }
   std::vector<qs_test::RecordedRequest> Searches() const {
     std::vector<qs_test::RecordedRequest> searches;
     for (const auto& request : m_server.Requests()) {
@@ -53,88 +53,88 @@ class CoreTest : public ::testing::Test {
     EXPECT_EQ(m_clipboard.m_formats[1].m_data, "<b>user</b>");
   }
 
-  qs_test::PrivateHome m_home{"core"};
+  qs_test::PrivateHome m_home{"model"};
   qs_test::HttpResponder m_server;
   qs_test::RecordingView m_view;
   qs_test::MemoryClipboard m_clipboard;
   FakeDesktop m_desktop{m_clipboard};
   qs_test::FakeHotKeys m_hotKeys;
   qs_test::FakeLoop m_loop;
-  std::unique_ptr<CQuickSearchCore> m_core;
+  std::unique_ptr<CQuickSearchModel> m_model;
 };
 
-TEST_F(CoreTest, StartsWithBothHotKeysAndTheGermanDirectionAndGoesToTheTray) {
+TEST_F(QuickSearchModelTest, StartsWithBothHotKeysAndTheGermanDirectionAndGoesToTheTray) {
   ToolValue("Settings\\", "dictsourcelanguage").SetString("EN");
-  Core();
+  Model();
   EXPECT_EQ(m_hotKeys.m_registered.at(DeEn()), std::make_pair(MOD_CONTROL | MOD_SHIFT, std::uint8_t{0x44}));
-  EXPECT_EQ(m_hotKeys.m_registered.at(Core().GetHotKeyEnDe()),
+  EXPECT_EQ(m_hotKeys.m_registered.at(Model().GetHotKeyEnDe()),
             std::make_pair(MOD_CONTROL | MOD_SHIFT, std::uint8_t{0x45}));
   EXPECT_EQ(m_hotKeys.m_atoms.count("KelmoradOfficeIntegrationDEEN"), 1u);
-  EXPECT_EQ(Core().GetDictionarySelection(), 0);
-  EXPECT_EQ(Core().GetDictSourceLanguage(), "DE");
+  EXPECT_EQ(Model().GetDictionarySelection(), 0);
+  EXPECT_EQ(Model().GetDictSourceLanguage(), "DE");
   EXPECT_EQ(ToolValue("Settings\\", "dictsourcelanguage").ReadString(""), "DE");
-  EXPECT_EQ(Core().GetLanguage(), "EN");
-  EXPECT_EQ(m_view.m_timers.at(CQuickSearchCore::TIMER_TO_TRAY_AT_START), 100);
-  EXPECT_EQ(m_view.m_timers.at(CQuickSearchCore::TIMER_REPLACE_BUTTONS), 1000);
-  Core().OnTimer(CQuickSearchCore::TIMER_TO_TRAY_AT_START);
+  EXPECT_EQ(Model().GetLanguage(), "EN");
+  EXPECT_EQ(m_view.m_timers.at(CQuickSearchModel::TIMER_TO_TRAY_AT_START), 100);
+  EXPECT_EQ(m_view.m_timers.at(CQuickSearchModel::TIMER_REPLACE_BUTTONS), 1000);
+  Model().OnTimer(CQuickSearchModel::TIMER_TO_TRAY_AT_START);
   EXPECT_TRUE(m_view.Called("MinimizeToTray"));
-  EXPECT_EQ(m_view.m_timers.count(CQuickSearchCore::TIMER_TO_TRAY_AT_START), 0u);
-  EXPECT_EQ(Core().GetServerUrl(), m_server.BaseUrl());
+  EXPECT_EQ(m_view.m_timers.count(CQuickSearchModel::TIMER_TO_TRAY_AT_START), 0u);
+  EXPECT_EQ(Model().GetServerUrl(), m_server.BaseUrl());
   EXPECT_TRUE(m_view.m_messages.empty());
 }
 
-TEST_F(CoreTest, TheHotKeyCapturesSearchesAndThePasteBackReplacesTheSelection) {
+TEST_F(QuickSearchModelTest, TheHotKeyCapturesSearchesAndThePasteBackReplacesTheSelection) {
   m_hotKeys.Press(DeEn());
   const auto searches = Searches();
   ASSERT_EQ(searches.size(), 1u);
   EXPECT_EQ(searches[0].params.at("SEARCHWORD"), "Haus");
   EXPECT_EQ(searches[0].params.at("DICSOURCELANGUAGE"), "DE");
-  EXPECT_EQ(Core().GetLeadingSpace(), "  ");
-  EXPECT_EQ(Core().GetTrailingSpace(), "\n");
-  EXPECT_EQ(Core().GetSourceWindow(), FakeDesktop::kTargetWindow);
+  EXPECT_EQ(Model().GetLeadingSpace(), "  ");
+  EXPECT_EQ(Model().GetTrailingSpace(), "\n");
+  EXPECT_EQ(Model().GetSourceWindow(), FakeDesktop::kTargetWindow);
   EXPECT_EQ(m_desktop.m_keys, (std::vector<std::string>{"+17", "+67", "-67", "-17"}));
   ExpectUserClipboardBack();
   EXPECT_TRUE(m_view.Called("RestoreFromTray"));
   EXPECT_EQ(m_desktop.m_activated.back(), m_view.m_windowId);
-  EXPECT_EQ(Core().GetHitItems(), (std::vector<std::string>{"Haus   (n)", "Hausboot"}));
-  EXPECT_EQ(Core().GetTranslationItems(), (std::vector<std::string>{"house GB", "home"}));
-  EXPECT_EQ(Core().GetHitCaption(), "Dictionary search for 'Haus' returned 2 hits");
-  EXPECT_EQ(Core().GetHistory().front(), "Haus");
-  EXPECT_EQ(Core().GetSearchText(), "");
+  EXPECT_EQ(Model().GetHitItems(), (std::vector<std::string>{"Haus   (n)", "Hausboot"}));
+  EXPECT_EQ(Model().GetTranslationItems(), (std::vector<std::string>{"house GB", "home"}));
+  EXPECT_EQ(Model().GetHitCaption(), "Dictionary search for 'Haus' returned 2 hits");
+  EXPECT_EQ(Model().GetHistory().front(), "Haus");
+  EXPECT_EQ(Model().GetSearchText(), "");
   EXPECT_TRUE(m_view.m_replaceEnabled);
-  EXPECT_FALSE(Core().IsBusy());
+  EXPECT_FALSE(Model().IsBusy());
   EXPECT_TRUE(m_view.m_messages.empty());
 
   // The first translation, without its label (the blank before it stays),
   // with the captured white space around it.
   m_desktop.m_keys.clear();
-  Core().OnReplace();
+  Model().OnReplace();
   EXPECT_EQ(m_desktop.m_fieldText, "Das  house \n steht");
   EXPECT_EQ(m_desktop.m_activated.back(), FakeDesktop::kTargetWindow);
   EXPECT_EQ(m_desktop.m_keys, (std::vector<std::string>{"+17", "+86", "-86", "-17"}));
   EXPECT_TRUE(m_view.m_messages.empty());
   ExpectUserClipboardBack();
   EXPECT_TRUE(m_view.Called("MinimizeToTray"));
-  EXPECT_EQ(m_view.m_timers.at(CQuickSearchCore::TIMER_DISCONNECT), 30000);
+  EXPECT_EQ(m_view.m_timers.at(CQuickSearchModel::TIMER_DISCONNECT), 30000);
   // The topmost state of the activated window ends with timer 4.
-  Core().OnTimer(CQuickSearchCore::TIMER_ACTIVATEWINDOW);
+  Model().OnTimer(CQuickSearchModel::TIMER_ACTIVATEWINDOW);
   EXPECT_EQ(m_desktop.m_topMost.back(), std::make_pair(FakeDesktop::kTargetWindow, false));
 }
 
-TEST_F(CoreTest, ATerminalGetsShiftWithItsCopyAndPasteKeys) {
+TEST_F(QuickSearchModelTest, ATerminalGetsShiftWithItsCopyAndPasteKeys) {
   m_desktop.m_targetClass = "xterm";
   m_desktop.m_fieldText = "$ echo Haus";
   m_desktop.m_selection = "Haus";
   m_hotKeys.Press(DeEn());
   EXPECT_EQ(m_desktop.m_keys, (std::vector<std::string>{"+17", "+16", "+67", "-67", "-16", "-17"}));
   ASSERT_EQ(Searches().size(), 1u);
-  Core().OnHitSelChange(1);
-  EXPECT_EQ(Core().GetTranslationItems(), std::vector<std::string>{"houseboat"});
-  Core().OnReplace();
+  Model().OnHitSelChange(1);
+  EXPECT_EQ(Model().GetTranslationItems(), std::vector<std::string>{"houseboat"});
+  Model().OnReplace();
   EXPECT_EQ(m_desktop.m_fieldText, "$ echo houseboat");
 }
 
-TEST_F(CoreTest, NoCopiedTextIsReportedAndTheClipboardComesBack) {
+TEST_F(QuickSearchModelTest, NoCopiedTextIsReportedAndTheClipboardComesBack) {
   m_desktop.m_targetCopies = false;
   m_hotKeys.Press(DeEn());
   ASSERT_EQ(m_view.m_messages.size(), 1u);
@@ -145,11 +145,11 @@ TEST_F(CoreTest, NoCopiedTextIsReportedAndTheClipboardComesBack) {
   EXPECT_EQ(Searches()[0].params.at("SEARCHWORD"), "");
 }
 
-TEST_F(CoreTest, APasteNobodyFetchesIsReportedAfterThreeToFourSeconds) {
+TEST_F(QuickSearchModelTest, APasteNobodyFetchesIsReportedAfterThreeToFourSeconds) {
   m_hotKeys.Press(DeEn());
   m_desktop.m_targetPastes = false;
   const std::int64_t before = m_loop.m_clock;
-  Core().OnReplace();
+  Model().OnReplace();
   ASSERT_EQ(m_view.m_messages.size(), 1u);
   EXPECT_EQ(m_view.m_messages[0].first, "Replace of text failed.");
   const std::int64_t waited = m_loop.m_clock - before;
@@ -159,23 +159,23 @@ TEST_F(CoreTest, APasteNobodyFetchesIsReportedAfterThreeToFourSeconds) {
   EXPECT_EQ(m_desktop.m_fieldText, "Das  Haus\n steht");
 }
 
-TEST_F(CoreTest, WithoutTheClipboardNoPasteKeyIsSent) {
+TEST_F(QuickSearchModelTest, WithoutTheClipboardNoPasteKeyIsSent) {
   m_hotKeys.Press(DeEn());
   m_desktop.m_keys.clear();
   m_clipboard.m_refuseSet = true;
-  Core().OnReplace();
+  Model().OnReplace();
   EXPECT_TRUE(m_desktop.m_keys.empty());
   ASSERT_EQ(m_view.m_messages.size(), 1u);
   EXPECT_EQ(m_view.m_messages[0].first, "Replace of text failed.");
   EXPECT_EQ(m_desktop.m_fieldText, "Das  Haus\n steht");
 }
 
-TEST_F(CoreTest, HotKeysFromItselfOrDuringACaptureAreIgnored) {
+TEST_F(QuickSearchModelTest, HotKeysFromItselfOrDuringACaptureAreIgnored) {
   m_desktop.m_foreground = m_view.m_windowId;
   m_hotKeys.Press(DeEn());
   EXPECT_TRUE(Searches().empty());
-  EXPECT_EQ(Core().GetSourceWindow(), 0u);
-  EXPECT_FALSE(Core().IsBusy());
+  EXPECT_EQ(Model().GetSourceWindow(), 0u);
+  EXPECT_FALSE(Model().IsBusy());
 
   m_desktop.m_foreground = FakeDesktop::kTargetWindow;
   int nested = 0;
@@ -184,10 +184,10 @@ TEST_F(CoreTest, HotKeysFromItselfOrDuringACaptureAreIgnored) {
   };
   m_hotKeys.Press(DeEn());
   EXPECT_EQ(Searches().size(), 1u);
-  EXPECT_FALSE(Core().IsBusy());
+  EXPECT_FALSE(Model().IsBusy());
 }
 
-TEST_F(CoreTest, TheCaptureWaitsForTheHotKeysOwnKeys) {
+TEST_F(QuickSearchModelTest, TheCaptureWaitsForTheHotKeysOwnKeys) {
   m_desktop.m_keysDownPolls = 30;
   m_hotKeys.Press(DeEn());
   EXPECT_EQ(m_desktop.m_keysDownPolls, 0);
@@ -195,12 +195,12 @@ TEST_F(CoreTest, TheCaptureWaitsForTheHotKeysOwnKeys) {
   EXPECT_EQ(Searches().size(), 1u);
 }
 
-TEST_F(CoreTest, AnExitDuringACaptureWaitsForItThenLogsOut) {
+TEST_F(QuickSearchModelTest, AnExitDuringACaptureWaitsForItThenLogsOut) {
   bool exited = true;
   m_loop.m_onPump = [&] {
-    if (Core().IsBusy() && !m_view.Called("ExitAsked")) {
+    if (Model().IsBusy() && !m_view.Called("ExitAsked")) {
       m_view.m_calls.push_back("ExitAsked");
-      exited = Core().OnExit();
+      exited = Model().OnExit();
     }
   };
   m_hotKeys.Press(DeEn());
@@ -214,7 +214,7 @@ TEST_F(CoreTest, AnExitDuringACaptureWaitsForItThenLogsOut) {
 // another search and the session's time-out start nothing, and the exit
 // cuts the search short (nothing is reported), then logs out and ends. A
 // second exit while that logout waits cuts the logout short too.
-TEST_F(CoreTest, WhileARequestWaitsNothingElseStartsAndTheExitCutsItShort) {
+TEST_F(QuickSearchModelTest, WhileARequestWaitsNothingElseStartsAndTheExitCutsItShort) {
   m_server.Handle(kPage, [&](const httplib::Request&, httplib::Response& response) {
     m_server.TrickleReply(response, ReplyXml("1", "S1", {{"Haus", "n", {"house"}}}), std::chrono::milliseconds(100));
   });
@@ -227,19 +227,19 @@ TEST_F(CoreTest, WhileARequestWaitsNothingElseStartsAndTheExitCutsItShort) {
   int rounds = 0;
   m_loop.m_duringRequest = [&] {
     ++rounds;
-    ASSERT_TRUE(Core().IsInRequest());
+    ASSERT_TRUE(Model().IsInRequest());
     ASSERT_TRUE(waitForRequests(static_cast<std::size_t>(rounds)));
     if (rounds == 1) {
       m_hotKeys.Press(DeEn());
-      Core().SetSearchText("Baum");
-      Core().OnSearchButton();
-      Core().OnTimer(CQuickSearchCore::TIMER_DISCONNECT);
+      Model().SetSearchText("Baum");
+      Model().OnSearchButton();
+      Model().OnTimer(CQuickSearchModel::TIMER_DISCONNECT);
       EXPECT_EQ(m_server.Requests().size(), 1u);
     }
-    exits.push_back(Core().OnExit());
+    exits.push_back(Model().OnExit());
   };
-  Core().SetSearchText("Haus");
-  Core().OnSearchButton();
+  Model().SetSearchText("Haus");
+  Model().OnSearchButton();
   EXPECT_EQ(rounds, 2);  // the search, then the logout
   EXPECT_EQ(exits, (std::vector<bool>{false, false}));
   ASSERT_EQ(m_server.Requests().size(), 2u);
@@ -248,126 +248,127 @@ TEST_F(CoreTest, WhileARequestWaitsNothingElseStartsAndTheExitCutsItShort) {
   EXPECT_TRUE(m_view.m_questions.empty());
   EXPECT_TRUE(m_view.m_messages.empty());
   EXPECT_EQ(std::count(m_view.m_calls.begin(), m_view.m_calls.end(), "EndDialog"), 1);
-  EXPECT_FALSE(Core().IsInRequest());
+  EXPECT_FALSE(Model().IsInRequest());
   // Ending, the tool starts nothing more.
-  Core().SetSearchText("Haus");
-  Core().OnSearchButton();
+  Model().SetSearchText("Haus");
+  Model().OnSearchButton();
   EXPECT_EQ(m_server.Requests().size(), 2u);
 }
 
-TEST_F(CoreTest, TheOtherHotKeySearchesEnglishToGerman) {
-  m_hotKeys.Press(Core().GetHotKeyEnDe());
+TEST_F(QuickSearchModelTest, TheOtherHotKeySearchesEnglishToGerman) {
+  m_hotKeys.Press(Model().GetHotKeyEnDe());
   ASSERT_EQ(Searches().size(), 1u);
   EXPECT_EQ(Searches()[0].params.at("DICSOURCELANGUAGE"), "EN");
-  EXPECT_EQ(Core().GetDictionarySelection(), 1);
+  EXPECT_EQ(Model().GetDictionarySelection(), 1);
   EXPECT_EQ(ToolValue("Settings\\", "dictsourcelanguage").ReadString(""), "EN");
-  Core().OnDictionarySelChange(0);
-  EXPECT_EQ(Core().GetDictSourceLanguage(), "DE");
+  Model().OnDictionarySelChange(0);
+  EXPECT_EQ(Model().GetDictSourceLanguage(), "DE");
 }
 
-TEST_F(CoreTest, SearchModesSendWhatTheyShould) {
-  Core().SetSearchText("");
-  Core().OnSearchButton();
+TEST_F(QuickSearchModelTest, SearchModesSendWhatTheyShould) {
+  Model().SetSearchText("");
+  Model().OnSearchButton();
   ASSERT_EQ(Searches().size(), 1u);
   EXPECT_EQ(Searches()[0].params.at("SEARCHWORD"), "");
-  for (int mode : {CQuickSearchCore::kModeExtended, CQuickSearchCore::kModeMultiword}) {
-    Core().SetSearchMode(mode);
-    Core().SetSearchText("");
-    Core().OnOK(false);
+  for (int mode : {CQuickSearchModel::kModeExtended, CQuickSearchModel::kModeMultiword}) {
+    Model().SetSearchMode(mode);
+    Model().SetSearchText("");
+    Model().OnOK(false);
     EXPECT_EQ(Searches().size(), 1u) << mode;
   }
-  Core().SetSearchMode(CQuickSearchCore::kModeExtended);
-  Core().SetSearchText("Hau*");
-  Core().OnOK(false);
+  Model().SetSearchMode(CQuickSearchModel::kModeExtended);
+  Model().SetSearchText("Hau*");
+  Model().OnOK(false);
   ASSERT_EQ(Searches().size(), 2u);
   EXPECT_EQ(Searches()[1].params.at("SEARCHWORD"), "");
   EXPECT_EQ(Searches()[1].params.at("LIKEPATTERN"), "Hau*");
-  EXPECT_EQ(Core().GetHitCaption(), "Extended search for 'Hau*' returned 2 hits");
-  EXPECT_EQ(Core().GetSearchText(), "");
-  EXPECT_EQ(Core().GetHistory().front(), "Hau*");
+  EXPECT_EQ(Model().GetHitCaption(), "Extended search for 'Hau*' returned 2 hits");
+  EXPECT_EQ(Model().GetSearchText(), "");
+  EXPECT_EQ(Model().GetHistory().front(), "Hau*");
   EXPECT_TRUE(m_view.Called("FocusTranslationList"));
 }
 
-TEST_F(CoreTest, TheSessionEndsThirtySecondsAfterTheLastUseAndTheNextSearchStartsAnew) {
-  Core().SetSearchText("Haus");
-  Core().OnSearchButton();
-  Core().SetSearchText("Baum");
-  Core().OnSearchButton();
+TEST_F(QuickSearchModelTest, TheSessionEndsThirtySecondsAfterTheLastUseAndTheNextSearchStartsAnew) {
+  Model().SetSearchText("Haus");
+  Model().OnSearchButton();
+  Model().SetSearchText("Baum");
+  Model().OnSearchButton();
   EXPECT_EQ(Searches().back().params.at("SEARCHID"), "3");
-  EXPECT_EQ(m_view.m_timers.at(CQuickSearchCore::TIMER_DISCONNECT), 30000);
-  Core().OnTimer(CQuickSearchCore::TIMER_DISCONNECT);
+  EXPECT_EQ(m_view.m_timers.at(CQuickSearchModel::TIMER_DISCONNECT), 30000);
+  Model().OnTimer(CQuickSearchModel::TIMER_DISCONNECT);
   EXPECT_EQ(m_server.Requests().back().params.at("COMMAND"), "LOGOUT");
   EXPECT_EQ(m_server.Requests().back().params.at("SESSIONID"), "S1");
-  EXPECT_FALSE(Core().IsConnected());
-  Core().SetSearchText("Haus");
-  Core().OnSearchButton();
+  EXPECT_FALSE(Model().IsConnected());
+  Model().SetSearchText("Haus");
+  Model().OnSearchButton();
   EXPECT_EQ(Searches().back().params.at("SEARCHID"), "1");
   EXPECT_EQ(Searches().back().params.at("SESSIONID"), "");
-  Core().OnMinimize();
-  EXPECT_EQ(m_view.m_timers.at(CQuickSearchCore::TIMER_DISCONNECT), 30000);
+  Model().OnMinimize();
+  EXPECT_EQ(m_view.m_timers.at(CQuickSearchModel::TIMER_DISCONNECT), 30000);
 }
 
-TEST_F(CoreTest, AFailedSearchLeavesTheListsButNothingToPaste) {
+TEST_F(QuickSearchModelTest, AFailedSearchLeavesTheListsButNothingToPaste) {
   m_hotKeys.Press(DeEn());
-  ASSERT_EQ(Core().GetHitItems().size(), 2u);
+  ASSERT_EQ(Model().GetHitItems().size(), 2u);
   m_server.Reply("/down/asp/OfficeInt.asp", "", 500);
-  Core().SetBackend(std::make_unique<CIntranetBackend>(Core(), m_server.BaseUrl() + "/down"));
-  Core().SetSearchText("Baum");
-  Core().OnSearchButton();
+  Model().SetBackend(std::make_unique<CIntranetBackend>(Model(), m_server.BaseUrl() + "/down"));
+  Model().SetSearchText("Baum");
+  Model().OnSearchButton();
   EXPECT_EQ(m_view.m_questions.size(), 1u);
-  EXPECT_EQ(Core().GetHitItems().size(), 2u);
-  EXPECT_TRUE(Core().GetResults().empty());
+  EXPECT_EQ(Model().GetHitItems().size(), 2u);
+  EXPECT_TRUE(Model().GetResults().empty());
   m_desktop.m_keys.clear();
-  Core().OnReplace();
+  Model().OnReplace();
   EXPECT_TRUE(m_desktop.m_keys.empty());
-  Core().OnHitSelChange(1);
-  EXPECT_EQ(Core().GetTranslationItems(), (std::vector<std::string>{"house GB", "home"}));
+  Model().OnHitSelChange(1);
+  EXPECT_EQ(Model().GetTranslationItems(), (std::vector<std::string>{"house GB", "home"}));
 }
 
-TEST_F(CoreTest, AltKeysWorkOnlyWithEnabledReplaceButtons) {
-  EXPECT_FALSE(Core().OnAltKey('R'));
+TEST_F(QuickSearchModelTest, AltKeysWorkOnlyWithEnabledReplaceButtons) {
+  EXPECT_FALSE(Model().OnAltKey('R'));
   m_hotKeys.Press(DeEn());
-  EXPECT_TRUE(Core().OnAltKey('R'));
-  EXPECT_EQ(m_view.m_timers.at(CQuickSearchCore::TIMER_ALT_R), 20);
-  Core().OnTimer(CQuickSearchCore::TIMER_ALT_R);
+  EXPECT_TRUE(Model().OnAltKey('R'));
+  EXPECT_EQ(m_view.m_timers.at(CQuickSearchModel::TIMER_ALT_R), 20);
+  Model().OnTimer(CQuickSearchModel::TIMER_ALT_R);
   EXPECT_EQ(m_desktop.m_fieldText, "Das  house \n steht");
-  EXPECT_TRUE(Core().OnAltKey('A'));
-  Core().OnTimer(CQuickSearchCore::TIMER_ALT_A);
+  EXPECT_TRUE(Model().OnAltKey('A'));
+  Model().OnTimer(CQuickSearchModel::TIMER_ALT_A);
   EXPECT_TRUE(m_view.Called("MinimizeToTray"));
   // The source window is gone: the buttons go off at the next second.
   m_desktop.m_windows = {m_view.m_windowId};
-  Core().OnTimer(CQuickSearchCore::TIMER_REPLACE_BUTTONS);
+  Model().OnTimer(CQuickSearchModel::TIMER_REPLACE_BUTTONS);
   EXPECT_FALSE(m_view.m_replaceEnabled);
 }
 
-TEST_F(CoreTest, AHotKeyAnotherProgramHoldsIsReportedAndTheToolRunsOn) {
+TEST_F(QuickSearchModelTest, AHotKeyAnotherProgramHoldsIsReportedAndTheToolRunsOn) {
   m_hotKeys.m_taken = {{MOD_CONTROL | MOD_SHIFT, 0x44}};
-  Core();
+  Model();
   ASSERT_EQ(m_view.m_messages.size(), 1u);
   EXPECT_EQ(m_view.m_messages[0].first,
             "Registration of keyboard shortcut failed, error: BadAccess (attempt to access private resource denied) "
             "(0xa)");
   EXPECT_EQ(m_hotKeys.m_registered.count(DeEn()), 0u);
-  EXPECT_EQ(m_hotKeys.m_registered.count(Core().GetHotKeyEnDe()), 1u);
+  EXPECT_EQ(m_hotKeys.m_registered.count(Model().GetHotKeyEnDe()), 1u);
 
   // Settings accepted with a combination without key: the direction's default.
   m_hotKeys.m_taken.clear();
-  Core().OnSettingsOpening();
+  Model().OnSettingsOpening();
   EXPECT_TRUE(m_hotKeys.m_registered.empty());
-  Core().OnSettingsAccepted("DE", {1, 0, 0, 0}, {1, 1, 0, 'K'});
+  Model().OnSettingsAccepted("DE", {1, 0, 0, 0}, {1, 1, 0, 'K'});
   EXPECT_EQ(m_hotKeys.m_registered.at(DeEn()), std::make_pair(MOD_CONTROL | MOD_SHIFT, std::uint8_t{0x44}));
-  EXPECT_EQ(m_hotKeys.m_registered.at(Core().GetHotKeyEnDe()), std::make_pair(MOD_CONTROL | MOD_ALT, std::uint8_t{'K'}));
-  EXPECT_EQ(Core().GetLanguage(), "DE");
+  EXPECT_EQ(m_hotKeys.m_registered.at(Model().GetHotKeyEnDe()),
+            std::make_pair(MOD_CONTROL | MOD_ALT, std::uint8_t{'K'}));
+  EXPECT_EQ(Model().GetLanguage(), "DE");
   EXPECT_TRUE(m_view.Called("BroadcastLanguageChanged"));
 }
 
-TEST_F(CoreTest, TheTraceShowsTheFlowButNeverThePassword) {
+TEST_F(QuickSearchModelTest, TheTraceShowsTheFlowButNeverThePassword) {
   std::uint32_t on = 1;
   ToolValue("Settings\\", "UseErrorLog").SetFlag(on);
   ToolValue("Settings\\", "ErrorLogFile").SetString((m_home.Path() / "qs.log").string());
   m_hotKeys.Press(DeEn());
-  Core().OnReplace();
-  Core().OnExit();
+  Model().OnReplace();
+  Model().OnExit();
   std::ifstream in(m_home.Path() / "qs.log", std::ios::binary);
   const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (const char* line : {"CKelmoradOfficeIntDlg::OnHotKey reached", "mutex locked", "all keys are up",
@@ -380,14 +381,15 @@ TEST_F(CoreTest, TheTraceShowsTheFlowButNeverThePassword) {
   EXPECT_EQ(trace.find("pw%2Dgeheim"), std::string::npos);
 }
 
-TEST_F(CoreTest, HelpAndLogoOpenTheirPages) {
-  Core().OnHelp();
-  Core().TakeLanguage("DE");
-  Core().OnHelp();
-  Core().OnLogo();
+TEST_F(QuickSearchModelTest, HelpAndLogoOpenTheirPages) {
+  Model().OnHelp();
+  Model().TakeLanguage("DE");
+  Model().OnHelp();
+  Model().OnLogo();
   EXPECT_EQ(m_desktop.m_opened,
             (std::vector<std::string>{m_server.BaseUrl() + "/hlp/Client/index_en.htm",
-                                      m_server.BaseUrl() + "/hlp/Client/index.htm", CQuickSearchCore::kMakerHomePage}));
+                                      m_server.BaseUrl() + "/hlp/Client/index.htm",
+                                      CQuickSearchModel::kMakerHomePage}));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// CHotKeyCapture: what the hot-key dialog (CHotKeyDialog) decides. Every
+// CHotKeyModel: what the hot-key dialog (CHotKeyDialog) decides. Every
 // 20 ms it is given the state of the keyboard and takes over the combination
 // the user holds down:
 //
@@ -24,10 +24,10 @@
 // Which of the 256 Windows virtual keys are held (bit 7 of GetKeyboardState).
 using CKeyboardState = std::array<bool, 256>;
 
-class CHotKeyCapture {
+class CHotKeyModel {
  public:
   // Starts from `combination` (its texts by FormatHotKey in `language`).
-  CHotKeyCapture(const CHotKeyCombination& combination, std::string language);
+  CHotKeyModel(const CHotKeyCombination& combination, std::string language);
 
   // One timer tick with the keys held now.
   void Tick(const CKeyboardState& keys);

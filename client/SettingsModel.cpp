@@ -1,4 +1,4 @@
-#include "client/SettingsPresenter.h"
+#include "client/SettingsModel.h"
 
 #include "client/UserDicTexts.h"
 #include "foundation/RegValue.h"
@@ -15,25 +15,25 @@ CRegValue SharedSetting(const char* valueName) {
 
 std::uint32_t ReadReplaceCompTexts() { return SharedSetting("ReplaceCompTexts").ReadDWord(0); }
 
-CSettingsPresenter::CSettingsPresenter(Edition edition, std::string language, IClientPrompts& prompts,
-                                       IQuickSearchControl& quickSearch)
+CSettingsModel::CSettingsModel(Edition edition, std::string language, IClientPrompts& prompts,
+                               IQuickSearchControl& quickSearch)
     : m_edition(edition), m_dialogLanguage(std::move(language)), m_prompts(prompts), m_quickSearch(quickSearch) {}
 
-std::string CSettingsPresenter::Text(std::uint32_t id) const { return UserDicText(id, m_dialogLanguage); }
+std::string CSettingsModel::Text(std::uint32_t id) const { return UserDicText(id, m_dialogLanguage); }
 
-void CSettingsPresenter::OnInitDialog() {
+void CSettingsModel::OnInitDialog() {
   if (m_edition == kWorkstation) m_replace = ReadReplaceCompTexts();
   m_quickSearchChecked = m_quickSearch.IsQuickSearchRunning();
   m_comboIndex = m_dialogLanguage == "DE" ? 0 : 1;
 }
 
-std::vector<std::string> CSettingsPresenter::ComboEntries() const {
+std::vector<std::string> CSettingsModel::ComboEntries() const {
   return {Text(userdic_text::kLanguageGerman), Text(userdic_text::kLanguageEnglish)};
 }
 
-std::string CSettingsPresenter::Title() const { return Text(userdic_text::kSettingsTitle); }
+std::string CSettingsModel::Title() const { return Text(userdic_text::kSettingsTitle); }
 
-std::vector<std::pair<int, std::string>> CSettingsPresenter::ControlTexts() const {
+std::vector<std::pair<int, std::string>> CSettingsModel::ControlTexts() const {
   std::vector<std::pair<int, std::string>> texts = {
       {1028, Text(userdic_text::kCurrentLanguage)},
       {1054, Text(userdic_text::kQuickSearchHeading)},
@@ -47,14 +47,14 @@ std::vector<std::pair<int, std::string>> CSettingsPresenter::ControlTexts() cons
   return texts;
 }
 
-void CSettingsPresenter::OnLanguageSelected(int index) {
+void CSettingsModel::OnLanguageSelected(int index) {
   m_comboIndex = index == 0 ? 0 : 1;
   m_dialogLanguage = m_comboIndex == 0 ? "DE" : "EN";
   // Applying the texts again reads the switch again, as opening does.
   if (m_edition == kWorkstation) m_replace = ReadReplaceCompTexts();
 }
 
-void CSettingsPresenter::OnReplaceClicked(bool checked) {
+void CSettingsModel::OnReplaceClicked(bool checked) {
   if (m_edition != kWorkstation) return;
   if (!checked) {
     m_replace = 0;
@@ -69,7 +69,7 @@ void CSettingsPresenter::OnReplaceClicked(bool checked) {
   }
 }
 
-void CSettingsPresenter::OnQuickSearchClicked(bool checked) {
+void CSettingsModel::OnQuickSearchClicked(bool checked) {
   if (!IsQuickSearchEnabled()) return;
   m_quickSearchChecked = checked;
   if (checked) {
@@ -79,16 +79,16 @@ void CSettingsPresenter::OnQuickSearchClicked(bool checked) {
   }
 }
 
-int CSettingsPresenter::OnClose() {
+int CSettingsModel::OnClose() {
   m_dialogLanguage = m_comboIndex == 0 ? "DE" : "EN";
   SharedSetting("language").WriteString(m_dialogLanguage);
   return kIdOk;
 }
 
-bool ApplySettingsResult(int result, const CSettingsPresenter& presenter, std::string& uiLanguage,
+bool ApplySettingsResult(int result, const CSettingsModel& model, std::string& uiLanguage,
                          ILanguageBroadcast& broadcast) {
-  if (result != CSettingsPresenter::kIdOk || presenter.GetDialogLanguage() == uiLanguage) return false;
-  uiLanguage = presenter.GetDialogLanguage();
+  if (result != CSettingsModel::kIdOk || model.GetDialogLanguage() == uiLanguage) return false;
+  uiLanguage = model.GetDialogLanguage();
   broadcast.PostLanguageChanged();
   return true;
 }
