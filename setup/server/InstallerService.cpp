@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 #include "setup/server/InstallerPaths.h"
 #include "setup/server/ServerInstaller.h"
 #include "setup/server/SetupStrings.h"

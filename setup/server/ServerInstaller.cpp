@@ -19,7 +19,7 @@
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "platform/ui/WindowMessage.h"
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 #include "setup/server/InstallerPaths.h"
 #include "setup/server/SetupStrings.h"
 

@@ -13,7 +13,7 @@
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "setup/client/weboffice/QuickSearchSetupStrings.h"
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 
 #include "console/SlotPatcher.h"
 #include "foundation/RegValue.h"
-#include "setup/common/ChildProcess.h"
 #include "setup/common/RegistryValues.h"
+#include "setup/common/RunPrograms.h"
 
 namespace deploy_test {
 

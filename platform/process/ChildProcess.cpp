@@ -1,4 +1,4 @@
-#include "setup/common/ChildProcess.h"
+#include "platform/process/ChildProcess.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -17,7 +18,7 @@
 
 extern char** environ;
 
-namespace setup {
+namespace platform {
 
 namespace {
 
@@ -32,12 +33,12 @@ std::vector<char*> ArgvPointers(const std::vector<std::string>& argv) {
   return pointers;
 }
 
-bool CheckProgram(const std::vector<std::string>& argv, std::string* error) {
+bool CheckProgram(const std::vector<std::string>& argv, bool searchPath, std::string* error) {
   if (argv.empty() || argv[0].empty()) {
     if (error) *error = "no program given";
     return false;
   }
-  if (argv[0].find('/') == std::string::npos) {
+  if (!searchPath && argv[0].find('/') == std::string::npos) {
     if (error) *error = "the program " + argv[0] + " is not named by its path";
     return false;
   }
@@ -56,7 +57,11 @@ int PidFdOpen(pid_t pid) {
 int DecodeStatus(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return kStillActive;
+  return -1;
+}
+
+milliseconds Left(Clock::time_point deadline) {
+  return std::max(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()), milliseconds(0));
 }
 
 }  // namespace
@@ -68,10 +73,18 @@ CChildProcess::~CChildProcess() {
 
 bool CChildProcess::Start(const std::vector<std::string>& argv, Output output,
                           const std::filesystem::path& workingFolder, std::string* error) {
+  Options options;
+  options.output = output;
+  options.workingFolder = workingFolder;
+  return Start(argv, options, error);
+}
+
+bool CChildProcess::Start(const std::vector<std::string>& argv, const Options& options, std::string* error) {
   m_pipeFailed = false;
-  if (m_pid > 0 || !CheckProgram(argv, error)) return false;
+  if (m_pid > 0 || !CheckProgram(argv, options.searchPath, error)) return false;
+  const bool capture = options.output == Output::Capture;
   int pipeFds[2] = {-1, -1};
-  if (output == Output::Capture && ::pipe2(pipeFds, O_CLOEXEC) != 0) {
+  if (capture && ::pipe2(pipeFds, O_CLOEXEC) != 0) {
     m_pipeFailed = true;
     if (error) *error = std::string("cannot create a pipe: ") + std::strerror(errno);
     return false;
@@ -79,24 +92,31 @@ bool CChildProcess::Start(const std::vector<std::string>& argv, Output output,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (output == Output::Capture) {
+  if (capture) {
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
   }
-  if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+  if (!options.errorsToCaller) posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (!options.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  // The child starts with default signal handling, whatever this process blocks.
+  // The child starts with every signal at its default and none blocked,
+  // whatever this process ignores or blocks.
   sigset_t none;
+  sigset_t all;
   sigemptyset(&none);
+  sigfillset(&all);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (options.newSession) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attributes, flags);
   std::vector<char*> pointers = ArgvPointers(argv);
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, pointers.data(), environ);
+  const int rc = options.searchPath
+                     ? ::posix_spawnp(&pid, argv[0].c_str(), &actions, &attributes, pointers.data(), environ)
+                     : ::posix_spawn(&pid, argv[0].c_str(), &actions, &attributes, pointers.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (pipeFds[1] >= 0) ::close(pipeFds[1]);
@@ -108,6 +128,9 @@ bool CChildProcess::Start(const std::vector<std::string>& argv, Output output,
   m_pid = pid;
   m_exitCode.reset();
   m_pidFd = PidFdOpen(pid);
+  if (m_outputFd >= 0) ::close(m_outputFd);
+  m_outputFd = -1;
+  m_outputEnded = false;
   if (pipeFds[0] >= 0) {
     ::fcntl(pipeFds[0], F_SETFL, ::fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
     m_outputFd = pipeFds[0];
@@ -115,8 +138,7 @@ bool CChildProcess::Start(const std::vector<std::string>& argv, Output output,
   return true;
 }
 
-void CChildProcess::Reap(int status) {
-  m_exitCode = DecodeStatus(status);
+void CChildProcess::Forget() {
   m_pid = -1;
   if (m_pidFd >= 0) {
     ::close(m_pidFd);
@@ -124,10 +146,23 @@ void CChildProcess::Reap(int status) {
   }
 }
 
-bool CChildProcess::WaitFor(milliseconds timeout) {
+void CChildProcess::Reap(int status) {
+  m_exitCode = DecodeStatus(status);
+  Forget();
+}
+
+bool CChildProcess::WaitFor(milliseconds timeout) { return Wait(timeout, nullptr, 0); }
+
+bool CChildProcess::WaitFor(milliseconds timeout, std::string& output, std::size_t limit) {
+  return Wait(timeout, &output, limit);
+}
+
+bool CChildProcess::Wait(milliseconds timeout, std::string* output, std::size_t limit) {
   if (m_pid <= 0) return m_exitCode.has_value();
   const Clock::time_point deadline = Clock::now() + timeout;
   for (;;) {
+    const bool reading = output != nullptr && m_outputFd >= 0 && !m_outputEnded;
+    if (reading) m_outputEnded = !DrainOutput(*output, limit);
     int status = 0;
     const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
     if (done == m_pid) {
@@ -138,13 +173,18 @@ bool CChildProcess::WaitFor(milliseconds timeout) {
       Reap(0);
       return true;
     }
-    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    const milliseconds left = Left(deadline);
     if (left.count() <= 0) return false;
-    if (m_pidFd >= 0) {
-      pollfd fd{m_pidFd, POLLIN, 0};
-      ::poll(&fd, 1, static_cast<int>(left.count()));
+    pollfd fds[2];
+    nfds_t count = 0;
+    if (m_pidFd >= 0) fds[count++] = pollfd{m_pidFd, POLLIN, 0};
+    if (reading && !m_outputEnded) fds[count++] = pollfd{m_outputFd, POLLIN, 0};
+    // Without a pidfd the end is seen only by asking again.
+    const milliseconds wait = m_pidFd >= 0 ? left : std::min(left, milliseconds(10));
+    if (count > 0) {
+      ::poll(fds, count, static_cast<int>(wait.count()));
     } else {
-      std::this_thread::sleep_for(std::min(left, milliseconds(10)));
+      std::this_thread::sleep_for(wait);
     }
   }
 }
@@ -159,13 +199,13 @@ void CChildProcess::Kill() {
   Reap(status);
 }
 
-bool CChildProcess::DrainOutput(std::string& out) {
+bool CChildProcess::DrainOutput(std::string& out, std::size_t limit) {
   if (m_outputFd < 0) return false;
   char buffer[32768];
   for (;;) {
     const ssize_t n = ::read(m_outputFd, buffer, sizeof buffer);
     if (n > 0) {
-      out.append(buffer, static_cast<std::size_t>(n));
+      if (out.size() < limit) out.append(buffer, std::min(limit - out.size(), static_cast<std::size_t>(n)));
       continue;
     }
     if (n == 0) return false;
@@ -174,20 +214,77 @@ bool CChildProcess::DrainOutput(std::string& out) {
   }
 }
 
-int RunAndWaitArgv(const std::vector<std::string>& argv, int seconds, const std::filesystem::path& workingFolder,
-                   const WaitCycleCallback& perCycle) {
+void CChildProcess::Release(std::function<void(int status)> onExit) {
+  if (m_pid <= 0) return;
+  const pid_t pid = m_pid;
+  Forget();
+  std::thread([pid, onExit = std::move(onExit)] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (onExit) onExit(status);
+  }).detach();
+}
+
+pid_t CChildProcess::Detach() {
+  const pid_t pid = m_pid;
+  Forget();
+  return pid;
+}
+
+ChildRun RunChild(const std::vector<std::string>& argv, const ChildRunOptions& options) {
+  ChildRun run;
   CChildProcess child;
-  if (!child.Start(argv, CChildProcess::Output::Discard, workingFolder)) return kStillActive;
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds > 0 ? seconds : 0);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) break;
-    if (child.WaitFor(std::min(left, milliseconds(500)))) return *child.ExitCode();
-    if (perCycle) perCycle();
+  if (!child.Start(argv, options.start, &run.error)) {
+    run.pipeFailed = child.PipeFailed();
+    return run;
   }
-  if (child.WaitFor(milliseconds(0))) return *child.ExitCode();
-  child.Kill();
-  return kStillActive;
+  run.started = true;
+  const std::optional<Clock::time_point> deadline =
+      options.limit ? std::optional(Clock::now() + std::max(*options.limit, milliseconds(0))) : std::nullopt;
+  const milliseconds cycle = std::max(options.cycle, milliseconds(1));
+  for (;;) {
+    const milliseconds wait = deadline ? std::min(Left(*deadline), cycle) : cycle;
+    if (wait.count() <= 0) break;
+    if (child.WaitFor(wait, run.output, options.outputLimit)) break;
+    if (options.perCycle) options.perCycle();
+  }
+  run.ended = child.WaitFor(milliseconds(0), run.output, options.outputLimit);
+  if (!run.ended && options.killAtLimit) {
+    child.Kill();
+  } else if (!run.ended) {
+    child.Release();
+  }
+  // What it wrote before it ended (a process it left behind may hold the
+  // pipe open, so only what is there).
+  child.DrainOutput(run.output, options.outputLimit);
+  if (run.ended) run.exitCode = child.ExitCode().value_or(-1);
+  return run;
+}
+
+pid_t SpawnDetached(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  CChildProcess::Options options;
+  options.searchPath = true;
+  options.newSession = true;
+  CChildProcess child;
+  if (!child.Start(argv, options)) return -1;
+  return child.Detach();
+}
+
+pid_t SpawnReaped(const std::string& program, const std::vector<std::string>& args,
+                  std::function<void(int status)> onExit) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  CChildProcess::Options options;
+  options.searchPath = true;
+  options.newSession = true;
+  CChildProcess child;
+  if (!child.Start(argv, options)) return -1;
+  const pid_t pid = child.Pid();
+  child.Release(std::move(onExit));
+  return pid;
 }
 
 namespace {
@@ -195,7 +292,7 @@ namespace {
 std::optional<pid_t> StartDaemonWith(const CDaemonIdentity* identity, const std::vector<std::string>& argv,
                                      const std::filesystem::path& workingFolder,
                                      const std::filesystem::path& errorLog, std::string* error) {
-  if (!CheckProgram(argv, error)) return std::nullopt;
+  if (!CheckProgram(argv, false, error)) return std::nullopt;
   // Everything the children need is prepared here: between fork and exec
   // only async-signal-safe calls are made.
   std::vector<char*> pointers = ArgvPointers(argv);
@@ -308,17 +405,4 @@ bool IsProcessRunning(pid_t pid) {
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
 }
 
-bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::path& workingFolder) {
-  return StartDaemon(argv, workingFolder, {}).has_value();
-}
-
-std::string ShellWord(std::string_view text) {
-  static constexpr std::string_view kPlain =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+";
-  if (!text.empty() && text.find_first_not_of(kPlain) == std::string_view::npos) return std::string(text);
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-}  // namespace setup
+}  // namespace platform
