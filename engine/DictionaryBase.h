@@ -63,9 +63,10 @@ class CDictionaryBase : public CErrorList {
   // made before it sent a request is then seen by that request.
   //
   // Threads: Search, SearchMW and GetUserWords may run at the same time on
-  // several threads (the host holds its shared lock); ChangeUserWords,
-  // ApplyChanges and set-up run alone (the host's exclusive lock).
-  // PollChanges may be called at any time from any thread.
+  // several threads (the host holds its shared lock); so may ChangeUserWords,
+  // beside them and beside itself (the user-dictionary store makes one change
+  // at a time). ApplyChanges and set-up run alone (the host's exclusive
+  // lock). PollChanges may be called at any time from any thread.
   virtual void SetHostDrivenRefresh(bool on) { (void)on; }
   // Cheap and never blocking: true when something the requests depend on may
   // have changed since the last ApplyChanges.

@@ -33,10 +33,15 @@ bool SetUpEngines(const std::string& configuration, const CEngineSetupOptions& o
   if (!set.store) {
     auto store = std::make_unique<CUserDicStore>();
     if (!store->Init(options.storeSetup.empty() ? configuration : options.storeSetup)) {
-      errors.AddErrorText(kUserDicInitText, options.userDicInitCode);
-      // Which file and why, for the administrator (the same text in every language).
-      if (!store->LastProblem().empty()) errors.AddErrorText(store->LastProblem(), options.userDicInitCode);
-      return false;
+      if (options.keepStoreThatCannotLoad && !store->FilePath().empty()) {
+        set.storeProblems.push_back(kUserDicInitText);
+        if (!store->LastProblem().empty()) set.storeProblems.push_back(store->LastProblem());
+      } else {
+        errors.AddErrorText(kUserDicInitText, options.userDicInitCode);
+        // Which file and why, for the administrator (the same text in every language).
+        if (!store->LastProblem().empty()) errors.AddErrorText(store->LastProblem(), options.userDicInitCode);
+        return false;
+      }
     }
     set.store = std::move(store);
   }

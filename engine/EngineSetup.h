@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/DictionaryBase.h"
 #include "engine/UserDicStore.h"
@@ -17,6 +18,10 @@
 struct CEngineSet {
   std::unique_ptr<CUserDicStore> store;
   std::map<std::string, std::unique_ptr<CDictionaryBase>> engines;  // by language id
+  // With CEngineSetupOptions::keepStoreThatCannotLoad: why the store's file
+  // could not be loaded (the store's error text, then its own problem, which
+  // names the file); empty when it loaded.
+  std::vector<std::string> storeProblems;
 };
 
 struct CEngineSetupOptions {
@@ -34,6 +39,12 @@ struct CEngineSetupOptions {
   std::uint32_t languageTwiceCode = 0;
   // Stop at the first language that fails (else the others are still made).
   bool stopAtFirstFailure = true;
+  // A store whose set-up document is fine but whose file cannot be loaded
+  // (too large to read, unreadable) is kept and the engines are made all
+  // the same; the reasons go to CEngineSet::storeProblems instead of the
+  // error list. The store then serves what it holds and refuses changes
+  // while its file must not be overwritten (CUserDicStore::AcceptsChanges).
+  bool keepStoreThatCannotLoad = false;
 };
 
 // Makes what `set` still lacks: the store when it has none, then an engine
@@ -44,6 +55,6 @@ struct CEngineSetupOptions {
 // `errors`: the store's (userDicInitCode, followed by the store's own
 // problem, which names the file), or the language's (languageInitCode,
 // followed by the engine's own errors), or languageTwiceCode. A store that
-// fails leaves every engine unmade.
+// fails leaves every engine unmade (unless keepStoreThatCannotLoad keeps it).
 bool SetUpEngines(const std::string& configuration, const CEngineSetupOptions& options, CEngineSet& set,
                   CErrorList& errors);

@@ -16,8 +16,8 @@
 // read: a damaged set makes Init return false, never read outside a buffer.
 //
 // Threads: set-up runs before any request. Afterwards Search, SearchMW,
-// GetUserWords and ReadWord may run on several threads at once; the other
-// requests, ApplyChanges and set-up run alone (engine/DictionaryBase.h).
+// GetUserWords, ChangeUserWords and ReadWord may run on several threads at
+// once; ApplyChanges and set-up run alone (engine/DictionaryBase.h).
 //
 // Change detection: by default each search checks the .TRN file, the
 // registry switch and the user dictionary on disk. In host-driven mode

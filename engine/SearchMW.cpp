@@ -314,7 +314,7 @@ int CRVMediumMemory::SearchUserWords(const std::string& text, std::vector<std::s
       ids.push_back(store->GetId(i));
       ++count;
     }
-    store->Unlock();
+    store->UnlockAfterReading();
   }
   Trace("CRVMediumMemory::SearchUserWords exit");
   return count;

@@ -11,6 +11,18 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// One change of a batch (CUserDicBase::ApplyChanges): an insert gets a new
+// id (MakeNewId), an update replaces the entry with its id (or adds one with
+// it), a delete removes the entry with its id.
+struct CUserWordChange {
+  enum class Kind { Insert, Update, Delete };
+  Kind kind = Kind::Insert;
+  std::string id;  // update, delete
+  int16_t status = 0;
+  std::string word, category, word2, category2;  // insert, update
+};
 
 // A bounded read position inside a loaded store file: `pos` moves towards
 // `end` and never past it.
@@ -46,8 +58,31 @@ class CUserDicBase {
   virtual bool Lock(uint32_t timeoutMs) = 0;
   virtual void Unlock() = 0;
   // Lock for a caller that only reads the entries (searches, getuserwords);
-  // a store may then skip what only changes need. Unlock ends it.
+  // a store may then skip what only changes need. UnlockAfterReading ends it.
   virtual bool LockForReading(uint32_t timeoutMs) { return Lock(timeoutMs); }
+  virtual void UnlockAfterReading() { Unlock(); }
+  // Lock for a caller that changes the entries (ApplyChanges, Save and the
+  // reads that decide a change: GetCount, GetFileBytes, GetEntryFileBytes,
+  // MakeNewId); a store may then let readers on while it prepares a change.
+  // The direction is not set: ApplyChanges takes it. EndChanges ends it.
+  virtual bool BeginChanges(uint32_t timeoutMs) { return Lock(timeoutMs); }
+  virtual void EndChanges() { Unlock(); }
+  // Makes the changes in their order, as MakeNewId, AddEntry and DeleteEntry
+  // one after the other would, with `reversed` as the direction of their
+  // texts. Call it between BeginChanges and EndChanges.
+  virtual void ApplyChanges(const std::vector<CUserWordChange>& changes, bool reversed, const std::string& timeText) {
+    SetReversed(reversed);
+    for (const CUserWordChange& change : changes) {
+      if (change.kind != CUserWordChange::Kind::Insert) DeleteEntry(change.id);
+      if (change.kind == CUserWordChange::Kind::Delete) continue;
+      const std::string id = change.kind == CUserWordChange::Kind::Insert ? MakeNewId(timeText) : change.id;
+      AddEntry(id, change.status, change.word, change.category, change.word2, change.category2);
+    }
+  }
+  // False while the store must not change: its file holds words that could
+  // not be read (too large, unreadable) and must not be overwritten. Call
+  // it while holding the lock.
+  virtual bool AcceptsChanges() { return true; }
   virtual void SetStatus(int index, int16_t status) = 0;
   virtual int16_t GetStatus(int index) = 0;
   // The store that serves the user named in `userDocument`; not owned by the

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/EntryText.h"
 #include "engine/SortKeyBuilder.h"
@@ -24,9 +26,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every sort key of the store is made here.
-std::string MakeStoreSortKey(const std::string& language, const std::string& word) {
-  return GetSortKey(language, word);
+// Every sort key of the store is made here, with a builder that the caller
+// makes once for all the entries it fills (a builder takes the process-wide
+// rules, a step all threads share).
+std::string MakeStoreSortKey(const CSortKeyBuilder& keys, const std::string& language, const std::string& word) {
+  return keys.MakeSortKey(word, language);
 }
 
 // A text as the file can hold it: a line break (CR, LF or CR LF) becomes one
@@ -97,7 +101,8 @@ CUserDicStore::~CUserDicStore() = default;
 
 void CUserDicStore::SetFile(const fs::path& file, const std::string& sourceLanguage,
                             const std::string& targetLanguage) {
-  std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  const std::lock_guard<std::recursive_timed_mutex> change(m_changeMutex);
+  const std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
   m_filePath = file;
   m_sourceLanguage = sourceLanguage;
   m_targetLanguage = targetLanguage;
@@ -158,6 +163,7 @@ bool CUserDicStore::ReadShort(CUserDicReadCursor& cursor, int16_t& value) {
 }
 
 bool CUserDicStore::ParseCurrentForm(std::string_view bytes) {
+  const CSortKeyBuilder keys;
   CUserDicReadCursor cursor{bytes.data() + fmt::kHeaderSize, bytes.data() + bytes.size()};
   std::string id, texts[4];
   while (cursor.pos < cursor.end) {
@@ -169,8 +175,8 @@ bool CUserDicStore::ParseCurrentForm(std::string_view bytes) {
     auto entry = std::make_unique<Entry>();
     entry->id = FileSafeId(id);
     entry->status = status;
-    FillSide(entry->side[0], m_sourceLanguage, texts[0], texts[1]);
-    FillSide(entry->side[1], m_targetLanguage, texts[2], texts[3]);
+    FillSide(entry->side[0], keys, m_sourceLanguage, texts[0], texts[1]);
+    FillSide(entry->side[1], keys, m_targetLanguage, texts[2], texts[3]);
     m_bySideB.push_back(entry.get());
     m_bySideA.push_back(std::move(entry));
   }
@@ -179,6 +185,9 @@ bool CUserDicStore::ParseCurrentForm(std::string_view bytes) {
 
 bool CUserDicStore::AddEntryFromRecord(std::string_view record, bool rebuildMaps) {
   if (record.size() < fmt::kRecordSize) return false;
+  const std::lock_guard<std::recursive_timed_mutex> change(m_changeMutex);
+  const std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  const CSortKeyBuilder keys;
   auto entry = std::make_unique<Entry>();
   entry->id = FileSafeId(RecordField(record, fmt::kRecordIdOffset, fmt::kRecordIdSize));
   const auto lo = static_cast<unsigned char>(record[fmt::kRecordStatusOffset]);
@@ -188,8 +197,8 @@ bool CUserDicStore::AddEntryFromRecord(std::string_view record, bool rebuildMaps
   for (int k = 0; k < 4; ++k) {
     texts[k] = std::string(RecordField(record, fmt::kRecordTextOffsets[k], fmt::kRecordTextSize));
   }
-  FillSide(entry->side[0], m_sourceLanguage, texts[0], texts[1]);
-  FillSide(entry->side[1], m_targetLanguage, texts[2], texts[3]);
+  FillSide(entry->side[0], keys, m_sourceLanguage, texts[0], texts[1]);
+  FillSide(entry->side[1], keys, m_targetLanguage, texts[2], texts[3]);
   InsertIntoSideB(entry.get());
   m_byId.emplace(entry->id, entry.get());
   m_bySideA.push_back(std::move(entry));
@@ -270,7 +279,7 @@ bool CUserDicStore::IsCutSaveName(const std::string& storeName, std::string_view
   return dot != std::string_view::npos && IsTempSuffix(name.substr(dot + 1)) && IsAsideTag(name.substr(0, dot));
 }
 
-void CUserDicStore::RemoveCutSaves() { RemoveCutSavesOf(m_filePath, m_lockDepth != 0); }
+void CUserDicStore::RemoveCutSaves() { RemoveCutSavesOf(m_filePath, m_changeDepth != 0); }
 
 void CUserDicStore::RemoveCutSavesOf(const fs::path& file, bool lockHeld) {
   if (file.empty() || !file.has_filename()) return;
@@ -298,7 +307,8 @@ void CUserDicStore::RemoveCutSavesOf(const fs::path& file, bool lockHeld) {
 }
 
 bool CUserDicStore::Load() {
-  std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  const std::lock_guard<std::recursive_timed_mutex> change(m_changeMutex);
+  const std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
   m_lastProblem.clear();
   RemoveCutSaves();
   std::error_code ec;
@@ -387,14 +397,14 @@ uint64_t CUserDicStore::NewEntryFileBytes(size_t idBytes, const std::string& wor
 }
 
 uint64_t CUserDicStore::GetFileBytes() {
-  std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  const std::lock_guard<std::recursive_timed_mutex> change(m_changeMutex);
   uint64_t size = fmt::kHeaderSize;
   for (const auto& e : m_bySideA) size += EntryBytes(*e);
   return size;
 }
 
 uint64_t CUserDicStore::GetEntryFileBytes(const std::string& id) {
-  std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  const std::lock_guard<std::recursive_timed_mutex> change(m_changeMutex);
   const Entry* entry = FindById(id);
   return entry == nullptr ? 0 : EntryBytes(*entry);
 }
@@ -423,7 +433,8 @@ std::string CUserDicStore::Serialize() const {
 }
 
 bool CUserDicStore::Save() {
-  if (!Lock(5000)) return false;
+  // Readers go on while the file is written: no change can come meanwhile.
+  if (!BeginChanges(5000)) return false;
   bool ok = false;
   if (m_filePath.empty()) {
     m_lastProblem = "the user dictionary has no file";
@@ -443,21 +454,21 @@ bool CUserDicStore::Save() {
       m_lastProblem = reason;
     }
   }
-  Unlock();
+  EndChanges();
   return ok;
 }
 
 // ---------------------------------------------------------------------------
 // Locking
 
-bool CUserDicStore::Lock(uint32_t timeoutMs) {
+bool CUserDicStore::BeginChanges(uint32_t timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  if (!m_mutex.try_lock_until(deadline)) {
-    // No member may be touched here: another thread owns the store.
+  if (!m_changeMutex.try_lock_until(deadline)) {
+    // No member may be touched here: another thread is changing the store.
     return false;
   }
-  if (m_lockDepth > 0 || m_filePath.empty()) {
-    ++m_lockDepth;
+  if (m_changeDepth > 0 || m_filePath.empty()) {
+    ++m_changeDepth;
     return true;
   }
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -468,10 +479,10 @@ bool CUserDicStore::Lock(uint32_t timeoutMs) {
   }
   if (!m_fileLock->Acquire(std::max(left, std::chrono::milliseconds(0)))) {
     m_lastProblem = "could not take the lock of " + m_filePath.string() + " in time";
-    m_mutex.unlock();
+    m_changeMutex.unlock();
     return false;
   }
-  ++m_lockDepth;
+  ++m_changeDepth;
   m_fileLockHeld = true;
   // Another process may have saved the file since we last read or wrote it.
   // Changes we could not save stay in memory and win with our next save.
@@ -479,35 +490,54 @@ bool CUserDicStore::Lock(uint32_t timeoutMs) {
   return true;
 }
 
-bool CUserDicStore::LockForReading(uint32_t timeoutMs) {
-  if (!IsHostDrivenRefresh()) return Lock(timeoutMs);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  if (!m_mutex.try_lock_until(deadline)) return false;
-  ++m_lockDepth;
-  return true;
+void CUserDicStore::EndChanges() {
+  if (m_changeDepth <= 0) return;  // not begun through BeginChanges
+  if (--m_changeDepth == 0 && m_fileLockHeld) {
+    m_fileLockHeld = false;
+    if (m_fileLock) m_fileLock->Release();
+  }
+  m_changeMutex.unlock();
 }
 
-bool CUserDicStore::Refresh(uint32_t timeoutMs) {
+bool CUserDicStore::Lock(uint32_t timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  if (!m_mutex.try_lock_until(deadline)) return false;
-  // No file on disk and none read before: nothing to refresh, and no lock
-  // file is made beside a store nobody has written yet.
-  const bool nothingStored = !m_unsaved && !m_fileStamp && !StampOfFile();
-  m_mutex.unlock();
-  if (nothingStored) return true;
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  if (!Lock(static_cast<uint32_t>(std::max<std::int64_t>(left.count(), 0)))) return false;
-  Unlock();
+  if (!BeginChanges(timeoutMs)) return false;
+  if (!m_mutex.try_lock_until(deadline)) {
+    EndChanges();
+    return false;
+  }
   return true;
 }
 
 void CUserDicStore::Unlock() {
-  if (m_lockDepth <= 0) return;  // not locked through Lock
-  if (--m_lockDepth == 0 && m_fileLockHeld) {
-    m_fileLockHeld = false;
-    if (m_fileLock) m_fileLock->Release();
+  m_mutex.unlock();
+  EndChanges();
+}
+
+bool CUserDicStore::LockForReading(uint32_t timeoutMs) {
+  if (!IsHostDrivenRefresh()) return Lock(timeoutMs);
+  return m_mutex.try_lock_for(std::chrono::milliseconds(timeoutMs));
+}
+
+void CUserDicStore::UnlockAfterReading() {
+  if (!IsHostDrivenRefresh()) {
+    Unlock();
+    return;
   }
   m_mutex.unlock();
+}
+
+bool CUserDicStore::Refresh(uint32_t timeoutMs) {
+  std::unique_lock<std::recursive_timed_mutex> change(m_changeMutex, std::try_to_lock);
+  // A change under way read the file before it began, and no other process
+  // writes it while that change holds the file lock.
+  if (!change.owns_lock()) return true;
+  // No file on disk and none read before: nothing to refresh, and no lock
+  // file is made beside a store nobody has written yet.
+  if (!m_unsaved && !m_fileStamp && !StampOfFile()) return true;
+  if (!BeginChanges(timeoutMs)) return false;
+  EndChanges();
+  return true;
 }
 
 CUserDicBase* CUserDicStore::GetUserStore(const std::string& userDocument) {
@@ -518,11 +548,11 @@ CUserDicBase* CUserDicStore::GetUserStore(const std::string& userDocument) {
 // ---------------------------------------------------------------------------
 // Entries
 
-void CUserDicStore::FillSide(Side& side, const std::string& language, std::string word,
+void CUserDicStore::FillSide(Side& side, const CSortKeyBuilder& keys, const std::string& language, std::string word,
                              std::string category) {
   side.word = FileSafeText(word, fmt::kMaxTextBytes);
   side.category = FileSafeText(category, fmt::kMaxTextBytes);
-  side.sortKey = MakeStoreSortKey(language, side.word);
+  side.sortKey = MakeStoreSortKey(keys, language, side.word);
   side.likeMask = ComputeLikePattern(side.sortKey);
 }
 
@@ -568,13 +598,15 @@ int CUserDicStore::FindPos2(const std::string& sortKey) {
 bool CUserDicStore::AddEntry(const std::string& id, int16_t status, const std::string& word,
                              const std::string& category, const std::string& word2,
                              const std::string& category2) {
-  std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  const std::lock_guard<std::recursive_timed_mutex> change(m_changeMutex);
+  const std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  const CSortKeyBuilder keys;
   auto entry = std::make_unique<Entry>();
   entry->id = FileSafeId(id);
   entry->status = status;
   const int a = m_reversed ? 1 : 0;
-  FillSide(entry->side[a], a == 0 ? m_sourceLanguage : m_targetLanguage, word, category);
-  FillSide(entry->side[1 - a], a == 0 ? m_targetLanguage : m_sourceLanguage, word2, category2);
+  FillSide(entry->side[a], keys, a == 0 ? m_sourceLanguage : m_targetLanguage, word, category);
+  FillSide(entry->side[1 - a], keys, a == 0 ? m_targetLanguage : m_sourceLanguage, word2, category2);
 
   const Side& newA = entry->side[0];
   const Side& newB = entry->side[1];
@@ -632,7 +664,8 @@ CUserDicStore::Entry* CUserDicStore::FindById(const std::string& id) {
 }
 
 bool CUserDicStore::DeleteEntry(const std::string& id) {
-  std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  const std::lock_guard<std::recursive_timed_mutex> change(m_changeMutex);
+  const std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
   Entry* entry = FindById(id);
   if (entry == nullptr) return false;
   // Both arrays lose this very entry, whatever else shares its id.
@@ -653,13 +686,14 @@ bool CUserDicStore::DeleteEntry(const std::string& id) {
 }
 
 void CUserDicStore::RebuildIdMaps() {
+  const std::lock_guard<std::recursive_timed_mutex> change(m_changeMutex);
   m_byId.clear();
   m_byId.reserve(m_bySideA.size());
   for (const auto& entry : m_bySideA) m_byId.emplace(entry->id, entry.get());
 }
 
 std::string CUserDicStore::MakeNewId(const std::string& timeText) {
-  std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  const std::lock_guard<std::recursive_timed_mutex> change(m_changeMutex);
   if (timeText != m_lastIdTime) {
     m_lastIdTime = timeText;
     m_lastIdCounter = 0;
@@ -671,6 +705,224 @@ std::string CUserDicStore::MakeNewId(const std::string& timeText) {
     id = FileSafeId(timeText + counter);
   } while (m_byId.count(id) != 0 && m_lastIdCounter < 999999);
   return id;
+}
+
+// ---------------------------------------------------------------------------
+// Changes in batches
+
+namespace {
+// Fewer changes than this are made one after the other under the entry lock:
+// each costs a shift of the arrays, a batch a pass over them.
+constexpr size_t kBatchFrom = 16;
+}  // namespace
+
+bool CUserDicStore::IsOrderly() const {
+  for (size_t i = 1; i < m_bySideA.size(); ++i) {
+    if (m_bySideA[i]->side[0].sortKey < m_bySideA[i - 1]->side[0].sortKey) return false;
+  }
+  for (size_t i = 1; i < m_bySideB.size(); ++i) {
+    if (m_bySideB[i]->side[1].sortKey < m_bySideB[i - 1]->side[1].sortKey) return false;
+  }
+  for (auto it = m_byId.begin(); it != m_byId.end();) {
+    const auto next = m_byId.equal_range(it->first).second;
+    if (std::next(it) != next) return false;
+    it = next;
+  }
+  return true;
+}
+
+void CUserDicStore::ApplyChanges(const std::vector<CUserWordChange>& changes, bool reversed,
+                                 const std::string& timeText) {
+  const std::lock_guard<std::recursive_timed_mutex> change(m_changeMutex);
+  if (changes.size() >= kBatchFrom && IsOrderly()) {
+    ApplyAsBatch(changes, reversed, timeText);
+  } else {
+    ApplyOneByOne(changes, reversed, timeText);
+  }
+}
+
+void CUserDicStore::ApplyOneByOne(const std::vector<CUserWordChange>& changes, bool reversed,
+                                  const std::string& timeText) {
+  const std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+  // The readers' direction is theirs again afterwards.
+  const bool readersDirection = m_reversed;
+  m_reversed = reversed;
+  CUserDicBase::ApplyChanges(changes, reversed, timeText);
+  m_reversed = readersDirection;
+}
+
+namespace {
+// Entries with equal texts (what AddEntry keeps once), for hash sets.
+template <typename EntryType>
+struct SameTexts {
+  static bool Equal(const EntryType& x, const EntryType& y) {
+    return x.side[0].word == y.side[0].word && x.side[0].category == y.side[0].category &&
+           x.side[1].word == y.side[1].word && x.side[1].category == y.side[1].category;
+  }
+  std::size_t operator()(const EntryType* e) const {
+    std::size_t h = 0;
+    for (const auto& side : e->side) {
+      h = h * 31 + std::hash<std::string_view>()(side.word);
+      h = h * 31 + std::hash<std::string_view>()(side.category);
+    }
+    return h;
+  }
+  bool operator()(const EntryType* x, const EntryType* y) const { return Equal(*x, *y); }
+};
+}  // namespace
+
+// What a batch works out beside the entries: the entries it adds (in the
+// order of the changes), the ones it removes, and where its ids point.
+struct CUserDicStore::Batch {
+  std::vector<std::unique_ptr<Entry>> added;
+  std::unordered_set<const Entry*> removed;  // entries of the store
+  // Ids the batch touched (views of ids that outlive the batch: those of
+  // the changes and of the entries): the entry that has the id now (null:
+  // none).
+  std::unordered_map<std::string_view, Entry*> ids;
+  // The batch's own entries that are still there, by their four texts.
+  std::unordered_set<const Entry*, SameTexts<Entry>, SameTexts<Entry>> addedTexts;
+  bool changed = false;
+};
+
+void CUserDicStore::ApplyAsBatch(const std::vector<CUserWordChange>& changes, bool reversed,
+                                 const std::string& timeText) {
+  // Worked out while the readers go on: nothing else changes the arrays
+  // while the change lock is held, and the readers only read them.
+  Batch batch;
+  batch.added.reserve(changes.size());
+  batch.ids.reserve(changes.size());
+  batch.addedTexts.reserve(changes.size());
+  auto find = [&](const std::string& id) -> Entry* {
+    const auto touched = batch.ids.find(id);
+    if (touched != batch.ids.end()) return touched->second;
+    const auto stored = m_byId.find(id);
+    return stored == m_byId.end() ? nullptr : stored->second;
+  };
+  auto remove = [&](const std::string& id) {
+    Entry* entry = find(id);
+    if (entry == nullptr) return;
+    batch.ids[id] = nullptr;
+    batch.changed = true;
+    if (entry->fresh) {
+      entry->doomed = true;  // one of the batch's own: it never comes in
+      batch.addedTexts.erase(entry);
+    } else {
+      batch.removed.insert(entry);
+    }
+  };
+  // Whether an entry with these four texts is there now (AddEntry keeps one).
+  auto present = [&](const Entry& e) {
+    if (batch.addedTexts.count(&e) != 0) return true;
+    const std::string& key = e.side[0].sortKey;
+    auto first = std::lower_bound(m_bySideA.begin(), m_bySideA.end(), key,
+                                  [](const std::unique_ptr<Entry>& x, const std::string& k) { return x->side[0].sortKey < k; });
+    for (; first != m_bySideA.end() && (*first)->side[0].sortKey == key; ++first) {
+      if (batch.removed.count(first->get()) == 0 && SameTexts<Entry>::Equal(**first, e)) return true;
+    }
+    return false;
+  };
+  const int a = reversed ? 1 : 0;
+  const CSortKeyBuilder keys;
+  for (const CUserWordChange& change : changes) {
+    if (change.kind != CUserWordChange::Kind::Insert) remove(change.id);
+    if (change.kind == CUserWordChange::Kind::Delete) continue;
+    std::string id;
+    if (change.kind == CUserWordChange::Kind::Insert) {
+      // MakeNewId, with the batch's ids counted in.
+      if (timeText != m_lastIdTime) {
+        m_lastIdTime = timeText;
+        m_lastIdCounter = 0;
+      }
+      do {
+        char counter[16];
+        std::snprintf(counter, sizeof counter, "%04d", ++m_lastIdCounter);
+        id = FileSafeId(timeText + counter);
+      } while (find(id) != nullptr && m_lastIdCounter < 999999);
+    } else {
+      id = FileSafeId(change.id);
+    }
+    auto entry = std::make_unique<Entry>();
+    entry->id = id;
+    entry->status = change.status;
+    FillSide(entry->side[a], keys, a == 0 ? m_sourceLanguage : m_targetLanguage, change.word, change.category);
+    FillSide(entry->side[1 - a], keys, a == 0 ? m_targetLanguage : m_sourceLanguage, change.word2, change.category2);
+    if (present(*entry)) continue;  // the pair is there already
+    entry->fresh = true;
+    batch.addedTexts.insert(entry.get());
+    batch.ids[entry->id] = entry.get();
+    batch.changed = true;
+    batch.added.push_back(std::move(entry));
+  }
+  if (!batch.changed) return;
+  for (const auto& entry : batch.added) entry->fresh = false;
+
+  // The new entries in key order on each side (equal keys in the order they
+  // came, after the stored ones, where AddEntry puts them), each with its
+  // place among the stored ones.
+  std::vector<Entry*> newA;
+  for (const auto& entry : batch.added)
+    if (!entry->doomed) newA.push_back(entry.get());
+  std::vector<Entry*> newB = newA;
+  std::stable_sort(newA.begin(), newA.end(),
+                   [](const Entry* x, const Entry* y) { return x->side[0].sortKey < y->side[0].sortKey; });
+  std::stable_sort(newB.begin(), newB.end(),
+                   [](const Entry* x, const Entry* y) { return x->side[1].sortKey < y->side[1].sortKey; });
+  const size_t keptCount = m_bySideA.size() - batch.removed.size();
+  std::vector<Entry*> orderA;
+  std::vector<Entry*> orderB;
+  orderA.reserve(keptCount + newA.size());
+  orderB.reserve(keptCount + newB.size());
+  {
+    size_t next = 0;
+    for (const auto& stored : m_bySideA) {
+      while (next < newA.size() && newA[next]->side[0].sortKey < stored->side[0].sortKey) orderA.push_back(newA[next++]);
+      if (batch.removed.count(stored.get()) == 0) orderA.push_back(stored.get());
+    }
+    while (next < newA.size()) orderA.push_back(newA[next++]);
+    next = 0;
+    for (Entry* stored : m_bySideB) {
+      while (next < newB.size() && newB[next]->side[1].sortKey < stored->side[1].sortKey) orderB.push_back(newB[next++]);
+      if (batch.removed.count(stored) == 0) orderB.push_back(stored);
+    }
+    while (next < newB.size()) orderB.push_back(newB[next++]);
+  }
+  std::vector<std::unique_ptr<Entry>> ownedA;
+  ownedA.reserve(orderA.size());
+  std::vector<std::unique_ptr<Entry>> gone;
+  gone.reserve(batch.removed.size() + batch.added.size());
+  for (const Entry* entry : batch.removed) const_cast<Entry*>(entry)->doomed = true;
+
+  {
+    // Put in place at once: pointers only move.
+    const std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
+    for (auto& stored : m_bySideA) {
+      if (stored->doomed) {
+        gone.push_back(std::move(stored));
+      } else {
+        (void)stored.release();  // owned through orderA from here on
+      }
+    }
+    for (auto& entry : batch.added) {
+      if (entry->doomed) {
+        gone.push_back(std::move(entry));
+      } else {
+        (void)entry.release();
+      }
+    }
+    for (Entry* entry : orderA) ownedA.emplace_back(entry);
+    m_bySideA.swap(ownedA);
+    m_bySideB.swap(orderB);
+  }
+  m_byId.reserve(m_byId.size() + batch.ids.size());
+  for (const auto& [id, entry] : batch.ids) {
+    const std::string name(id);
+    m_byId.erase(name);
+    if (entry != nullptr && !entry->doomed) m_byId.emplace(name, entry);
+  }
+
+  m_unsaved = true;
+  // `gone`, `ownedA` (the old array, empty now) and `orderB` go here, outside the entry lock.
 }
 
 // ---------------------------------------------------------------------------
@@ -694,6 +946,8 @@ uint32_t CUserDicStore::GetLikeMask2(int index) { return Selected(index).side[1 
 int16_t CUserDicStore::GetStatus(int index) { return Selected(index).status; }
 
 void CUserDicStore::SetStatus(int index, int16_t status) {
+  const std::lock_guard<std::recursive_timed_mutex> change(m_changeMutex);
+  const std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
   Selected(index).status = status;
   m_unsaved = true;
 }

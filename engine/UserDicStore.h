@@ -5,16 +5,21 @@
 // target; the reversed flag only chooses which side the getters present as
 // "word", so the German and the English engine can share one store.
 //
-// Thread safety: Lock/Unlock take a re-entrant, process-local mutex and, on
-// the outermost level, the store file's inter-process lock ("<file>.lock"),
-// so two processes never change and write one file at the same time. When the
-// file was rewritten by another process since this store last read or wrote
-// it, Lock reads it again (unless this store has changes it could not save).
+// Thread safety: two re-entrant, process-local mutexes. The change lock
+// (BeginChanges/EndChanges) is held by whoever changes the store or decides
+// a change (one at a time) and, on its outermost level, takes the store
+// file's inter-process lock ("<file>.lock"), so two processes never change
+// and write one file at the same time; when the file was rewritten by
+// another process since this store last read or wrote it, it is read again
+// first (unless this store has changes it could not save). The entry lock is
+// held by readers (LockForReading) and by a change only while it puts its
+// result in place: a large change is prepared, and the store saved, while
+// the readers go on. Lock takes both (change lock first).
 //
 // Host-driven mode (SetHostDrivenRefresh): a host that watches the file
 // itself calls Refresh when it changed; LockForReading then takes only the
-// process-local mutex (no file lock, no look at the file), while Lock, which
-// the changes take, still takes the file lock and reads a changed file first.
+// entry lock (no file lock, no look at the file), while the changes still
+// take the file lock and read a changed file first.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -29,6 +34,8 @@
 #include <vector>
 
 #include "engine/UserDicBase.h"
+
+class CSortKeyBuilder;
 
 namespace platform {
 class HeldFileLock;
@@ -122,14 +129,29 @@ class CUserDicStore : public CUserDicBase {
   // true result needs one Unlock.
   bool Lock(uint32_t timeoutMs) override;
   void Unlock() override;
-  // Lock, or in host-driven mode the process-local mutex alone.
+  // Lock, or in host-driven mode the entry lock alone.
   bool LockForReading(uint32_t timeoutMs) override;
+  void UnlockAfterReading() override;
+  // The change lock alone (with the file lock, and a changed file read
+  // first); false on a time-out. Every true result needs one EndChanges.
+  bool BeginChanges(uint32_t timeoutMs) override;
+  void EndChanges() override;
+
+  // Makes the changes with the same result as MakeNewId, AddEntry and
+  // DeleteEntry one after the other. A batch of many changes is worked out
+  // beside the entries and put in place at once, so that readers wait only
+  // for that moment, not for the whole batch; that needs a store in key
+  // order on both sides with no id twice (as this store keeps it; files of
+  // other writers may differ, and are changed one change after the other).
+  void ApplyChanges(const std::vector<CUserWordChange>& changes, bool reversed, const std::string& timeText) override;
 
   // Host-driven mode on or off (see above).
   void SetHostDrivenRefresh(bool on) { m_hostDriven = on; }
   bool IsHostDrivenRefresh() const { return m_hostDriven.load(std::memory_order_relaxed); }
-  // Reads the file again when another process rewrote it (Lock and Unlock);
-  // false when the store could not be locked within `timeoutMs`.
+  // Reads the file again when another process rewrote it; false when the
+  // store could not be locked within `timeoutMs`. While a change is being
+  // made it does nothing: that change read the file first, and holds the
+  // file lock no other writer passes.
   bool Refresh(uint32_t timeoutMs);
 
   // This store serves every user.
@@ -167,6 +189,9 @@ class CUserDicStore : public CUserDicBase {
   static uint64_t NewEntryFileBytes(size_t idBytes, const std::string& word, const std::string& category,
                                     const std::string& word2, const std::string& category2);
 
+  // False while saving is refused (see Load): changes could never be stored.
+  bool AcceptsChanges() override { return !m_saveRefused; }
+
   // What went wrong in the last Load, Save or Lock (empty when nothing did).
   const std::string& LastProblem() const { return m_lastProblem; }
   const std::filesystem::path& FilePath() const { return m_filePath; }
@@ -189,7 +214,10 @@ class CUserDicStore : public CUserDicBase {
     std::string id;
     int16_t status = 0;
     Side side[2];  // [0] side A (source language), [1] side B (target language)
+    bool doomed = false;  // removed by the batch being put in place (readers never look)
+    bool fresh = false;   // made by the batch being worked out
   };
+  struct Batch;
   // Identity of the file as last read or written, to notice other writers.
   struct FileStamp {
     uint64_t device = 0;
@@ -201,7 +229,8 @@ class CUserDicStore : public CUserDicBase {
 
   Entry& Selected(int index);
   int SelectedSide() const { return m_reversed ? 1 : 0; }
-  void FillSide(Side& side, const std::string& language, std::string word, std::string category);
+  void FillSide(Side& side, const CSortKeyBuilder& keys, const std::string& language, std::string word,
+                std::string category);
   void InsertIntoSideB(Entry* entry);
   void Clear();
   int PositionInSideA(const Entry* entry);
@@ -215,15 +244,23 @@ class CUserDicStore : public CUserDicBase {
   std::filesystem::path AsidePath() const;
   std::string Serialize() const;
   static uint64_t EntryBytes(const Entry& entry);
+  // Whether both sides are in key order and no id occurs twice (what the
+  // batched ApplyChanges builds on).
+  bool IsOrderly() const;
+  void ApplyOneByOne(const std::vector<CUserWordChange>& changes, bool reversed, const std::string& timeText);
+  void ApplyAsBatch(const std::vector<CUserWordChange>& changes, bool reversed, const std::string& timeText);
 
   // Side-A array owns the entries; side B references the same entries.
   std::vector<std::unique_ptr<Entry>> m_bySideA;
   std::vector<Entry*> m_bySideB;
   // Every entry by its id (an id may occur more than once in old files).
   std::unordered_multimap<std::string, Entry*> m_byId;
+  // The entry lock: the arrays and the direction, for readers.
   std::recursive_timed_mutex m_mutex;
-  int m_lockDepth = 0;  // how often the owning thread holds m_mutex through Lock
-  bool m_fileLockHeld = false;  // the outermost Lock took the file lock
+  // The change lock: everything else, and the arrays for changes.
+  std::recursive_timed_mutex m_changeMutex;
+  int m_changeDepth = 0;        // how often the owner holds m_changeMutex through BeginChanges
+  bool m_fileLockHeld = false;  // the outermost BeginChanges took the file lock
   std::atomic<bool> m_hostDriven{false};
   // The lock on the file, kept open between Lock calls (made for m_filePath
   // at the first Lock, again when the path changed).

@@ -11,6 +11,7 @@
 
 #include "engine/EntryText.h"
 #include "engine/RVMediumMemory.h"
+#include "engine/UserDicFormat.h"
 #include "engine/UserDicStore.h"
 #include "foundation/HexCodec.h"
 #include "foundation/XmlDoc.h"
@@ -101,21 +102,33 @@ std::size_t MergePosition(const std::vector<std::string_view>& keys, const std::
 // How a request uses the store: reading its entries, or changing them.
 enum class StoreUse { kRead, kChange };
 
-// The store that serves one request, locked and turned to the engine's
-// direction for as long as this object lives.
+// The store that serves one request, locked for as long as this object
+// lives: for reading, turned to the engine's direction; for changing, with
+// the direction left to the changes (CUserDicBase::ApplyChanges), as
+// readers may go on meanwhile.
 class UserStoreLock {
  public:
   UserStoreLock(CUserDicStore* root, const std::string& userDocument, std::uint32_t timeoutMs,
-                bool reversed, StoreUse use) {
+                bool reversed, StoreUse use)
+      : m_use(use) {
     if (root == nullptr) return;
     CUserDicBase* store = root->GetUserStore(userDocument);
     if (store == nullptr) return;
-    if (!(use == StoreUse::kRead ? store->LockForReading(timeoutMs) : store->Lock(timeoutMs))) return;
-    store->SetReversed(reversed);
+    if (use == StoreUse::kRead) {
+      if (!store->LockForReading(timeoutMs)) return;
+      store->SetReversed(reversed);
+    } else if (!store->BeginChanges(timeoutMs)) {
+      return;
+    }
     m_store = store;
   }
   ~UserStoreLock() {
-    if (m_store != nullptr) m_store->Unlock();
+    if (m_store == nullptr) return;
+    if (m_use == StoreUse::kRead) {
+      m_store->UnlockAfterReading();
+    } else {
+      m_store->EndChanges();
+    }
   }
   UserStoreLock(const UserStoreLock&) = delete;
   UserStoreLock& operator=(const UserStoreLock&) = delete;
@@ -125,6 +138,7 @@ class UserStoreLock {
   CUserDicBase& operator*() const { return *m_store; }
 
  private:
+  StoreUse m_use;
   CUserDicBase* m_store = nullptr;
 };
 
@@ -134,10 +148,40 @@ struct UserWordItem {
   std::string id;
   std::int16_t status = 0;
   std::string word, cat, word2, cat2;
+  // Why the item is refused; empty when it is taken.
+  std::string refused;
 };
 
+// The decoded text of the child `name` (empty when there is none); false
+// when its text is not exactly hex-coded.
+bool ReadHexChild(CXmlDoc& doc, std::string_view name, std::string& text) {
+  doc.ResetChildPos();
+  if (!doc.FindChildElem(name)) {
+    text.clear();
+    return true;
+  }
+  return HexDecodeExact(doc.GetChildData(), text);
+}
+
+// Why an insert or update with these texts cannot be stored as sent; empty
+// when it can. The file keeps texts of up to 299 bytes, and a user entry
+// names a word and its translation (the clients list no other). Line breaks
+// and zero bytes, which no text on a line of the file can hold, become a
+// blank or nothing (CUserDicStore::AddEntry), as a word on one line shows
+// them anyway.
+std::string TextRefusal(const UserWordItem& item) {
+  for (const std::string* text : {&item.word, &item.cat, &item.word2, &item.cat2}) {
+    if (text->size() > userdic_format::kMaxTextBytes) {
+      return "a text longer than " + std::to_string(userdic_format::kMaxTextBytes) + " bytes";
+    }
+  }
+  if (item.word.empty() || item.word2.empty()) return "an empty word";
+  return std::string();
+}
+
 // Reads the current child of `doc` (a <userword>) and leaves the child
-// position on it, so the next item is looked up after it.
+// position on it, so the next item is looked up after it. An item that
+// could not be stored as sent says why in `refused`.
 UserWordItem ReadUserWordItem(CXmlDoc& doc) {
   UserWordItem item;
   item.type = doc.GetChildAttrib("type");
@@ -146,11 +190,23 @@ UserWordItem ReadUserWordItem(CXmlDoc& doc) {
   if (doc.FindChildElem("id")) item.id = doc.GetChildData();
   doc.ResetChildPos();
   if (doc.FindChildElem("status")) item.status = ReadStatus(doc.GetChildData());
-  item.word = GetChildValue(doc, "word", "", true);
-  item.cat = GetChildValue(doc, "cat", "", true);
-  item.word2 = GetChildValue(doc, "word2", "", true);
-  item.cat2 = GetChildValue(doc, "cat2", "", true);
+  bool hex = true;
+  hex = ReadHexChild(doc, "word", item.word) && hex;
+  hex = ReadHexChild(doc, "cat", item.cat) && hex;
+  hex = ReadHexChild(doc, "word2", item.word2) && hex;
+  hex = ReadHexChild(doc, "cat2", item.cat2) && hex;
   doc.OutOfElem();
+  if (item.type == "insert" || item.type == "update") {
+    if (!hex) {
+      item.refused = "a text that is not hex-coded";
+    } else if (item.type == "update" && !IsAcceptableId(item.id, kMaxDictionaryIdLength + 1)) {
+      item.refused = "an unusable id";
+    } else {
+      item.refused = TextRefusal(item);
+    }
+  } else if (item.type == "delete" && !item.id.empty() && !IsAcceptableId(item.id, 1)) {
+    item.refused = "an unusable id";
+  }
   return item;
 }
 
@@ -176,11 +232,11 @@ bool ChangesStayWithinBounds(CUserDicBase& store, const std::vector<UserWordItem
     if (item.type == "insert") {
       entries += 1;
       bytes += CUserDicStore::NewEntryFileBytes(kMaxIdLength, item.word, item.cat, item.word2, item.cat2);
-    } else if (item.type == "update" && IsAcceptableId(item.id, kMaxDictionaryIdLength + 1)) {
+    } else if (item.type == "update") {
       remove(item.id);
       entries += 1;
       bytes += CUserDicStore::NewEntryFileBytes(item.id.size(), item.word, item.cat, item.word2, item.cat2);
-    } else if (item.type == "delete" && IsAcceptableId(item.id, 1)) {
+    } else if (item.type == "delete" && !item.id.empty()) {
       remove(item.id);
     }
   }
@@ -388,20 +444,34 @@ bool CRVMediumMemory::ChangeUserWords(const std::string& request, std::string& r
   if (FindUserCommand(doc, request, userDocument, type) && type == "changeuserwords" && doc.IntoElem()) {
     doc.ResetChildPos();
     std::vector<UserWordItem> items;
+    std::size_t refused = 0;
+    bool tooMany = false;
     while (doc.FindChildElem("userword")) {
-      if (items.size() == m_userDicBounds.maxItemsPerCommand) {
+      if (items.size() + refused == m_userDicBounds.maxItemsPerCommand) {
         Trace("too many items in one command");
-        ok = false;
+        tooMany = true;
         break;
       }
-      items.push_back(ReadUserWordItem(doc));
+      UserWordItem item = ReadUserWordItem(doc);
+      if (!item.refused.empty()) {
+        // Nothing is acknowledged that is not stored as sent; the others are taken.
+        Trace(item.type + " item " + std::to_string(items.size() + refused + 1) + " refused: " + item.refused);
+        ++refused;
+        continue;
+      }
+      items.push_back(std::move(item));
     }
-    if (ok && !items.empty()) {
+    if (tooMany || refused != 0) ok = false;
+    if (!tooMany && !items.empty()) {
       UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0,
                           StoreUse::kChange);
       if (!store) {
         // The sender must learn that its changes were not made.
         Trace("no user dictionary or no lock");
+        ok = false;
+      } else if (!store->AcceptsChanges()) {
+        // Its file holds words that could not be read: nothing may replace them.
+        Trace("the user dictionary refuses changes");
         ok = false;
       } else if (!ChangesStayWithinBounds(*store, items, m_userDicBounds)) {
         Trace("the user dictionary would grow past its bounds");
@@ -409,35 +479,29 @@ bool CRVMediumMemory::ChangeUserWords(const std::string& request, std::string& r
       } else {
         Trace("lock ok");
         const std::string timeText = m_idTimeSource ? m_idTimeSource() : LocalIdTime();
-        for (const UserWordItem& item : items) {
+        // An update of an id that is gone adds the entry; a delete of one is no failure.
+        std::vector<CUserWordChange> changes;
+        changes.reserve(items.size());
+        for (UserWordItem& item : items) {
+          CUserWordChange change;
           if (item.type == "insert") {
-            const std::string id = store->MakeNewId(timeText);
-            if (!store->AddEntry(id, item.status, item.word, item.cat, item.word2, item.cat2)) {
-              Trace("insert entry failed");
-              ok = false;
-            }
+            change.kind = CUserWordChange::Kind::Insert;
           } else if (item.type == "update") {
-            if (!IsAcceptableId(item.id, kMaxDictionaryIdLength + 1)) {
-              Trace("update entry failed: unusable id");
-              ok = false;
-            } else {
-              store->DeleteEntry(item.id);  // an id that is gone just adds the entry
-              if (!store->AddEntry(item.id, item.status, item.word, item.cat, item.word2, item.cat2)) {
-                Trace("update entry failed");
-                ok = false;
-              }
-            }
+            change.kind = CUserWordChange::Kind::Update;
           } else if (item.type == "delete" && !item.id.empty()) {
-            if (!IsAcceptableId(item.id, 1)) {
-              Trace("delete entry failed: unusable id");
-              ok = false;
-            } else {
-              store->DeleteEntry(item.id);  // an id that is gone is no failure
-            }
+            change.kind = CUserWordChange::Kind::Delete;
+          } else {
+            continue;
           }
-          if (!ok) break;
+          change.id = std::move(item.id);
+          change.status = item.status;
+          change.word = std::move(item.word);
+          change.category = std::move(item.cat);
+          change.word2 = std::move(item.word2);
+          change.category2 = std::move(item.cat2);
+          changes.push_back(std::move(change));
         }
-        // What was changed before a failure is kept and saved.
+        store->ApplyChanges(changes, m_reverse != 0, timeText);
         if (m_userDicEnabled == 0 && !store->Save()) {
           Trace("save failed");
           ok = false;

@@ -2,7 +2,9 @@
 // What the users of the XML transport see: a connection they can name and
 // send on, and the observer interface through which the transport reports
 // accepted, connected and closed connections and received messages.
+#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,15 +33,25 @@ class CConnection {
   // connection as an overlong message does, instead of being dropped: for
   // peers that have no reason ever to send such text.
   virtual void SetCloseOnNonMessage(bool close) { (void)close; }
+  // For a handler whose answer takes long: the reply to the message being
+  // handled will come later, from another thread. The transport holds the
+  // connection's further messages back (its other connections are served
+  // on) until the returned function is called, once, with that reply (the
+  // empty text for none), which it sends before it goes on. Call it on the
+  // thread the message came on, while handling it. Null when the transport
+  // cannot do this: the handler then answers at once.
+  using DeferredReply = std::function<void(std::string reply)>;
+  virtual DeferredReply DeferReply() { return nullptr; }
   // Marks the host keeps on the connection, bits of its own meaning (the
   // server's: what the peer logged in as); 0 for a new connection. The host
   // guards them as it guards its own state.
-  unsigned GetHostMarks() const { return m_hostMarks; }
-  void SetHostMarks(unsigned marks) { m_hostMarks = marks; }
+  // They may be read on another thread than the one that sets them.
+  unsigned GetHostMarks() const { return m_hostMarks.load(std::memory_order_relaxed); }
+  void SetHostMarks(unsigned marks) { m_hostMarks.store(marks, std::memory_order_relaxed); }
 
  private:
   std::string m_name;
-  unsigned m_hostMarks = 0;
+  std::atomic<unsigned> m_hostMarks{0};
 };
 
 // Receives the transport's notifications, on the thread that runs the
@@ -59,4 +71,7 @@ class CCommObserver : public CErrorList {
     (void)connection;
     (void)text;
   }
+  // The same for the last observer of a transport that hands the message
+  // over: an observer that keeps it (to work on elsewhere) need not copy it.
+  virtual void OnMessageToKeep(CConnection* connection, std::string&& text) { OnMessage(connection, text); }
 };

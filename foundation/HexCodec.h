@@ -46,3 +46,8 @@ std::string HexEncode(std::string_view text);
 // and "A"-"F" both work), a low digit outside 0-9 as its code - 55 (only
 // "A"-"F" are meaningful there). Text from HexEncode always decodes exactly.
 std::string HexDecode(std::string_view text);
+
+// Turns pairs of hex digits (0-9, A-F or a-f) back into bytes, as a
+// receiver must that stores exactly what was sent: false (and `out` left
+// empty) when `text` has an odd length or a character that is no hex digit.
+bool HexDecodeExact(std::string_view text, std::string& out);

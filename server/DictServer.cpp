@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "engine/EngineSetup.h"
 #include "engine/RVMediumMemory.h"
@@ -22,6 +23,10 @@ constexpr const char* kConfigCorruptText =
     "oder installieren Sie das Programm erneut!|Server configuration file is corrupt. Please restore original "
     "state or reinstall the whole program!|D\xE9" "faut du fichier de configuration du serveur! Veuillez restaurer "
     "l'\xE9tat d'origine ou bien r\xE9installer le programme!";
+
+constexpr const char* kNoRootDirText =
+    "Der Installationsordner des Servers ist nicht eingetragen (RootDir).|The server's installation folder is not "
+    "recorded (RootDir).|Le dossier d'installation du serveur n'est pas enregistr\xE9 (RootDir).";
 
 std::string ListenFailedText(int port) {
   const std::string p = std::to_string(port);
@@ -60,6 +65,11 @@ void MarkLoggedIn(CConnection* connection) {
 
 }  // namespace
 
+CDictServer::CServerTexts::CServerTexts() {
+  m_language = CRegValue(HKEY_CURRENT_USER, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", "language")
+                   .ReadString("DE", "Settings\\", "language");
+}
+
 CDictServer::CDictServer() {
   CRegValue settings(HKEY_LOCAL_MACHINE, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", "");
   m_switches.userDic = settings.ReadDWord(1, "Settings\\", "enableuserdic");
@@ -68,6 +78,7 @@ CDictServer::CDictServer() {
 }
 
 CDictServer::~CDictServer() {
+  m_changes.Stop();     // the change under way ends (its reply goes to its loop), the waiting ones are dropped
   m_transport.reset();  // the loops end: no notifications from here on
   m_languages.clear();
   m_userDicStore.reset();
@@ -89,7 +100,11 @@ bool CDictServer::Configure(const std::string& configuration) {
   options.userDicInitCode = kErrorUserDicInit;
   options.languageInitCode = kErrorLanguageInit;
   options.languageTwiceCode = kErrorLanguageTwice;
+  // A user dictionary that cannot be loaded must not keep the dictionaries
+  // from being served; its file stays as it is and changes are refused.
+  options.keepStoreThatCannotLoad = true;
   if (!SetUpEngines(configuration, options, engines, *this)) result = false;
+  m_startProblems = std::move(engines.storeProblems);
   m_userDicStore = std::move(engines.store);
   m_languages = std::move(engines.engines);
   // The loops poll for changes once per round.
@@ -182,11 +197,42 @@ bool CDictServer::IsAdmin(const CConnection* connection) const {
 
 // ------------------------------------------------------------------ dispatcher
 
-void CDictServer::OnMessage(CConnection* connection, const std::string& text) {
+void CDictServer::OnMessage(CConnection* connection, const std::string& text) { Dispatch(connection, text, false); }
+
+void CDictServer::OnMessageToKeep(CConnection* connection, std::string&& text) {
+  // Reading a large message (megabytes of user words) takes a while: that
+  // is done on the change thread, and the loop serves its other peers.
+  if (text.size() >= kReadAsideBytes && CServerTransport::OnLoopThread()) {
+    if (CConnection::DeferredReply later = connection->DeferReply()) {
+      // The replies the handlers send from there reach the loop before this
+      // one, which lets the connection be read again. The closure keeps the
+      // connection alive.
+      auto kept = std::make_shared<std::string>(std::move(text));
+      if (RunChange([this, connection, kept, later] {
+            try {
+              Dispatch(connection, *kept, true);
+            } catch (const std::exception&) {
+              // out of memory: no answer, but the connection goes on
+            }
+            later(std::string());
+          })) {
+        return;
+      }
+      text = std::move(*kept);
+      later(std::string());
+    }
+  }
+  Dispatch(connection, text, false);
+}
+
+void CDictServer::Dispatch(CConnection* connection, const std::string& text, bool readAside) {
   CXmlDoc doc;
   doc.SetDoc(text);
   if (!doc.FindElem("xml") || !doc.FindChildElem("command")) return;
   const std::string type = doc.GetChildAttrib("type");
+  // Aside only what a large message may be: the lists of peers are the
+  // loops' to change (a peer that closed meanwhile must not be listed again).
+  if (readAside && (type == "login" || type == "syslogin")) return;
   // Requests that come through no loop of ours see changes on disk all the same.
   if (!CServerTransport::OnLoopThread()) PollEngineChanges();
   t_dispatchedText = &text;
@@ -243,6 +289,10 @@ void CDictServer::RemoveSession(const std::string& session) {
 }
 
 void CDictServer::OnClose(CConnection* connection) {
+  // The marks are set by the handlers of this very connection, which run on
+  // the thread that closes it: a peer that never logged in is in no list,
+  // and the many of a flood cost no turn of the lock the searches share.
+  if (!IsClient(connection) && !IsAdmin(connection)) return;
   const std::unique_lock<CRequestLock> lock(m_lock);
   if (IsClient(connection)) {
     Remove(m_clients, connection);
@@ -269,14 +319,12 @@ void CDictServer::HandleChangeUserWords(CConnection* connection, const std::stri
 }
 
 void CDictServer::HandleEngineCommand(CConnection* connection, const std::string& text, EngineCommand command) {
-  // Changes run alone; the reading commands side by side.
-  std::unique_lock<CRequestLock> exclusive(m_lock, std::defer_lock);
-  std::shared_lock<CRequestLock> shared(m_lock, std::defer_lock);
-  if (command == EngineCommand::ChangeUserWords) {
-    exclusive.lock();
-  } else {
-    shared.lock();
-  }
+  // The reading commands run side by side under the shared lock. A change
+  // needs it only to be let in: the store makes one change at a time and
+  // keeps its readers waiting only while a change is put in place, so a
+  // large change must not hold the lock (a waiting writer would keep every
+  // search out) while it runs.
+  std::shared_lock<CRequestLock> shared(m_lock);
   // Served only to peers that introduced themselves on this connection.
   if (!IsClient(connection) && !IsAdmin(connection)) return;
   static constexpr const char* kTypes[] = {"search", "searchmw", "getuserwords", "changeuserwords"};
@@ -317,9 +365,28 @@ void CDictServer::HandleEngineCommand(CConnection* connection, const std::string
     case EngineCommand::GetUserWords:
       ok = engine->GetUserWords(text, reply);
       break;
-    case EngineCommand::ChangeUserWords:
+    case EngineCommand::ChangeUserWords: {
+      shared.unlock();  // the engines stay as configured; the connection closes on this thread only
+      // A change can take seconds (a whole dictionary imported): it runs on
+      // the change thread, and this loop serves its other peers meanwhile.
+      CConnection::DeferredReply later = connection->DeferReply();
+      if (later && RunChange([engine, text, later] {
+            std::string answer;
+            bool done = false;
+            try {
+              done = engine->ChangeUserWords(text, answer);
+            } catch (const std::exception&) {
+              answer.clear();  // out of memory: no answer, but the connection goes on
+            }
+            // A failed change comes with the error reply the peer waits for.
+            later(done || !answer.empty() ? answer : std::string());
+          })) {
+        return;
+      }
+      if (later) later(std::string());
       ok = engine->ChangeUserWords(text, reply);
       break;
+    }
   }
   // A failed change comes with the error reply the peer waits for.
   if (ok || !reply.empty()) connection->Send(reply);
@@ -361,14 +428,16 @@ void CDictServer::HandleSystem(CConnection* connection, const std::string& text)
   if (!doc.FindElem("xml") || !doc.FindChildElem("command")) return;
   const std::string task = doc.GetChildAttrib("task");
   if (task == "userdic") {
-    SetUserDicEnabled(SwitchNumber(doc.GetChildAttrib("enable")));
+    if (!SetUserDicEnabled(SwitchNumber(doc.GetChildAttrib("enable")))) SendSwitchNotStored(connection, task);
   } else if (task == "macros") {
-    SetMacrosEnabled(SwitchNumber(doc.GetChildAttrib("enable")));
+    if (!SetMacrosEnabled(SwitchNumber(doc.GetChildAttrib("enable")))) SendSwitchNotStored(connection, task);
   } else if (task == "book") {
-    SetBookEnabled(SwitchNumber(doc.GetChildAttrib("enable")));
+    if (!SetBookEnabled(SwitchNumber(doc.GetChildAttrib("enable")))) SendSwitchNotStored(connection, task);
   } else if (task == "buildwebofficesetup") {
-    const bool ok = BuildWebOfficeSetup(HexDecode(doc.GetChildAttrib("server")));
-    SendConfirmation(connection, text, ok, -1, std::string());
+    // The console shows the reason of a failure.
+    std::string reason;
+    const bool ok = BuildWebOfficeSetup(HexDecode(doc.GetChildAttrib("server")), &reason);
+    SendConfirmation(connection, text, ok, -1, ok ? std::string() : reason);
   } else if (task == "restartserver") {
     if (m_restartRequest) m_restartRequest();
   } else if (task == "importuserwords") {
@@ -385,14 +454,31 @@ void CDictServer::HandleImportUserWords(CConnection* connection, const std::stri
   if (from > end) return;
   const std::string document =
       "<xml><command type=\"changeuserwords\">" + text.substr(from, end - from) + "</command></xml>";
-  const std::string reply = ChangeUserWordsDirect(document);
   // Without a DE engine nothing was imported: that is no success.
-  const bool ok = !reply.empty() && reply.find("errorno") == std::string::npos;
-  SendConfirmation(connection, text, ok, -1, std::string());
+  auto imported = [](const std::string& reply) {
+    return !reply.empty() && reply.find("errorno") == std::string::npos;
+  };
+  // As every change, on the change thread when the transport can wait for it.
+  CConnection::DeferredReply later = connection->DeferReply();
+  if (later && RunChange([this, document, session = SessionTextOf(text), later, imported] {
+        bool ok = false;
+        try {
+          ok = imported(ChangeUserWordsDirect(document));
+        } catch (const std::exception&) {
+          ok = false;  // out of memory: the import failed
+        }
+        later(BuildConfirmation(session, ok, -1, std::string()));
+      })) {
+    return;
+  }
+  if (later) later(std::string());
+  SendConfirmation(connection, text, imported(ChangeUserWordsDirect(document)), -1, std::string());
 }
 
+bool CDictServer::RunChange(std::function<void()> job) { return m_changes.Post(std::move(job)); }
+
 std::string CDictServer::ChangeUserWordsDirect(const std::string& changeDocument) {
-  const std::unique_lock<CRequestLock> lock(m_lock);
+  // Without the lock, as every change (HandleEngineCommand).
   CDictionaryBase* engine = FindEngine("DE");
   if (!engine) return std::string();
   std::string reply;
@@ -400,25 +486,40 @@ std::string CDictServer::ChangeUserWordsDirect(const std::string& changeDocument
   return reply;
 }
 
-void CDictServer::SetSwitch(std::uint32_t& kept, const char* valueName, const char* pushType,
+bool CDictServer::SetSwitch(std::uint32_t& kept, const char* valueName, const char* pushType,
                             std::uint32_t value) {
   CRegValue stored(HKEY_LOCAL_MACHINE, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", valueName);
-  std::uint32_t number = value;
   const std::unique_lock<CRequestLock> lock(m_lock);
-  stored.SetFlag(number);  // a failed write still changes the running server
+  // What the registry does not hold, the next start would undo without a word.
+  if (!stored.WriteBinaryDWord(value)) return false;
   kept = value;
   SendToAll(BuildSwitchPush(pushType, value));
+  return true;
 }
 
-void CDictServer::SetUserDicEnabled(std::uint32_t value) {
-  SetSwitch(m_switches.userDic, "enableuserdic", "userdict", value);
+bool CDictServer::SetUserDicEnabled(std::uint32_t value) {
+  return SetSwitch(m_switches.userDic, "enableuserdic", "userdict", value);
 }
 
-void CDictServer::SetMacrosEnabled(std::uint32_t value) {
-  SetSwitch(m_switches.macros, "enablemacros", "macros", value);
+bool CDictServer::SetMacrosEnabled(std::uint32_t value) {
+  return SetSwitch(m_switches.macros, "enablemacros", "macros", value);
 }
 
-void CDictServer::SetBookEnabled(std::uint32_t value) { SetSwitch(m_switches.book, "enablebook", "book", value); }
+bool CDictServer::SetBookEnabled(std::uint32_t value) { return SetSwitch(m_switches.book, "enablebook", "book", value); }
+
+void CDictServer::SendSwitchNotStored(CConnection* connection, const std::string& task) {
+  std::string name = "W\xF6rterbuch-Programm|dictionary program|programme dictionnaire";
+  if (task == "userdic") name = "Benutzerw\xF6rterbuch|user dictionary|dictionnaire personnel";
+  if (task == "macros") name = "Makros|macros|macros";
+  name = m_texts.SelectText(name);
+  const std::string text = m_texts.SelectText(
+      "Die Einstellung \x84" + name + "\x93 konnte nicht gespeichert werden, die Registrierung ist nicht "
+      "beschreibbar. Sie bleibt, wie sie war.|The setting \"" + name + "\" could not be stored: the registry "
+      "cannot be written. It stays as it was.|Le param\xE8tre \xAB " + name + " \xBB n'a pas pu \xEAtre "
+      "enregistr\xE9 : le registre n'est pas accessible en \xE9" "criture. Il reste inchang\xE9.");
+  const std::shared_lock<CRequestLock> lock(m_lock);
+  connection->Send(BuildErrorNotice(text));
+}
 
 void CDictServer::SendToAll(const std::string& message) {
   // Under the caller's lock no connection can close meanwhile (OnClose takes
@@ -470,7 +571,7 @@ std::string CDictServer::WebSetupTarget() {
   return std::string("Web\\downloads\\") + platform::ProgramFileName("ClientDeploy.exe");
 }
 
-bool CDictServer::BuildWebOfficeSetup(const std::string& serverText) {
+bool CDictServer::BuildWebOfficeSetup(const std::string& serverText, std::string* reason) {
   std::string server = serverText;
   if (server.empty() && m_transport) {
     CXmlDoc config;
@@ -481,14 +582,21 @@ bool CDictServer::BuildWebOfficeSetup(const std::string& serverText) {
       if (!configured.empty()) server = configured + "/Kelmorad2012";
     }
   }
-  if (!IsWebOfficeSetupAddress(server)) return false;
+  const std::string problem = WebOfficeSetupAddressProblem(server);
+  if (!problem.empty()) {
+    if (reason) *reason = problem;
+    return false;
+  }
 
   CRegValue base(HKEY_LOCAL_MACHINE, kServerRegistryBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
   const std::string rootDir = base.ReadString("", "", "RootDir");
-  if (rootDir.empty()) return false;
+  if (rootDir.empty()) {
+    if (reason) *reason = kNoRootDirText;
+    return false;
+  }
   std::string target = rootDir;
   if (target.back() != '\\' && target.back() != '/') target += '\\';
   target += WebSetupTarget();
 
-  return WriteWebOfficeSetup(server, target);
+  return WriteWebOfficeSetup(server, target, reason);
 }

@@ -8,8 +8,10 @@
 // The transport (CServerTransport) runs several event loops, one thread
 // each; the handlers run on the loop that owns the connection. Searches,
 // multi-word searches and reads of user words run side by side under the
-// shared lock; changes of user words, logins, logouts, switches and system
-// tasks take it exclusively. Once per loop round, before the round's
+// shared lock; logins, logouts, switches and system tasks take it
+// exclusively. Changes of user words (and imports) run beside the searches:
+// the user-dictionary store makes one change at a time and keeps its
+// readers waiting only while a change is put in place. Once per loop round, before the round's
 // requests, the engines are asked whether what they depend on changed on
 // disk, and bring it in under the exclusive lock when it did. Messages and
 // their replies are specified in ServerProtocol.h;
@@ -35,9 +37,11 @@
 
 #include "engine/DictionaryBase.h"
 #include "foundation/CommObserver.h"
+#include "foundation/LanguageSupport.h"
 #include "server/RequestLock.h"
 #include "server/ServerProtocol.h"
 #include "server/WebOfficeSetup.h"
+#include "server/WorkQueue.h"
 
 class CXmlDoc;
 
@@ -56,8 +60,14 @@ class CDictServer : public CCommObserver {
   static constexpr std::uint32_t kErrorConfigCorrupt = 0x205;
   static constexpr std::uint32_t kErrorListen = 0x207;
 
-  // Longest message a connection may send before it logged in.
-  static constexpr std::size_t kMaxMessageBeforeLogin = std::size_t{1} << 20;
+  // Messages at least this long are read (and served) on the change thread.
+  static constexpr std::size_t kReadAsideBytes = std::size_t{256} << 10;
+
+  // Longest message a connection may send before it logged in: only login
+  // and syslogin are served then, each well below 1 KiB. Kept small, what a
+  // crowd of such peers can make the server read and hold stays small too
+  // (the transport bounds their number and what they hold together).
+  static constexpr std::size_t kMaxMessageBeforeLogin = std::size_t{64} << 10;
   // After login: the largest message a client sends is a batch of at most
   // 1000 user words to import (typically well below 1 MiB); 16 KiB per
   // item leaves ample margin. After syslogin the administrator limit of the
@@ -88,6 +98,8 @@ class CDictServer : public CCommObserver {
   void OnClose(CConnection* connection) override;
   // The dispatcher: parses the message and runs the handler of its command.
   void OnMessage(CConnection* connection, const std::string& text) override;
+  // The same; a large message is read on the change thread.
+  void OnMessageToKeep(CConnection* connection, std::string&& text) override;
 
   // Sets the server up from the configuration text: the store from <userdic>,
   // one engine per <language>, the names from <server>, the administrator
@@ -101,12 +113,14 @@ class CDictServer : public CCommObserver {
 
   // The switches: each setter stores the number in the registry (4-byte
   // REG_BINARY), keeps it and pushes the new state to every client and then
-  // every administration connection.
-  virtual void SetUserDicEnabled(std::uint32_t value);
+  // every administration connection. When the registry cannot be written
+  // the switch stays as it was, nothing is pushed and the result is false
+  // (a switch the next start would forget is no switch made).
+  virtual bool SetUserDicEnabled(std::uint32_t value);
   virtual std::uint32_t IsUserDicEnabled() const { return m_switches.userDic; }
-  virtual void SetMacrosEnabled(std::uint32_t value);
+  virtual bool SetMacrosEnabled(std::uint32_t value);
   virtual std::uint32_t IsMacrosEnabled() const { return m_switches.macros; }
-  virtual void SetBookEnabled(std::uint32_t value);
+  virtual bool SetBookEnabled(std::uint32_t value);
   virtual std::uint32_t IsBookEnabled() const { return m_switches.book; }
 
   // Sends the hex-coded `text` as error notice to every administration connection.
@@ -122,10 +136,11 @@ class CDictServer : public CCommObserver {
   virtual void BroadcastShutdown();
   // Writes the carried quick-search installer to RootDir + WebSetupTarget() with
   // `serverText` in its slot (blank-padded). An empty text takes the configured
-  // server + "/Kelmorad2012". False when the text is empty, longer than the
-  // slot or not printable, when RootDir is not set, or the file cannot be
-  // written (an existing file then stays as it was).
-  virtual bool BuildWebOfficeSetup(const std::string& serverText);
+  // server + "/Kelmorad2012". False when the text is no address the slot takes
+  // (WebOfficeSetupAddressProblem), when RootDir is not set, or the file
+  // cannot be written (an existing file then stays as it was); the reason
+  // (German|English|French) then goes to `*reason` when given.
+  virtual bool BuildWebOfficeSetup(const std::string& serverText, std::string* reason = nullptr);
 
   // Command handlers (connection, whole request text).
   virtual void HandleSearch(CConnection* connection, const std::string& text);
@@ -152,6 +167,11 @@ class CDictServer : public CCommObserver {
   // Replaces how engines are made (before Configure).
   void SetEngineFactory(EngineFactory factory) { m_engineFactory = std::move(factory); }
 
+  // What went wrong at Configure without keeping the server from serving
+  // (a user dictionary whose file could not be loaded), as texts of three
+  // languages, "|"-separated; for the event log.
+  const std::vector<std::string>& GetStartProblems() const { return m_startProblems; }
+
   // The port listened on (0 when not listening).
   int GetListenPort() const;
   // Bytes queued for peers that have not gone out yet.
@@ -173,10 +193,20 @@ class CDictServer : public CCommObserver {
  private:
   enum class EngineCommand { Search, SearchMW, GetUserWords, ChangeUserWords };
 
+  // Parses the message and runs the handler of its command (`readAside`: on
+  // the change thread, where login and syslogin are not served).
+  void Dispatch(CConnection* connection, const std::string& text, bool readAside);
+
   void HandleLogin(CConnection* connection, const std::string& session);
   void HandleEngineCommand(CConnection* connection, const std::string& text, EngineCommand command);
   void HandleImportUserWords(CConnection* connection, const std::string& text);
-  void SetSwitch(std::uint32_t& kept, const char* valueName, const char* pushType, std::uint32_t value);
+  // Queues a change (or an import) for the change thread; false when it
+  // cannot run there (the server is being taken down).
+  bool RunChange(std::function<void()> job);
+  bool SetSwitch(std::uint32_t& kept, const char* valueName, const char* pushType, std::uint32_t value);
+  // Tells the administrator on `connection` that the switch task `task`
+  // could not be stored.
+  void SendSwitchNotStored(CConnection* connection, const std::string& task);
   // Callers hold the lock (shared or exclusive).
   void SendToAll(const std::string& message);
   void AddSession(const std::string& session);
@@ -199,6 +229,12 @@ class CDictServer : public CCommObserver {
   std::string m_appName;
   std::string m_fullAppName;
   CSysAdminInfo m_admin;
+  // The language of the texts this server sends in error notices: that of
+  // the program's user interface (HKCU base + "Settings\language", "DE"
+  // when none is stored), as the event log's.
+  struct CServerTexts : CLanguageSupport {
+    CServerTexts();
+  } m_texts;
   CFeatureSwitches m_switches;
   // Guards the lists, the sessions, the switches and the engines' state;
   // a waiting writer goes ahead of new readers.
@@ -206,4 +242,7 @@ class CDictServer : public CCommObserver {
   std::function<void()> m_restartRequest;
   EngineFactory m_engineFactory;
   std::string m_adminToken;
+  std::vector<std::string> m_startProblems;
+  // Where changes of user words run, one after the other, beside the loops.
+  CWorkQueue m_changes;
 };

@@ -114,7 +114,16 @@ bool CServerDlg::StartServer() {
     QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(kRestartServerMessage)));
   });
   const std::string configuration = ReadConfigFile(m_app.GetProgramFolder() + "DictHost.xml");
-  if (m_server->Configure(configuration)) return true;
+  if (m_server->Configure(configuration)) {
+    // Serving, but not all of it: told once, at the start.
+    const std::vector<std::string>& problems = m_server->GetStartProblems();
+    if (!problems.empty()) {
+      std::string text = m_app.SelectText(problems.front());
+      for (std::size_t i = 1; i < problems.size(); ++i) text += "\n\n" + m_app.SelectText(problems[i]);
+      OnServerError(text, m_app.LoadString(IDS_START_ERROR));
+    }
+    return true;
+  }
 
   const std::string title = m_app.LoadString(IDS_START_ERROR);
   std::string text = m_app.LoadString(IDS_START_FAILED);

@@ -43,7 +43,9 @@ class CServerDlg : public QObject {
   // event loop is then told to end with CServerApp::kExitStartFailed).
   bool OnInitDialog();
   // Reads DictHost.xml and configures the server; on failure reports every
-  // error of the server and ends the event loop. True when it started.
+  // error of the server and ends the event loop. True when it started; what
+  // went wrong without keeping it from serving (a user dictionary that could
+  // not be loaded) is then reported once.
   virtual bool StartServer();
   // Reports an error: event log, and error notice to the administrators.
   virtual void OnServerError(const std::string& text, const std::string& title);

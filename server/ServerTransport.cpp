@@ -21,8 +21,14 @@ constexpr int kMaxEvents = 256;
 constexpr std::string_view kEndTag = "</xml>";
 // A partial message's buffer larger than this is given back once it ended.
 constexpr std::size_t kKeptCapacity = 1 << 20;
+// Past kKeptCapacity a partial message's buffer grows to at least this.
+constexpr std::size_t kLargeMessageStep = std::size_t{16} << 20;
 
 thread_local CEventLoopThread* t_loop = nullptr;
+
+// Whether a message holds "</xml>" anywhere: looked for from the end, where
+// it stands in every message a peer means (no scan of a long message).
+bool HasEndTag(std::string_view message) { return message.rfind(kEndTag) != std::string_view::npos; }
 
 // The decimal number of an attribute; `fallback` when missing or no number.
 long long AttributeNumber(const std::string& text, long long fallback) {
@@ -62,6 +68,15 @@ CServerConnection::~CServerConnection() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
+CConnection::DeferredReply CServerConnection::DeferReply() {
+  if (t_loop != m_loop || m_closed || m_closing) return nullptr;
+  m_deferred = true;
+  m_loop->UpdateEvents(*this);
+  return [self = shared_from_this()](std::string reply) {
+    self->m_loop->PostDeferredReply(self, std::move(reply));
+  };
+}
+
 bool CServerConnection::Send(std::string_view text) {
   if (t_loop == m_loop) return m_loop->SendHere(*this, text);
   m_loop->Post(shared_from_this(), std::string(text));
@@ -99,13 +114,14 @@ bool CServerConnection::IsLoopback() const {
 
 // ------------------------------------------------------------- CEventLoopThread
 
-CEventLoopThread::CEventLoopThread(CServerTransport& owner, std::chrono::milliseconds loginTimeout,
-                                   std::chrono::milliseconds messageTimeout)
+CEventLoopThread::CEventLoopThread(CServerTransport& owner, const Limits& limits)
     : m_owner(owner),
-      m_loginTimeout(loginTimeout),
-      m_messageTimeout(messageTimeout),
-      m_sweepInterval(std::clamp(std::min(loginTimeout, messageTimeout) / 4, std::chrono::milliseconds(5),
-                                 std::chrono::milliseconds(1000))),
+      m_loginTimeout(limits.loginTimeout),
+      m_messageTimeout(limits.messageTimeout),
+      m_maxPreLoginBytes(limits.preLoginBytes),
+      m_maxPreLoginPeers(limits.preLoginPeers),
+      m_sweepInterval(std::clamp(std::min(limits.loginTimeout, limits.messageTimeout) / 4,
+                                 std::chrono::milliseconds(5), std::chrono::milliseconds(1000))),
       m_readBuffer(CServerTransport::kReadPiece) {}
 
 CEventLoopThread::~CEventLoopThread() {
@@ -144,6 +160,9 @@ void CEventLoopThread::Stop() {
   }
   m_connections.clear();
   m_marked.clear();
+  m_arrivals.clear();
+  m_preLoginCount.store(0);
+  m_preLoginBytes.store(0);
   const std::lock_guard<std::mutex> lock(m_mailLock);
   for (Adopted& a : m_adopted) ::close(a.fd);
   m_adopted.clear();
@@ -178,6 +197,17 @@ void CEventLoopThread::Post(std::shared_ptr<CServerConnection> connection, std::
   if (wake) Wake();
 }
 
+void CEventLoopThread::PostDeferredReply(std::shared_ptr<CServerConnection> connection, std::string reply) {
+  m_unsent.fetch_add(reply.size() + 1, std::memory_order_relaxed);
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> lock(m_mailLock);
+    wake = m_posted.empty();
+    m_posted.push_back(Posted{std::move(connection), std::move(reply), true});
+  }
+  if (wake) Wake();
+}
+
 void CEventLoopThread::TakeMail() {
   std::uint64_t count = 0;
   [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
@@ -196,11 +226,17 @@ void CEventLoopThread::TakeMail() {
     if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, a.fd, &ev) != 0) continue;  // the destructor closes it
     m_connections.emplace(a.fd, connection);
     m_count.fetch_add(1, std::memory_order_relaxed);
+    connection->m_countedBeforeLogin = true;
+    m_preLoginCount.fetch_add(1, std::memory_order_relaxed);
+    m_arrivals.push_back(connection);
     for (CCommObserver* observer : m_owner.m_observers) observer->OnAccept(connection.get());
   }
+  if (!adopted.empty()) KeepPreLoginBounds();
   for (Posted& p : posted) {
     m_unsent.fetch_sub(p.message.size() + 1, std::memory_order_relaxed);
-    if (!p.connection->m_closed) SendHere(*p.connection, p.message);
+    if (p.connection->m_closed) continue;
+    if (!p.resumes || !p.message.empty()) SendHere(*p.connection, p.message);
+    if (p.resumes) Resume(*p.connection);
   }
 }
 
@@ -224,7 +260,11 @@ void CEventLoopThread::Run() {
       }
       if (connection->m_closed || connection->m_closing) continue;
       if (events[i].events & EPOLLOUT) OnWritable(*connection);
-      if (!connection->m_closed && !connection->m_closing && (events[i].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
+      if (connection->m_closed || connection->m_closing) continue;
+      if (connection->m_deferred) {
+        // Not read until its reply came; a connection that broke goes now.
+        if (events[i].events & (EPOLLHUP | EPOLLERR)) Close(*connection, true);
+      } else if (events[i].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
         OnReadable(*connection);
       }
     }
@@ -239,9 +279,15 @@ void CEventLoopThread::Run() {
   t_loop = nullptr;
 }
 
-void CEventLoopThread::Dispatch(CServerConnection& connection, const std::string& message) {
-  for (CCommObserver* observer : m_owner.m_observers) {
-    observer->OnMessage(&connection, message);
+void CEventLoopThread::Dispatch(CServerConnection& connection, std::string&& message) {
+  const auto& observers = m_owner.m_observers;
+  for (std::size_t i = 0; i < observers.size(); ++i) {
+    // The last one may keep the message.
+    if (i + 1 == observers.size()) {
+      observers[i]->OnMessageToKeep(&connection, std::move(message));
+    } else {
+      observers[i]->OnMessage(&connection, message);
+    }
     if (connection.m_closed) return;
   }
 }
@@ -259,10 +305,24 @@ void CEventLoopThread::OnReadable(CServerConnection& connection) {
   }
   m_bytesRead.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
   connection.m_lastByte = CServerConnection::Clock::now();
+  Consume(connection, m_readBuffer.data(), static_cast<std::size_t>(n));
+}
+
+void CEventLoopThread::Consume(CServerConnection& connection, const char* bytes, std::size_t size) {
   // The shared_ptr keeps the connection while its handlers run.
   const std::shared_ptr<CServerConnection> keep = connection.shared_from_this();
-  const char* p = m_readBuffer.data();
-  const char* const end = p + n;
+  // What it holds (or no longer holds, once it logged in) counts at the end.
+  struct Recount {
+    CEventLoopThread& loop;
+    CServerConnection& connection;
+    ~Recount() {
+      if (connection.m_closed || !connection.m_countedBeforeLogin) return;
+      loop.CountBeforeLogin(connection);
+      loop.KeepPreLoginBounds();
+    }
+  } recount{*this, connection};
+  const char* p = bytes;
+  const char* const end = p + size;
   while (p < end) {
     const char* nul = static_cast<const char*>(std::memchr(p, '\0', static_cast<std::size_t>(end - p)));
     const std::size_t length = static_cast<std::size_t>((nul ? nul : end) - p);
@@ -272,26 +332,57 @@ void CEventLoopThread::OnReadable(CServerConnection& connection) {
       return;
     }
     if (!nul) {
-      connection.m_pending.append(p, length);
+      // A long message (megabytes of user words) grows in one step to the
+      // size of the largest a client may send, rather than being copied
+      // again at every doubling; its pages are taken only as bytes come.
+      std::string& pending = connection.m_pending;
+      if (pending.size() + length > pending.capacity() && pending.size() >= kKeptCapacity) {
+        pending.reserve(std::min(connection.m_maxMessageSize.load(std::memory_order_relaxed),
+                                 std::max(kLargeMessageStep, 2 * pending.capacity())));
+      }
+      pending.append(p, length);
       break;
     }
     const std::string_view piece(p, length);
     p = nul + 1;
     if (connection.m_pending.empty()) {
       // The common case: the whole message is in this read; one copy.
-      if (piece.find(kEndTag) != std::string_view::npos) Dispatch(connection, std::string(piece));
+      if (HasEndTag(piece)) Dispatch(connection, std::string(piece));
     } else {
       connection.m_pending.append(piece);
       std::string message;
       message.swap(connection.m_pending);
-      if (message.find(kEndTag) != std::string::npos) Dispatch(connection, message);
+      if (HasEndTag(message)) Dispatch(connection, std::move(message));
+      // A moved-from text is empty; one kept is cleared.
       if (message.capacity() <= kKeptCapacity && connection.m_pending.empty()) {
         message.clear();
         connection.m_pending.swap(message);  // keeps the buffer for the next one
       }
     }
     if (connection.m_closed || connection.m_closing) return;
+    if (connection.m_deferred) {
+      // The rest waits for the deferred reply, so the replies keep their order.
+      connection.m_held.assign(p, end);
+      return;
+    }
   }
+}
+
+void CEventLoopThread::Resume(CServerConnection& connection) {
+  connection.m_deferred = false;
+  connection.m_lastByte = CServerConnection::Clock::now();  // the wait was the server's, not the peer's
+  UpdateEvents(connection);
+  if (connection.m_held.empty()) return;
+  std::string held;
+  held.swap(connection.m_held);
+  Consume(connection, held.data(), held.size());
+}
+
+void CEventLoopThread::UpdateEvents(CServerConnection& connection) {
+  epoll_event ev{};
+  ev.events = (connection.m_deferred ? 0u : EPOLLIN | EPOLLRDHUP) | (connection.m_writeWatched ? EPOLLOUT : 0u);
+  ev.data.ptr = &connection;
+  ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, connection.m_fd, &ev);
 }
 
 bool CEventLoopThread::SendHere(CServerConnection& connection, std::string_view text) {
@@ -355,10 +446,8 @@ void CEventLoopThread::OnWritable(CServerConnection& connection) {
 
 void CEventLoopThread::WatchWrite(CServerConnection& connection, bool on) {
   if (connection.m_writeWatched == on) return;
-  epoll_event ev{};
-  ev.events = EPOLLIN | EPOLLRDHUP | (on ? EPOLLOUT : 0u);
-  ev.data.ptr = &connection;
-  if (::epoll_ctl(m_epoll, EPOLL_CTL_MOD, connection.m_fd, &ev) == 0) connection.m_writeWatched = on;
+  connection.m_writeWatched = on;
+  UpdateEvents(connection);
 }
 
 void CEventLoopThread::MarkForClose(CServerConnection& connection) {
@@ -382,6 +471,10 @@ void CEventLoopThread::Close(CServerConnection& connection, bool notify) {
   if (notify) {
     for (CCommObserver* observer : m_owner.m_observers) observer->OnClose(&connection);
   }
+  // A message begun is lost with the connection.
+  std::string().swap(connection.m_pending);
+  std::string().swap(connection.m_held);
+  CountBeforeLogin(connection);
   ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, connection.m_fd, nullptr);
   m_unsent.fetch_sub(connection.m_out.size() - connection.m_outOffset, std::memory_order_relaxed);
   connection.m_out.clear();
@@ -393,12 +486,63 @@ void CEventLoopThread::Close(CServerConnection& connection, bool notify) {
   connection.m_fd = -1;
 }
 
+void CEventLoopThread::CountBeforeLogin(CServerConnection& connection) {
+  if (!connection.m_countedBeforeLogin) return;
+  const bool gone = connection.m_closed || connection.m_closing ||
+                    connection.m_loggedIn.load(std::memory_order_relaxed);
+  // The buffer's capacity, not its length: that is what it takes.
+  const std::size_t held = gone ? 0 : connection.m_pending.capacity();
+  if (held >= connection.m_heldBeforeLogin) {
+    m_preLoginBytes.fetch_add(held - connection.m_heldBeforeLogin, std::memory_order_relaxed);
+  } else {
+    m_preLoginBytes.fetch_sub(connection.m_heldBeforeLogin - held, std::memory_order_relaxed);
+  }
+  connection.m_heldBeforeLogin = held;
+  if (gone) {
+    connection.m_countedBeforeLogin = false;
+    m_preLoginCount.fetch_sub(1, std::memory_order_relaxed);
+  }
+}
+
+void CEventLoopThread::KeepPreLoginBounds() {
+  auto over = [this] {
+    return m_preLoginBytes.load(std::memory_order_relaxed) > m_maxPreLoginBytes ||
+           m_preLoginCount.load(std::memory_order_relaxed) > m_maxPreLoginPeers;
+  };
+  while (over() && !m_arrivals.empty()) {
+    const std::shared_ptr<CServerConnection> oldest = m_arrivals.front().lock();
+    m_arrivals.pop_front();
+    if (!oldest || !oldest->m_countedBeforeLogin) continue;  // logged in or gone meanwhile
+    CountBeforeLogin(*oldest);                               // it may have logged in just now
+    if (!oldest->m_countedBeforeLogin) continue;
+    // Closed after the running round, as a time-out is (other connections'
+    // events of this round may still name it); what it held goes now.
+    MarkForClose(*oldest);
+    std::string().swap(oldest->m_pending);
+    CountBeforeLogin(*oldest);
+  }
+  // Entries of connections that logged in stay until they come to the
+  // front; keep them from piling up behind a long-lived waiting one.
+  if (m_arrivals.size() > 2 * m_preLoginCount.load(std::memory_order_relaxed) + 64) {
+    std::deque<std::weak_ptr<CServerConnection>> waiting;
+    for (const auto& entry : m_arrivals) {
+      const auto connection = entry.lock();
+      if (connection && connection->m_countedBeforeLogin && !connection->m_loggedIn.load(std::memory_order_relaxed)) {
+        waiting.push_back(entry);
+      }
+    }
+    m_arrivals.swap(waiting);
+  }
+}
+
 void CEventLoopThread::Sweep(CServerConnection::Clock::time_point now) {
   for (auto& [fd, connection] : m_connections) {
     if (connection->m_closing) continue;
     const bool loginLate =
         !connection->m_loggedIn.load(std::memory_order_relaxed) && now - connection->m_accepted >= m_loginTimeout;
-    const bool messageStalled = !connection->m_pending.empty() && now - connection->m_lastByte >= m_messageTimeout;
+    // A connection waiting for a deferred reply is not read meanwhile.
+    const bool messageStalled = !connection->m_deferred && !connection->m_pending.empty() &&
+                                now - connection->m_lastByte >= m_messageTimeout;
     if (loginLate || messageStalled) MarkForClose(*connection);
   }
 }
@@ -423,6 +567,10 @@ void CServerTransport::ReadSettings() {
         AttributeNumber(m_configDoc.GetChildAttrib("messagetimeout"), kDefaultMessageTimeout.count());
     if (login > 0) m_loginTimeout = std::chrono::milliseconds(login);
     if (message > 0) m_messageTimeout = std::chrono::milliseconds(message);
+    const long long bytes = AttributeNumber(m_configDoc.GetChildAttrib("preloginbytes"), 0);
+    const long long peers = AttributeNumber(m_configDoc.GetChildAttrib("preloginpeers"), 0);
+    if (bytes > 0) m_preLoginBytes = static_cast<std::size_t>(bytes);
+    if (peers > 0) m_preLoginPeers = static_cast<std::size_t>(peers);
   }
   m_configDoc.ResetPos();
   m_threads = static_cast<int>(std::clamp<long long>(threads, 1, kMaxThreads));
@@ -481,8 +629,13 @@ bool CServerTransport::Listen() {
     ev.data.fd = m_acceptWake;
     ok = ::epoll_ctl(m_acceptEpoll, EPOLL_CTL_ADD, m_acceptWake, &ev) == 0;
   }
+  // Each loop keeps its share of the bounds before login (peers come to the
+  // loops in turn).
+  const auto threads = static_cast<std::size_t>(m_threads);
+  const CEventLoopThread::Limits limits{m_loginTimeout, m_messageTimeout, (m_preLoginBytes + threads - 1) / threads,
+                                        (m_preLoginPeers + threads - 1) / threads};
   for (int i = 0; ok && i < m_threads; ++i) {
-    m_loops.push_back(std::make_unique<CEventLoopThread>(*this, m_loginTimeout, m_messageTimeout));
+    m_loops.push_back(std::make_unique<CEventLoopThread>(*this, limits));
     ok = m_loops.back()->Start();
   }
   if (!ok) {
@@ -582,6 +735,18 @@ int CServerTransport::GetConnectionCount() const {
 std::size_t CServerTransport::GetUnsentBytes() const {
   std::size_t total = 0;
   for (const auto& loop : m_loops) total += loop->GetUnsentBytes();
+  return total;
+}
+
+std::size_t CServerTransport::GetPreLoginCount() const {
+  std::size_t total = 0;
+  for (const auto& loop : m_loops) total += loop->GetPreLoginCount();
+  return total;
+}
+
+std::size_t CServerTransport::GetPreLoginBytes() const {
+  std::size_t total = 0;
+  for (const auto& loop : m_loops) total += loop->GetPreLoginBytes();
   return total;
 }
 

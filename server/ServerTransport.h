@@ -11,11 +11,20 @@
 //   threads="N"            event loops (1..64; default: the processor count, at most 16)
 //   logintimeout="MS"      a connection that has not logged in after MS ms is closed (default 60000)
 //   messagetimeout="MS"    a message begun and then silent for MS ms closes its connection (default 30000)
+//   preloginbytes="N"      bytes all connections that have not logged in may hold together (default 64 MiB)
+//   preloginpeers="N"      connections that have not logged in, at one time (default 1024)
 // The port is that of <connection><type port="..."> as for every transport.
 //
 // Bounds a peer cannot push past:
 //   - a message longer than the connection's limit closes the connection as
 //     soon as the bytes read show it (each read is at most kReadPiece bytes);
+//   - connections that have not logged in hold at most preloginbytes
+//     together, and at most preloginpeers of them are open: each loop keeps
+//     its share of both, and when a new connection or a read would pass its
+//     share, the loop closes its connections that have waited longest
+//     without logging in until it is within it again (a client logs in at
+//     once, so the peers that only hold the server up go first, while new
+//     clients are still taken and logged-in ones served on);
 //   - unsent replies are queued up to the output limit (one message always
 //     fits an empty queue); a peer whose queue would pass it is closed;
 //   - when the process is down to its last kReservedDescriptors free
@@ -25,6 +34,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -59,7 +69,13 @@ class CServerConnection : public CConnection, public std::enable_shared_from_thi
   std::string GetPeerAddress() const override;
   bool IsLoopback() const override;
   void SetMaxMessageSize(std::size_t bytes) override { m_maxMessageSize.store(bytes, std::memory_order_relaxed); }
-  // The peer introduced itself (login or syslogin): the login time-out ends.
+  // Stops reading (and dispatching) this connection until the reply comes;
+  // the bytes of a read that were not dispatched yet wait with it. The
+  // returned function may be called on any thread; the time-outs do not
+  // close a connection while it waits for its reply.
+  DeferredReply DeferReply() override;
+  // The peer introduced itself (login or syslogin): the login time-out and
+  // the bounds of connections that have not logged in end for it.
   void SetLoggedIn() { m_loggedIn.store(true, std::memory_order_relaxed); }
 
  private:
@@ -78,6 +94,10 @@ class CServerConnection : public CConnection, public std::enable_shared_from_thi
   bool m_writeWatched = false;  // EPOLLOUT is on
   bool m_closing = false;       // to be closed once the running handler returned
   bool m_closed = false;
+  bool m_deferred = false;     // a reply is being worked out elsewhere: not read meanwhile
+  std::string m_held;          // bytes read and not dispatched yet while deferred
+  bool m_countedBeforeLogin = false;  // in the loop's count of connections not logged in
+  std::size_t m_heldBeforeLogin = 0;  // the bytes the loop counts for it meanwhile
   Clock::time_point m_accepted;
   Clock::time_point m_lastByte;
 };
@@ -90,6 +110,10 @@ class CServerTransport : public CCommunicator {
   static constexpr std::chrono::milliseconds kDefaultLoginTimeout{60000};
   static constexpr std::chrono::milliseconds kDefaultMessageTimeout{30000};
   static constexpr std::chrono::milliseconds kAcceptPause{100};
+  // What all connections that have not logged in may hold together, and how
+  // many of them may be open.
+  static constexpr std::size_t kDefaultPreLoginBytes = std::size_t{64} << 20;
+  static constexpr std::size_t kDefaultPreLoginPeers = 1024;
   // Descriptors kept free for the engines' and the registry's files: no
   // connection is accepted into them.
   static constexpr int kReservedDescriptors = 16;
@@ -116,6 +140,9 @@ class CServerTransport : public CCommunicator {
   std::size_t GetUnsentBytes() const;
   // Bytes read from all connections so far.
   std::uint64_t GetBytesRead() const;
+  // Open connections that have not logged in, and the bytes they hold.
+  std::size_t GetPreLoginCount() const;
+  std::size_t GetPreLoginBytes() const;
 
   // Limits for connections accepted from now on.
   void SetMaxMessageSize(std::size_t bytes) { m_maxMessageSize = bytes; }
@@ -139,6 +166,8 @@ class CServerTransport : public CCommunicator {
   int m_threads = 0;
   std::chrono::milliseconds m_loginTimeout = kDefaultLoginTimeout;
   std::chrono::milliseconds m_messageTimeout = kDefaultMessageTimeout;
+  std::size_t m_preLoginBytes = kDefaultPreLoginBytes;
+  std::size_t m_preLoginPeers = kDefaultPreLoginPeers;
   std::size_t m_maxMessageSize = std::size_t{1} << 20;
   std::size_t m_maxOutputQueue = kDefaultMaxOutputQueue;
   int m_listenFd = -1;
@@ -156,8 +185,15 @@ void RaiseOpenFileLimit();
 // One event loop and its thread.
 class CEventLoopThread {
  public:
-  CEventLoopThread(CServerTransport& owner, std::chrono::milliseconds loginTimeout,
-                   std::chrono::milliseconds messageTimeout);
+  // The time-outs, and this loop's share of the bounds of connections that
+  // have not logged in.
+  struct Limits {
+    std::chrono::milliseconds loginTimeout;
+    std::chrono::milliseconds messageTimeout;
+    std::size_t preLoginBytes;
+    std::size_t preLoginPeers;
+  };
+  CEventLoopThread(CServerTransport& owner, const Limits& limits);
   ~CEventLoopThread();
   CEventLoopThread(const CEventLoopThread&) = delete;
   CEventLoopThread& operator=(const CEventLoopThread&) = delete;
@@ -171,9 +207,15 @@ class CEventLoopThread {
   void Adopt(int fd, const sockaddr_storage& peer, std::size_t maxMessageSize);
   // Hands a message for one of this loop's connections to the loop (any thread).
   void Post(std::shared_ptr<CServerConnection> connection, std::string message);
+  // The same for the deferred reply of a connection: sent (unless empty),
+  // then the connection is read again.
+  void PostDeferredReply(std::shared_ptr<CServerConnection> connection, std::string reply);
 
   bool IsOwnThread() const;
   int GetConnectionCount() const { return m_count.load(std::memory_order_relaxed); }
+  // Connections of this loop that have not logged in, and the bytes they hold.
+  std::size_t GetPreLoginCount() const { return m_preLoginCount.load(std::memory_order_relaxed); }
+  std::size_t GetPreLoginBytes() const { return m_preLoginBytes.load(std::memory_order_relaxed); }
   std::size_t GetUnsentBytes() const { return m_unsent.load(std::memory_order_relaxed); }
   std::uint64_t GetBytesRead() const { return m_bytesRead.load(std::memory_order_relaxed); }
 
@@ -187,12 +229,20 @@ class CEventLoopThread {
   struct Posted {
     std::shared_ptr<CServerConnection> connection;
     std::string message;
+    bool resumes = false;  // the deferred reply: reading goes on afterwards
   };
 
   void Run();
   void Wake();
   void TakeMail();
   void OnReadable(CServerConnection& connection);
+  // Cuts `bytes` (just read, or held while a reply was deferred) into
+  // messages and dispatches them.
+  void Consume(CServerConnection& connection, const char* bytes, std::size_t size);
+  // Reading goes on after a deferred reply.
+  void Resume(CServerConnection& connection);
+  // The events the connection is watched for, as its state says.
+  void UpdateEvents(CServerConnection& connection);
   void OnWritable(CServerConnection& connection);
   // Sends on the loop's thread (see CServerConnection::Send).
   bool SendHere(CServerConnection& connection, std::string_view text);
@@ -202,11 +252,19 @@ class CEventLoopThread {
   void Close(CServerConnection& connection, bool notify);
   void CloseMarked();
   void Sweep(CServerConnection::Clock::time_point now);
-  void Dispatch(CServerConnection& connection, const std::string& message);
+  void Dispatch(CServerConnection& connection, std::string&& message);
+  // Brings the counts of connections that have not logged in up to date for
+  // `connection` (its buffer, its login, its end).
+  void CountBeforeLogin(CServerConnection& connection);
+  // Closes (after the running round) the connections that waited longest
+  // without logging in while this loop's share of either bound is passed.
+  void KeepPreLoginBounds();
 
   CServerTransport& m_owner;
   const std::chrono::milliseconds m_loginTimeout;
   const std::chrono::milliseconds m_messageTimeout;
+  const std::size_t m_maxPreLoginBytes;
+  const std::size_t m_maxPreLoginPeers;
   const std::chrono::milliseconds m_sweepInterval;
   int m_epoll = -1;
   int m_wake = -1;
@@ -217,6 +275,11 @@ class CEventLoopThread {
   std::vector<Posted> m_posted;
   std::unordered_map<int, std::shared_ptr<CServerConnection>> m_connections;
   std::vector<std::shared_ptr<CServerConnection>> m_marked;
+  // Connections in the order they came, for the bounds before login (those
+  // that logged in or closed meanwhile are skipped and dropped).
+  std::deque<std::weak_ptr<CServerConnection>> m_arrivals;
+  std::atomic<std::size_t> m_preLoginCount{0};
+  std::atomic<std::size_t> m_preLoginBytes{0};
   std::vector<char> m_readBuffer;
   std::atomic<int> m_count{0};
   std::atomic<std::size_t> m_unsent{0};

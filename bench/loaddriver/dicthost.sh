@@ -2,12 +2,13 @@
 # driver and the demo dictionaries, and starts DictHost on them in its own
 # folder of the release build.
 #   start_dicthost PORT   sets host_pid; the caller stops it
+#                         (DICTHOST_THREADS=N: that many event loops)
 #   free_port             prints a loopback port nobody listens on
 release=build/release
 
 build_dicthost() {
   cmake --preset release >/dev/null
-  cmake --build --preset release -j 4 --target DictHost kelmorad-loaddriver demo-data
+  cmake --build --preset release -j 3 --target DictHost kelmorad-loaddriver demo-data
 }
 
 start_dicthost() {
@@ -17,7 +18,10 @@ start_dicthost() {
   mkdir -p "$server"
   ln -f "$release/server/DictHost" "$server/DictHost" 2>/dev/null || cp "$release/server/DictHost" "$server/DictHost"
   cp engine/data/Sortword.ini "$server/"
-  sed "s/port=\"[0-9]*\"/port=\"$port\"/" server/app/DictHost.xml >"$server/DictHost.xml"
+  local loops=
+  [ -z "${DICTHOST_THREADS:-}" ] || loops=" threads=\"$DICTHOST_THREADS\""
+  sed -e "s/port=\"[0-9]*\"/port=\"$port\"/" -e "s/<connection>/<connection$loops>/" server/app/DictHost.xml \
+    >"$server/DictHost.xml"
   local f
   for f in "$release"/data/Kelmorad2012DE.* "$release"/data/Kelmorad2012EN.* "$release"/data/Kelmorad.key; do
     ln -s "$(realpath "$f")" "$server/$(basename "$f")"

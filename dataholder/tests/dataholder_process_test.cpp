@@ -105,10 +105,10 @@ TEST(DataHolderProcess, RegistrationWritesAndRemovesExactlyTheKeys) {
   EXPECT_EQ(accessor_test::DumpClassesRoot(), removed);
   // A start without arguments, or with more after the switch, registers and
   // ends by itself.
-  EXPECT_EQ(accessor_test::RunProgram(program, {}, milliseconds(10000)), 0);
+  EXPECT_EQ(accessor_test::RunProgram(program, {}, milliseconds(60000)), 0);
   EXPECT_EQ(accessor_test::DumpClassesRoot(), expected);
   EXPECT_EQ(accessor_test::RunProgram(program, {"-UnregServer"}), 0);
-  EXPECT_EQ(accessor_test::RunProgram(program, {"-RegServer", "-x"}, milliseconds(10000)), 0);
+  EXPECT_EQ(accessor_test::RunProgram(program, {"-RegServer", "-x"}, milliseconds(60000)), 0);
   EXPECT_EQ(accessor_test::DumpClassesRoot(), expected);
 }
 

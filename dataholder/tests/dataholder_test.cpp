@@ -314,6 +314,28 @@ TEST_F(DataHolderTest, LineBreaksAndZeroBytesInWordsNeverBreakTheFile) {
   EXPECT_TRUE(Contains(js, "'erste Zeile', 'n ', 'first line', 'nx')")) << js;
 }
 
+TEST_F(DataHolderTest, WordsThatCannotBeStoredAsSentAreRefusedAndTheOthersKept) {
+  ASSERT_TRUE(MakeFixtureFolder(Program()));
+  CDataHolder holder(Program());
+  ASSERT_EQ(holder.Init(""), "<xml></xml>");
+  const std::string refused = Error("10404", "ChangeUserWords failed");
+  // Records: a word longer than the file keeps, one taken, an empty word.
+  const std::string prefix = RecordsPrefix("GER", "ENG", "Std", "anna");
+  EXPECT_EQ(holder.ChangeUserWordsWeb(prefix + "1||1|" + std::string(300, 'w') + "|n|long|n|1||1|Baum|m|tree|n|1||1||n|"
+                                               "nothing|n|1||1|Haus|n||n|"),
+            refused);
+  EXPECT_EQ(UserWordsOf(holder.GetUserWords(UserWordsRequest("GER", "ENG", "Std", "anna"))),
+            std::vector<std::string>{"Baum=tree"});
+  // A command: a word that is not hex-coded, one taken.
+  EXPECT_EQ(holder.ChangeUserWords(ChangeRequest("GER", "ENG", "Std", "anna",
+                                                 "<userword type=\"insert\"><word>ZZ</word><word2>6F6B</word2>"
+                                                 "</userword>" +
+                                                     InsertItem("Zwerg", "m", "dwarf", "n"))),
+            refused);
+  EXPECT_EQ(UserWordsOf(holder.GetUserWords(UserWordsRequest("GER", "ENG", "Std", "anna"))),
+            (std::vector<std::string>{"Baum=tree", "Zwerg=dwarf"}));
+}
+
 TEST_F(DataHolderTest, DictionaryFolderNamesAreEscapedOrSkipped) {
   ASSERT_TRUE(CompileFixturePair(Program(), "GER_ENG", "Std"));
   ASSERT_TRUE(CompileFixturePair(Program(), "GER_ENG", "Anna's"));

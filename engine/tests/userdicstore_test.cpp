@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -259,6 +260,140 @@ TEST_F(UserDicStoreTest, NewIdsStayUniqueWithinOneSecond) {
   EXPECT_EQ(store->MakeNewId("160219153001"), "1602191530010001");  // a new second starts at 1
 }
 
+// Random changes over a few words (so that keys are often equal and pairs
+// often the same), naming ids of the store, ids the batch makes and ids
+// nobody has.
+std::vector<CUserWordChange> RandomChanges(std::mt19937& random, int count, const std::vector<std::string>& storedIds,
+                                           const std::string& timeText) {
+  static const char* const kWords[] = {"Haus", "haus", "HAUS", "Baum", "B\xE4ume", "Maus", "Ziel", "a", ""};
+  static const char* const kCats[] = {"", "n", "m"};
+  auto pick = [&](auto& list) { return std::string(list[random() % std::size(list)]); };
+  std::vector<CUserWordChange> changes;
+  for (int i = 0; i < count; ++i) {
+    CUserWordChange change;
+    const unsigned kind = random() % 10;
+    change.kind = kind < 5 ? CUserWordChange::Kind::Insert
+                           : kind < 8 ? CUserWordChange::Kind::Update : CUserWordChange::Kind::Delete;
+    const unsigned which = random() % 3;
+    if (which == 0 && !storedIds.empty()) {
+      change.id = storedIds[random() % storedIds.size()];
+    } else if (which == 1) {
+      char counter[16];
+      std::snprintf(counter, sizeof counter, "%04u", 1 + static_cast<unsigned>(random() % (count + 1)));
+      change.id = timeText + counter;  // one this batch may have made
+    } else {
+      change.id = "nobody" + std::to_string(random() % 5);
+    }
+    change.status = static_cast<int16_t>(random() % 3);
+    change.word = pick(kWords);
+    change.category = pick(kCats);
+    change.word2 = pick(kWords);
+    change.category2 = pick(kCats);
+    changes.push_back(std::move(change));
+  }
+  return changes;
+}
+
+TEST_F(UserDicStoreTest, ABatchOfChangesEndsAsTheChangesOneAfterTheOtherDo) {
+  std::mt19937 random(27);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    CUserDicStore batched, single;
+    for (CUserDicStore* store : {&batched, &single}) store->SetFile(m_dir / "unused.txt", "DE", "EN");
+    std::vector<std::string> storedIds;
+    // Half of the rounds start from a file with an id twice, which the store
+    // changes one change after the other.
+    if (round % 2 == 1) {
+      for (CUserDicStore* store : {&batched, &single}) store->AddEntry("twice", 1, "Haus", "", "house", "");
+    }
+    const std::vector<CUserWordChange> seed = RandomChanges(random, 1 + static_cast<int>(random() % 200), {}, "160219152959");
+    for (size_t i = 0; i < seed.size(); ++i) {
+      const std::string id = "s" + std::to_string(i);
+      storedIds.push_back(id);
+      for (CUserDicStore* store : {&batched, &single}) {
+        store->AddEntry(id, seed[i].status, seed[i].word, seed[i].category, seed[i].word2, seed[i].category2);
+      }
+    }
+    if (round % 2 == 1) {
+      for (CUserDicStore* store : {&batched, &single}) store->AddEntry("twice", 1, "Baum", "", "tree", "");
+    }
+    const bool reversed = random() % 2 == 1;
+    const std::string timeText = "160219153000";
+    const std::vector<CUserWordChange> changes =
+        RandomChanges(random, 16 + static_cast<int>(random() % 300), storedIds, timeText);
+
+    batched.ApplyChanges(changes, reversed, timeText);
+    single.SetReversed(reversed);
+    for (const CUserWordChange& change : changes) {
+      if (change.kind != CUserWordChange::Kind::Insert) single.DeleteEntry(change.id);
+      if (change.kind == CUserWordChange::Kind::Delete) continue;
+      const std::string id = change.kind == CUserWordChange::Kind::Insert ? single.MakeNewId(timeText) : change.id;
+      single.AddEntry(id, change.status, change.word, change.category, change.word2, change.category2);
+    }
+    for (const bool side : {false, true}) {
+      batched.SetReversed(side);
+      single.SetReversed(side);
+      ASSERT_EQ(Rows(batched), Rows(single)) << "reversed " << side;
+    }
+    // The ids are where the other changes find them, and new ids go on alike.
+    for (const std::string& id : storedIds) EXPECT_EQ(batched.GetEntryFileBytes(id), single.GetEntryFileBytes(id));
+    EXPECT_EQ(batched.GetFileBytes(), single.GetFileBytes());
+    EXPECT_EQ(batched.MakeNewId(timeText), single.MakeNewId(timeText));
+    ASSERT_EQ(batched.DeleteEntry("s0"), single.DeleteEntry("s0"));
+    batched.SetReversed(false);
+    single.SetReversed(false);
+    EXPECT_EQ(Rows(batched), Rows(single));
+  }
+}
+
+TEST_F(UserDicStoreTest, ReadersSeeABatchWholeOrNotAtAll) {
+  auto store = Open();
+  store->SetHostDrivenRefresh(true);
+  for (int i = 0; i < 1000; ++i) store->AddEntry("s" + std::to_string(i), 0, "Wort" + std::to_string(i), "", "word", "");
+  std::vector<CUserWordChange> changes;
+  for (int i = 0; i < 20000; ++i) {
+    CUserWordChange change;
+    change.word = "Neu" + std::to_string(i);
+    change.word2 = "new";
+    changes.push_back(change);
+  }
+  for (int i = 0; i < 1000; i += 2) {
+    CUserWordChange change;
+    change.kind = CUserWordChange::Kind::Delete;
+    change.id = "s" + std::to_string(i);
+    changes.push_back(change);
+  }
+  std::atomic<bool> done{false};
+  std::vector<std::string> seen;
+  std::thread reader([&] {
+    bool last = false;
+    while (!last) {
+      last = done.load();
+      ASSERT_TRUE(store->LockForReading(5000));
+      const int count = store->GetCount();
+      store->SetReversed(true);
+      const int countB = store->GetCount();
+      const std::string first = count > 0 ? store->GetWord2(0) : std::string();
+      store->SetReversed(false);
+      store->UnlockAfterReading();
+      if (count != 1000 && count != 20500) seen.push_back("count " + std::to_string(count));
+      if (countB != count) seen.push_back("side B " + std::to_string(countB));
+      if (first.empty()) seen.push_back("no entry");
+    }
+  });
+  ASSERT_TRUE(store->BeginChanges(5000));
+  store->ApplyChanges(changes, false, "160219153000");
+  ASSERT_TRUE(store->Save());
+  store->EndChanges();
+  done = true;
+  reader.join();
+  EXPECT_TRUE(seen.empty()) << seen.front();
+  EXPECT_EQ(store->GetCount(), 20500);
+  // What was saved is what the store holds.
+  auto again = Open();
+  EXPECT_EQ(Rows(*again), Rows(*store));
+}
+
 TEST_F(UserDicStoreTest, FailedWriteKeepsTheOldFileAndTheEntries) {
   auto store = Open();
   store->AddEntry("i1", 0, "Haus", "", "house", "");
@@ -418,6 +553,7 @@ TEST_F(UserDicStoreTest, FileLargerThanTheLoaderTakesStaysInPlaceAndIsNeverOverw
   EXPECT_NE(store.LastProblem().find(m_file.string()), std::string::npos) << store.LastProblem();
   EXPECT_TRUE(DamagedCopies(m_dir).empty());
   EXPECT_EQ(fs::file_size(m_file), fmt::kMaxFileBytes + 1);
+  EXPECT_FALSE(store.AcceptsChanges());  // the engines refuse changes up front
   store.AddEntry("i2", 0, "a", "", "b", "");
   EXPECT_FALSE(store.Save());
   EXPECT_EQ(fs::file_size(m_file), fmt::kMaxFileBytes + 1);

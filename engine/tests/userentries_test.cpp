@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -414,13 +415,82 @@ TEST_F(UserEntriesTest, ChangesFromTheEnglishEngineLandOnTheRightSide) {
                                   "</userwords></xml>");
 }
 
-TEST_F(UserEntriesTest, FailedItemStopsTheCommandAndKeepsWhatCameBefore) {
+TEST_F(UserEntriesTest, ARefusedItemFailsTheCommandAndTheOthersAreTaken) {
   EXPECT_EQ(Change(Item("insert", nullptr, nullptr, "Haus", "n", "house", "n") +
                        Item("update", "12345", nullptr, "Baum", "", "tree", "") +
                        Item("insert", nullptr, nullptr, "Zug", "", "train", ""),
                    false),
             kFailed);
-  EXPECT_EQ(SavedRows(), (std::vector<std::string>{Id(1) + "|Haus|n|house|n|0"}));
+  EXPECT_EQ(SavedRows(), (std::vector<std::string>{Id(1) + "|Haus|n|house|n|0", Id(2) + "|Zug||train||0"}));
+}
+
+// An item whose four texts are given as they travel (hex or not).
+std::string RawItem(const std::string& type, const char* id, const std::string& word, const std::string& cat,
+                    const std::string& word2, const std::string& cat2) {
+  std::string item = "<userword type=\"" + type + "\">";
+  if (id != nullptr) item += "<id>" + std::string(id) + "</id>";
+  return item + "<word>" + word + "</word><cat>" + cat + "</cat><word2>" + word2 + "</word2><cat2>" + cat2 +
+         "</cat2></userword>";
+}
+
+TEST_F(UserEntriesTest, ItemsThatCannotBeStoredAsSentAreRefusedAndChangeNothing) {
+  m_store->AddEntry(Id(1), 0, "Haus", "n", "house", "n");
+  ASSERT_TRUE(m_store->Save());
+  const std::vector<std::string> before = SavedRows();
+  const std::string longest(299, 'w');
+  const std::string tooLong(300, 'w');
+  struct Case {
+    const char* what;
+    std::string item;
+    bool taken;
+    std::string row;  // the stored row when taken (id left out)
+  };
+  const std::vector<Case> cases = {
+      {"299 bytes", Item("insert", nullptr, nullptr, longest, "", "x", ""), true, "|" + longest + "||x||0"},
+      {"lower-case hex", RawItem("insert", nullptr, "6a61", "6E", "6a", ""), true, "|ja|n|j||0"},
+      {"no category", Item("insert", nullptr, nullptr, "Dach", "", "roof", ""), true, "|Dach||roof||0"},
+      {"word of 300 bytes", Item("insert", nullptr, nullptr, tooLong, "", "x", ""), false, ""},
+      {"category of 300 bytes", Item("insert", nullptr, nullptr, "a", tooLong, "b", ""), false, ""},
+      {"word2 of 300 bytes", Item("insert", nullptr, nullptr, "a", "", tooLong, ""), false, ""},
+      {"category2 of 300 bytes", Item("insert", nullptr, nullptr, "a", "", "b", tooLong), false, ""},
+      {"not hex", RawItem("insert", nullptr, "ZZ", "", "6162", ""), false, ""},
+      {"odd digits", RawItem("insert", nullptr, "414", "", "6162", ""), false, ""},
+      {"hex with a blank", RawItem("insert", nullptr, "41 42", "", "6162", ""), false, ""},
+      {"category not hex", RawItem("insert", nullptr, "41", "nn", "6162", ""), false, ""},
+      {"empty word", Item("insert", nullptr, nullptr, "", "n", "house", ""), false, ""},
+      {"no word at all", "<userword type=\"insert\"><word2>" + HexEncode("b") + "</word2></userword>", false, ""},
+      {"empty word2", Item("insert", nullptr, nullptr, "Haus", "n", "", ""), false, ""},
+      {"a word of blanks only is a word", Item("insert", nullptr, nullptr, " ", "", "blank", ""), true, "| ||blank||0"},
+      // A refused update leaves the entry it names alone.
+      {"update too long", Item("update", Id(1).c_str(), nullptr, tooLong, "", "x", ""), false, ""},
+      {"update not hex", RawItem("update", Id(1).c_str(), "ZZ", "", "6162", ""), false, ""},
+      {"update emptied", Item("update", Id(1).c_str(), nullptr, "", "", "", ""), false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Between two items that are taken either way.
+    const std::string first = Item("insert", nullptr, nullptr, "Erster", "", "first", "");
+    const std::string last = Item("insert", nullptr, nullptr, "Letzter", "", "last", "");
+    EXPECT_EQ(Change(first + c.item + last, c.taken), c.taken ? kOk : kFailed);
+    std::vector<std::string> rows = SavedRows();
+    std::vector<std::string> texts;
+    for (const std::string& row : rows) texts.push_back(row.substr(row.find('|')));
+    std::vector<std::string> expected;
+    for (const std::string& row : before) expected.push_back(row.substr(row.find('|')));
+    expected.insert(expected.end(), {"|Erster||first||0", "|Letzter||last||0"});
+    if (c.taken) expected.push_back(c.row);
+    std::sort(texts.begin(), texts.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(texts, expected);
+    // Back to where the case began.
+    for (const std::string& row : rows) {
+      if (std::find(before.begin(), before.end(), row) == before.end()) {
+        const std::string id = row.substr(0, row.find('|'));
+        ASSERT_EQ(Change("<userword type=\"delete\"><id>" + id + "</id></userword>"), kOk);
+      }
+    }
+    ASSERT_EQ(SavedRows(), before);
+  }
 }
 
 TEST_F(UserEntriesTest, ChangesThatWouldPassABoundAreRefusedWhole) {

@@ -24,6 +24,36 @@ TEST(HexCodec, EncodeAndDecode) {
   EXPECT_EQ(HexDecode(HexEncode(all)), all);
 }
 
+TEST(HexCodec, ExactDecodingRefusesWhatIsNoHexText) {
+  struct Case {
+    const char* text;
+    bool ok;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"", true, ""},
+      {"4142", true, "AB"},
+      {"fcFC", true, "\xFC\xFC"},  // either case, in either place
+      {"00", true, std::string(1, '\0')},
+      {"ZZ", false, ""},  // the lenient decoder makes "S" of it
+      {"41B", false, ""},
+      {"4G", false, ""},
+      {" 41", false, ""},
+      {"41 ", false, ""},
+      {"-1", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out = "left over";
+    EXPECT_EQ(HexDecodeExact(c.text, out), c.ok) << c.text;
+    EXPECT_EQ(out, c.bytes) << c.text;
+  }
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  std::string back;
+  ASSERT_TRUE(HexDecodeExact(HexEncode(all), back));
+  EXPECT_EQ(back, all);
+}
+
 TEST(HexCodec, BytesAndDigits) {
   const CHexCodec hex;
   EXPECT_EQ(hex.ByteToHex(0), "00");

@@ -201,4 +201,86 @@ TEST_F(DictHostBoundsTest, OutOfDescriptorsTheHostPausesAcceptingAndServesItsPee
   EXPECT_TRUE(answered);
 }
 
+// Two loops sharing 256 KiB and 16 connections for the peers that have not
+// logged in (128 KiB and 8 connections each).
+class DictHostPreLoginBoundsTest : public DictHostFixture {
+ protected:
+  static constexpr int kPeerBound = 16;
+  static constexpr std::size_t kByteBound = std::size_t{256} << 10;
+  std::string ConnectionAttributes() const override {
+    return "threads=\"2\" preloginbytes=\"" + std::to_string(kByteBound) + "\" preloginpeers=\"" +
+           std::to_string(kPeerBound) + "\"";
+  }
+
+  // Waits until at least `wanted` of `peers` are closed by the server;
+  // the number closed.
+  static int WaitUntilClosed(std::vector<std::unique_ptr<TestClient>>& peers, int wanted) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int closed = 0;
+    while (std::chrono::steady_clock::now() < end) {
+      closed = 0;
+      for (auto& peer : peers) {
+        if (!peer->IsOpen() || peer->WaitClosed(milliseconds(20))) ++closed;
+      }
+      if (closed >= wanted) break;
+    }
+    return closed;
+  }
+
+  // A client logs in now and is served.
+  void ExpectNewClientServed(const std::string& session) {
+    auto client = LoggedIn(session);
+    ASSERT_TRUE(client->Send(SearchRequest("DE", "Haus")));
+    EXPECT_TRUE(client->ReceiveContaining("<result>"));
+  }
+};
+
+TEST_F(DictHostPreLoginBoundsTest, PeersThatNeverLogInHoldNoMoreThanTheirShareTogether) {
+  auto client = LoggedIn("searcher");
+  // 12 peers (6 a loop, below the bound of their number), each with a
+  // message just under the limit before login: together far more than the
+  // 128 KiB a loop keeps for them, which holds two such messages at most.
+  const std::string almostMax = "<xml><command type=\"search\"><pad>" +
+                                std::string(CDictServer::kMaxMessageBeforeLogin - 100, 'x');
+  constexpr int kPeers = 12;
+  std::vector<std::unique_ptr<TestClient>> peers;
+  for (int i = 0; i < kPeers; ++i) {
+    peers.push_back(std::make_unique<TestClient>());
+    ASSERT_TRUE(peers.back()->Connect(m_host->Port()));
+    peers.back()->SendRaw(almostMax);  // the server may close it while it sends
+    // The logged-in client is served meanwhile.
+    ASSERT_TRUE(client->Send(SearchRequest("DE", "Baum")));
+    ASSERT_TRUE(client->ReceiveContaining("<result>")) << i;
+  }
+  // The others were closed, those that waited longest first.
+  EXPECT_GE(WaitUntilClosed(peers, kPeers - 4), kPeers - 4);
+  for (int i = 0; i < kPeers - 4; ++i) EXPECT_FALSE(peers[static_cast<std::size_t>(i)]->IsOpen()) << i;
+  ExpectNewClientServed("late");
+  ASSERT_TRUE(client->Send(SearchRequest("DE", "Apfel")));
+  EXPECT_TRUE(client->ReceiveContaining("<result>"));
+}
+
+TEST_F(DictHostPreLoginBoundsTest, PeersThatNeverLogInAreBoundedInNumberAndNewClientsStillComeIn) {
+  auto client = LoggedIn("searcher");
+  std::vector<std::unique_ptr<TestClient>> silent;
+  for (int i = 0; i < 3 * kPeerBound; ++i) {
+    silent.push_back(std::make_unique<TestClient>());
+    ASSERT_TRUE(silent.back()->Connect(m_host->Port()));
+  }
+  // All but the bound are closed, the ones that came first among them.
+  EXPECT_GE(WaitUntilClosed(silent, 2 * kPeerBound), 2 * kPeerBound);
+  for (int i = 0; i < kPeerBound; ++i) EXPECT_FALSE(silent[static_cast<std::size_t>(i)]->IsOpen()) << i;
+  // A client that logs in is no waiting peer: it stays, and is served.
+  ExpectNewClientServed("new");
+  ASSERT_TRUE(client->Send(SearchRequest("DE", "Haus")));
+  EXPECT_TRUE(client->ReceiveContaining("<result>"));
+  // Logged-in clients do not count: as many of them as waiting peers are served.
+  std::vector<std::unique_ptr<TestClient>> clients;
+  for (int i = 0; i < 2 * kPeerBound; ++i) clients.push_back(LoggedIn("c" + std::to_string(i)));
+  for (auto& c : clients) {
+    ASSERT_TRUE(c->Send(SearchRequest("DE", "Baum")));
+    EXPECT_TRUE(c->ReceiveContaining("<result>"));
+  }
+}
+
 }  // namespace

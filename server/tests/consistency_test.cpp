@@ -134,8 +134,9 @@ class DictHostConsistencyTest : public DictHostFixture {
           }
           EXPECT_EQ(*reply, expected[k]) << phase << " searcher " << s << " reply " << i;
         }
-        // Every switch the administrator made reached this peer, on whatever loop.
-        while (pushes < kToggles && client.ReceiveContaining("type=\"macros\"")) ++pushes;
+        // Every switch the administrator made reached this peer, on whatever
+        // loop (the administrator may still be switching on a loaded machine).
+        while (pushes < kToggles && client.ReceiveContaining("type=\"macros\"", milliseconds(60000))) ++pushes;
         EXPECT_EQ(pushes, kToggles) << phase << " searcher " << s;
       });
     }

@@ -92,6 +92,22 @@ TEST_F(DictHostTest, UserWordsChangedAreReadBackAfterARestartOfTheProgram) {
   EXPECT_NE(words->find(HexEncode("magic wand")), std::string::npos) << *words;
 }
 
+TEST_F(DictHostTest, UserWordsThatCannotBeStoredAsSentAreRefusedAndTheOthersStored) {
+  auto client = LoggedIn("S1");
+  const std::string items = InsertItem(std::string(300, 'w'), "", "long", "") + InsertItem("Kobold", "m", "goblin", "") +
+                            "<userword type=\"insert\"><word>ZZ</word><word2>" + HexEncode("garbage") +
+                            "</word2></userword>" + InsertItem("", "", "nothing", "");
+  ASSERT_TRUE(client->Send(ChangeUserWordsRequest(items)));
+  const auto changed = client->Receive();
+  ASSERT_TRUE(changed);
+  EXPECT_NE(changed->find("errorno=\"-4\""), std::string::npos) << *changed;
+  ASSERT_TRUE(client->Send(GetUserWordsRequest()));
+  const auto words = client->Receive();
+  ASSERT_TRUE(words);
+  EXPECT_NE(words->find("<word>" + HexEncode("Kobold") + "</word>"), std::string::npos) << *words;
+  EXPECT_EQ(words->find("</userword><userword>"), std::string::npos) << *words;  // that one alone
+}
+
 TEST_F(DictHostTest, SystemTasksReachEveryConnectedPeer) {
   const std::filesystem::path root = m_folder->Path() / "root";
   CRegValue rootDir(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
@@ -264,24 +280,61 @@ TEST(DictHostStartTest, AMissingConfigurationEndsTheProgramWithItsReason) {
   EXPECT_FALSE(std::filesystem::exists(AdminTokenPath(folder.Path())));
 }
 
-TEST(DictHostStartTest, AUserDictionaryTooLargeToLoadStopsTheStartAndStaysInPlace) {
+// How often `part` occurs in `text`.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(DictHostStartTest, AUserDictionaryTooLargeToLoadStaysInPlaceWhileTheDictionariesAreServed) {
   TempFolder folder("huge-userdic");
   IsolateEnvironment(folder.Path());
-  DictHostProcess host(folder.Path(), FreePort(), false);
+  DictHostProcess host(folder.Path(), FreePort());
   const std::filesystem::path store = folder.Path() / "UserDic" / "Server.udc";
   std::filesystem::create_directories(store.parent_path());
   { std::ofstream(store, std::ios::binary) << "WnX"; }
   std::filesystem::resize_file(store, userdic_format::kMaxFileBytes + 1);  // sparse
-  ASSERT_TRUE(host.Start());
-  EXPECT_EQ(host.WaitExit(), std::optional<int>(1));
-  const std::string errors = host.ErrorOutput();
-  EXPECT_NE(errors.find("Initialisierung des Benutzerw\xC3\xB6rterbuches fehlgeschlagen!"), std::string::npos) << errors;
-  EXPECT_NE(errors.find(store.string() + " is larger than a user dictionary can be"), std::string::npos) << errors;
-  EXPECT_EQ(std::filesystem::file_size(store), userdic_format::kMaxFileBytes + 1);
-  // It refuses again at the next start: the words never sit aside while an
-  // empty dictionary is served.
-  ASSERT_TRUE(host.Start());
-  EXPECT_EQ(host.WaitExit(), std::optional<int>(1));
+  const auto written = std::filesystem::last_write_time(store);
+
+  for (int start = 0; start < 2; ++start) {  // and again at the next start
+    ASSERT_TRUE(host.Start());
+    ASSERT_TRUE(host.WaitListening()) << host.ErrorOutput();
+    TestClient client;
+    ASSERT_TRUE(client.Connect(host.Port()));
+    ASSERT_TRUE(client.Send(LoginRequest("huge")));
+    ASSERT_TRUE(client.ReceiveContaining("type=\"login\""));
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(client.Send(SearchRequest("DE", "Haus")));
+      const auto found = client.Receive();
+      ASSERT_TRUE(found);
+      EXPECT_NE(found->find("<result>"), std::string::npos) << *found;
+      // A change is refused with the store's error: nothing may replace the words on disk.
+      ASSERT_TRUE(client.Send(ChangeUserWordsRequest(InsertItem("Wichtel", "m", "imp", ""))));
+      const auto changed = client.Receive();
+      ASSERT_TRUE(changed);
+      EXPECT_NE(changed->find("type=\"userchanges\""), std::string::npos) << *changed;
+      EXPECT_NE(changed->find("errorno=\"-4\""), std::string::npos) << *changed;
+      ASSERT_TRUE(client.Send(GetUserWordsRequest()));
+      const auto words = client.Receive();
+      ASSERT_TRUE(words);
+      EXPECT_EQ(*words, "<xml><userwords></userwords></xml>");
+    }
+    host.Stop();
+    EXPECT_EQ(std::filesystem::file_size(store), userdic_format::kMaxFileBytes + 1);
+    EXPECT_EQ(std::filesystem::last_write_time(store), written);
+    std::ifstream in(store, std::ios::binary);
+    char head[3] = {};
+    in.read(head, 3);
+    EXPECT_EQ(std::string(head, 3), "WnX");
+    // Told to the event log once per start, not per request (the log goes on).
+    const std::string errors = host.ErrorOutput();
+    EXPECT_EQ(Occurrences(errors, store.string() + " is larger than a user dictionary can be"),
+              static_cast<std::size_t>(start + 1))
+        << errors;
+    EXPECT_NE(errors.find("Initialisierung des Benutzerw\xC3\xB6rterbuches fehlgeschlagen!"), std::string::npos)
+        << errors;
+  }
 }
 
 TEST(DictHostStartTest, AnUnreadableHiveIsLoggedOnceNotPerRequest) {

@@ -2,6 +2,7 @@
 // registry stand-in, store and transport.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
 #include "foundation/SocketManager.h"
+#include "foundation/XmlDoc.h"
 #include "server/DictServer.h"
 #include "server/tests/server_support.h"
 
@@ -303,6 +305,53 @@ TEST_F(DictServerTest, SwitchTasksStoreTheNumberAndPushZeroOrOneToEveryone) {
   EXPECT_TRUE(stranger.m_sent.empty());
 }
 
+TEST_F(DictServerTest, ASwitchTheRegistryCannotHoldIsRefusedToItsAdministratorAndPushedToNobody) {
+  CRegValue language(HKEY_CURRENT_USER, kBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", "language");
+  ASSERT_TRUE(language.WriteString("EN", "Settings\\", "language"));
+  auto server = StandardServer();
+  FakeConnection client, admin, otherAdmin;
+  server->OnMessage(&client, LoginRequest("S"));
+  server->OnMessage(&admin, SysLoginRequest(kToken));
+  server->OnMessage(&otherAdmin, SysLoginRequest(kToken));
+
+  // The machine hive turns into something no registry can write.
+  const std::filesystem::path hive = m_folder->Path() / "registry" / "machine.registry";
+  const std::filesystem::path kept = m_folder->Path() / "machine.registry.kept";
+  std::filesystem::rename(hive, kept);
+  { std::ofstream(hive, std::ios::binary) << std::string(4096, 'x'); }
+  for (const char* task : {"userdic", "macros", "book"}) {
+    client.m_sent.clear();
+    admin.m_sent.clear();
+    otherAdmin.m_sent.clear();
+    server->OnMessage(&admin, SystemRequest(task, "enable=\"0\""));
+    EXPECT_TRUE(client.m_sent.empty()) << task;
+    EXPECT_TRUE(otherAdmin.m_sent.empty()) << task;
+    ASSERT_EQ(admin.m_sent.size(), 1u) << task;
+    const std::string prefix = "<xml><system type=\"error\">";
+    ASSERT_EQ(admin.m_sent[0].rfind(prefix, 0), 0u) << admin.m_sent[0];
+    const std::string hex = admin.m_sent[0].substr(prefix.size(), admin.m_sent[0].find("</system>") - prefix.size());
+    EXPECT_NE(HexDecode(hex).find("could not be stored: the registry cannot be written"), std::string::npos)
+        << HexDecode(hex);
+  }
+  EXPECT_EQ(server->IsUserDicEnabled(), 1u);
+  EXPECT_EQ(server->IsMacrosEnabled(), 1u);
+  EXPECT_EQ(server->IsBookEnabled(), 1u);
+  client.m_sent.clear();
+  server->OnMessage(&client, GetUserWordsRequest());  // still served, not the -3 reply
+  ASSERT_EQ(client.m_sent.size(), 1u);
+  EXPECT_EQ(client.m_sent[0].find("errorno=\"-3\""), std::string::npos);
+
+  // Writable again: the switch is made and pushed.
+  std::filesystem::remove(hive);
+  std::filesystem::rename(kept, hive);
+  client.m_sent.clear();
+  admin.m_sent.clear();
+  server->OnMessage(&admin, SystemRequest("macros", "enable=\"0\""));
+  ASSERT_EQ(client.m_sent.size(), 1u);
+  EXPECT_EQ(client.m_sent[0], "<xml><system type=\"macros\" enabled=\"0\"></system></xml>");
+  EXPECT_EQ(server->IsMacrosEnabled(), 0u);
+}
+
 TEST_F(DictServerTest, ErrorsGoToAdministratorsHexCodedAndShutdownToEveryone) {
   auto server = StandardServer();
   FakeConnection client, admin;
@@ -385,6 +434,14 @@ TEST_F(DictServerTest, ImportWithoutGermanEngineIsAFailure) {
   EXPECT_EQ(admin.m_sent[0], "<xml><confirmation error=\"\" errorno=\"-1\"></confirmation><session>3</session></xml>");
 }
 
+// The error text of a confirmation ("" for a success), and its number.
+std::pair<std::string, std::string> ConfirmationError(const std::string& reply) {
+  CXmlDoc doc;
+  doc.SetDoc(reply);
+  if (!doc.FindElem("xml") || !doc.FindChildElem("confirmation")) return {"(no confirmation)", ""};
+  return {doc.GetChildAttrib("error"), doc.GetChildAttrib("errorno")};
+}
+
 TEST_F(DictServerTest, WebSetupIsWrittenWithTheServerInItsSlot) {
   const std::filesystem::path root = m_folder->Path() / "root";
   CRegValue rootDir(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
@@ -397,42 +454,92 @@ TEST_F(DictServerTest, WebSetupIsWrittenWithTheServerInItsSlot) {
 
   struct Case {
     std::string server;  // decoded text of the request
-    bool ok;
-    std::string slot;    // what the installer then holds
+    std::string slot;    // what the installer then holds; empty: refused, the last one stays
   };
+  const std::string longest = "http://" + std::string(95, 'a');
   const Case cases[] = {
-      {"web.example.org/Kelmorad2012", true, "web.example.org/Kelmorad2012"},
-      {"", true, "10.1.1.77/Kelmorad2012"},  // the configured server
-      {std::string(102, 'a'), true, std::string(102, 'a')},
-      {std::string(120, 'b'), false, std::string(102, 'a')},  // too long: the old file stays
-      {"evil\r\nhost", false, std::string(102, 'a')},
-      {"with blank", false, std::string(102, 'a')},
+      {"web.example.org/Kelmorad2012", "web.example.org/Kelmorad2012"},
+      {"", "10.1.1.77/Kelmorad2012"},  // the configured server
+      {"http://intranet.example/Kelmorad2012", "http://intranet.example/Kelmorad2012"},
+      {"HTTPS://Intra_Net:8443/a-b/c.d~e/%7Ex", "https://Intra_Net:8443/a-b/c.d~e/%7Ex"},
+      {"https://[fe80::1]:443/k", "https://[fe80::1]:443/k"},
+      {"10.0.0.5:8080", "10.0.0.5:8080"},
+      {longest, longest},
+      // Refused, each with its reason:
+      {longest + "b", ""},  // longer than the slot
+      {"evil\r\nhost", ""},
+      {"with blank", ""},
+      {"http://host/\"><script>", ""},
+      {"http://host/a<b", ""},
+      {"http://host/a&b=1", ""},
+      {"http://host/$(reboot)", ""},
+      {"javascript:alert(1)", ""},
+      {"ftp://host/x", ""},
+      {"http://", ""},
+      {"http:///path", ""},
+      {"http://user:secret@host/x", ""},
+      {"http://host:0/x", ""},
+      {"http://host:65536", ""},
+      {"http://host/page?q=1", ""},
+      {"http://host/#top", ""},
+      {"http://-host/x", ""},
+      {"http://a..b/x", ""},
+      {"http://host/%zz", ""},
+      {"http://[fe80::1/x", ""},
+      {"h\xF6st/x", ""},
   };
   int session = 0;
+  std::string slot;
   for (const Case& c : cases) {
     admin.m_sent.clear();
     const std::string number = std::to_string(++session);
     server->OnMessage(&admin, SystemRequest("buildwebofficesetup", "server=\"" + HexEncode(c.server) + "\"", number));
     ASSERT_EQ(admin.m_sent.size(), 1u);
-    EXPECT_EQ(admin.m_sent[0], c.ok ? "<xml><confirmation></confirmation><session>" + number + "</session></xml>"
-                                    : "<xml><confirmation error=\"\" errorno=\"-1\"></confirmation><session>" +
-                                          number + "</session></xml>")
-        << c.server;
-    EXPECT_EQ(WebOfficeSetupSlotText(target), c.slot) << c.server;
+    if (!c.slot.empty()) {
+      EXPECT_EQ(admin.m_sent[0], "<xml><confirmation></confirmation><session>" + number + "</session></xml>")
+          << c.server;
+      slot = c.slot;
+    } else {
+      // The reason, in German, English and French, for the console to show.
+      const auto [error, errorNo] = ConfirmationError(admin.m_sent[0]);
+      EXPECT_EQ(errorNo, "-1") << c.server;
+      EXPECT_EQ(std::count(error.begin(), error.end(), '|'), 2) << c.server << ": " << error;
+      EXPECT_NE(error.find(c.server.size() > 102 ? "longer than 102" : "no http or https address"), std::string::npos)
+          << c.server << ": " << error;
+    }
+    EXPECT_EQ(WebOfficeSetupSlotText(target), slot) << c.server;
   }
   EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::owner_exec,
             std::filesystem::perms::owner_exec);
 }
 
-TEST_F(DictServerTest, WebSetupFailsWithoutRootDirOrServer) {
+TEST_F(DictServerTest, WebSetupFailsWithoutRootDirOrServerAndSaysWhy) {
   auto server = StandardServer();
-  EXPECT_FALSE(server->BuildWebOfficeSetup("host/Kelmorad2012"));  // no RootDir
+  std::string reason;
+  EXPECT_FALSE(server->BuildWebOfficeSetup("host/Kelmorad2012", &reason));  // no RootDir
+  EXPECT_NE(reason.find("RootDir"), std::string::npos) << reason;
+
+  // An installation folder that cannot be written: the file system's reason.
+  const std::filesystem::path blocked = m_folder->Path() / "blocked";
+  { std::ofstream(blocked) << "a file where the folder should be"; }
   CRegValue rootDir(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
+  rootDir.WriteString(blocked.string(), "", "RootDir");
+  FakeConnection admin;
+  server->OnMessage(&admin, SysLoginRequest(kToken));
+  admin.m_sent.clear();
+  server->OnMessage(&admin, SystemRequest("buildwebofficesetup", "server=\"" + HexEncode("host/K") + "\"", "7"));
+  ASSERT_EQ(admin.m_sent.size(), 1u);
+  const auto [error, errorNo] = ConfirmationError(admin.m_sent[0]);
+  EXPECT_EQ(errorNo, "-1");
+  EXPECT_NE(error.find("could not be written to " + blocked.string()), std::string::npos) << error;
+
   rootDir.WriteString((m_folder->Path() / "root").string(), "", "RootDir");
   EXPECT_TRUE(server->BuildWebOfficeSetup("host/Kelmorad2012"));
   m_engines.clear();
   auto noServer = MakeServer(Config("", ""));
-  EXPECT_FALSE(noServer->BuildWebOfficeSetup(""));  // nothing to put in the slot
+  reason.clear();
+  EXPECT_FALSE(noServer->BuildWebOfficeSetup("", &reason));  // nothing to put in the slot
+  EXPECT_NE(reason.find("empty"), std::string::npos) << reason;
 }
 
 TEST_F(DictServerTest, ConfigurationFaultsAreReported) {

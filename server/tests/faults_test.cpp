@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "foundation/HexCodec.h"
+#include "platform/fs/FileLock.h"
 #include "server/DictServer.h"
 #include "server/tests/dicthost_fixture.h"
 #include "server/tests/server_support.h"
@@ -208,6 +209,47 @@ TEST_F(DictHostFaultTest, TwoHundredConnectionsAreEachAnsweredWithTheirOwnReply)
   }
   clients.clear();
   ExpectHealthy();
+}
+
+// One loop for every peer: a change that takes long must not hold the
+// others of its loop up, nor the replies of its own connection out of order.
+class DictHostOneLoopTest : public DictHostFixture {
+ protected:
+  std::string ConnectionAttributes() const override { return "threads=\"1\""; }
+};
+
+TEST_F(DictHostOneLoopTest, AChangeThatWaitsHoldsNoOtherPeerOfItsLoopAndItsRepliesKeepTheirOrder) {
+  auto changer = LoggedIn("changer");
+  auto searcher = LoggedIn("searcher");
+  std::string items;
+  for (int i = 0; i < 1000; ++i) items += InsertItem("Stapel" + std::to_string(i), "m", "stack", "");
+  {
+    // Another process holds the user dictionary's file: the change waits.
+    const platform::FileLock held(m_host->Folder() / "UserDic" / "Server.udc", milliseconds(5000));
+    ASSERT_TRUE(held.Locked());
+    std::string wire = ChangeUserWordsRequest(items) + '\0' + SearchRequest("DE", "Haus") + '\0';
+    ASSERT_TRUE(changer->SendRaw(wire));
+    // The other peer of the loop is served meanwhile, its reads of user words too.
+    for (const char* word : {"Baum", "Apfel"}) {
+      ASSERT_TRUE(searcher->Send(SearchRequest("DE", word)));
+      EXPECT_TRUE(searcher->ReceiveContaining("<result>", milliseconds(2000))) << word;
+    }
+    ASSERT_TRUE(searcher->Send(GetUserWordsRequest()));
+    EXPECT_TRUE(searcher->ReceiveContaining("<userwords>", milliseconds(2000)));
+    // Nothing has come back to the changer yet: not even its search.
+    EXPECT_FALSE(changer->Receive(milliseconds(100)));
+  }
+  // Once the file is free the change is made, and its replies come in order.
+  const auto changed = changer->Receive(milliseconds(20000));
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(*changed, "<xml><system type=\"userchanges\"></system></xml>");
+  const auto found = changer->Receive();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->rfind("<xml><search>", 0), 0u) << *found;
+  ASSERT_TRUE(searcher->Send(GetUserWordsRequest()));
+  const auto words = searcher->ReceiveContaining("<userwords>");
+  ASSERT_TRUE(words);
+  EXPECT_NE(words->find(HexEncode("Stapel999")), std::string::npos);
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ bool CServerInstaller::WriteQuickSearchInstaller() {
   std::string error;
   if (!WriteWebOfficeSetup(address, target, &error)) {
     WriteLine("Fehler: " + error);
-    ShowMessageCaptionId(error, IDS_ERROR_COPYING, IInstallerUi::kIconError);
+    ShowMessageCaptionId(m_texts.SelectText(error), IDS_ERROR_COPYING, IInstallerUi::kIconError);
     return false;
   }
   CRegValue(HKLM, kInstalledFiles, "QuickSearchSetup").SetString(installer_paths::RecordText(target));
