@@ -6,7 +6,7 @@
 #include "foundation/RegValue.h"
 #include "platform/fs/WinPath.h"
 #include "platform/strings/StringTable.h"
-#include "server/WaitCursor.h"
+#include "foundation/serveradmin/WaitCursor.h"
 
 #ifndef KELMORAD_UPDATE_ADDRESS
 #define KELMORAD_UPDATE_ADDRESS "http://www.kelmorad.example/"

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "accessor/tests/process_support.h"
-#include "client/shared/ImportReaders.h"
+#include "engine/import/ImportReaders.h"
 #include "console/AdminDialogs.h"
 #include "console/ConnectionFile.h"
 #include "console/tests/console_support.h"

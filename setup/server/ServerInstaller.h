@@ -64,8 +64,8 @@
 #include <thread>
 #include <vector>
 
-#include "client/shared/InstallHelper.h"
-#include "console/SlotPatcher.h"
+#include "foundation/install/InstallHelper.h"
+#include "setup/client/slots/SlotPatcher.h"
 #include "foundation/LanguageSupport.h"
 #include "foundation/LogFile.h"
 #include "setup/common/ProgramControl.h"

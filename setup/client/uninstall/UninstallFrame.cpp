@@ -11,8 +11,8 @@
 #include <system_error>
 #include <thread>
 
-#include "client/shared/DesktopEntry.h"
-#include "client/shared/InstallHelper.h"
+#include "foundation/install/DesktopEntry.h"
+#include "foundation/install/InstallHelper.h"
 #include "foundation/DeletionGuard.h"
 #include "foundation/LanguageSupport.h"
 #include "platform/automation/Activation.h"

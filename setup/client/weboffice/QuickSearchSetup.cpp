@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "client/shared/EndPrograms.h"
-#include "client/shared/ProcessFinder.h"
+#include "foundation/install/EndPrograms.h"
+#include "foundation/install/ProcessFinder.h"
 #include "foundation/RegValue.h"
 #include "foundation/ResourceUnzipper.h"
 #include "platform/fs/Locations.h"

@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <future>
 
-#include "console/FilteredEdit.h"
-#include "console/shared/IPCheckDlg.h"
+#include "foundation/desktop/FilteredEdit.h"
+#include "foundation/desktop/IPCheckDlg.h"
 #include "foundation/PrintfFormat.h"
 #include "platform/fs/WinPath.h"
 #include "platform/ui/MessageBox.h"

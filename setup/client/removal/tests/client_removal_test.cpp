@@ -8,7 +8,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "client/shared/InstallHelper.h"
+#include "foundation/install/InstallHelper.h"
 #include "foundation/RegValue.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
