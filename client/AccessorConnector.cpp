@@ -1,9 +1,9 @@
 #include "client/AccessorConnector.h"
 
 #include "foundation/FileHelpers.h"
-#include "platform/automation/Activation.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
+#include "platform/process/ChildProcess.h"
 
 bool CDetachedStarter::StartProgram(const std::string& program, const std::vector<std::string>& args) {
   // Reaped once it ends: a program that registers and ends at once must not

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "client/ClientRegistry.h"
-#include "client/shared/EndPrograms.h"
-#include "client/shared/InstallHelper.h"
-#include "client/shared/ProcessFinder.h"
+#include "foundation/install/EndPrograms.h"
+#include "foundation/install/InstallHelper.h"
+#include "foundation/install/ProcessFinder.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/RegValue.h"
 #include "platform/fs/Locations.h"

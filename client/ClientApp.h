@@ -30,7 +30,7 @@ class IProcessControl {
 };
 
 // The system's processes through the shared finder and ender
-// (client/shared/ProcessFinder.h, EndPrograms.h): a quick-search process is
+// (foundation/install/ProcessFinder.h, EndPrograms.h): a quick-search process is
 // found by its name as a part of the program file's name, but only one whose
 // program file is the quick-search program itself is ended; a program is
 // started with QProcess in its folder.

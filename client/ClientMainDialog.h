@@ -34,7 +34,7 @@
 #include "client/ClientDialogs.h"
 #include "client/ClientMainModel.h"
 #include "client/MainLayout.h"
-#include "client/shared/DialogHelper.h"
+#include "foundation/desktop/DialogHelper.h"
 #include "platform/ui/Dialog.h"
 
 class QButtonGroup;

@@ -6,7 +6,7 @@
 #include <QStylePainter>
 #include <QStyleOptionButton>
 
-#include "client/shared/SkinRules.h"
+#include "foundation/desktop/SkinRules.h"
 #include "platform/ui/UiText.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "client/DialogServices.h"
-#include "client/shared/SkinDialog.h"
+#include "foundation/desktop/SkinDialog.h"
 
 class QLabel;
 

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QFileDialog>
 
-#include "client/shared/InfoDialog.h"
-#include "client/shared/MessageDialogs.h"
-#include "client/shared/QuestionDialog.h"
+#include "foundation/desktop/InfoDialog.h"
+#include "foundation/desktop/MessageDialogs.h"
+#include "foundation/desktop/QuestionDialog.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/ModalWait.h"

@@ -9,7 +9,7 @@
 
 #include "client/Artwork.h"
 #include "client/UserDicTexts.h"
-#include "client/shared/Artwork.h"
+#include "foundation/desktop/Artwork.h"
 #include "platform/ui/UiText.h"
 
 namespace {
@@ -40,8 +40,8 @@ CImportConfirmDialog::CImportConfirmDialog(const CImportEntryList& entries, std:
   Body()->addWidget(m_list, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  AddButtonPair(buttons, IDC_YES_DE, clientshared_art::YES_DE_, IDC_YES_EN, clientshared_art::YES_EN_);
-  AddButtonPair(buttons, IDC_NO_DE, clientshared_art::NO_DE_, IDC_NO_EN, clientshared_art::NO_EN_);
+  AddButtonPair(buttons, IDC_YES_DE, desktop_art::YES_DE_, IDC_YES_EN, desktop_art::YES_EN_);
+  AddButtonPair(buttons, IDC_NO_DE, desktop_art::NO_DE_, IDC_NO_EN, desktop_art::NO_EN_);
   buttons->addStretch(1);
   Body()->addLayout(buttons);
 }

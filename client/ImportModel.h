@@ -14,7 +14,7 @@
 #include <string>
 
 #include "client/UserDicServices.h"
-#include "client/shared/ImportReaders.h"
+#include "engine/import/ImportReaders.h"
 
 enum class ImportKind {
   k2000,  // 97/2000 star format

@@ -12,7 +12,7 @@
 #include "client/Artwork.h"
 #include "client/ClientStrings.h"
 #include "client/UserDicTexts.h"
-#include "client/shared/Artwork.h"
+#include "foundation/desktop/Artwork.h"
 #include "platform/ui/ShellOpen.h"
 #include "platform/ui/UiText.h"
 

@@ -7,7 +7,7 @@
 #include "client/Artwork.h"
 #include "client/ImportDialogs.h"
 #include "client/UserDicTexts.h"
-#include "client/shared/Artwork.h"
+#include "foundation/desktop/Artwork.h"
 
 CUserDicAddonsDialog::CUserDicAddonsDialog(std::string language, IUserWordsImportSink& sink,
                                            IAddonsPlatform& platform, QWidget* parent)

@@ -4,9 +4,9 @@
 
 #include "client/UserDicTexts.h"
 #include "client/shared/PrivateTempFile.h"
-#include "platform/automation/Activation.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/WinPath.h"
+#include "platform/process/ChildProcess.h"
 #include "platform/text/Cp1252.h"
 
 bool CUserDicAddonsPlatform::WritePrivateTempFile(const std::string& fileName, std::string_view bytes,

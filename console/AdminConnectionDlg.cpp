@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "console/ConsoleStrings.h"
-#include "console/DialogLayout.h"
-#include "console/FilteredEdit.h"
-#include "console/shared/IPCheckDlg.h"
+#include "foundation/desktop/DialogLayout.h"
+#include "foundation/desktop/FilteredEdit.h"
+#include "foundation/desktop/IPCheckDlg.h"
 #include "platform/ui/MessageBox.h"
 
 using namespace console;

@@ -3,10 +3,11 @@
 #include <cctype>
 
 #include "console/ConsoleStrings.h"
+#include "foundation/FileHelpers.h"
 #include "foundation/RegValue.h"
+#include "foundation/serveradmin/WaitCursor.h"
 #include "platform/fs/WinPath.h"
 #include "platform/strings/StringTable.h"
-#include "server/WaitCursor.h"
 
 #ifndef KELMORAD_UPDATE_ADDRESS
 #define KELMORAD_UPDATE_ADDRESS "http://www.kelmorad.example/"

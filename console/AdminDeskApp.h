@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "foundation/LanguageSupport.h"
-#include "server/ServerApp.h"
+#include "foundation/serveradmin/ServerCommandLine.h"
 
 // The console's registry home (HKCU: Window\, Settings\language; HKLM:
 // Window\title, UserInfo\) and the product's (HKLM Settings\ReplaceCompTexts).
@@ -48,7 +48,7 @@ class CAdminDeskApp : public CLanguageSupport {
   void SetProgramFolder(std::string folder);
 
   // The wait cursor on or off, as the server's application has it
-  // (server/WaitCursor.h).
+  // (foundation/serveradmin/WaitCursor.h).
   void DoWaitCursor(bool on);
 
   // True when started with "RUN" followed by "MINIMIZED" (dash or slash, any case).

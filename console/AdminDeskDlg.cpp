@@ -11,14 +11,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "client/shared/AboutDialog.h"
-#include "client/shared/HoverBitmapButton.h"
+#include "foundation/desktop/AboutDialog.h"
+#include "foundation/desktop/HoverBitmapButton.h"
 #include "console/AdminConnectionDlg.h"
 #include "console/AdminErrorDlg.h"
 #include "console/AdminSetupDlgs.h"
 #include "console/ConnectingDlg.h"
 #include "console/ConsoleStrings.h"
-#include "console/DialogLayout.h"
+#include "foundation/desktop/DialogLayout.h"
 #include "platform/ui/Bitmaps.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBus.h"

@@ -27,7 +27,7 @@
 #include "console/AdminDeskModel.h"
 #include "console/AdminDeskView.h"
 #include "console/AdminImportDlg.h"
-#include "console/shared/TrayDialog.h"
+#include "foundation/desktop/TrayDialog.h"
 
 class CConnectingDlg;
 class CHoverBitmapButton;

@@ -16,7 +16,7 @@
 #include "foundation/XmlDoc.h"
 #include "platform/fs/WinPath.h"
 #include "platform/text/Cp1252.h"
-#include "server/AdminToken.h"
+#include "foundation/serveradmin/AdminToken.h"
 
 using namespace console;
 

@@ -9,7 +9,7 @@
 // The console talks only to "localhost" on the port of the first `port="`
 // of DictHost.xml in its program folder (46048 when there is none); the
 // server takes syslogin only from a peer on its own machine that brings the
-// administration token of the server's run (server/AdminToken.h, read from
+// administration token of the server's run (foundation/serveradmin/AdminToken.h, read from
 // "run/AdminToken" in the same program folder), and system tasks only on a
 // connection that did syslogin. A console that may not read the token cannot
 // log in: its connection error says so and what to do (run as root or as a
@@ -164,7 +164,7 @@ class CAdminDeskModel : public CAdminSession {
   // the server's shutdown notice.
   bool RestartServer();
   // The import task the console sends (numbered by the session layer) for
-  // the insert items `items` (BuildInsertItems of client/shared/ImportReaders.h).
+  // the insert items `items` (BuildInsertItems of engine/import/ImportReaders.h).
   static std::string ImportRequest(std::string_view items);
   // Sends the import of `items` (insert items, BuildInsertItems) numbered
   // and waits for its confirmation; then tells the user the outcome: 10219 on

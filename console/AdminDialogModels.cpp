@@ -8,7 +8,7 @@
 #include "foundation/PrintfFormat.h"
 #include "foundation/RegValue.h"
 #include "platform/fs/Locations.h"
-#include "server/WebOfficeSetup.h"
+#include "foundation/serveradmin/WebOfficeSetup.h"
 
 using namespace console;
 

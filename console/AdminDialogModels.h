@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "console/AdminDeskApp.h"
-#include "console/SlotPatcher.h"
-#include "console/SocketTest.h"
+#include "setup/client/slots/SlotPatcher.h"
+#include "foundation/desktop/SocketTest.h"
 
 class CAdminConnectionModel {
  public:

@@ -12,7 +12,7 @@
 
 #include "console/AdminDialogModels.h"
 #include "console/ConsoleStrings.h"
-#include "console/DialogLayout.h"
+#include "foundation/desktop/DialogLayout.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ShellOpen.h"
 #include "platform/ui/UiText.h"

@@ -11,14 +11,14 @@
 // dialog stays open for another file.
 //
 // The files are read by the readers of older user dictionaries that the
-// client's imports use as well (client/shared/ImportReaders.h), behind
+// client's imports use as well (engine/import/ImportReaders.h), behind
 // CAdminImportReaders.
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "client/shared/ImportReaders.h"
+#include "engine/import/ImportReaders.h"
 #include "platform/ui/Dialog.h"
 
 // The outcome of reading an import file. On failure `message` and `title`

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "console/ConsoleStrings.h"
-#include "console/DialogLayout.h"
+#include "foundation/desktop/DialogLayout.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiText.h"
 

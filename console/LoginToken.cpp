@@ -8,7 +8,7 @@
 #include <cstring>
 #include <optional>
 
-#include "server/AdminToken.h"
+#include "foundation/serveradmin/AdminToken.h"
 
 CLoginToken CLoginToken::Read(const std::filesystem::path& folder) {
   CLoginToken result;

@@ -1,6 +1,6 @@
 #pragma once
 // The console's side of the server's administration token
-// (server/AdminToken.h): reading it for a login and, when that is not
+// (foundation/serveradmin/AdminToken.h): reading it for a login and, when that is not
 // possible, telling why, so that the console can say what to do instead of
 // asking for a server that runs.
 #include <filesystem>

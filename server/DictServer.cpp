@@ -13,7 +13,7 @@
 #include "foundation/XmlDoc.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
-#include "server/AdminToken.h"
+#include "foundation/serveradmin/AdminToken.h"
 #include "server/ServerTransport.h"
 
 namespace {

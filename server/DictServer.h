@@ -40,7 +40,7 @@
 #include "foundation/LanguageSupport.h"
 #include "server/RequestLock.h"
 #include "server/ServerProtocol.h"
-#include "server/WebOfficeSetup.h"
+#include "foundation/serveradmin/WebOfficeSetup.h"
 #include "server/WorkQueue.h"
 
 class CXmlDoc;

@@ -14,37 +14,18 @@
 
 #include "foundation/FileHelpers.h"  // ReadConfigFile
 #include "foundation/LanguageSupport.h"
-#include "server/AdminToken.h"
+#include "foundation/serveradmin/AdminToken.h"
+#include "foundation/serveradmin/ServerCommandLine.h"
 
 namespace platform {
 class SingleInstanceLock;
 }
-
-// The lock every other program tests to learn whether the server runs.
-inline constexpr const char* kServerInstanceName = "KelmoradNWEPServer2012";
 
 // String ids of the program (German id; English at id + 10000).
 inline constexpr std::uint32_t IDS_SOCKETS_FAILED = 103;
 inline constexpr std::uint32_t IDS_ONLY_ONCE = 10209;
 inline constexpr std::uint32_t IDS_START_ERROR = 10210;
 inline constexpr std::uint32_t IDS_START_FAILED = 10211;
-
-
-class CServerCommandLineInfo {
- public:
-  // One command-line item: a flag ("-x" or "/x", passed without its dash or
-  // slash) is remembered upper-cased; a parameter "MINIMIZED" (any case)
-  // right after the flag "RUN" sets the minimized flag.
-  virtual void ParseParam(std::string_view param, bool isFlag, bool isLast);
-  virtual ~CServerCommandLineInfo() = default;
-  // Feeds every argument after the program name to ParseParam.
-  void ParseCommandLine(int argc, char** argv);
-  bool IsMinimized() const { return m_minimized; }
-
- private:
-  std::string m_lastFlag;
-  bool m_minimized = false;
-};
 
 class CServerApp : public CLanguageSupport {
  public:
@@ -68,7 +49,7 @@ class CServerApp : public CLanguageSupport {
 
   // The folder of the program file, with a trailing "/", case kept.
   virtual std::string GetProgramFolder() const { return m_programFolder; }
-  // The wait cursor on or off (server/WaitCursor.h; nothing happens in
+  // The wait cursor on or off (foundation/serveradmin/WaitCursor.h; nothing happens in
   // DictHost, which has no window).
   virtual void DoWaitCursor(bool on);
   // Writes one error event "title - text" to the event log.

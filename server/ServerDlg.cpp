@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 
-#include "client/shared/DesktopEntry.h"
-#include "client/shared/InstallHelper.h"
+#include "foundation/install/DesktopEntry.h"
+#include "foundation/install/InstallHelper.h"
 #include "foundation/RegValue.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/WinPath.h"

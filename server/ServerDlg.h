@@ -5,7 +5,7 @@
 // start-up failures (event log, and to connected administrators), and
 // refreshing the menu shortcuts to the maker's web site and the server help.
 //
-// Shortcuts are desktop entry files (client/shared/InstallHelper.h). Their
+// Shortcuts are desktop entry files (foundation/install/InstallHelper.h). Their
 // records are values of HKLM base + "Shortcuts\": "Server" (the server's own
 // shortcut, whose folder is the shortcut folder), "ServerHelp", and the web
 // site's host name, as the server setup writes them.

@@ -13,8 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/automation/Activation.h"
 #include "platform/automation/OleDispatchDriver.h"
+#include "platform/process/ChildProcess.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "client/UserDicTexts.h"
 #include "client/UserDictionaryModel.h"
 #include "client/UserWordsImport.h"
-#include "client/shared/tests/import_fixtures_support.h"
+#include "engine/import/tests/import_fixtures_support.h"
 #include "client/tests/accessor_words_support.h"
 
 namespace {

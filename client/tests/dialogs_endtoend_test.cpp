@@ -24,7 +24,7 @@
 #include "client/UserDicAddonsModel.h"
 #include "client/UserDicTexts.h"
 #include "client/UserDictionaryDialog.h"
-#include "client/shared/tests/import_fixtures_support.h"
+#include "engine/import/tests/import_fixtures_support.h"
 #include "client/tests/client_support.h"
 #include "client/tests/dialog_test_support.h"
 #include "client/tests/session_support.h"

@@ -19,7 +19,7 @@
 #include "client/UserDicAddonsModel.h"
 #include "client/UserDicTexts.h"
 #include "client/UserWordsImport.h"
-#include "client/shared/tests/import_fixtures_support.h"
+#include "engine/import/tests/import_fixtures_support.h"
 #include "client/tests/dialog_test_support.h"
 #include "client/tests/userdic_support.h"
 #include "client/tests/window_support.h"

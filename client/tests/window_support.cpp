@@ -9,7 +9,7 @@
 #include "client/ResultBrowser.h"
 #include "client/ResultRichEdit.h"
 #include "client/SearchComboBox.h"
-#include "client/shared/HoverBitmapButton.h"
+#include "foundation/desktop/HoverBitmapButton.h"
 
 namespace client_test {
 

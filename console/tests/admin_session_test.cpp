@@ -14,14 +14,14 @@
 
 #include <QTimer>
 
-#include "client/shared/ImportReaders.h"
 #include "console/AdminDialogModels.h"
+#include "engine/import/ImportReaders.h"
 #include "console/ConsoleStrings.h"
 #include "console/LoginToken.h"
 #include "console/tests/console_support.h"
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
-#include "server/AdminToken.h"
+#include "foundation/serveradmin/AdminToken.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // A stand-in of the client setup for the slot tests. It carries the client
-// setup's slots as the real one declares them (console/ClientDeploySlots.h:
+// setup's slots as the real one declares them (setup/client/slots/ClientDeploySlots.h:
 // the data slots and the three XML templates as resources 132, 135, 136) and
 // prints what it reads from them, applying the client setup's defaults to
 // slots that were never written:
@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/ClientDeploySlots.h"
+#include "setup/client/slots/ClientDeploySlots.h"
 #include "platform/resources/Resources.h"
 
 KELMORAD_DEFINE_CLIENTDEPLOY_SLOTS()

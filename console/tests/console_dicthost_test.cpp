@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "accessor/tests/process_support.h"
-#include "client/shared/ImportReaders.h"
 #include "console/AdminDialogModels.h"
+#include "engine/import/ImportReaders.h"
 #include "console/ConnectionFile.h"
 #include "console/tests/console_support.h"
 #include "foundation/HexCodec.h"

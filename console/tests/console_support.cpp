@@ -9,7 +9,7 @@
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
 #include "foundation/XmlDoc.h"
-#include "server/AdminToken.h"
+#include "foundation/serveradmin/AdminToken.h"
 
 namespace console_test {
 

@@ -2,7 +2,7 @@
 // of a changed text.
 #include <gtest/gtest.h>
 
-#include "console/FilteredEdit.h"
+#include "foundation/desktop/FilteredEdit.h"
 
 namespace {
 

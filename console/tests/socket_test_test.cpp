@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "console/SocketTest.h"
+#include "foundation/desktop/SocketTest.h"
 #include "server/tests/server_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // removed.
 #include <gtest/gtest.h>
 
-#include "console/shared/TrayState.h"
+#include "foundation/desktop/TrayState.h"
 #include "console/tests/fake_tray.h"
 
 namespace {

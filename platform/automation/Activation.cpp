@@ -1,23 +1,17 @@
 #include "platform/automation/Activation.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <memory>
 #include <thread>
-#include <vector>
 
 #include "platform/fs/FileLock.h"
 #include "platform/fs/WinPath.h"
+#include "platform/process/ChildProcess.h"
 #include "platform/registry/Registry.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -48,48 +42,6 @@ std::shared_ptr<SpawnState> SpawnServer(const std::string& program, pid_t& pid) 
 }
 
 }  // namespace
-
-pid_t SpawnDetached(const std::string& program, const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
-  for (int fd = 0; fd <= 2; ++fd) {
-    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-  }
-  sigset_t none;
-  sigset_t all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  const bool onPath = program.find('/') == std::string::npos;
-  const int rc = onPath ? ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ)
-                        : ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  return rc == 0 ? pid : -1;
-}
-
-pid_t SpawnReaped(const std::string& program, const std::vector<std::string>& args,
-                  std::function<void(int status)> onExit) {
-  const pid_t pid = SpawnDetached(program, args);
-  if (pid < 0) return pid;
-  std::thread([pid, onExit = std::move(onExit)] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (onExit) onExit(status);
-  }).detach();
-  return pid;
-}
 
 HRESULT CLSIDFromProgID(std::string_view progId, std::string& clsid) {
   if (NormalizeClsid(progId, clsid)) return S_OK;

@@ -15,10 +15,8 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/automation/LocalSocket.h"
 #include "platform/automation/Variant.h"
@@ -41,18 +39,5 @@ HRESULT LocalServerPath(std::string_view clsid, std::string& path);
 // `out` is the connected socket and `serverPid` the server's process.
 HRESULT ConnectClassServer(std::string_view clsid, std::chrono::milliseconds startTimeout, UniqueFd& out,
                            pid_t& serverPid);
-
-// Starts `program` with `args` (no shell), detached as described above; a
-// name without "/" is looked up on PATH. Returns the process id, or -1. The
-// caller reaps the child (waitpid), or it stays a zombie until the caller
-// ends: SpawnReaped does that for callers that do not wait.
-pid_t SpawnDetached(const std::string& program, const std::vector<std::string>& args);
-
-// SpawnDetached, and a thread of its own waits for the child's end, so it
-// never stays a zombie. `onExit` (may be empty) then gets the wait status,
-// on that thread. Returns the process id, or -1 (and `onExit` is not
-// called).
-pid_t SpawnReaped(const std::string& program, const std::vector<std::string>& args,
-                  std::function<void(int status)> onExit = {});
 
 }  // namespace platform

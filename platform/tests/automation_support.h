@@ -37,6 +37,7 @@
 #include "platform/automation/Registrar.h"
 #include "platform/automation/Variant.h"
 #include "platform/automation/WireFormat.h"
+#include "platform/process/ChildProcess.h"
 #include "platform/registry/Registry.h"
 
 extern char** environ;

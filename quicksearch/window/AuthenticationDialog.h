@@ -15,7 +15,7 @@
 // server's texts show as plain text.
 #include <string>
 
-#include "client/shared/SkinDialog.h"
+#include "foundation/desktop/SkinDialog.h"
 
 class QScrollArea;
 

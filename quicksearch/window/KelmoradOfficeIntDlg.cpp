@@ -9,9 +9,9 @@
 #include <QPainter>
 #include <QRadioButton>
 
-#include "client/shared/HoverBitmapButton.h"
-#include "client/shared/MessageDialogs.h"
-#include "client/shared/SkinDialog.h"
+#include "foundation/desktop/HoverBitmapButton.h"
+#include "foundation/desktop/MessageDialogs.h"
+#include "foundation/desktop/SkinDialog.h"
 #include "foundation/PrintfFormat.h"
 #include "platform/ui/Bitmaps.h"
 #include "platform/ui/MessageBus.h"

@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "console/shared/TrayDialog.h"
+#include "foundation/desktop/TrayDialog.h"
 #include "platform/ui/WindowMessage.h"
 #include "quicksearch/Clipboard.h"
 #include "quicksearch/Desktop.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/shared/TrayDialog.h"
+#include "foundation/desktop/TrayDialog.h"
 
 namespace quicksearch {
 

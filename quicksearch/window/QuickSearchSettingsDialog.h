@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "client/shared/SkinDialog.h"
+#include "foundation/desktop/SkinDialog.h"
 #include "quicksearch/HotKeyModel.h"
 #include "quicksearch/QuickSearchSettingsModel.h"
 

@@ -17,7 +17,7 @@
 #include "foundation/RegValue.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/instance/SingleInstance.h"
-#include "server/AdminToken.h"
+#include "foundation/serveradmin/AdminToken.h"
 #include "server/tests/dicthost_fixture.h"
 #include "server/tests/server_support.h"
 

@@ -8,13 +8,13 @@
 #include <fstream>
 #include <vector>
 
-#include "client/shared/DesktopEntry.h"
+#include "foundation/install/DesktopEntry.h"
 #include "foundation/RegValue.h"
 #include "platform/fs/AtomicFile.h"
 #include "server/DictServer.h"
 #include "server/ServerApp.h"
 #include "server/ServerDlg.h"
-#include "server/WaitCursor.h"
+#include "foundation/serveradmin/WaitCursor.h"
 #include "server/tests/server_support.h"
 
 namespace {

@@ -28,8 +28,8 @@
 #include "foundation/HexCodec.h"
 #include "platform/resources/Resources.h"
 #include "platform/zip/ZipReader.h"
-#include "server/AdminToken.h"
-#include "server/WebOfficeSetup.h"
+#include "foundation/serveradmin/AdminToken.h"
+#include "foundation/serveradmin/WebOfficeSetup.h"
 #include "tools/dictc/Compiler.h"
 
 extern char** environ;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Locations.h"
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 
 namespace setup {
 

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "client/shared/EndPrograms.h"
+#include "foundation/install/EndPrograms.h"
 #include "platform/fs/Locations.h"
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/WindowMessage.h"

@@ -34,7 +34,7 @@ class IProgramControl {
 };
 
 // This machine's programs: EndPrograms ends them by their exact program
-// file (client/shared/EndPrograms.h: SIGTERM, then SIGKILL, only this
+// file (foundation/install/EndPrograms.h: SIGTERM, then SIGKILL, only this
 // user's processes unless root; under a platform root other than "/" only
 // the programs installed below it, so a test machine never ends the same
 // programs elsewhere on the computer); RequestQuit posts the quit request to the

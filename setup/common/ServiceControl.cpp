@@ -15,8 +15,8 @@
 #include "platform/ini/IniReader.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Cp1252.h"
-#include "setup/common/ChildProcess.h"
 #include "setup/common/RegistryValues.h"
+#include "setup/common/RunPrograms.h"
 
 namespace fs = std::filesystem;
 using platform::RegistryKey;

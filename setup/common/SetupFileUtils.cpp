@@ -1,6 +1,5 @@
 #include "setup/common/SetupFileUtils.h"
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +11,7 @@
 #include "foundation/FileRecord.h"
 #include "platform/fs/WinPath.h"
 #include "platform/text/Cp1252.h"
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 
 namespace fs = std::filesystem;
 
@@ -96,45 +95,21 @@ void RemoveThroughToken(std::string& text, std::string_view token) {
 
 int RunProgramCaptured(const std::vector<std::string>& argv, const fs::path& workingFolder, std::string& output,
                        int timeoutSeconds, const std::function<void()>& perCycle) {
-  using std::chrono::milliseconds;
-  using Clock = std::chrono::steady_clock;
   if (!workingFolder.empty()) {
     // The install folder the tools run in may not be made yet.
     std::error_code ec;
     fs::create_directories(workingFolder, ec);
   }
-  setup::CChildProcess child;
-  if (!child.Start(argv, setup::CChildProcess::Output::Capture, workingFolder)) {
-    return child.PipeFailed() ? kCapturedNoPipe : kCapturedNotStarted;
-  }
-  const bool limited = timeoutSeconds > 0;
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limited ? timeoutSeconds : 0);
-  Clock::time_point nextCycle = Clock::now();
-  bool outputOpen = true;
-  for (;;) {
-    const Clock::time_point now = Clock::now();
-    if (now >= nextCycle) {
-      if (perCycle) perCycle();
-      nextCycle = now + milliseconds(500);
-    }
-    if (outputOpen) outputOpen = child.DrainOutput(output);
-    if (child.WaitFor(milliseconds(0))) break;
-    if (limited && Clock::now() >= deadline) break;
-    // Wake for output (so a talkative tool never blocks on a full pipe), for
-    // the end of the output, or for the next cycle.
-    auto wait = std::chrono::duration_cast<milliseconds>(nextCycle - Clock::now());
-    if (limited) wait = std::min(wait, std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
-    wait = std::max(wait, milliseconds(1));
-    if (outputOpen) {
-      pollfd fd{child.OutputFd(), POLLIN, 0};
-      ::poll(&fd, 1, static_cast<int>(std::min(wait, milliseconds(50)).count()));
-    } else {
-      child.WaitFor(std::min(wait, milliseconds(50)));
-    }
-  }
-  const bool ended = child.WaitFor(milliseconds(0));
-  if (!ended) child.Kill();
-  child.DrainOutput(output);
-  if (!ended) return setup::kStillActive;
-  return child.ExitCode() ? *child.ExitCode() : kCapturedNoExitCode;
+  platform::ChildRunOptions options;
+  options.start.output = platform::CChildProcess::Output::Capture;
+  options.start.workingFolder = workingFolder;
+  if (timeoutSeconds > 0) options.limit = std::chrono::seconds(timeoutSeconds);
+  options.perCycle = perCycle;
+  // The first cycle starts with the program.
+  if (perCycle) perCycle();
+  platform::ChildRun run = platform::RunChild(argv, options);
+  if (!run.started) return run.pipeFailed ? kCapturedNoPipe : kCapturedNotStarted;
+  output += run.output;
+  if (!run.ended) return setup::kStillActive;
+  return run.exitCode >= 0 ? run.exitCode : kCapturedNoExitCode;
 }

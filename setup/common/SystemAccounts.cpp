@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/fs/Locations.h"
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/shared/InstallHelper.h"
+#include "foundation/install/InstallHelper.h"
 
 class CLogFile;
 class CInstallFeedback;

@@ -9,7 +9,7 @@
 #include "foundation/RegValue.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
-#include "server/WebOfficeSetup.h"
+#include "foundation/serveradmin/WebOfficeSetup.h"
 #include "setup/common/SetupFileUtils.h"
 #include "setup/server/InstallFeedback.h"
 #include "setup/server/Installation.h"

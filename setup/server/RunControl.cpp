@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 #include "setup/server/InstallerPaths.h"
 
 CRunControl::~CRunControl() { Stop(); }

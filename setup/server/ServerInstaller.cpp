@@ -8,7 +8,7 @@
 #include "foundation/RegValue.h"
 #include "platform/fs/WinPath.h"
 #include "platform/ui/WindowMessage.h"
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 #include "setup/server/InstallSequence.h"
 #include "setup/server/InstallSteps.h"
 #include "setup/server/InstallerPaths.h"

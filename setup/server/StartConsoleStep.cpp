@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 #include "setup/server/Installation.h"
 #include "setup/server/InstallerPaths.h"
 

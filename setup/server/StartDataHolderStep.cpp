@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 #include "setup/server/InstallerPaths.h"
 #include "setup/server/SetupSettings.h"
 

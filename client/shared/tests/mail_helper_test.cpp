@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "client/shared/PrivateTempFile.h"
-#include "client/shared/tests/install_support.h"
+#include "foundation/install/tests/install_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/shared/tests/install_support.h"
+#include "foundation/install/tests/install_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "console/AdminSetupDlgs.h"
 #include "console/ConnectingDlg.h"
 #include "console/ConsoleStrings.h"
-#include "console/shared/IPCheckDlg.h"
+#include "foundation/desktop/IPCheckDlg.h"
 #include "console/tests/console_support.h"
 #include "foundation/PrintfFormat.h"
 #include "foundation/RegValue.h"

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "client/shared/tests/import_fixtures_support.h"
+#include "engine/import/tests/import_fixtures_support.h"
 #include "console/AdminDeskDlg.h"
 #include "console/AdminImportDlg.h"
 #include "console/tests/console_support.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "console/FilteredEdit.h"
+#include "foundation/desktop/FilteredEdit.h"
 #include "platform/ui/WindowMessage.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QTest>
 
-#include "console/shared/TrayDialog.h"
+#include "foundation/desktop/TrayDialog.h"
 #include "console/tests/fake_tray.h"
 #include "platform/ui/UiText.h"
 

@@ -14,8 +14,8 @@
 #include <QLineEdit>
 #include <QPainter>
 
-#include "client/shared/ErrorDialog.h"
-#include "client/shared/MessageDialogs.h"
+#include "foundation/desktop/ErrorDialog.h"
+#include "foundation/desktop/MessageDialogs.h"
 #include "platform/ui/Bitmaps.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/testing/Screenshot.h"

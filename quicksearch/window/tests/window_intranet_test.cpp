@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <optional>
 
-#include "client/shared/QuestionDialog.h"
+#include "foundation/desktop/QuestionDialog.h"
 #include "foundation/RegValue.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/ui/UiText.h"

@@ -10,7 +10,7 @@
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "platform/resources/Resources.h"
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 
 namespace {
 

@@ -35,8 +35,8 @@
 #include <string_view>
 #include <vector>
 
-#include "client/shared/InstallHelper.h"
-#include "console/ClientDeploySlots.h"
+#include "foundation/install/InstallHelper.h"
+#include "setup/client/slots/ClientDeploySlots.h"
 #include "foundation/LogFile.h"
 
 // The data slots as the program read them (ReadClientDeploySlot).

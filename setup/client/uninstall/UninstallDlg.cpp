@@ -18,7 +18,7 @@
 #include "platform/ui/ApplicationLook.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiText.h"
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 
 CUninstallDlg::CUninstallDlg(CUninstallFrame& frame, QWidget* parent) : CDialog(kTemplateId, parent), m_frame(frame) {
   auto* layout = new QVBoxLayout(this);

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <thread>
 
-#include "client/shared/DesktopEntry.h"
-#include "client/shared/InstallHelper.h"
+#include "foundation/install/DesktopEntry.h"
+#include "foundation/install/InstallHelper.h"
 #include "foundation/DeletionGuard.h"
 #include "foundation/LanguageSupport.h"
 #include "platform/automation/Activation.h"
@@ -22,8 +22,8 @@
 #include "platform/strings/StringTable.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
-#include "setup/common/ChildProcess.h"
 #include "setup/common/RegistryValues.h"
+#include "setup/common/RunPrograms.h"
 
 namespace fs = std::filesystem;
 

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "client/shared/EndPrograms.h"
-#include "client/shared/ProcessFinder.h"
+#include "foundation/install/EndPrograms.h"
+#include "foundation/install/ProcessFinder.h"
 #include "foundation/RegValue.h"
 #include "foundation/ResourceUnzipper.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "setup/client/weboffice/QuickSearchSetupStrings.h"
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 
 namespace fs = std::filesystem;
 

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/shared/InstallHelper.h"
+#include "foundation/install/InstallHelper.h"
 
 // The outcome of an install or a removal: the message to show (a text id of
 // QuickSearchSetupStrings.h), formatted with `path` where it has a "%s",

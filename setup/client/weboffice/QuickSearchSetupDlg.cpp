@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QRadioButton>
 
-#include "client/shared/MessageDialogs.h"
-#include "client/shared/SkinRules.h"
+#include "foundation/desktop/MessageDialogs.h"
+#include "foundation/desktop/SkinRules.h"
 #include "platform/ui/ShellOpen.h"
 #include "platform/ui/UiText.h"
 #include "setup/client/Artwork.h"

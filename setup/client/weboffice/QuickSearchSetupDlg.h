@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "client/shared/SkinDialog.h"
+#include "foundation/desktop/SkinDialog.h"
 #include "setup/client/weboffice/QuickSearchSetup.h"
 
 class CAdminCheck;

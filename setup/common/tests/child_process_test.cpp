@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 #include "setup/common/tests/setup_support.h"
 
 using setup_test::TempFolder;

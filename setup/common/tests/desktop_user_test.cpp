@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-#include "setup/common/ChildProcess.h"
 #include "setup/common/DesktopUser.h"
+#include "setup/common/RunPrograms.h"
 #include "setup/common/tests/setup_support.h"
 
 namespace {

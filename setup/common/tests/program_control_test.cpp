@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "setup/common/ChildProcess.h"
 #include "setup/common/ProgramControl.h"
+#include "setup/common/RunPrograms.h"
 #include "setup/common/tests/setup_support.h"
 
 namespace setup_test {

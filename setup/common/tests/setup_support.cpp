@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 
 namespace fs = std::filesystem;
 

@@ -16,7 +16,7 @@
 #include "platform/automation/OleDispatchDriver.h"
 #include "platform/fs/Locations.h"
 #include "server/tests/server_support.h"
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 #include "setup/common/ServiceControl.h"
 #include "setup/server/tests/installer_support.h"
 

@@ -16,16 +16,16 @@
 #include <filesystem>
 #include <future>
 
-#include "console/FilteredEdit.h"
-#include "console/shared/IPCheckDlg.h"
+#include "foundation/desktop/FilteredEdit.h"
+#include "foundation/desktop/IPCheckDlg.h"
 #include "foundation/PrintfFormat.h"
 #include "platform/fs/WinPath.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ShellOpen.h"
 #include "platform/ui/UiText.h"
-#include "setup/common/ChildProcess.h"
 #include "setup/common/DesktopUser.h"
 #include "setup/common/RegistryValues.h"
+#include "setup/common/RunPrograms.h"
 #include "setup/server/InstallerPaths.h"
 #include "setup/server/ServerInstaller.h"
 #include "setup/server/SetupStrings.h"

@@ -10,7 +10,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "client/shared/HoverBitmapButton.h"
+#include "foundation/desktop/HoverBitmapButton.h"
 #include "foundation/LanguageSupport.h"
 #include "platform/fs/WinPath.h"
 #include "platform/ui/Bitmaps.h"

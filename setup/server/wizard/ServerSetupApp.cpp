@@ -8,7 +8,7 @@
 #include "foundation/RegValue.h"
 #include "platform/fs/WinPath.h"
 #include "platform/ui/MessageBox.h"
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 #include "setup/server/InstallationData.h"
 #include "setup/server/ServerInstaller.h"
 #include "setup/server/SetupStartCheck.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "console/SlotPatcher.h"
+#include "setup/client/slots/SlotPatcher.h"
 #include "foundation/RegValue.h"
-#include "setup/common/ChildProcess.h"
 #include "setup/common/RegistryValues.h"
+#include "setup/common/RunPrograms.h"
 
 namespace deploy_test {
 

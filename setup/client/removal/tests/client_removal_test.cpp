@@ -8,7 +8,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "client/shared/InstallHelper.h"
+#include "foundation/install/InstallHelper.h"
 #include "foundation/RegValue.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
@@ -17,8 +17,8 @@
 #include "setup/client/removal/ClientRemoval.h"
 #include "setup/client/removal/ClientRemovalCommandLineInfo.h"
 #include "setup/client/uninstall/tests/uninstall_support.h"
-#include "setup/common/ChildProcess.h"
 #include "setup/common/RegistryValues.h"
+#include "setup/common/RunPrograms.h"
 
 namespace fs = std::filesystem;
 using ::testing::Contains;

@@ -9,10 +9,10 @@
 #include <QImage>
 #include <algorithm>
 
-#include "client/shared/ErrorDialog.h"
-#include "client/shared/InfoDialog.h"
-#include "client/shared/SkinRules.h"
-#include "client/shared/tests/dialog_support.h"
+#include "foundation/desktop/ErrorDialog.h"
+#include "foundation/desktop/InfoDialog.h"
+#include "foundation/desktop/SkinRules.h"
+#include "foundation/desktop/tests/dialog_support.h"
 #include "foundation/RegValue.h"
 #include "platform/ui/testing/Screenshot.h"
 #include "platform/ui/testing/ScriptedUi.h"
@@ -24,7 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using clientshared_testing::RunModal;
+using desktop_testing::RunModal;
 using Dlg = CQuickSearchSetupDlg;
 using ::testing::HasSubstr;
 

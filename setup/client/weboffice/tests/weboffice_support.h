@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/registry/Registry.h"
-#include "setup/common/ChildProcess.h"
+#include "setup/common/RunPrograms.h"
 #include "setup/common/tests/setup_support.h"
 
 namespace weboffice_test {

@@ -13,8 +13,8 @@
 
 #include <sstream>
 
-#include "client/shared/SkinRules.h"
-#include "client/shared/tests/dialog_support.h"
+#include "foundation/desktop/SkinRules.h"
+#include "foundation/desktop/tests/dialog_support.h"
 #include "console/tests/program_support.h"
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
@@ -74,7 +74,7 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
         .WriteString("DE");
     CQuickSearchSetupDlg dialog(kUrl, 0, nullptr, &admin);
     std::pair<int, int> centre{-1, -1};
-    clientshared_testing::RunModal(dialog, "webofficesetup-program", "de", [&](platform::CDialog& shown) {
+    desktop_testing::RunModal(dialog, "webofficesetup-program", "de", [&](platform::CDialog& shown) {
       const QWidget* control = shown.GetDlgItem(id);
       if (control == nullptr) return;
       const QPoint point = control->mapTo(&shown, control->rect().center());

@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 
-#include "console/shared/IPCheckDlg.h"
+#include "foundation/desktop/IPCheckDlg.h"
 #include "platform/fs/Locations.h"
 #include "platform/ui/Controls.h"
 #include "server/tests/server_support.h"

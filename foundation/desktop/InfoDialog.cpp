@@ -1,0 +1,58 @@
+#include "foundation/desktop/InfoDialog.h"
+
+#include <QLabel>
+
+#include "foundation/desktop/Artwork.h"
+#include "foundation/desktop/MessageDialogs.h"
+#include "foundation/desktop/SkinRules.h"
+
+CInfoDialog::CInfoDialog(int templateId, QWidget* parent) : CSkinDialog(templateId, parent) {
+  m_germanBanner = desktop_art::BGINFO;
+  m_englishBanner = desktop_art::BGINFO;
+  m_transparent = {IDC_TEXT};
+  SetWindowText(TemplateTexts(templateId).productTitle);
+  auto* text = AddControl(IDC_TEXT, new QLabel(this));
+  text->setWordWrap(true);
+  text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  text->setGeometry(20, 94, 360, 96);
+  const int left = CentredLeft(400, 100);
+  AddControl(IDC_CLOSE_DE, new CHoverBitmapButton(desktop_art::CLOSE_DE_, this))->setGeometry(left, 200, 100, 26);
+  AddControl(IDC_CLOSE_EN, new CHoverBitmapButton(desktop_art::CLOSE_EN_, this))->setGeometry(20, 200, 100, 26);
+  SetDialogSize(400, 240);
+}
+
+bool CInfoDialog::DoDataExchange(bool save) {
+  if (save) {
+    m_text = GetDlgItemText(IDC_TEXT);
+  } else {
+    SetDlgItemText(IDC_TEXT, m_text);
+  }
+  return true;
+}
+
+bool CInfoDialog::OnInitDialog() {
+  CSkinDialog::OnInitDialog();
+  SetWindowText(m_title);
+  SetupBitmapButton(m_closeGerman, IDC_CLOSE_DE, kHoverCursorId);
+  SetupBitmapButton(m_closeEnglish, IDC_CLOSE_EN, kHoverCursorId);
+  const bool german = GetLanguage() == "DE";
+  ShowItem(IDC_CLOSE_DE, german);
+  ShowItem(IDC_CLOSE_EN, !german);
+  FitWidthToBackground();
+  return true;
+}
+
+void CInfoDialog::FitWidthToBackground() {
+  CSkinDialog::FitWidthToBackground();
+  if (GetDlgItem(IDC_CLOSE_DE) == nullptr) return;
+  const platform::CRect r = GetItemRect(IDC_CLOSE_DE);
+  MoveDlgItem(IDC_CLOSE_EN, r.left, r.top, r.right, r.bottom);
+}
+
+void CInfoDialog::OnCommand(int id) {
+  if (id == IDC_CLOSE_DE || id == IDC_CLOSE_EN) {
+    EndDialog(platform::IDOK);
+    return;
+  }
+  CSkinDialog::OnCommand(id);
+}

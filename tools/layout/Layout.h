@@ -1,0 +1,53 @@
+#pragma once
+// The house's layout: the folders of the source tree, what each one is, and
+// which folders' files a source may include, so that the programs do not
+// come to lean on each other's insides again.
+//
+// The rules are lines of a text (tools/layout/layout.txt):
+//   kit <folder>              a library below the programs; it may include the
+//                             kits listed before it
+//   program <folder>          a program's folder; it may include every kit,
+//                             but no other program's folder
+//   free <folder>             not checked (benchmarks measure programs from outside)
+//   allow <folder> <folder>   the first may include the second after all
+//   allow-tests <folder> <folder>  the same for the first one's tests alone
+// "#" starts a comment. A path belongs to the longest folder listed that it
+// lies in. A source in a tests/ folder may also include every folder's
+// tests/ helpers and the build tools (tools/), which make its fixtures.
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class CLayout {
+ public:
+  enum class Kind { Kit, Program, Free };
+
+  // Reads the rules. False, with the line and its fault in `error`, for an
+  // unknown word, a folder listed twice or an allow line naming a folder
+  // that is not listed.
+  bool Parse(std::string_view text, std::string& error);
+
+  // The listed folder `path` (relative to the source root, "/"-separated)
+  // lies in; "" when none.
+  std::string FolderOf(std::string_view path) const;
+
+  // Why `source` may not include `included` (both relative to the source
+  // root); "" when it may.
+  std::string Check(std::string_view source, std::string_view included) const;
+
+  // Every fault of the sources (*.h, *.cpp) below `root` (leaving out
+  // hidden folders and build trees): "source: why" for each include of a
+  // file of the tree that the rules forbid and each source outside every
+  // listed folder, in path order. Headers the build generates are not in
+  // the tree and not checked.
+  std::vector<std::string> CheckTree(const std::filesystem::path& root) const;
+
+ private:
+  std::map<std::string, std::pair<Kind, int>, std::less<>> m_folders;  // folder: kind, place in the list
+  std::set<std::pair<std::string, std::string>> m_allowed;
+  std::set<std::pair<std::string, std::string>> m_allowedInTests;
+};
