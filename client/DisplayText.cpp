@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "engine/CompTexts.h"
 #include "engine/ResultWriters.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "client/ClientStrings.h"
 #include "client/DisplayText.h"
-#include "engine/CompTexts.h"
 #include "foundation/LanguageSupport.h"
+#include "foundation/TextHelpers.h"
 #include "platform/ui/UiText.h"
 
 namespace {

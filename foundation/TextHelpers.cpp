@@ -1,6 +1,7 @@
 #include "foundation/TextHelpers.h"
 
 #include <cstdio>
+#include <utility>
 
 void RemoveTrailing(std::string& text, std::string_view suffix) {
   if (suffix.empty()) return;
@@ -8,6 +9,24 @@ void RemoveTrailing(std::string& text, std::string_view suffix) {
   while (rest.ends_with(suffix)) rest.remove_suffix(suffix.size());
   const std::size_t end = rest.size();
   text.resize(end);
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  std::size_t pos = text.find(from);
+  if (pos == std::string::npos) return;
+  // Built aside, so that `from` and `to` may point into `text`.
+  std::string out;
+  out.reserve(text.size() + to.size());
+  std::size_t done = 0;
+  while (pos != std::string::npos) {
+    out.append(text, done, pos - done);
+    out.append(to);
+    done = pos + from.size();
+    pos = text.find(from, done);
+  }
+  out.append(text, done, std::string::npos);
+  text = std::move(out);
 }
 
 void CutAtLast(std::string& text, std::string_view separator) {

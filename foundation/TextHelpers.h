@@ -9,6 +9,11 @@
 // ("C:\a\\\" with "\" gives "C:\a"). An empty suffix changes nothing.
 void RemoveTrailing(std::string& text, std::string_view suffix);
 
+// Replaces every occurrence of `from` in `text` by `to`, left to right,
+// without looking at the inserted text again ("banana", "a", "aa" gives
+// "baanaanaa"). An empty `from` changes nothing.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
+
 // Keeps the part of `text` before the last `separator`; the empty text when
 // the separator does not occur.
 void CutAtLast(std::string& text, std::string_view separator);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -152,6 +153,36 @@ TEST(TextHelpers, CuttingAndSearching) {
   EXPECT_EQ(FormatNumber(42, "%05d"), "00042");
   EXPECT_EQ(FormatNumber(255, "%X"), "FF");
   EXPECT_EQ(FormatNumber(7, "%0100d"), std::string(99, '0') + "7");
+}
+
+TEST(TextHelpers, ReplaceAllWorksOnTheTextAsItWas) {
+  struct Case {
+    const char* text;
+    const char* from;
+    const char* to;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"banana", "a", "aa", "baanaanaa"},  // the inserted text is not looked at again
+      {"aaa", "aa", "b", "ba"},            // matches do not overlap, the leftmost wins
+      {"{b{bGB}bGB}b", "{bGB}b", "", "{bGB}b"},  // what a removal joins stays
+      {"abc", "", "x", "abc"},             // an empty search text changes nothing
+      {"", "a", "b", ""},
+      {"abc", "abc", "", ""},
+      {"%s und %s", "%s", "%s%s", "%s%s und %s%s"},
+      {"<xml><a/>", "<xml>", "<xml><session>7</session>", "<xml><session>7</session><a/>"},
+      {"H\xE4user", "\xE4", "ae", "Haeuser"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    ReplaceAll(text, c.from, c.to);
+    EXPECT_EQ(text, c.expected) << c.text << " / " << c.from;
+  }
+
+  // The search and replacement texts may point into the text itself.
+  std::string text = "abab";
+  ReplaceAll(text, std::string_view(text).substr(0, 2), std::string_view(text).substr(1, 2));
+  EXPECT_EQ(text, "baba");
 }
 
 TEST(TextHelpers, CaseFoldingKnowsOnlyAsciiAndUmlauts) {
