@@ -42,6 +42,21 @@ void KeepAfterLast(std::string& text, std::string_view separator) {
   if (at != std::string::npos) text.erase(0, at + separator.size());
 }
 
+std::int64_t LeadingNumber(std::string_view text, std::int64_t limit, NumberStart start) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (start == NumberStart::kAtol) {
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  }
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const int digit = text[i] - '0';
+    value = limit - digit < 0 || value > (limit - digit) / 10 ? limit : value * 10 + digit;
+  }
+  return negative ? -value : value;
+}
+
 std::string FormatNumber(int number, const char* format) {
   char buffer[64];
 #pragma GCC diagnostic push
