@@ -2,20 +2,12 @@
 
 #include <cstdio>
 
-#include "foundation/TextHelpers.h"
+#include "foundation/EntryMarkers.h"
 #include "quicksearch/QuickSearchSettings.h"
 
 std::string StripMarkup(std::string_view text, bool full) {
   std::string result(text);
-  if (full) {
-    for (const char* label : {"{bGB}b", "{bUS}b", "{b GB}b", "{b US}b", " {gm}g", " {gf}g", " {gn}g", " {gpl}g",
-                              " {gmpl}g", " {gfpl}g", " {gnpl}g", " {bobs.}b", "{b obs.}b"}) {
-      ReplaceAll(result, label, "");
-    }
-  }
-  for (const char* bracket : {"{u", "}u", "{b", "}b", "{f", "}f", "{g", "}g", "{x", "}x"}) {
-    ReplaceAll(result, bracket, "");
-  }
+  StripEntryMarkers(result, full);
   return result;
 }
 
