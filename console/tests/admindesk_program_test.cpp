@@ -138,7 +138,7 @@ TEST_F(AdminDeskProgram, ASecondConsoleShowsTheFirstAndEndsAndACrashedOneBlocksN
   EXPECT_TRUE(third.Running());
 }
 
-TEST_F(AdminDeskProgram, AClickOnTheSwitchReachesTheServerAndAQuitRequestEndsTheConsole) {
+TEST_F(AdminDeskProgram, PressingTheSwitchReachesTheServerAndAQuitRequestEndsTheConsole) {
   ChildProcess& console = StartConsole();
   std::vector<std::string> windows;
   ASSERT_TRUE(PollUntil(
@@ -149,11 +149,12 @@ TEST_F(AdminDeskProgram, AClickOnTheSwitchReachesTheServerAndAQuitRequestEndsThe
       milliseconds(40000)));
   ASSERT_EQ(StoredSwitch("enableuserdic"), 99u) << "the server starts with its default";
 
-  // The user-dictionary switch sits in the window's top-left corner: the
-  // window's margin (12) plus half the button (64 x 36).
-  const auto click = RunAndCapture("/usr/bin/xdotool",
-                                   {"mousemove", "--window", windows[0], "44", "30", "click", "1"}, m_env);
-  ASSERT_EQ(click.exitCode, std::optional<int>(0));
+  // As with the keyboard: the user-dictionary switch is the first control
+  // of the window and has the focus when it opens; the space bar presses it.
+  ASSERT_EQ(RunAndCapture("/usr/bin/xdotool", {"windowfocus", "--sync", windows[0]}, m_env).exitCode,
+            std::optional<int>(0));
+  ASSERT_EQ(RunAndCapture("/usr/bin/xdotool", {"key", "--window", windows[0], "space"}, m_env).exitCode,
+            std::optional<int>(0));
   EXPECT_TRUE(PollUntil([&] { return StoredSwitch("enableuserdic") == 0; }, milliseconds(10000)));
 
   // The setups' way to end programs before they replace them.
