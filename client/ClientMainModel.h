@@ -1,11 +1,20 @@
 #pragma once
 // CClientMainModel: everything the desktop client's main window decides,
-// without a widget: the connection to the accessor and the login, the dialog
-// states, the three search modes, the history, paging, the reply's parsing,
-// the content of both result views (the HTML page and the two rich-text
-// pages), the status line, the window title, the direction and view
-// switches, sending user-dictionary changes, the connection poll and the
-// new-version note.
+// without a widget. It is the window's one model and the face of four parts,
+// each with its own concern:
+//   CAccessorLink     the link to the accessor: the dialog states, login,
+//                     logout, the connection poll, one request at a time and
+//                     its waits, the error dialogs (AccessorLink.h);
+//   CResultPages      the records on display, paging, the HTML page and the
+//                     two rich-text pages, the view and the status line
+//                     (ResultPages.h);
+//   CSearchSession    the search modes, the requests, the page commands, the
+//                     history and the earlier search words (SearchSession.h);
+//   CUserWordsSender  user-dictionary changes and import batches
+//                     (UserWordsSender.h).
+// The model itself keeps the interface language and the dictionary
+// direction, the window title, the start-up and the timers, the settings,
+// help and new-version commands, and delegates everything else.
 //
 // The main window (CClientMainDialog) owns one model, gives it its view
 // (IClientMainView: what the model asks the window to do), the accessor
@@ -27,6 +36,8 @@
 #include <vector>
 
 #include "client/AccessorConnector.h"
+#include "client/AccessorLink.h"
+#include "client/ClientMainView.h"
 #include "client/DisplayText.h"
 #include "client/ClientClock.h"
 #include "client/ComConnectionDriver.h"
@@ -34,107 +45,21 @@
 #include "client/LineStyles.h"
 #include "client/ResultList.h"
 #include "client/ResultPaging.h"
+#include "client/ResultPages.h"
 #include "client/RichResultView.h"
 #include "client/SearchHistory.h"
 #include "client/SearchReply.h"
 #include "client/SearchRequest.h"
+#include "client/SearchSession.h"
 #include "client/SearchWordList.h"
 #include "client/UserWordsImport.h"
+#include "client/UserWordsSender.h"
 #include "foundation/LanguageSupport.h"
 
-// Dialog states.
-inline constexpr int STATE_READY = 1041;
-inline constexpr int STATE_CONNECTING = 1042;
-inline constexpr int STATE_OFFLINE = 1043;
-
-// Search modes (the radio group 1037-1039).
-inline constexpr int MODE_LEXICON = 0;
-inline constexpr int MODE_EXTENDED = 1;
-inline constexpr int MODE_MULTIWORD = 2;
-
-// Views.
-inline constexpr int VIEW_RICHTEXT = 0;
-inline constexpr int VIEW_HTML = 1;
-
-// Timers of the main window.
-inline constexpr int TIMER_LOGIN = 1;            // 100 ms, once
-inline constexpr int TIMER_CONNECTIONPOLL = 4;   // 10 s
-inline constexpr int TIMER_NEWVERSION = 5;       // 60 s, once
-
-// Dialog results.
-inline constexpr int ID_OK = 1;
-inline constexpr int ID_CANCEL = 2;
-
-// One error dialog: its title (none: the template's), message, code (0:
-// none), the German or the English template, and the administrator contact
-// lines.
-struct CErrorDialogContent {
-  bool hasTitle = false;
-  std::string title;
-  std::string message;
-  int code = 0;
-  bool german = true;
-  std::string contactName, contactPhone, contactEmail;
-};
-
-// What the model asks of its window. Every operation has a default that
-// does nothing, so a window (or a test) implements what it needs.
-class IClientMainView {
- public:
-  virtual ~IClientMainView() = default;
-  // The state changed: enable the controls (SearchControlsEnabled), show the
-  // rich view's frame set of the state, lay out again.
-  virtual void OnStateChanged(int state) { (void)state; }
-  virtual void SetWaitCursor(bool on) { (void)on; }
-  // Shows an error dialog and returns when it is closed.
-  virtual void ShowErrorDialog(const CErrorDialogContent& content) { (void)content; }
-  // Asks the new-version question (template by `german`); true for yes.
-  // `notAgain` receives the state of the do-not-ask-again box. The question
-  // comes unasked: keys typed into the window must not answer it.
-  virtual bool AskQuestion(const std::string& title, const std::string& text, bool german, bool& notAgain) {
-    (void)title, (void)text, (void)german;
-    notAgain = false;
-    return false;
-  }
-  // Shows an information dialog (template by `german`).
-  virtual void ShowInfo(const std::string& title, const std::string& text, bool german) {
-    (void)title, (void)text, (void)german;
-  }
-  // A page of results was drawn: show HtmlPage() or the rich pages, with the
-  // page buttons (PrevPageEnabled, NextPageEnabled).
-  virtual void OnPageRendered() {}
-  // The status line (StatusLine) or the history buttons changed.
-  virtual void OnStatusChanged() {}
-  virtual void OnTitleChanged(const std::string& title) { (void)title; }
-  // The interface language or the direction changed: renew texts, tooltips,
-  // direction tabs and language buttons (Tooltip, DirectionTabEnabled, ...).
-  virtual void OnLanguageTextsChanged() {}
-  // The search mode changed (write the radio buttons).
-  virtual void OnSearchModeChanged(int mode) { (void)mode; }
-  // Empty the search field and close its list.
-  virtual void ClearSearchField() {}
-  // The list of earlier search words changed (SearchWords).
-  virtual void OnSearchWordsChanged() {}
-  // The view changed: hide the old one, show View().
-  virtual void OnViewChanged(int view) { (void)view; }
-  // The feature switches changed (UserDictionaryEnabled, SettingsEnabled).
-  virtual void OnFeaturesChanged() {}
-  // The search field's special-letter replacement is switched (see
-  // ReplaceUmlauts in SearchWordList.h).
-  virtual void SetReplaceUmlauts(bool on) { (void)on; }
-  // Tell the other windows of the system that the interface language
-  // changed (message 0x1800 to every top-level window whose title holds the
-  // product word, this window excepted).
-  virtual void BroadcastLanguageChanged() {}
-  virtual void StartTimer(int id, int milliseconds) { (void)id, (void)milliseconds; }
-  virtual void KillTimer(int id) { (void)id; }
-  // Ends the main window with `result` (which ends the program).
-  virtual void EndDialog(int result) { (void)result; }
-  // Opens a web address or a document with the desktop's handler.
-  virtual void OpenDocument(const std::string& address) { (void)address; }
-};
-
-class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
+class CClientMainModel : public CLanguageSupport,
+                         public IUserWordsImportSink,
+                         private IAccessorLinkEvents,
+                         private ISearchSessionOwner {
  public:
   struct Options {
     // The client's program folder (Kelmorad.xml, the accessor at
@@ -160,26 +85,26 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
   // failure's description and code, and false: the window ends), timer 1
   // (login), the stored view, and timer 5 (new-version note).
   bool InitDialog(IProgramStarter& starter);
-  void SetQuickSearchControl(IQuickSearchControl* control) { m_quickSearch = control; }
+  void SetQuickSearchControl(IQuickSearchControl* control) { m_link.SetQuickSearchControl(control); }
   // The window's timers (TIMER_LOGIN, TIMER_CONNECTIONPOLL, TIMER_NEWVERSION).
   void OnTimer(int id);
   // Logs in with "book": STATE_CONNECTING, the request, the wait, server
   // messages without an error number shown as "Message from server", then
   // STATE_READY (the title set, the first search run when no results are
   // shown) or STATE_OFFLINE with the error shown.
-  void Login();
+  void Login() { m_link.Login(); }
   // Logs out (STATE_OFFLINE).
-  void Logout();
+  void Logout() { m_link.Logout(); }
   // The connection poll: in STATE_READY it checks the connection (lost:
   // STATE_OFFLINE and "Connection to server lost!"), the user-dictionary
   // switch, the book switch (off: the message, and the window ends) and the
   // macros switch (off: the quick search is stopped). Offline it logs in
   // again quietly, so the client recovers once the server is back.
-  void PollConnection();
+  void PollConnection() { m_link.PollConnection(); }
   // The new-version note (timer 5).
   void NewVersionNote();
-  void SetState(int state);
-  int GetState() const { return m_state; }
+  void SetState(int state) { m_link.SetState(state); }
+  int GetState() const { return m_link.State(); }
   // Set at the end of InitDialog: from then on moves and resizes store the
   // window's rectangle (SaveWindowPlacement in MainLayout.h).
   bool IsInitialised() const { return m_initialised; }
@@ -188,29 +113,29 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
   // Enter or a search button with the search field's text: the word is saved
   // in the list, and a search runs in the current mode (an empty text: a
   // lexicon search from the dictionary's beginning).
-  void StartSearch(const std::string& fieldText);
-  void SearchLexicon(const std::string& text);
-  void SearchExtended(const std::string& text);
-  void SearchMultiWord(const std::string& text);
+  void StartSearch(const std::string& fieldText) { m_session.StartSearch(fieldText); }
+  void SearchLexicon(const std::string& text) { m_session.SearchLexicon(text); }
+  void SearchExtended(const std::string& text) { m_session.SearchExtended(text); }
+  void SearchMultiWord(const std::string& text) { m_session.SearchMultiWord(text); }
   // Runs `request` through the accessor and shows its reply. False when it
   // did not run or failed (then STATE_OFFLINE with the error shown, and the
   // results on display stay).
-  bool Search(const CSearchRequest& request);
-  bool RerunCurrentSearch() { return Search(m_currentRequest); }
+  bool Search(const CSearchRequest& request) { return m_session.Search(request); }
+  bool RerunCurrentSearch() { return m_session.RerunCurrentSearch(); }
   // The page buttons and keys: the next (previous) page when there is one.
-  bool OnNextPage();
-  bool OnPrevPage();
+  bool OnNextPage() { return m_session.OnNextPage(); }
+  bool OnPrevPage() { return m_session.OnPrevPage(); }
   // The history buttons.
-  bool HistoryBack();
-  bool HistoryForward();
+  bool HistoryBack() { return m_session.HistoryBack(); }
+  bool HistoryForward() { return m_session.HistoryForward(); }
   // An address the HTML view navigates to: "event:" addresses run their
   // command; false for every other address (which the view refuses too).
-  bool FollowHtmlLink(const std::string& url);
+  bool FollowHtmlLink(const std::string& url) { return m_session.FollowHtmlLink(url); }
   // A link line of a rich-text page was clicked.
-  bool FollowRichLink(const CSearchRequest& request);
-  void SetSearchMode(int mode);
-  int GetSearchMode() const { return m_searchMode; }
-  bool IsBusy() const { return m_searching || m_modalBusy; }
+  bool FollowRichLink(const CSearchRequest& request) { return m_session.FollowRichLink(request); }
+  void SetSearchMode(int mode) { m_session.SetSearchMode(mode); }
+  int GetSearchMode() const { return m_session.Mode(); }
+  bool IsBusy() const { return m_link.IsBusy(); }
 
   // ---- commands
   // The direction tabs: "DE" or "EN"; with `newSearch` the field is emptied
@@ -226,7 +151,9 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
   // language `language`; with `refresh` the state becomes ready, queued
   // errors are shown and the current search runs again. Empty changes: true
   // without a call.
-  bool SendUserChanges(const std::string& changes, const std::string& language, bool refresh);
+  bool SendUserChanges(const std::string& changes, const std::string& language, bool refresh) {
+    return m_sender.Send(changes, language, refresh);
+  }
   // The user-dictionary dialog's changes, with UserDictionaryLanguage().
   bool SendUserDictionaryChanges(const std::string& changes);
   // Message 0x1600 from an import (the add-ons dialog hands its texts here,
@@ -235,14 +162,16 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
   // error is shown; the import stops); after the last batch the results are
   // refreshed and, when no batch failed, "Words have been successfully
   // imported" is shown.
-  bool OnUserWordsImported(const std::string& changes, bool moreFollow) override;
+  bool OnUserWordsImported(const std::string& changes, bool moreFollow) override {
+    return m_sender.OnUserWordsImported(changes, moreFollow);
+  }
   // A new import: a failure of an earlier one (which stopped before its last
   // batch) does not keep this one from reporting success.
-  void OnImportStarting() override { m_importFailed = false; }
+  void OnImportStarting() override { m_sender.OnImportStarting(); }
   // A modal command (the user-dictionary or settings dialog) runs: while it
   // does, the connection poll and the new-version note wait (the command's
   // own requests, such as SendUserDictionaryChanges, still run).
-  void SetBusy(bool busy) { m_modalBusy = busy; }
+  void SetBusy(bool busy) { m_link.SetBusy(busy); }
   // The settings dialog was closed: with OK and another interface language
   // the window takes it and tells the other windows; in any case the
   // special-letter switch is read again.
@@ -264,10 +193,10 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
   // French interface, else "DE"): the servers keep engines for these two.
   std::string UserDictionaryLanguage() const { return m_uiLanguage == "DE" ? "DE" : "EN"; }
   const std::string& DictLanguage() const { return m_dictLanguage; }
-  int View() const { return m_view; }
-  int PageSize() const { return m_pageSize; }
+  int View() const { return m_pages.View(); }
+  int PageSize() const { return m_pages.PageSize(); }
   const std::string& Title() const { return m_title; }
-  std::string StatusLine() const { return m_statusLine; }
+  std::string StatusLine() const { return m_pages.StatusLine(); }
   // The main window's rule for the language part of a text (see
   // SelectLanguagePart in DisplayText.h), in the interface language.
   std::string SelectText(std::string_view text) const override {
@@ -277,44 +206,44 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
   std::string Text(std::uint32_t id) const { return LoadStringForLanguage(id, m_uiLanguage); }
   // Whether the search controls (1030, 1022, 1023, 1062, 1060, 1071, 1072,
   // 1073, 1074) are enabled: in STATE_READY only.
-  bool SearchControlsEnabled() const { return m_state == STATE_READY; }
-  bool CanGoBack() const { return SearchControlsEnabled() && m_history.CanGoBack(); }
-  bool CanGoForward() const { return SearchControlsEnabled() && m_history.CanGoForward(); }
-  bool PrevPageEnabled() const;
-  bool NextPageEnabled() const;
-  bool UserDictionaryEnabled() const { return SearchControlsEnabled() && m_userDicEnabled; }
+  bool SearchControlsEnabled() const { return m_link.Ready(); }
+  bool CanGoBack() const { return SearchControlsEnabled() && m_session.History().CanGoBack(); }
+  bool CanGoForward() const { return SearchControlsEnabled() && m_session.History().CanGoForward(); }
+  bool PrevPageEnabled() const { return SearchControlsEnabled() && m_pages.PrevPageAvailable(); }
+  bool NextPageEnabled() const { return SearchControlsEnabled() && m_pages.NextPageAvailable(); }
+  bool UserDictionaryEnabled() const { return SearchControlsEnabled() && m_link.UserDictionaryEnabled(); }
   // The settings button: the workstation edition only.
-  bool SettingsEnabled() const { return m_edition == "EP"; }
-  const std::string& Edition() const { return m_edition; }
+  bool SettingsEnabled() const { return m_link.Edition() == "EP"; }
+  const std::string& Edition() const { return m_link.Edition(); }
   // The direction tab (1031, 1033: "DE"; 1032, 1034: "EN") that is enabled:
   // the one of the other direction.
   bool DirectionTabEnabled(const std::string& language) const { return language != m_dictLanguage; }
 
   // The HTML view's whole document and its body.
-  std::string HtmlPage() const { return ComposeHtmlPage(m_html.Body()); }
-  const std::string& HtmlBody() const { return m_html.Body(); }
-  const std::vector<CSearchRequest>& HtmlLinks() const { return m_html.LinkRequests(); }
-  CRichPageBuilder& RichPages() { return m_rich; }
+  std::string HtmlPage() const { return ComposeHtmlPage(m_pages.HtmlBody()); }
+  const std::string& HtmlBody() const { return m_pages.HtmlBody(); }
+  const std::vector<CSearchRequest>& HtmlLinks() const { return m_pages.HtmlLinks(); }
+  CRichPageBuilder& RichPages() { return m_pages.RichPages(); }
 
-  const CResultList& Results() const { return m_results; }
-  const CSearchRequest& CurrentRequest() const { return m_currentRequest; }
-  const CSearchHistory& History() const { return m_history; }
-  const CResultPaging& Paging() const { return m_paging; }
-  const std::vector<std::string>& SearchWords() const { return m_searchWords.Words(); }
-  const CLineStyles& LineStyles() const { return m_styles; }
-  const std::string& LastReply() const { return m_lastReply; }
-  int LexiconResultCount() const { return m_lexiconCount; }
-  int ExtendedResultCount() const { return m_extendedCount; }
+  const CResultList& Results() const { return m_pages.Results(); }
+  const CSearchRequest& CurrentRequest() const { return m_session.CurrentRequest(); }
+  const CSearchHistory& History() const { return m_session.History(); }
+  const CResultPaging& Paging() const { return m_pages.Paging(); }
+  const std::vector<std::string>& SearchWords() const { return m_session.SearchWords(); }
+  const CLineStyles& LineStyles() const { return m_pages.LineStyles(); }
+  const std::string& LastReply() const { return m_pages.LastReply(); }
+  int LexiconResultCount() const { return m_pages.LexiconResultCount(); }
+  int ExtendedResultCount() const { return m_pages.ExtendedResultCount(); }
 
   // ---- layout facts the window tells the model
   // The result area's width (the HTML table's column widths).
-  void SetResultAreaWidth(int width);
+  void SetResultAreaWidth(int width) { m_pages.SetResultAreaWidth(width); }
   // The text rectangle of each rich-text page, in pixels.
-  void SetRichPageSize(int width, int height);
+  void SetRichPageSize(int width, int height) { m_pages.SetRichPageSize(width, height); }
   // The screen's height and vertical resolution (the rich view's page size).
-  void SetScreenMetrics(int screenHeight, int dpiY);
+  void SetScreenMetrics(int screenHeight, int dpiY) { m_pages.SetScreenMetrics(screenHeight, dpiY); }
   // Draws the page of results again (after a resize).
-  void RenderResults();
+  void RenderResults() { m_session.RenderResults(); }
 
   // The window title for the accessor's names (see the title rule in the
   // .cpp): the application name's part for the interface language, " - " and
@@ -324,80 +253,33 @@ class CClientMainModel : public CLanguageSupport, public IUserWordsImportSink {
                                const std::string& uiLanguage, const std::string& dictLanguage);
   // The page size of the rich-text view for a screen and the translation
   // style's height (twips): as many lines as the screen holds, at least 11.
-  static int RichPageSize(int screenHeight, int dpiY, int translationTwips);
+  static int RichPageSize(int screenHeight, int dpiY, int translationTwips) {
+    return CResultPages::RichPageSize(screenHeight, dpiY, translationTwips);
+  }
 
  private:
-  void UpdatePageSize();
-  void ResetSearchState();
-  // What every new search does first: the field emptied, no previous page;
-  // `fromScratch` (lexicon and multi-word) also drops the results, the
-  // previous-page request and the page's ids.
-  void PrepareNewSearch(bool fromScratch);
-  // Runs a history entry with the mode, direction and words it had.
-  bool RunHistoryEntry(const CSearchHistory::Entry& entry);
-  void ParseSearchReply();
-  void UpdateStatusLine();
   void ApplyLanguageTexts();
-  void ShowError(const std::string& text, int code, bool select, const char* title = nullptr);
-  // Shows the oldest queued error (reduced to its language part) and removes it.
-  void ShowOldestError();
-  // The accessor failed below the object, or says the connection is gone:
-  // STATE_OFFLINE and "Connection to server lost!".
-  void ConnectionLost();
-  // After a request method: true when the request went out; otherwise the
-  // failure is shown (STATE_OFFLINE) and the result is false.
-  bool RequestSent(const std::string& error);
-  // Waits for a search or change request by the wait rule.
-  WaitOutcome WaitForAnswer(const std::function<std::int32_t()>& finished);
-  // Finishes a wait that did not end with the request finished: STATE_OFFLINE
-  // and the reason shown. Returns false.
-  bool RequestFailed(WaitOutcome outcome);
-  bool RunLogin(bool quiet);
-  std::string EffectiveContentKey() const;
+  // IAccessorLinkEvents: the title takes the accessor's names; the first
+  // search runs when no results are shown.
+  void OnLoginAccepted() override { ApplyLanguageTexts(); }
+  void OnLoggedIn() override;
+  // ISearchSessionOwner: a history entry's direction, without a search.
+  void SwitchDirection(const std::string& language) override { SetDictionaryLanguage(language, false); }
   void ReadUiLanguage();
 
   IClientMainView& m_viewSink;
   ICOMConnectionDriver& m_accessor;
-  IClientClock& m_clock;
-  IQuickSearchControl* m_quickSearch = nullptr;
-  Options m_options;
+  const Options m_options;
 
+  // The interface language and the dictionary direction; the parts below
+  // read both (declared first, so they outlive the parts).
   std::string m_uiLanguage;
   std::string m_dictLanguage = "DE";
-  int m_state = -1;
-  int m_view = -1;
-  int m_searchMode = MODE_LEXICON;
-  int m_pageSize = 100;
   bool m_initialised = false;
-  bool m_searching = false;   // a request is under way
-  bool m_modalBusy = false;   // a modal command runs
-  bool m_autoLogin = true;  // offline, the poll logs in again (until a logout)
-  bool m_userDicEnabled = true;
-  bool m_importFailed = false;  // a batch of the import under way failed
-  std::string m_edition;
   std::string m_title;
-  std::string m_statusLine;
 
-  CSearchRequest m_currentRequest;
-  std::string m_likePattern;
-  std::string m_rememberedWord;
-  std::string m_lexiconWord;
-  std::string m_multiWordWord;
-  std::string m_replyDirection = "up";
-  int m_lexiconCount = 0;
-  int m_extendedCount = 0;
-  std::string m_lastReply;
-
-  CResultList m_results;
-  CResultPaging m_paging;
-  CHtmlPageBuilder m_html;
-  CRichPageBuilder m_rich;
-  CSearchHistory m_history;
-  CSearchWordList m_searchWords;
-  CLineStyles m_styles;
-  std::unique_ptr<CSearchReplyReader> m_reader;
-
-  int m_areaWidth = 790;
-  int m_screenHeight = 800;
-  int m_dpiY = 96;
+  CAccessorLink m_link;
+  CResultPages m_pages;
+  CSearchSession m_session;
+  CUserWordsSender m_sender;
 };

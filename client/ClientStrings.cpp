@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "foundation/LanguageSupport.h"
 #include "platform/strings/StringTable.h"
 
 namespace client {
@@ -90,6 +91,10 @@ void RegisterClientStrings() {
     entries.push_back({t.id + 20000, t.english});
   }
   platform::RegisterStringTable(entries);
+}
+
+std::string ClientText(std::uint32_t id, std::string_view language) {
+  return CLanguageSupport().LoadStringForLanguage(id, language);
 }
 
 }  // namespace client

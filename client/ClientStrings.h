@@ -4,6 +4,8 @@
 // the user interface on "FR" it shows its English texts, which stand once
 // more at id + 20000, so one window never mixes languages.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace client {
 
@@ -67,5 +69,9 @@ enum ClientStringId : std::uint32_t {
 // Adds the client's texts to the process's string table (once is enough;
 // again does no harm).
 void RegisterClientStrings();
+
+// The text of `id` in the interface language `language` (the English one for
+// "EN", the copy at id + 20000 for "FR", the German one for every other code).
+std::string ClientText(std::uint32_t id, std::string_view language);
 
 }  // namespace client

@@ -8,7 +8,6 @@
 
 #include "client/ClientStrings.h"
 #include "client/DisplayText.h"
-#include "foundation/LanguageSupport.h"
 #include "foundation/TextHelpers.h"
 #include "platform/ui/UiText.h"
 
@@ -369,7 +368,7 @@ void CRichPageBuilder::Render(const CResultList& list, const CPageSettings& sett
   paging.StartPage();
   StartPage("up");
   if (list.Empty()) {
-    const std::string text = CLanguageSupport().LoadStringForLanguage(client::IDS_NO_RESULTS, m_uiLanguage);
+    const std::string text = client::ClientText(client::IDS_NO_RESULTS, m_uiLanguage);
     for (CRichTextPage& page : m_pages) page.AppendLine(text, m_styles.Get(STYLE_WORD));
     return;
   }
@@ -377,5 +376,5 @@ void CRichPageBuilder::Render(const CResultList& list, const CPageSettings& sett
 }
 
 std::string CopyCommandText(const std::string& uiLanguage) {
-  return CLanguageSupport().LoadStringForLanguage(client::IDS_MENU_COPY, uiLanguage == "DE" ? "DE" : "EN");
+  return client::ClientText(client::IDS_MENU_COPY, uiLanguage == "DE" ? "DE" : "EN");
 }

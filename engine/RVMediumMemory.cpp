@@ -8,8 +8,6 @@
 #include "engine/CompTexts.h"
 #include "engine/FileSetFormat.h"
 #include "engine/EntryText.h"
-#include "foundation/Base64Coder.h"
-#include "foundation/BitReader.h"
 #include "foundation/RegValue.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/AtomicFile.h"
@@ -41,8 +39,6 @@ std::string Format(const char* format, long long a) {
   std::snprintf(buffer, sizeof buffer, format, a);
   return buffer;
 }
-
-bool IsUpperLetter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 
 // The folder of the running program, with a trailing separator.
 std::string ExecutableFolder() {
@@ -85,12 +81,6 @@ void CRVMediumMemory::SetProgramFolder(const std::filesystem::path& folder) {
 
 std::string CRVMediumMemory::GetDicInfo(const std::string& key) const {
   return key == "DICNAME" ? m_dicName : std::string();
-}
-
-std::int32_t CRVMediumMemory::GetFirstTwoLetters(char first, char second) const {
-  const auto x = static_cast<unsigned char>(first), y = static_cast<unsigned char>(second);
-  if (!IsUpperLetter(x) || !IsUpperLetter(y)) return 0;
-  return m_firstTwoLetters[x - 'A'][y - 'A'];
 }
 
 const CBaseFormRecord* CRVMediumMemory::FindBaseForm(std::string_view sortWord) const {
@@ -160,7 +150,7 @@ bool CRVMediumMemory::Init(const std::string& setupDocument) {
   }
   // The search tables cover what loaded, so even a failed set-up is searched
   // safely; the host-driven checks start from what is on disk now.
-  PrepareSearchTables();
+  m_entryIndex.PrepareSearchTables();
   if (m_hostDriven) StartWatching();
   Trace("CRVMediumMemory::Init exit");
   return result;
@@ -220,10 +210,10 @@ bool CRVMediumMemory::ReadIndices(const std::string& path) {
   const std::size_t size = result ? entry.size() - 1 : 0;
   const std::size_t n = size / fileset::kIndexRecordSize;
   Trace(Format("checksum1: %d", static_cast<long long>(n)));
-  m_indexRemainder = size % fileset::kIndexRecordSize;
-  m_rawIndex.assign(n * 3, 0);
+  std::vector<std::int32_t> raw(n * 3, 0);
   const auto* bytes = reinterpret_cast<const unsigned char*>(entry.data());
-  for (std::size_t i = 0; i < n * 3; ++i) m_rawIndex[i] = fileset::ReadInt32(bytes + 4 * i);
+  for (std::size_t i = 0; i < n * 3; ++i) raw[i] = fileset::ReadInt32(bytes + 4 * i);
+  m_entryIndex.SetRawRecords(std::move(raw), size % fileset::kIndexRecordSize);
   if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1)) result = false;
 
   Trace("opening file " + m_transPath);
@@ -251,11 +241,11 @@ bool CRVMediumMemory::ReadSWORD(const std::string& path) {
     return false;
   }
   Trace(Format("allocating: %d bytes", static_cast<long long>(size * 3 / 2)));
-  m_searchWords.clear();
+  std::string words;
   if (!m_staticTables) {
-    m_searchWords = std::move(entry);  // already ends with its NUL
+    words = std::move(entry);  // already ends with its NUL
   } else {
-    m_searchWords.reserve(size * 3 / 2);
+    words.reserve(size * 3 / 2);
     unsigned char expanded[kSearchWordCapacity + 1];
     for (std::size_t start = 0; start < size;) {
       const std::size_t end = entry.find('\0', start);
@@ -267,112 +257,36 @@ bool CRVMediumMemory::ReadSWORD(const std::string& path) {
         Trace("search words damaged");
         return false;
       }
-      m_searchWords.append(reinterpret_cast<const char*>(expanded), length);
+      words.append(reinterpret_cast<const char*>(expanded), length);
       start = end + 1;
     }
-    m_searchWords += '\0';
+    words += '\0';
   }
+  m_entryIndex.SetSearchWords(std::move(words));
   return true;
 }
 
 bool CRVMediumMemory::ReadCAT(const std::string& path) {
   Trace("try to open file " + path + fileset::kExtCategories);
-  return ReadArchive(path + fileset::kExtCategories, m_categories);
+  std::string categories;
+  const bool read = ReadArchive(path + fileset::kExtCategories, categories);
+  m_entryIndex.SetCategories(std::move(categories));
+  return read;
 }
 
 bool CRVMediumMemory::SelectRecords(const unsigned char* bitmap, std::size_t bitmapBytes) {
-  const std::size_t n = m_rawIndex.size() / 3;
-  if (m_indexRemainder != 0) {
-    Trace("index ends inside a record");
-    return false;
-  }
-  if (bitmapBytes < (n + 7) / 8) {
-    Trace("selection too short");
-    return false;
-  }
-  // The .TRN data length as the header will leave it, so every selected
-  // record can be checked before a search reads it.
+  // The header the .TRN begins with, so that every selected record can be
+  // checked against the data before a search reads it.
   std::size_t header = 0;
-  {
-    unsigned char head[fileset::kTrnHeaderProbe];
-    const std::int64_t got = CTransFile::ReadOnce(m_transPath, 0, head, sizeof head);
-    if (got > 0)
-      header = fileset::TrnHeaderSize(fileset::DetectTrnYear(
-          std::string_view(reinterpret_cast<const char*>(head), static_cast<std::size_t>(got))));
-  }
-  const std::int64_t dataLength = m_transFileLength - static_cast<std::int64_t>(header);
-  // Sizes without the closing NUL (the buffers are empty when their reader
-  // did not run).
-  const std::size_t swaSize = m_searchWords.empty() ? 0 : m_searchWords.size() - 1;
-  const std::size_t katSize = m_categories.empty() ? 0 : m_categories.size() - 1;
-
-
-  m_index.assign(n + 1, CIndexRecord{});
-  for (auto& row : m_firstTwoLetters) row.fill(-1);
-  CBitReader bits;
-  bits.Attach(bitmap, bitmapBytes);
-  std::int32_t w = 0;
-  std::string_view previous = " ";
-  m_lastRecordSelected = false;
-  for (std::size_t k = 0; k < n; ++k) {
-    const bool selected = bits.ReadBit() != 0;
-    if (!selected) continue;
-    const std::int32_t swOffset = m_rawIndex[3 * k];
-    const std::int32_t katOffset = m_rawIndex[3 * k + 1];
-    const std::int32_t offset = m_rawIndex[3 * k + 2];
-    const std::int64_t next = k + 1 < n ? m_rawIndex[3 * (k + 1) + 2] : dataLength;
-    const std::int64_t length = next - offset;
-    if (swOffset < 0 || static_cast<std::size_t>(swOffset) >= swaSize || katOffset < 0 ||
-        static_cast<std::size_t>(katOffset) > katSize || offset < 0 || length < 1 ||
-        length > static_cast<std::int64_t>(fileset::kMaxRecordLength) || next > dataLength) {
-      Trace(Format("record out of range: %d", static_cast<long long>(k)));
-      return false;
-    }
-    CIndexRecord& record = m_index[static_cast<std::size_t>(w)];
-    record.searchWord = m_searchWords.data() + swOffset;
-    record.category = m_categories.data() + katOffset;
-    record.offset = offset;
-    record.letterMask = ComputeLikePattern(record.searchWord);
-    // The last .IDS record is measured against the whole file until the
-    // header is known (BuildTransOffset).
-    record.length = static_cast<std::uint16_t>(k + 1 < n ? length : length + static_cast<std::int64_t>(header));
-    m_lastRecordSelected = k + 1 == n;
-
-    const std::string_view word = record.searchWord;
-    if (!word.empty()) {
-      const auto first = static_cast<unsigned char>(word[0]);
-      const auto prevFirst = static_cast<unsigned char>(previous[0]);
-      if (IsUpperLetter(first)) {
-        auto& row = m_firstTwoLetters[first - 'A'];
-        if (first != prevFirst) {
-          row.fill(w);
-        } else if (word.size() >= 2 && previous.size() >= 2) {
-          const auto c = static_cast<unsigned char>(word[1]);
-          if (c >= 'B' && c <= 'Z' && c != static_cast<unsigned char>(previous[1]))
-            std::fill(row.begin() + (c - 'A'), row.end(), w);
-        }
-      }
-    }
-    previous = word;
-    if (word.empty()) {
-      Trace("sw not found " + std::string(word));
-      m_indexCount = w;
-      return false;
-    }
-    ++w;
-  }
-  m_indexCount = w;
-  // Rows of letters no word begins with point at the next row's start.
-  std::int32_t next = w;
-  for (int x = 25; x >= 0; --x) {
-    auto& row = m_firstTwoLetters[static_cast<std::size_t>(x)];
-    if (row[0] < 0) row.fill(next);
-    else next = row[0];
-  }
-  m_index.resize(static_cast<std::size_t>(w) + 1);
-  m_index[static_cast<std::size_t>(w)] = CIndexRecord{};
-  m_index[static_cast<std::size_t>(w)].offset = static_cast<std::int32_t>(m_transFileLength);
-  return true;
+  unsigned char head[fileset::kTrnHeaderProbe];
+  const std::int64_t got = CTransFile::ReadOnce(m_transPath, 0, head, sizeof head);
+  if (got > 0)
+    header = fileset::TrnHeaderSize(fileset::DetectTrnYear(
+        std::string_view(reinterpret_cast<const char*>(head), static_cast<std::size_t>(got))));
+  std::string problem;
+  const bool selected = m_entryIndex.Select(bitmap, bitmapBytes, m_transFileLength, header, problem);
+  if (!selected) Trace(problem);
+  return selected;
 }
 
 bool CRVMediumMemory::RecalcIndices(const std::string& path) {
@@ -381,7 +295,7 @@ bool CRVMediumMemory::RecalcIndices(const std::string& path) {
   std::string dic;
   bool result = false;
   std::int32_t stored = 0;
-  m_indexCount = 0;
+  m_entryIndex.ClearSelection();
   if (!platform::ReadWholeFile(file, dic)) {
     Trace("open index file failed: " + file);
     AddError(kErrorIndexFile, kTextIndexFile);
@@ -405,13 +319,12 @@ bool CRVMediumMemory::RecalcIndices(const std::string& path) {
         stored = 0;
         AddError(kErrorIndexFile, kTextIndexFile);
       }
-      Trace(Format("check3: %d", m_indexCount));
+      Trace(Format("check3: %d", m_entryIndex.Count()));
     }
   }
-  m_rawIndex.clear();
-  m_rawIndex.shrink_to_fit();
+  m_entryIndex.DropRawRecords();
   // The check runs in every case, so an unreadable .DIC reports both errors.
-  const std::int32_t computed = fileset::DicCheckValue(m_indexCount, m_dicName, m_keys.CheckConstant());
+  const std::int32_t computed = fileset::DicCheckValue(m_entryIndex.Count(), m_dicName, m_keys.CheckConstant());
   if (computed != stored) {
     Trace("check4 failed: " + std::to_string(computed) + ", " + std::to_string(stored));
     AddError(kErrorIndexCorrupt, kTextIndexCorrupt);
@@ -493,40 +406,22 @@ void CRVMediumMemory::BuildTransOffset() {
           std::string_view(reinterpret_cast<const char*>(head), static_cast<std::size_t>(got)));
       m_transYear = static_cast<int>(year);
       m_transHeaderSize = static_cast<int>(fileset::TrnHeaderSize(year));
-      if (m_transHeaderSize > 0 && !m_index.empty()) {
-        m_index.back().offset -= m_transHeaderSize;
-        if (m_lastRecordSelected && m_indexCount > 0) {
-          CIndexRecord& last = m_index[static_cast<std::size_t>(m_indexCount - 1)];
-          last.length = static_cast<std::uint16_t>(std::max(0, last.length - m_transHeaderSize));
-        }
-      }
+      m_entryIndex.ApplyHeader(m_transHeaderSize);
     }
   }
   Trace("CRVMediumMemory::BuildTransOffset exit");
 }
 
+CTransFile::HandlePtr CRVMediumMemory::TransHandle() {
+  return IsHostDrivenRefresh() ? m_transFile.Current() : m_transFile.Refresh(m_transPath);
+}
+
+CEntryReader CRVMediumMemory::OpenEntryReader() {
+  return CEntryReader(m_entryIndex, m_transHeaderSize, [this] { return TransHandle(); }, EngineTrace(),
+                      m_transPath);
+}
+
 std::string CRVMediumMemory::ReadWord(int position) {
-  Trace("CRVMediumMemory::ReadWord reached");
-  Trace(Format("id: %d", position));
-  std::string result;
-  if (position >= 0 && position < m_indexCount) {
-    const CIndexRecord& record = m_index[static_cast<std::size_t>(position)];
-    Trace("lock ok");  // the log keeps its steps
-    const CTransFile::HandlePtr trans = TransHandle();
-    unsigned char buffer[fileset::kMaxRecordLength];
-    const std::size_t length = std::min<std::size_t>(record.length, sizeof buffer);
-    if (trans) {
-      Trace("openfile " + m_transPath + " ok");
-      if (length > 0 &&
-          trans->ReadAt(static_cast<std::int64_t>(m_transHeaderSize) + record.offset, buffer, length)) {
-        Trace("seek ok");
-        Trace("read ok");
-        CBase64Coder coder;
-        coder.Encode(buffer, length);
-        result = coder.GetTextString();
-      }
-    }
-  }
-  Trace("CRVMediumMemory::ReadWord exit");
-  return result;
+  CEntryReader reader = OpenEntryReader();
+  return reader.ReadStored(position, 1, 0);  // the entry alone
 }

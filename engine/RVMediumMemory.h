@@ -1,9 +1,10 @@
 #pragma once
 // The dictionary engine of one language direction ("DE": German-English,
 // "EN": English-German). Init loads a dictionary file set (bytes described in
-// engine/FileSetFormat.h) into memory: the index, the search words, the
-// category texts, the selection and the base forms. Entry texts stay in the
-// .TRN file and are read one record at a time by ReadWord.
+// engine/FileSetFormat.h) into memory: the index with its search words,
+// category texts and selection (engine/EntryIndex.h) and the base forms.
+// Entry texts stay in the .TRN file and are read by an entry reader
+// (engine/EntryReader.h), one record at a time by ReadWord.
 //
 // Set-up document:
 //   <xml><language id="DE" file="F" path="P" nostaticdicts="1"
@@ -43,6 +44,8 @@
 #include "engine/CompTexts.h"
 #include "engine/DictionaryBase.h"
 #include "engine/DictionaryKeys.h"
+#include "engine/EntryIndex.h"
+#include "engine/EntryReader.h"
 #include "engine/SearchResult.h"
 #include "engine/TransFile.h"
 #include "engine/UserDicFormat.h"
@@ -50,16 +53,6 @@
 #include "foundation/LogFile.h"
 
 class CXmlDoc;
-
-// One selected headword of the index. The texts point into the engine's
-// search-word and category buffers.
-struct CIndexRecord {
-  const char* searchWord = nullptr;
-  const char* category = nullptr;
-  std::int32_t offset = 0;       // .TRN offset, counted from the end of the header
-  std::uint32_t letterMask = 0;  // ComputeLikePattern of the search word
-  std::uint16_t length = 0;      // bytes of the entry text
-};
 
 // One base form; the texts point into the engine's base-form buffer.
 struct CBaseFormRecord {
@@ -134,12 +127,15 @@ class CRVMediumMemory : public CDictionaryBase {
   // What set-up found (read-only views for the searches and the tests).
   const std::string& GetLanguageId() const { return m_languageId; }
   const std::string& GetPlainText() const { return m_plainText; }
-  int GetIndexCount() const { return m_indexCount; }
-  const CIndexRecord& GetIndexRecord(int position) const { return m_index[static_cast<std::size_t>(position)]; }
+  const CEntryIndex& GetIndex() const { return m_entryIndex; }
+  int GetIndexCount() const { return m_entryIndex.Count(); }
+  const CIndexRecord& GetIndexRecord(int position) const { return m_entryIndex.Record(position); }
   // The first-two-letters table: a position at or before the first selected
   // record whose search word begins with `first` followed by a letter not
   // smaller than `second` (both 'A'..'Z').
-  std::int32_t GetFirstTwoLetters(char first, char second) const;
+  std::int32_t GetFirstTwoLetters(char first, char second) const {
+    return m_entryIndex.FirstTwoLetters(first, second);
+  }
   const CBaseFormRecord* FindBaseForm(std::string_view sortWord) const;
   std::size_t GetBaseFormCount() const { return m_baseForms.size(); }
   int GetTransHeaderSize() const { return m_transHeaderSize; }
@@ -250,35 +246,9 @@ class CRVMediumMemory : public CDictionaryBase {
   const std::vector<std::string>& GetCompToTexts() const { return m_compTo; }
 
  private:
-  // A stretch of the .TRN read in one go during one search, so that the
-  // neighbouring entries of a page cost one read together.
-  struct CTransWindow {
-    bool taken = false;              // `file` was taken (at the first read)
-    CTransFile::HandlePtr file;      // the .TRN this search reads
-    std::int64_t start = 0;          // file offset of bytes[0]
-    std::size_t size = 0;            // bytes held
-    std::unique_ptr<unsigned char[]> bytes;  // taken at the first read, never zero-filled
-    CTransWindow() = default;
-    CTransWindow(const CTransWindow&) = delete;
-    CTransWindow& operator=(const CTransWindow&) = delete;
-    // Gives the buffer back to the thread's spare (TakeWindowBuffer).
-    ~CTransWindow();
-  };
-  // The stored text of the entry at `position` (what ReadWord gives), read
-  // through `window`; `direction` says which way the search walks and
-  // `ahead` how many entries it may still take (the window reaches that far
-  // that way, within its size). The first read of a search takes the file
-  // (TransHandle).
-  std::string ReadEntryText(int position, CTransWindow& window, int direction,
-                            std::int64_t ahead = std::numeric_limits<std::int64_t>::max());
-  // The same as the entry's bytes, a view into `window` valid until its next
-  // read; false when the entry cannot be read.
-  bool ReadEntryBytes(int position, CTransWindow& window, int direction, std::int64_t ahead,
-                      std::string_view& bytes);
-  // Packs the letter masks and the letter-pair masks of the index and finds
-  // out whether it ascends by search word (then the walks may skip by binary
-  // search). Set-up runs it, so every search finds the tables made.
-  void PrepareSearchTables();
+  // A reader of the entry texts for one search or lookup, through the
+  // .TRN as TransHandle gives it at the reader's first read.
+  CEntryReader OpenEntryReader();
   // The .TRN as a search reads it: the held file when host-driven, else the
   // file at the path compared with the held one first.
   CTransFile::HandlePtr TransHandle();
@@ -289,8 +259,38 @@ class CRVMediumMemory : public CDictionaryBase {
   // (Re)starts the watcher on the files the searches depend on and reads
   // them as ApplyChanges does.
   void StartWatching();
-  // Where a new search for `key` starts: the first-two-letters table.
-  std::int64_t StartPosition(std::string_view key) const;
+  // The phases of SearchPrivMain and SearchParsed (engine/Search.cpp).
+  struct CWalk;           // one walk over the index: keys, quick tests, coder, reader
+  struct CSearchCommand;  // the fields of a search command
+  // The tracer the coders and readers report to (none when tracing is off).
+  EntryTrace EngineTrace();
+  void TraceWalkRequest(const std::string& searchKey, const std::string& typedSearchWord,
+                        const std::string& likePattern, const std::string& typedLikePattern, int direction,
+                        std::int64_t startId, std::int64_t count);
+  // The first position a walk looks at: after or before `startId` when it
+  // is not 0, else the key's place in the index.
+  std::int64_t WalkStart(const CWalk& walk, std::int64_t startId) const;
+  // Walks from `p` and appends the sort key and the result line of up to
+  // `n` entries that match; false when an entry text could not be read.
+  bool WalkPage(CWalk& walk, std::int64_t p, std::int64_t n, std::vector<std::string_view>& keys,
+                std::vector<std::string>& lines, int& found);
+  // Reads the entry at `p` (`ahead`: how many the walk may still take) and
+  // appends its result line, marked and decoded as the walk asks.
+  bool AppendWalkEntry(CWalk& walk, std::int64_t p, std::int64_t ahead, std::vector<std::string>& lines);
+  // `likeCount` raised by the like-pattern matches of the whole index
+  // (stops once it passes kMaxLikeCount).
+  int CountLikeMatches(const CWalk& walk, int likeCount) const;
+  // Reads a search command document; false when it is none.
+  bool ReadSearchCommand(CXmlDoc& doc, CSearchCommand& command) const;
+  // The result lines of the dictionary and the user entries, with the
+  // replacement texts applied; false when an entry text could not be read.
+  bool CollectSearchLines(const CSearchCommand& command, int mergeUserEntries, std::vector<std::string>& lines,
+                          int& likeCount, int& found);
+  std::string WriteSearchReply(const CSearchCommand& command, int found, int likeCount,
+                               const std::vector<std::string>& lines);
+  // The base form to name when a search found no entry equal to its key:
+  // the key's base form when the base word itself is in the index.
+  const CBaseFormRecord* BaseFormNoteFor(const std::string& searchKey);
   // Decodes a dictionary result line's stored text with the table of `language`.
   bool DecodeReplyText(const std::string& language, const std::string& stored, std::string& headword,
                        std::string& translation) const;
@@ -303,9 +303,6 @@ class CRVMediumMemory : public CDictionaryBase {
   std::atomic<bool> m_hostDriven{false};
   std::atomic<bool> m_replaceOn{false};  // the switch as ApplyChanges read it
   CChangeWatcher m_watcher;             // host-driven: the .TRN, user dictionary, hives
-  bool m_indexSorted = false;           // built at set-up: the index ascends by search word
-  std::vector<std::uint32_t> m_letterMasks;  // letter masks of the index, packed
-  std::vector<std::uint64_t> m_pairMasks;    // and its letter-pair masks (BytePairMask)
   // ---- end of searches ----------------------------------------------------
 
  public:
@@ -356,10 +353,10 @@ class CRVMediumMemory : public CDictionaryBase {
                                const std::string& relation, const std::string& word, const std::string& word2);
 
  private:
-  // AppendResultById reading through `window`, so that the entries of one
+  // AppendResultById reading through `reader`, so that the entries of one
   // lookup, which stand together in the file, cost one read.
   bool AppendResultById(int position, std::vector<std::string>& keys, std::vector<std::string>& lines,
-                        CTransWindow& window);
+                        CEntryReader& reader);
   // --- end of the multi-word search ---------------------------------------
 
  protected:
@@ -374,25 +371,19 @@ class CRVMediumMemory : public CDictionaryBase {
   // Starts reading the set's archives at once, each on a thread of its own:
   // deciphering and inflating them is most of the set-up time.
   void PrefetchArchives(const std::string& path);
-  // Resolves and checks the raw .IDS records against the buffers and the
-  // selection bit map; adds kErrorIndexFile when something does not fit.
+  // Selects the index's records by the bit map (CEntryIndex::Select) with
+  // the .TRN's length and header; traces the reason when something does
+  // not fit.
   bool SelectRecords(const unsigned char* bitmap, std::size_t bitmapBytes);
   std::string SetFilePath(const std::string& file) const;
 
   std::string m_languageId;
   std::string m_plainText;
   std::string m_dicName;
-  std::vector<CIndexRecord> m_index;      // selected records + closing record
-  std::vector<std::int32_t> m_rawIndex;   // .IDS as read, 3 numbers a record
-  std::size_t m_indexRemainder = 0;       // .IDS bytes after the last whole record
-  std::string m_searchWords;              // expanded .SWA, NUL-separated
-  std::string m_categories;               // .KAT
+  CEntryIndex m_entryIndex;
   std::string m_baseFormBuffer;           // .BSF
-  int m_indexCount = 0;
   std::string m_transPath;
   std::int64_t m_transFileLength = 0;
-  bool m_lastRecordSelected = false;
-  std::array<std::array<std::int32_t, 26>, 26> m_firstTwoLetters{};
   CUserDicStore* m_userDic = nullptr;
   int m_reverse = 0;
   int m_userDicEnabled = 0;

@@ -1,6 +1,6 @@
 // The exact and like-pattern search of CRVMediumMemory: the "search" command,
 // the index walk, the lookup of a word's first entry and the search with split
-// parameters. The entry texts are read in engine/EntryReading.cpp.
+// parameters. The entry texts are read by engine/EntryReader.h.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -9,7 +9,6 @@
 
 #include "engine/EntryCoder.h"
 #include "engine/EntryText.h"
-#include "engine/FileSetFormat.h"
 #include "engine/RVMediumMemory.h"
 #include "engine/SortKeyBuilder.h"
 #include "foundation/Base64Coder.h"
@@ -21,7 +20,6 @@ namespace {
 constexpr const char* kSearchFailedReply =
     "<xml><system type=\"error\" error=\"Der Server konnte die Suchabfrage nicht behandeln|server error. "
     "Search failed.\" errorno=\"-5\"></system></xml>";
-bool IsUpperLetter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 
 // Keys come from outside; a NUL would end them early in the byte compares.
 std::string CutAtNul(std::string text) {
@@ -39,29 +37,6 @@ std::int64_t ReadLeadingNumber(std::string_view text) {
 // The search key without the part to mark ("HAUS|TUER" -> "HAUS"): the walk
 // starts at that part, and it is the word a base form is looked up for.
 std::string_view WithoutHighlight(std::string_view key) { return key.substr(0, key.rfind('|')); }
-
-// One bit (of 64) for each pair of neighbouring bytes of `text`. A text holds
-// every pair of each text it contains, so containment implies the bit subset.
-std::uint64_t BytePairMask(std::string_view text) {
-  std::uint64_t mask = 0;
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    const std::uint32_t pair = static_cast<std::uint32_t>(static_cast<unsigned char>(text[i - 1])) << 8 |
-                               static_cast<unsigned char>(text[i]);
-    mask |= std::uint64_t{1} << ((pair * 0x9E3779B1u) >> 26);
-  }
-  return mask;
-}
-
-// Compares a search word with `key` over the key's length, bytes unsigned;
-// a word that ends first compares lower.
-int ComparePrefix(const char* word, std::string_view key) {
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    const auto a = static_cast<unsigned char>(word[i]);
-    const auto b = static_cast<unsigned char>(key[i]);
-    if (a != b) return a < b ? -1 : 1;
-  }
-  return 0;
-}
 
 void AppendResultLineHead(std::string& out, std::int64_t id, std::string_view searchWord, std::string_view relation) {
   char number[24];
@@ -109,54 +84,7 @@ std::string CRVMediumMemory::ReadUserDocument(CXmlDoc& request) {
          XmlEscape(XmlEscape(user)) + "</userid></user></xml>";
 }
 
-void CRVMediumMemory::PrepareSearchTables() {
-  const auto count = static_cast<std::size_t>(std::max(0, m_indexCount));
-  m_letterMasks.resize(count);
-  m_pairMasks.resize(count);
-  bool sorted = true;
-  for (std::size_t i = 0; i < count; ++i) {
-    const CIndexRecord& record = m_index[i];
-    m_letterMasks[i] = record.letterMask;
-    m_pairMasks[i] = BytePairMask(record.searchWord);
-    if (i > 0 && std::strcmp(m_index[i - 1].searchWord, record.searchWord) > 0) sorted = false;
-  }
-  m_indexSorted = sorted;
-}
-
-std::int64_t CRVMediumMemory::StartPosition(std::string_view key) const {
-  // The table only for two capitals; a first capital alone gives its row's
-  // start, anything else the start of the index.
-  const auto first = static_cast<unsigned char>(key[0]);
-  if (!IsUpperLetter(first)) return 0;
-  const auto second = key.size() >= 2 ? static_cast<unsigned char>(key[1]) : 'A';
-  return GetFirstTwoLetters(static_cast<char>(first), static_cast<char>(IsUpperLetter(second) ? second : 'A'));
-}
-
 namespace {
-
-// With an index that ascends by search word, "compares lower than the key
-// over its length" holds for a prefix of the index and "compares higher" for
-// a suffix, so both bounds are found by binary search.
-std::int64_t FirstNotLower(const CRVMediumMemory& engine, std::int64_t from, std::int64_t count,
-                           std::string_view key) {
-  std::int64_t low = from, high = count;
-  while (low < high) {
-    const std::int64_t mid = low + (high - low) / 2;
-    if (ComparePrefix(engine.GetIndexRecord(static_cast<int>(mid)).searchWord, key) < 0) low = mid + 1;
-    else high = mid;
-  }
-  return low;
-}
-
-std::int64_t LastNotHigher(const CRVMediumMemory& engine, std::int64_t from, std::string_view key) {
-  std::int64_t low = 0, high = from + 1;  // first higher in [0, from + 1)
-  while (low < high) {
-    const std::int64_t mid = low + (high - low) / 2;
-    if (ComparePrefix(engine.GetIndexRecord(static_cast<int>(mid)).searchWord, key) > 0) high = mid;
-    else low = mid + 1;
-  }
-  return low - 1;
-}
 
 // The quick tests before the substring test: a word can contain the pattern
 // only when its letter mask holds every letter bit of the pattern and its
@@ -202,127 +130,174 @@ std::int64_t NextMaskMatch(const PatternMasks& masks, std::int64_t p, std::int64
 
 }  // namespace
 
+// One walk over the index: the keys without their highlight texts, the
+// like pattern's quick tests, the coder and the entry reader.
+struct CRVMediumMemory::CWalk {
+  CWalk(CRVMediumMemory& engine, int direction, std::string searchKey, std::string typedSearchWord,
+        const std::string& likePatternIn, const std::string& typedLike, std::vector<CSearchResultRecord>* out)
+      : d(direction > 0 ? 1 : -1),
+        highlightKey(SplitOffHighlight(searchKey)),
+        typedHighlight(SplitOffHighlight(typedSearchWord)),
+        key(CutAtNul(std::move(searchKey))),
+        typedWord(std::move(typedSearchWord)),
+        likePattern(CutAtNul(likePatternIn)),
+        typedLikePattern(typedLike),
+        records(out),
+        plain(likePattern.empty() && highlightKey.empty() && out == nullptr),
+        total(engine.m_entryIndex.Searchable()),
+        mask(ComputeLikePattern(likePattern)),
+        masks{engine.m_entryIndex.LetterMasks(), engine.m_entryIndex.PairMasks(), mask,
+              CEntryIndex::BytePairMask(likePattern)},
+        coder(engine.GetEntryCodeTable(), engine.m_contentCipher, engine.EngineTrace()),
+        reader(engine.OpenEntryReader()) {}
+
+  // Cuts the text after the last "|" off `text` and gives it (empty without one).
+  static std::string SplitOffHighlight(std::string& text) {
+    const std::size_t bar = text.rfind('|');
+    if (bar == std::string::npos) return {};
+    std::string highlight = text.substr(bar + 1);
+    text.resize(bar);
+    return highlight;
+  }
+
+  const int d;  // +1 up, -1 down
+  const std::string highlightKey, typedHighlight;
+  const std::string key, typedWord;
+  const std::string likePattern;
+  const std::string& typedLikePattern;
+  std::vector<CSearchResultRecord>* const records;
+  // Nothing to mark or decode: stored texts go straight into the lines.
+  const bool plain;
+  // The records the tables cover (none before set-up).
+  const std::int64_t total;
+  // The letter mask test (and the pair mask test, which lets far fewer
+  // words through to the substring test) as the walk's quick test.
+  const std::uint32_t mask;
+  const PatternMasks masks;
+  const CEntryCoder coder;
+  CEntryReader reader;
+};
+
+EntryTrace CRVMediumMemory::EngineTrace() {
+  if (!m_trace) return {};
+  return [this](const std::string& text) { Trace(text); };
+}
+
 bool CRVMediumMemory::SearchPrivMain(std::vector<std::string_view>& keys, std::vector<std::string>& lines,
                                      std::string searchKey, std::string typedSearchWord,
-                                     const std::string& likePatternIn, const std::string& typedLikePattern,
+                                     const std::string& likePattern, const std::string& typedLikePattern,
                                      int direction, std::int64_t startId, std::int64_t count, int& likeCount,
                                      int& found, std::vector<CSearchResultRecord>* records) {
   Trace("CRVMediumMemory::SearchPrivMain reached");
-  if (m_trace) {
-    Trace("sw=" + searchKey + ", osw=" + typedSearchWord);
-    Trace("lp=" + likePatternIn + ", olp=" + typedLikePattern);
-    char text[96];
-    std::snprintf(text, sizeof text, "pos: %d, %lld, %lld", direction, static_cast<long long>(startId),
-                  static_cast<long long>(count));
-    Trace(text);
-  }
-  const int d = direction > 0 ? 1 : -1;
-  std::string highlightKey, typedHighlight;
-  if (const std::size_t bar = searchKey.rfind('|'); bar != std::string::npos) {
-    highlightKey = searchKey.substr(bar + 1);
-    searchKey.resize(bar);
-  }
-  if (const std::size_t bar = typedSearchWord.rfind('|'); bar != std::string::npos) {
-    typedHighlight = typedSearchWord.substr(bar + 1);
-    typedSearchWord.resize(bar);
-  }
-  const std::string key = CutAtNul(std::move(searchKey));
-  const std::string likePattern = CutAtNul(likePatternIn);
-  std::int64_t n = std::min(count, kMaxSearchResults);
-  // The tables cover what set-up loaded (none before set-up).
-  const std::int64_t total = std::min<std::int64_t>(m_indexCount, static_cast<std::int64_t>(m_letterMasks.size()));
+  if (m_trace) TraceWalkRequest(searchKey, typedSearchWord, likePattern, typedLikePattern, direction, startId, count);
+  CWalk walk(*this, direction, std::move(searchKey), std::move(typedSearchWord), likePattern, typedLikePattern,
+             records);
+  const bool result = WalkPage(walk, WalkStart(walk, startId), std::min(count, kMaxSearchResults), keys, lines, found);
+  // The like-match count covers the whole index, whatever the page.
+  if (result && !walk.likePattern.empty()) likeCount = CountLikeMatches(walk, likeCount);
+  Trace("CRVMediumMemory::SearchPrivMain exit");
+  return result;
+}
 
+void CRVMediumMemory::TraceWalkRequest(const std::string& searchKey, const std::string& typedSearchWord,
+                                       const std::string& likePattern, const std::string& typedLikePattern,
+                                       int direction, std::int64_t startId, std::int64_t count) {
+  Trace("sw=" + searchKey + ", osw=" + typedSearchWord);
+  Trace("lp=" + likePattern + ", olp=" + typedLikePattern);
+  char text[96];
+  std::snprintf(text, sizeof text, "pos: %d, %lld, %lld", direction, static_cast<long long>(startId),
+                static_cast<long long>(count));
+  Trace(text);
+}
+
+std::int64_t CRVMediumMemory::WalkStart(const CWalk& walk, std::int64_t startId) const {
   std::int64_t p = 0;
-  if (startId != 0) p = startId + d;
-  else if (!key.empty()) p = StartPosition(key);
+  if (startId != 0) p = startId + walk.d;
+  else if (!walk.key.empty()) p = m_entryIndex.StartPosition(walk.key);
   // Skipping the records on the wrong side of the key: one binary search
   // instead of a record-by-record walk, with the same result.
-  if (m_indexSorted && !key.empty() && p >= 0 && p < total)
-    p = d > 0 ? FirstNotLower(*this, p, total, key) : LastNotHigher(*this, p, key);
-  const std::uint32_t mask = ComputeLikePattern(likePattern);
+  if (m_entryIndex.IsSorted() && !walk.key.empty() && p >= 0 && p < walk.total)
+    p = walk.d > 0 ? m_entryIndex.FirstNotLower(p, walk.total, walk.key) : m_entryIndex.LastNotHigher(p, walk.key);
+  return p;
+}
 
-  EntryTrace trace;
-  if (m_trace) trace = [this](const std::string& text) { Trace(text); };
-  const CEntryCoder coder(GetEntryCodeTable(), m_contentCipher, trace);
-  bool result = true;
-  CTransWindow window;
-  const bool plain = likePattern.empty() && highlightKey.empty() && records == nullptr;
+bool CRVMediumMemory::WalkPage(CWalk& walk, std::int64_t p, std::int64_t n, std::vector<std::string_view>& keys,
+                               std::vector<std::string>& lines, int& found) {
   const auto expected = static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, 64));
   keys.reserve(keys.size() + expected);
   lines.reserve(lines.size() + expected);
-  // The letter mask test (and the pair mask test, which lets far fewer
-  // words through to the substring test) as the walk's quick test.
-  const PatternMasks masks{m_letterMasks.data(), m_pairMasks.data(), mask, BytePairMask(likePattern)};
-  while (n > 0 && p >= 0 && p < total) {
-    if (mask != 0 && !masks.Match(p)) {
+  while (n > 0 && p >= 0 && p < walk.total) {
+    if (walk.mask != 0 && !walk.masks.Match(p)) {
       // Records without the pattern's letters go by in blocks.
-      p = NextMaskMatch(masks, p, total, d);
+      p = NextMaskMatch(walk.masks, p, walk.total, walk.d);
       continue;
     }
-    const CIndexRecord& record = m_index[static_cast<std::size_t>(p)];
-    const int compared = key.empty() ? 0 : ComparePrefix(record.searchWord, key);
-    bool skip = d > 0 ? compared < 0 : compared > 0;
-    if (!skip && mask != 0) skip = std::strstr(record.searchWord, likePattern.c_str()) == nullptr;
+    const CIndexRecord& record = m_entryIndex.Record(p);
+    const int compared = walk.key.empty() ? 0 : CEntryIndex::ComparePrefix(record.searchWord, walk.key);
+    bool skip = walk.d > 0 ? compared < 0 : compared > 0;
+    if (!skip && walk.mask != 0) skip = std::strstr(record.searchWord, walk.likePattern.c_str()) == nullptr;
     if (!skip) {
-      const std::string_view searchWord(record.searchWord);
-      const std::string_view category(record.category);
-      keys.push_back(searchWord);
-      std::string_view bytes;
-      if (!ReadEntryBytes(static_cast<int>(p), window, d, n, bytes)) {
-        result = false;
-        break;
-      }
-      std::string& line = lines.emplace_back();
-      line.reserve(96 + (bytes.size() + 2) / 3 * 4 + 2 * searchWord.size() + category.size());
-      if (plain) {
-        // Nothing to mark or decode: the stored text goes straight into the line.
-        AppendResultLineHead(line, p, searchWord, category);
-        AppendBase64(line, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-        line += kResultLineTail;
-      } else {
-        std::string stored;
-        AppendBase64(stored, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-        if (!likePattern.empty())
-          coder.MarkLikePatternEncoded(record.searchWord, stored, typedLikePattern, likePattern);
-        else if (!highlightKey.empty())
-          coder.MarkLikePatternEncoded(record.searchWord, stored, typedHighlight, highlightKey);
-        if (records != nullptr) {
-          CSearchResultRecord entry;
-          entry.id = std::to_string(p);
-          coder.DecodeWordTrans(record.searchWord, stored, entry.headword, entry.translation);
-          entry.searchWord = record.searchWord;
-          entry.category = record.category;
-          records->push_back(std::move(entry));
-        }
-        AppendResultLine(line, p, searchWord, category, stored);
-      }
-      if (mask == 0 && key == searchWord) found = 1;
+      keys.emplace_back(record.searchWord);
+      if (!AppendWalkEntry(walk, p, n, lines)) return false;
+      if (walk.mask == 0 && walk.key == keys.back()) found = 1;
       --n;
     }
-    p += d;
+    p += walk.d;
   }
+  return true;
+}
 
-  // The like-match count covers the whole index, whatever the page.
-  if (result && !likePattern.empty()) {
-    for (std::int64_t i = NextMaskMatch(masks, 0, total, 1); i < total && likeCount <= kMaxLikeCount;
-         i = NextMaskMatch(masks, i + 1, total, 1)) {
-      if (std::strstr(m_index[static_cast<std::size_t>(i)].searchWord, likePattern.c_str()) != nullptr) ++likeCount;
-    }
+bool CRVMediumMemory::AppendWalkEntry(CWalk& walk, std::int64_t p, std::int64_t ahead,
+                                      std::vector<std::string>& lines) {
+  const CIndexRecord& record = m_entryIndex.Record(p);
+  const std::string_view searchWord(record.searchWord);
+  const std::string_view category(record.category);
+  std::string_view bytes;
+  if (!walk.reader.ReadBytes(static_cast<int>(p), walk.d, ahead, bytes)) return false;
+  std::string& line = lines.emplace_back();
+  line.reserve(96 + (bytes.size() + 2) / 3 * 4 + 2 * searchWord.size() + category.size());
+  if (walk.plain) {
+    AppendResultLineHead(line, p, searchWord, category);
+    AppendBase64(line, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    line += kResultLineTail;
+    return true;
   }
-  Trace("CRVMediumMemory::SearchPrivMain exit");
-  return result;
+  std::string stored;
+  AppendBase64(stored, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  if (!walk.likePattern.empty())
+    walk.coder.MarkLikePatternEncoded(record.searchWord, stored, walk.typedLikePattern, walk.likePattern);
+  else if (!walk.highlightKey.empty())
+    walk.coder.MarkLikePatternEncoded(record.searchWord, stored, walk.typedHighlight, walk.highlightKey);
+  if (walk.records != nullptr) {
+    CSearchResultRecord entry;
+    entry.id = std::to_string(p);
+    walk.coder.DecodeWordTrans(record.searchWord, stored, entry.headword, entry.translation);
+    entry.searchWord = record.searchWord;
+    entry.category = record.category;
+    walk.records->push_back(std::move(entry));
+  }
+  AppendResultLine(line, p, searchWord, category, stored);
+  return true;
+}
+
+int CRVMediumMemory::CountLikeMatches(const CWalk& walk, int likeCount) const {
+  for (std::int64_t i = NextMaskMatch(walk.masks, 0, walk.total, 1); i < walk.total && likeCount <= kMaxLikeCount;
+       i = NextMaskMatch(walk.masks, i + 1, walk.total, 1)) {
+    if (std::strstr(m_entryIndex.Record(i).searchWord, walk.likePattern.c_str()) != nullptr) ++likeCount;
+  }
+  return likeCount;
 }
 
 int CRVMediumMemory::SearchWord(const std::string& word) {
   Trace("CRVMediumMemory::SearchWord reached");
   if (m_trace) Trace("word=" + word);
   const std::string key = CutAtNul(GetSortKey(m_languageId, word));
-  const std::int64_t total = m_indexCount;
-  std::int64_t p = key.empty() ? GetFirstTwoLetters('A', 'A') : StartPosition(key);
-  if (m_indexSorted && p >= 0 && p < total) p = FirstNotLower(*this, p, total, key);
+  const std::int64_t total = m_entryIndex.Count();
+  std::int64_t p = key.empty() ? m_entryIndex.FirstTwoLetters('A', 'A') : m_entryIndex.StartPosition(key);
+  if (m_entryIndex.IsSorted() && p >= 0 && p < total) p = m_entryIndex.FirstNotLower(p, total, key);
   int result = -1;
   for (; p >= 0 && p < total; ++p) {
-    const int compared = ComparePrefix(m_index[static_cast<std::size_t>(p)].searchWord, key);
+    const int compared = CEntryIndex::ComparePrefix(m_entryIndex.Record(p).searchWord, key);
     if (compared == 0) {
       Trace("word found");
       result = static_cast<int>(p);
@@ -340,20 +315,43 @@ bool CRVMediumMemory::Search(const std::string& request, std::string& reply, int
   return SearchParsed(doc, request, reply, mergeUserEntries);
 }
 
+// The fields of a search command as the search uses them.
+struct CRVMediumMemory::CSearchCommand {
+  std::string userDocument;
+  int direction = 1;
+  std::int64_t startId = 0;
+  std::string userStartId;
+  std::string searchKey;  // with "|HIGHLIGHT" when the typed word has one
+  std::string typedSearchWord;
+  std::string likePattern;
+  std::string typedLikePattern;
+  std::int64_t count = 0;
+  std::int64_t usedDics = 3;
+};
+
 bool CRVMediumMemory::SearchParsed(CXmlDoc& doc, const std::string& request, std::string& reply,
                                    int mergeUserEntries) {
   Trace("CRVMediumMemory::Search reached");
   if (m_trace) Trace("data: " + request);
+  CSearchCommand command;
+  if (ReadSearchCommand(doc, command)) {
+    int found = command.searchKey.empty() ? 1 : 0;
+    int likeCount = 0;
+    std::vector<std::string> lines;
+    if (CollectSearchLines(command, mergeUserEntries, lines, likeCount, found))
+      reply = WriteSearchReply(command, found, likeCount, lines);
+    else
+      reply = kSearchFailedReply;
+  }
+  Trace("CRVMediumMemory::Search exit");
+  return true;
+}
+
+bool CRVMediumMemory::ReadSearchCommand(CXmlDoc& doc, CSearchCommand& command) const {
   doc.ResetPos();
-  if (!doc.FindElem("xml")) {
-    Trace("CRVMediumMemory::Search exit");
-    return true;
-  }
-  const std::string userDocument = ReadUserDocument(doc);
-  if (!doc.FindChildElem("command") || doc.GetChildAttrib("type") != "search" || !doc.IntoElem()) {
-    Trace("CRVMediumMemory::Search exit");
-    return true;
-  }
+  if (!doc.FindElem("xml")) return false;
+  command.userDocument = ReadUserDocument(doc);
+  if (!doc.FindChildElem("command") || doc.GetChildAttrib("type") != "search" || !doc.IntoElem()) return false;
   // The first child of each name counts; one pass over the children.
   enum Field { kDirection, kStartId, kUserStartId, kSearchWord, kOrigSearchWord, kLikePattern, kOrigLikePattern,
                kResults, kUsedDics, kFieldCount };
@@ -375,35 +373,39 @@ bool CRVMediumMemory::SearchParsed(CXmlDoc& doc, const std::string& request, std
   }
   // Absent fields read as these.
   auto fieldOr = [&](Field f, std::string_view absent) { return seen[f] ? std::string_view(fields[f]) : absent; };
-  const std::string_view directionText = fieldOr(kDirection, "up");
-  const std::string& startIdText = fields[kStartId];
-  const std::string& userStartId = fields[kUserStartId];
-  std::string searchKey = std::move(fields[kSearchWord]);
-  const std::string& typedSearchWord = fields[kOrigSearchWord];
-  const std::string& likePattern = fields[kLikePattern];
-  const std::string& typedLikePattern = fields[kOrigLikePattern];
-  const std::int64_t count = std::min(ReadLeadingNumber(fieldOr(kResults, "100")), kMaxSearchResults);
-  const std::int64_t usedDics = ReadLeadingNumber(fieldOr(kUsedDics, "3"));
+  command.direction = fieldOr(kDirection, "up") == "up" ? 1 : -1;
+  command.startId = ReadLeadingNumber(fields[kStartId]);
+  command.userStartId = std::move(fields[kUserStartId]);
+  command.typedSearchWord = std::move(fields[kOrigSearchWord]);
+  command.searchKey = command.typedSearchWord.find('|') != std::string::npos
+                          ? KeyWithHighlight(m_languageId, command.typedSearchWord)
+                          : std::move(fields[kSearchWord]);
+  command.likePattern = std::move(fields[kLikePattern]);
+  command.typedLikePattern = std::move(fields[kOrigLikePattern]);
+  command.count = std::min(ReadLeadingNumber(fieldOr(kResults, "100")), kMaxSearchResults);
+  command.usedDics = ReadLeadingNumber(fieldOr(kUsedDics, "3"));
+  return true;
+}
 
-  const int direction = directionText == "up" ? 1 : -1;
-  if (typedSearchWord.find('|') != std::string::npos) searchKey = KeyWithHighlight(m_languageId, typedSearchWord);
-  int found = searchKey.empty() ? 1 : 0;
-  int likeCount = 0;
+bool CRVMediumMemory::CollectSearchLines(const CSearchCommand& command, int mergeUserEntries,
+                                         std::vector<std::string>& lines, int& likeCount, int& found) {
   std::vector<std::string_view> keys;
-  std::vector<std::string> lines;
-  if (usedDics & 1) {
-    if (!SearchPrivMain(keys, lines, searchKey, typedSearchWord, likePattern, typedLikePattern, direction,
-                        ReadLeadingNumber(startIdText), count, likeCount, found, nullptr)) {
-      reply = kSearchFailedReply;
-      Trace("CRVMediumMemory::Search exit");
-      return true;
-    }
+  if ((command.usedDics & 1) &&
+      !SearchPrivMain(keys, lines, command.searchKey, command.typedSearchWord, command.likePattern,
+                      command.typedLikePattern, command.direction, command.startId, command.count, likeCount,
+                      found, nullptr)) {
+    return false;
   }
-  if (mergeUserEntries != 0 && (usedDics & 2))
-    AddUserEntries(keys, lines, searchKey, typedSearchWord, likePattern, typedLikePattern, direction, userStartId,
-                   count, likeCount, found, nullptr, userDocument);
+  if (mergeUserEntries != 0 && (command.usedDics & 2))
+    AddUserEntries(keys, lines, command.searchKey, command.typedSearchWord, command.likePattern,
+                   command.typedLikePattern, command.direction, command.userStartId, command.count, likeCount,
+                   found, nullptr, command.userDocument);
   if (ReplaceCompTextsOn()) ReplaceCompTexts(lines);
+  return true;
+}
 
+std::string CRVMediumMemory::WriteSearchReply(const CSearchCommand& command, int found, int likeCount,
+                                              const std::vector<std::string>& lines) {
   std::string out;
   std::size_t size = 64;
   for (const std::string& l : lines) size += l.size();
@@ -411,11 +413,10 @@ bool CRVMediumMemory::SearchParsed(CXmlDoc& doc, const std::string& request, std
   out += "<xml><search><language>";
   AppendMarkupEscaped(out, m_languageId);
   out += "</language><direction>";
-  out += direction > 0 ? "up" : "down";
+  out += command.direction > 0 ? "up" : "down";
   out += "</direction>";
   if (found == 0) {
-    const CBaseFormRecord* base = FindBaseForm(WithoutHighlight(searchKey));
-    if (base != nullptr && SearchWord(base->baseWord) >= 0) {
+    if (const CBaseFormRecord* base = BaseFormNoteFor(command.searchKey)) {
       out += "<noexactmatch><word>";
       AppendMarkupEscaped(out, base->word);
       out += "</word><baseword>";
@@ -432,9 +433,12 @@ bool CRVMediumMemory::SearchParsed(CXmlDoc& doc, const std::string& request, std
   out += "</resultcount></search>";
   for (const std::string& l : lines) out += l;
   out += "</xml>";
-  reply = std::move(out);
-  Trace("CRVMediumMemory::Search exit");
-  return true;
+  return out;
+}
+
+const CBaseFormRecord* CRVMediumMemory::BaseFormNoteFor(const std::string& searchKey) {
+  const CBaseFormRecord* base = FindBaseForm(WithoutHighlight(searchKey));
+  return base != nullptr && SearchWord(base->baseWord) >= 0 ? base : nullptr;
 }
 
 bool CRVMediumMemory::SearchParams(const std::string& word, const std::string& likePattern,
@@ -461,8 +465,7 @@ bool CRVMediumMemory::SearchParams(const std::string& word, const std::string& l
                      &records, userDocument);
     if (ReplaceCompTextsOn()) ApplyCharReplacersToUserEntries(records);
     if (found == 0) {
-      const CBaseFormRecord* base = FindBaseForm(WithoutHighlight(searchKey));
-      if (base != nullptr && SearchWord(base->baseWord) >= 0) {
+      if (const CBaseFormRecord* base = BaseFormNoteFor(searchKey)) {
         CSearchResultRecord note;
         note.id = "9999999";
         note.headword = base->word;

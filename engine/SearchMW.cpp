@@ -265,19 +265,19 @@ int CRVMediumMemory::SearchWords(const std::string& text, std::vector<std::strin
   if (IsTraceOn()) Trace("word=" + text);
   const std::string key = GetSortKey(GetLanguageId(), text);
   int count = 0;
-  CTransWindow window;
+  CEntryReader reader = OpenEntryReader();
   for (int position = SearchWord(text); position >= 0 && position < GetIndexCount(); ++position) {
     // Compared up to a NUL in the key, as the first-entry lookup compares.
     if (std::strcmp(GetIndexRecord(position).searchWord, key.c_str()) != 0) break;
     Trace("Found word");
     if (firstHeadword != nullptr && firstHeadword->empty()) {
-      const std::string stored = ReadEntryText(position, window, 1);
+      const std::string stored = reader.ReadStored(position);
       std::string headword, translation;
       const CEntryCoder coder(GetEntryCodeTable(), GetContentCipher());
       if (!stored.empty() && coder.DecodeWordTrans(key, stored, headword, translation))
         *firstHeadword = std::move(headword);
     }
-    if (AppendResultById(position, keys, lines, window)) {
+    if (AppendResultById(position, keys, lines, reader)) {
       ids.push_back(std::to_string(position));
       ++count;
     }
@@ -322,13 +322,13 @@ int CRVMediumMemory::SearchUserWords(const std::string& text, std::vector<std::s
 
 bool CRVMediumMemory::AppendResultById(int position, std::vector<std::string>& keys,
                                        std::vector<std::string>& lines) {
-  CTransWindow window;
-  return AppendResultById(position, keys, lines, window);
+  CEntryReader reader = OpenEntryReader();
+  return AppendResultById(position, keys, lines, reader);
 }
 
 bool CRVMediumMemory::AppendResultById(int position, std::vector<std::string>& keys, std::vector<std::string>& lines,
-                                       CTransWindow& window) {
-  const std::string stored = ReadEntryText(position, window, 1);
+                                       CEntryReader& reader) {
+  const std::string stored = reader.ReadStored(position);
   if (stored.empty()) return false;
   const CIndexRecord& record = GetIndexRecord(position);
   keys.emplace_back(record.searchWord);

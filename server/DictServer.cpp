@@ -53,11 +53,6 @@ void Remove(std::vector<CConnection*>& list, const CConnection* connection) {
   list.erase(std::remove(list.begin(), list.end(), connection), list.end());
 }
 
-// The message the dispatcher on this thread is handling and its parsed form,
-// so that the handler it calls need not parse the same text again.
-thread_local const std::string* t_dispatchedText = nullptr;
-thread_local CXmlDoc* t_dispatchedDoc = nullptr;
-
 // The login time-out ends for a connection of our own transport.
 void MarkLoggedIn(CConnection* connection) {
   if (auto* served = dynamic_cast<CServerConnection*>(connection)) served->SetLoggedIn();
@@ -235,28 +230,22 @@ void CDictServer::Dispatch(CConnection* connection, const std::string& text, boo
   if (readAside && (type == "login" || type == "syslogin")) return;
   // Requests that come through no loop of ours see changes on disk all the same.
   if (!CServerTransport::OnLoopThread()) PollEngineChanges();
-  t_dispatchedText = &text;
-  t_dispatchedDoc = &doc;
-  struct ForgetDispatched {
-    ~ForgetDispatched() {
-      t_dispatchedText = nullptr;
-      t_dispatchedDoc = nullptr;
-    }
-  } forget;
+  // The handlers take the parsed request along, so none parses it again.
+  const CRequest request{text, doc};
   if (type == "login") {
     HandleLogin(connection, doc.GetChildAttrib("session"));
   } else if (type == "search") {
-    HandleSearch(connection, text);
+    HandleSearch(connection, request);
   } else if (type == "searchmw") {
-    HandleSearchMW(connection, text);
+    HandleSearchMW(connection, request);
   } else if (type == "getuserwords") {
-    HandleGetUserWords(connection, text);
+    HandleGetUserWords(connection, request);
   } else if (type == "changeuserwords") {
-    HandleChangeUserWords(connection, text);
+    HandleChangeUserWords(connection, request);
   } else if (type == "syslogin") {
-    HandleSysLogin(connection, text);
+    HandleSysLogin(connection, doc.GetChildAttrib(kAdminTokenAttribute));
   } else if (type == "system") {
-    HandleSystem(connection, text);
+    HandleSystem(connection, request);
   }
 }
 
@@ -302,23 +291,23 @@ void CDictServer::OnClose(CConnection* connection) {
   connection->SetHostMarks(connection->GetHostMarks() & ~(kClientMark | kAdminMark));
 }
 
-void CDictServer::HandleSearch(CConnection* connection, const std::string& text) {
-  HandleEngineCommand(connection, text, EngineCommand::Search);
+void CDictServer::HandleSearch(CConnection* connection, const CRequest& request) {
+  HandleEngineCommand(connection, request, EngineCommand::Search);
 }
 
-void CDictServer::HandleSearchMW(CConnection* connection, const std::string& text) {
-  HandleEngineCommand(connection, text, EngineCommand::SearchMW);
+void CDictServer::HandleSearchMW(CConnection* connection, const CRequest& request) {
+  HandleEngineCommand(connection, request, EngineCommand::SearchMW);
 }
 
-void CDictServer::HandleGetUserWords(CConnection* connection, const std::string& text) {
-  HandleEngineCommand(connection, text, EngineCommand::GetUserWords);
+void CDictServer::HandleGetUserWords(CConnection* connection, const CRequest& request) {
+  HandleEngineCommand(connection, request, EngineCommand::GetUserWords);
 }
 
-void CDictServer::HandleChangeUserWords(CConnection* connection, const std::string& text) {
-  HandleEngineCommand(connection, text, EngineCommand::ChangeUserWords);
+void CDictServer::HandleChangeUserWords(CConnection* connection, const CRequest& request) {
+  HandleEngineCommand(connection, request, EngineCommand::ChangeUserWords);
 }
 
-void CDictServer::HandleEngineCommand(CConnection* connection, const std::string& text, EngineCommand command) {
+void CDictServer::HandleEngineCommand(CConnection* connection, const CRequest& request, EngineCommand command) {
   // The reading commands run side by side under the shared lock. A change
   // needs it only to be let in: the store makes one change at a time and
   // keeps its readers waiting only while a change is put in place, so a
@@ -328,10 +317,7 @@ void CDictServer::HandleEngineCommand(CConnection* connection, const std::string
   // Served only to peers that introduced themselves on this connection.
   if (!IsClient(connection) && !IsAdmin(connection)) return;
   static constexpr const char* kTypes[] = {"search", "searchmw", "getuserwords", "changeuserwords"};
-  CXmlDoc parsed;
-  const bool reuse = t_dispatchedText == &text && t_dispatchedDoc != nullptr;
-  if (!reuse) parsed.SetDoc(text);
-  CXmlDoc& doc = reuse ? *t_dispatchedDoc : parsed;
+  CXmlDoc& doc = request.doc;
   doc.ResetPos();
   if (!doc.FindElem("xml") || !doc.FindChildElem("command") ||
       doc.GetChildAttrib("type") != kTypes[static_cast<int>(command)] || !doc.IntoElem()) {
@@ -353,57 +339,63 @@ void CDictServer::HandleEngineCommand(CConnection* connection, const std::string
   CDictionaryBase* engine = FindEngine(language);
   if (!engine) return;  // no engine, no answer: the peer's wait runs out
 
+  if (command == EngineCommand::ChangeUserWords) {
+    shared.unlock();  // the engines stay as configured; the connection closes on this thread only
+    RunUserWordsChange(connection, *engine, request.text);
+    return;
+  }
+  AnswerEngineRead(connection, *engine, request, command);
+}
+
+void CDictServer::AnswerEngineRead(CConnection* connection, CDictionaryBase& engine, const CRequest& request,
+                                   EngineCommand command) {
+  const int userDic = static_cast<int>(m_switches.userDic);
   std::string reply;
   bool ok = false;
   switch (command) {
     case EngineCommand::Search:
-      ok = engine->SearchParsed(doc, text, reply, static_cast<int>(m_switches.userDic));
+      ok = engine.SearchParsed(request.doc, request.text, reply, userDic);
       break;
     case EngineCommand::SearchMW:
-      ok = engine->SearchMWParsed(doc, text, reply, static_cast<int>(m_switches.userDic));
+      ok = engine.SearchMWParsed(request.doc, request.text, reply, userDic);
       break;
     case EngineCommand::GetUserWords:
-      ok = engine->GetUserWords(text, reply);
+      ok = engine.GetUserWords(request.text, reply);
       break;
-    case EngineCommand::ChangeUserWords: {
-      shared.unlock();  // the engines stay as configured; the connection closes on this thread only
-      // A change can take seconds (a whole dictionary imported): it runs on
-      // the change thread, and this loop serves its other peers meanwhile.
-      CConnection::DeferredReply later = connection->DeferReply();
-      if (later && RunChange([engine, text, later] {
-            std::string answer;
-            bool done = false;
-            try {
-              done = engine->ChangeUserWords(text, answer);
-            } catch (const std::exception&) {
-              answer.clear();  // out of memory: no answer, but the connection goes on
-            }
-            // A failed change comes with the error reply the peer waits for.
-            later(done || !answer.empty() ? answer : std::string());
-          })) {
-        return;
-      }
-      if (later) later(std::string());
-      ok = engine->ChangeUserWords(text, reply);
-      break;
-    }
+    case EngineCommand::ChangeUserWords:
+      return;  // no read: RunUserWordsChange
   }
+  if (ok || !reply.empty()) connection->Send(reply);
+}
+
+void CDictServer::RunUserWordsChange(CConnection* connection, CDictionaryBase& engine, const std::string& text) {
+  // A change can take seconds (a whole dictionary imported): it runs on
+  // the change thread, and this loop serves its other peers meanwhile.
+  CConnection::DeferredReply later = connection->DeferReply();
+  if (later && RunChange([engine = &engine, text, later] {
+        std::string answer;
+        bool done = false;
+        try {
+          done = engine->ChangeUserWords(text, answer);
+        } catch (const std::exception&) {
+          answer.clear();  // out of memory: no answer, but the connection goes on
+        }
+        // A failed change comes with the error reply the peer waits for.
+        later(done || !answer.empty() ? answer : std::string());
+      })) {
+    return;
+  }
+  if (later) later(std::string());
+  std::string reply;
+  const bool ok = engine.ChangeUserWords(text, reply);
   // A failed change comes with the error reply the peer waits for.
   if (ok || !reply.empty()) connection->Send(reply);
 }
 
-void CDictServer::HandleSysLogin(CConnection* connection, const std::string& text) {
+void CDictServer::HandleSysLogin(CConnection* connection, const std::string& token) {
   // Administration is for the local console only, which proves itself with
   // the token only the server's account and its group can read.
   if (!connection->IsLoopback()) return;
-  std::string token;
-  if (t_dispatchedText == &text && t_dispatchedDoc != nullptr) {
-    token = t_dispatchedDoc->GetChildAttrib(kAdminTokenAttribute);
-  } else {
-    CXmlDoc doc;
-    doc.SetDoc(text);
-    if (doc.FindElem("xml") && doc.FindChildElem("command")) token = doc.GetChildAttrib(kAdminTokenAttribute);
-  }
   if (!AdminTokenMatches(m_adminToken, token)) return;
   const std::unique_lock<CRequestLock> lock(m_lock);
   MarkLoggedIn(connection);
@@ -417,14 +409,15 @@ void CDictServer::HandleSysLogin(CConnection* connection, const std::string& tex
 
 // ----------------------------------------------------------------- system tasks
 
-void CDictServer::HandleSystem(CConnection* connection, const std::string& text) {
+void CDictServer::HandleSystem(CConnection* connection, const CRequest& request) {
   {
     const std::shared_lock<CRequestLock> lock(m_lock);
     if (!IsAdmin(connection)) return;
   }
   // Each task takes the exclusive lock itself where it touches shared state.
-  CXmlDoc doc;
-  doc.SetDoc(text);
+  CXmlDoc& doc = request.doc;
+  const std::string& text = request.text;
+  doc.ResetPos();
   if (!doc.FindElem("xml") || !doc.FindChildElem("command")) return;
   const std::string task = doc.GetChildAttrib("task");
   if (task == "userdic") {

@@ -142,13 +142,22 @@ class CDictServer : public CCommObserver {
   // (German|English|French) then goes to `*reason` when given.
   virtual bool BuildWebOfficeSetup(const std::string& serverText, std::string* reason = nullptr);
 
-  // Command handlers (connection, whole request text).
-  virtual void HandleSearch(CConnection* connection, const std::string& text);
-  virtual void HandleSearchMW(CConnection* connection, const std::string& text);
-  virtual void HandleGetUserWords(CConnection* connection, const std::string& text);
-  virtual void HandleChangeUserWords(CConnection* connection, const std::string& text);
-  virtual void HandleSysLogin(CConnection* connection, const std::string& text);
-  virtual void HandleSystem(CConnection* connection, const std::string& text);
+  // A message as the dispatcher parsed it: the whole text and its document,
+  // whose root is "xml" and whose current child is the command. Both belong
+  // to the dispatcher and live while the handler runs.
+  struct CRequest {
+    const std::string& text;
+    CXmlDoc& doc;
+  };
+  // Command handlers (connection, the parsed request).
+  virtual void HandleSearch(CConnection* connection, const CRequest& request);
+  virtual void HandleSearchMW(CConnection* connection, const CRequest& request);
+  virtual void HandleGetUserWords(CConnection* connection, const CRequest& request);
+  virtual void HandleChangeUserWords(CConnection* connection, const CRequest& request);
+  // `token`: the administration token the syslogin brought (empty without
+  // one); the handler answers only when it matches the server's.
+  virtual void HandleSysLogin(CConnection* connection, const std::string& token);
+  virtual void HandleSystem(CConnection* connection, const CRequest& request);
 
   // One switch push to one connection.
   virtual void SendUserDicState(CConnection* connection);
@@ -198,7 +207,14 @@ class CDictServer : public CCommObserver {
   void Dispatch(CConnection* connection, const std::string& text, bool readAside);
 
   void HandleLogin(CConnection* connection, const std::string& session);
-  void HandleEngineCommand(CConnection* connection, const std::string& text, EngineCommand command);
+  void HandleEngineCommand(CConnection* connection, const CRequest& request, EngineCommand command);
+  // Sends the reply of an engine command that runs under the shared lock
+  // (search, searchmw, getuserwords).
+  void AnswerEngineRead(CConnection* connection, CDictionaryBase& engine, const CRequest& request,
+                        EngineCommand command);
+  // Runs a changeuserwords on the change thread when the transport can wait
+  // for its reply, else here; called without the lock.
+  void RunUserWordsChange(CConnection* connection, CDictionaryBase& engine, const std::string& text);
   void HandleImportUserWords(CConnection* connection, const std::string& text);
   // Queues a change (or an import) for the change thread; false when it
   // cannot run there (the server is being taken down).

@@ -1,5 +1,5 @@
-// The steps that write what the server and the console read at their start:
-// the server's configuration file DictHost.xml and the registry values.
+#include "setup/server/WriteServerConfigStep.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -10,22 +10,26 @@
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/WinPath.h"
 #include "setup/common/PortReservation.h"
+#include "setup/server/Installation.h"
 #include "setup/server/InstallerPaths.h"
-#include "setup/server/ServerInstaller.h"
 #include "setup/server/SetupStrings.h"
+#include "setup/server/SetupTexts.h"
 
-std::string CServerInstaller::FormatServerConfig() const {
+std::string CWriteServerConfigStep::FormatServerConfig() const {
+  const CInstallation& installation = Installation();
+  const CSetupTexts& texts = m_context.Texts();
   // Every value is escaped: a server text with a quote or "<" must not
   // break the file or add to it.
   const std::vector<std::string> lines = {
       "<xml>",
       "<connection>",
-      "<type port=\"" + XmlEscape(m_port) + "\" server=\"" + XmlEscape(m_server) + "\">socket</type>",
+      "<type port=\"" + XmlEscape(installation.m_port) + "\" server=\"" + XmlEscape(installation.m_server) +
+          "\">socket</type>",
       "</connection>",
       "<server>",
-      "<appname>" + XmlEscape(GetAppName()) + "</appname>",
-      "<fullappname>" + XmlEscape(GetFullAppName()) + "</fullappname>",
-      "<dicname>" + XmlEscape(GetDictionaryNames()) + "</dicname>",
+      "<appname>" + XmlEscape(texts.AppName()) + "</appname>",
+      "<fullappname>" + XmlEscape(texts.FullAppName()) + "</fullappname>",
+      "<dicname>" + XmlEscape(installation.DictionaryNames()) + "</dicname>",
       "</server>",
       "<language id=\"DE\" file=\"Kelmorad2012DE\" nostaticdicts=\"1\">",
       "Deutsch - Englisch",
@@ -48,16 +52,16 @@ std::string CServerInstaller::FormatServerConfig() const {
   return text;
 }
 
-int CServerInstaller::WriteServerConfig() {
+int CWriteServerConfigStep::Run() {
   int result = 1;
-  if (m_edition == kNetwork) {
-    CreateFolder(InInstallFolder("Server\\data\\"));
+  if (Installation().m_edition == CInstallation::kNetwork) {
+    m_context.CreateFolder(InInstallFolder("Server\\data\\"));
     MoveUserDictionaryToDataFolder();
     const std::string path = InInstallFolder("Server\\DictHost.xml");
     const std::string failure = platform::WriteFileAtomically(platform::PathForWriting(path), FormatServerConfig());
     if (!failure.empty()) {
       WriteLine("Fehler beim Schreiben von " + path + ": " + failure);
-      ShowMessageCaptionId(failure, IDS_ERROR_CAPTION, IInstallerUi::kIconError);
+      ShowError(failure, IDS_ERROR_CAPTION);
       result = 0;
     } else {
       CRegValue(HKEY_LOCAL_MACHINE, installer_paths::kInstalledFiles, "ServerXML")
@@ -65,12 +69,12 @@ int CServerInstaller::WriteServerConfig() {
     }
     ReserveServerPort();
   }
-  SetProgress(5, 1);
+  AddProgressShare();
   if (IsCancelled()) return 0;
   return result;
 }
 
-void CServerInstaller::MoveUserDictionaryToDataFolder() {
+void CWriteServerConfigStep::MoveUserDictionaryToDataFolder() const {
   // An earlier installation's server wrote it beside its programs.
   const std::filesystem::path old = platform::PathForWriting(InInstallFolder("Server\\userdeen.txt"));
   const std::filesystem::path now = platform::PathForWriting(InInstallFolder("Server\\data\\userdeen.txt"));
@@ -84,9 +88,9 @@ void CServerInstaller::MoveUserDictionaryToDataFolder() {
             (ec ? " nicht verschoben: " + ec.message() : " verschoben"));
 }
 
-void CServerInstaller::ReserveServerPort() {
+void CWriteServerConfigStep::ReserveServerPort() const {
   // The port as the server reads it; without a usable one nothing is reserved.
-  const int port = std::atoi(m_port.c_str());
+  const int port = std::atoi(Installation().m_port.c_str());
   std::string note;
   const std::string failure = setup::WritePortReservation(port, note);
   if (!note.empty()) WriteLine(note);
@@ -96,17 +100,4 @@ void CServerInstaller::ReserveServerPort() {
     // The server still runs without it, as long as no other program took the port.
     WriteLine("Port nicht reserviert: " + failure);
   }
-}
-
-int CServerInstaller::WriteServerRegistry() {
-  CRegValue(HKEY_LOCAL_MACHINE, "Server\\UserInfo\\", "saname").SetString(m_contactName);
-  CRegValue(HKEY_LOCAL_MACHINE, "Server\\UserInfo\\", "saemail").SetString(m_contactEMail);
-  CRegValue(HKEY_LOCAL_MACHINE, "Server\\UserInfo\\", "saphone").SetString(m_contactPhone);
-  CRegValue(HKEY_LOCAL_MACHINE, "Server\\", "RootDir").SetString(m_installFolder);
-  CRegValue(HKEY_LOCAL_MACHINE, "", CRegValue::KEY_ALL_ACCESS, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
-            "KelmoradUninstall")
-      .SetString("");
-  SetProgress(5, 1);
-  if (IsCancelled()) return 0;
-  return 1;
 }

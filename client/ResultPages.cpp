@@ -1,0 +1,188 @@
+#include "client/ResultPages.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "client/ClientRegistry.h"
+#include "client/ClientStrings.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/PrintfFormat.h"
+
+namespace {
+
+CRegValue CurrentViewValue() { return client::ClientValue("Settings\\", "CurrentView"); }
+
+// The HTML view's placer while a reply is read: it counts rows.
+class CRowCounter : public IRecordPlacer {
+ public:
+  explicit CRowCounter(int limit) : m_limit(limit) {}
+  bool PlaceRecord(const CResultRecord&) override { return ++m_rows < m_limit; }
+
+ private:
+  const int m_limit;
+  int m_rows = 0;
+};
+
+}  // namespace
+
+CResultPages::CResultPages(IClientMainView& view, const std::string& uiLanguage, std::string programFolder,
+                           std::string exeName, std::string contentKey)
+    : m_viewSink(view),
+      m_uiLanguage(uiLanguage),
+      m_programFolder(std::move(programFolder)),
+      m_exeName(std::move(exeName)),
+      m_contentKey(std::move(contentKey)) {}
+
+CResultPages::~CResultPages() = default;
+
+// ------------------------------------------------------------------- set-up
+
+void CResultPages::LoadStyles() {
+  m_styles.LoadFile(m_programFolder);
+  m_rich.SetStyles(m_styles);
+  UpdatePageSize();
+}
+
+void CResultPages::SetLanguages(const std::string& uiLanguage, const std::string& dictLanguage) {
+  m_rich.SetLanguages(uiLanguage, dictLanguage);
+}
+
+int CResultPages::StoredView() { return static_cast<int>(CurrentViewValue().ReadDWord(0)); }
+
+void CResultPages::SetView(int view) {
+  if (view != -1 && view != VIEW_RICHTEXT && view != VIEW_HTML) view = VIEW_RICHTEXT;
+  if (view == -1) view = m_view == VIEW_RICHTEXT ? VIEW_HTML : VIEW_RICHTEXT;
+  CurrentViewValue().WriteBinaryDWord(static_cast<std::uint32_t>(view));
+  m_view = view;
+  UpdatePageSize();
+  m_viewSink.OnViewChanged(view);
+}
+
+void CResultPages::SetScreenMetrics(int screenHeight, int dpiY) {
+  m_screenHeight = screenHeight;
+  m_dpiY = dpiY;
+  UpdatePageSize();
+}
+
+void CResultPages::UpdatePageSize() {
+  const int translation = m_styles.Get(STYLE_TRANSLATION).height;
+  m_pageSize = m_view == VIEW_HTML       ? 60
+               : m_view == VIEW_RICHTEXT ? RichPageSize(m_screenHeight, m_dpiY, translation)
+                                         : 100;
+}
+
+int CResultPages::RichPageSize(int screenHeight, int dpiY, int translationTwips) {
+  if (screenHeight <= 0 || dpiY <= 0) return 100;
+  // A line of less than a pixel counts as one pixel.
+  const int lineHeight = std::max(1, dpiY * translationTwips / 1440);
+  return std::max(11, (screenHeight - 140) / lineHeight);
+}
+
+// ------------------------------------------------------------------ replies
+
+void CResultPages::PrepareNewSearch(bool fromScratch) {
+  m_paging.SetPrevPageFlag(false);
+  if (!fromScratch) return;
+  m_paging.InvalidatePrevRequest();
+  m_results.Clear();
+  m_paging.ResetIds();
+}
+
+std::string CResultPages::EffectiveContentKey() const {
+  if (!m_contentKey.empty()) return m_contentKey;
+  std::string key = LoadContentKey(m_programFolder);
+  if (key.empty()) key = LoadContentKey(JoinPath(m_programFolder, "../Server", true));
+  return key;
+}
+
+void CResultPages::ReadReply(int searchMode) {
+  if (!m_reader) m_reader = std::make_unique<CSearchReplyReader>(EffectiveContentKey());
+  if (!m_reader->SetReply(m_lastReply)) return;
+  const CSearchReplyHeader& header = m_reader->Header();
+  m_replyDirection = header.direction;
+  m_lexiconCount = m_extendedCount = 0;
+  if (header.hasResultCount) {
+    if (searchMode == MODE_LEXICON) m_lexiconCount = header.resultCount;
+    else if (searchMode == MODE_EXTENDED) m_extendedCount = header.resultCount;
+  }
+  CResultRecord record;
+  if (m_replyDirection == "up") {
+    // Every record of a forward page is kept; the final drawing decides
+    // what the page shows, so nothing needs to be placed now.
+    m_results.Clear();
+    if (header.hasNote) m_results.AddLast(header.note);
+    while (m_reader->ReadNextResult(record)) m_results.AddLast(record);
+    return;
+  }
+  // A previous page is read backwards: what fits goes to the head.
+  m_paging.SetPrevPageFlag(false);
+  CRowCounter counter(m_pageSize - 9);
+  if (m_view == VIEW_RICHTEXT) m_rich.StartPage(m_replyDirection);
+  while (m_reader->ReadNextResult(record)) {
+    const bool fits = m_view == VIEW_RICHTEXT ? m_rich.InsertEntryLines(record)
+                      : m_view == VIEW_HTML   ? counter.PlaceRecord(record)
+                                              : true;
+    if (!fits) {
+      m_paging.SetPrevPageFlag(true);
+      break;
+    }
+    m_results.AddFirst(record);
+  }
+}
+
+// ------------------------------------------------------------------ drawing
+
+void CResultPages::Render(const CPageSettings& search) {
+  CPageSettings settings = search;
+  settings.resultCount = m_pageSize;
+  settings.replyDirection = m_replyDirection;
+  if (m_view == VIEW_RICHTEXT) {
+    m_rich.SetResultCount(m_pageSize);
+    m_rich.Render(m_results, settings, m_paging);
+  } else if (m_view == VIEW_HTML) {
+    CHtmlPageBuilder::Options options;
+    options.areaWidth = m_areaWidth;
+    options.uiLanguage = m_uiLanguage;
+    options.exeName = m_exeName;
+    m_html.Build(m_results, settings, options, m_paging);
+  } else {
+    return;
+  }
+  m_viewSink.OnPageRendered();
+  UpdateStatusLine(settings);
+}
+
+bool CResultPages::PrevPageAvailable() const {
+  if (!m_paging.PrevRequest().IsValid()) return false;
+  return m_view != VIEW_HTML || m_paging.PrevPageFlag();
+}
+
+bool CResultPages::NextPageAvailable() const {
+  return m_paging.NextPageFlag() && m_paging.NextRequest().IsValid();
+}
+
+std::string CResultPages::Text(std::uint32_t id) const { return client::ClientText(id, m_uiLanguage); }
+
+void CResultPages::UpdateStatusLine(const CPageSettings& search) {
+  const std::string& headword = m_paging.FirstHeadword();
+  std::string text;
+  if (search.searchMode == MODE_LEXICON) {
+    if (headword.empty()) text = Text(client::IDS_STATUS_LEXICON_START);
+    else FormatPrintfRuntime(Text(client::IDS_STATUS_LEXICON_FROM), text, headword);
+  } else if (search.searchMode == MODE_EXTENDED) {
+    if (!search.likePattern.empty()) {
+      if (m_extendedCount <= 200) {
+        FormatPrintfRuntime(Text(client::IDS_STATUS_EXTENDED), text, search.likePattern, headword,
+                            m_extendedCount);
+      } else {
+        FormatPrintfRuntime(Text(client::IDS_STATUS_EXTENDED_MORE), text, search.likePattern, headword, 200);
+      }
+    }
+  } else {
+    // A page of notes alone (nothing found) names the words searched for.
+    FormatPrintfRuntime(Text(client::IDS_STATUS_MULTIWORD), text,
+                        headword.empty() ? search.multiWordText : headword);
+  }
+  m_statusLine = text;
+  m_viewSink.OnStatusChanged();
+}
