@@ -6,22 +6,11 @@
 #include "accessor/COMConnection.h"
 #include "accessor/SessionMap.h"
 #include "foundation/RegValue.h"
+#include "foundation/TextHelpers.h"
 
 namespace {
 
 std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
-// The leading decimal digits of `text` (0 when none), saturated far above
-// any window so that large numbers cannot wrap.
-std::int64_t LeadingDigits(const std::string& text) {
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-    if (value > (std::int64_t{1} << 40)) return std::int64_t{1} << 40;
-  }
-  return value;
-}
 
 std::int64_t SearchWindow() {
   CRegValue value(HKEY_LOCAL_MACHINE, "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\", CRegValue::KEY_ALL_ACCESS,
@@ -162,7 +151,8 @@ std::string CCOMConnection::SetSearchSession(const std::string& searchSession) {
   std::lock_guard<std::mutex> guard(CSessionMap::Lock());
   CSessionRecord* record = CSessionMap::Instance().Find(m_currentSession);
   if (record == nullptr) return SessionInvalidText();
-  const std::int64_t k = LeadingDigits(searchSession);
+  // The leading digits, held far above any window so that large numbers cannot wrap.
+  const std::int64_t k = LeadingNumber(searchSession, std::int64_t{1} << 40);
   const std::int64_t c = record->m_nextSearchNumber;
   // Numbers are taken in 64 bits; one whose successor no longer fits the
   // stored 32-bit number is refused.

@@ -3,8 +3,9 @@
 #include <array>
 #include <cstdlib>
 
-#include "engine/CompTexts.h"
 #include "engine/ResultWriters.h"
+#include "foundation/EntryMarkers.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 
 namespace {
@@ -51,11 +52,6 @@ constexpr std::array<Replacement, 21> kHtmlForms = {{
     {"|", "<br>"},
 }};
 
-constexpr std::array<std::string_view, 25> kStripped = {
-    "{bGB}b", "{bUS}b", " {bGB}b", " {bUS}b", "{b GB}b", "{b US}b", " {gm}g", " {gf}g", " {gn}g",
-    " {gpl}g", " {gmpl}g", " {gfpl}g", " {gnpl}g", " {bobs.}b", "{b obs.}b", "{u", "}u", "{b",
-    "}b", "{f", "}f", "{g", "}g", "{x", "}x"};
-
 }  // namespace
 
 void ConvertMarkersForDisplay(std::string& text) {
@@ -71,9 +67,7 @@ void ConvertMarkersToHtml(std::string& text) {
   for (const Replacement& r : kHtmlForms) ReplaceAll(text, r.from, r.to);
 }
 
-void StripDisplayMarkers(std::string& text) {
-  for (std::string_view marker : kStripped) ReplaceAll(text, marker, "");
-}
+void StripDisplayMarkers(std::string& text) { StripEntryMarkers(text, true); }
 
 std::string SelectLanguagePart(const std::string& text, std::string_view uiLanguage) {
   std::string t = text;

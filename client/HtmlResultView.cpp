@@ -6,8 +6,8 @@
 #include <climits>
 
 #include "client/DisplayText.h"
-#include "engine/CompTexts.h"
 #include "foundation/PrintfFormat.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 
 namespace {

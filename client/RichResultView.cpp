@@ -8,7 +8,7 @@
 
 #include "client/ClientStrings.h"
 #include "client/DisplayText.h"
-#include "engine/CompTexts.h"
+#include "foundation/TextHelpers.h"
 #include "platform/ui/UiText.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <cstdlib>
 
 #include "client/DisplayText.h"
-#include "engine/CompTexts.h"
 #include "engine/DictionaryKeys.h"
 #include "engine/EntryCoder.h"
 #include "engine/ResultWriters.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/HexCodec.h"
+#include "foundation/TextHelpers.h"
 #include "platform/fs/WinPath.h"
 
 namespace {

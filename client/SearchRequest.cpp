@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/CompTexts.h"
+#include "foundation/TextHelpers.h"
 
 CSearchRequest::CSearchRequest(std::string language, std::string searchWord, std::string likePattern,
                                std::string direction, std::string startId, std::string userStartId,

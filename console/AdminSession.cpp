@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "foundation/SocketManager.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 
 namespace {
@@ -17,15 +18,6 @@ constexpr int kFailed = 2;
 
 // The number of an errorno attribute ("" and garbage give 0).
 int ErrorNumber(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  std::size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -79,7 +71,7 @@ bool CAdminSession::Send(const std::string& request) {
     number = doc.GetChildData();
   } else {
     number = std::to_string(m_nNextSession++);
-    numbered = ReplaceAll(request, "<xml>", "<xml><session>" + number + "</session>");
+    ReplaceAll(numbered, "<xml>", "<xml><session>" + number + "</session>");
   }
   m_abandoned.erase(number);  // a number used again is waited for anew
   m_pending[number] = kWaiting;

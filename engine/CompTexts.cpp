@@ -75,23 +75,6 @@ bool ParseCompLine(std::string_view line, std::string& from, std::string& to) {
   return true;
 }
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  if (from.empty()) return;
-  std::size_t pos = text.find(from);
-  if (pos == std::string::npos) return;
-  std::string out;
-  out.reserve(text.size() + to.size());
-  std::size_t done = 0;
-  while (pos != std::string::npos) {
-    out.append(text, done, pos - done);
-    out.append(to);
-    done = pos + from.size();
-    pos = text.find(from, done);
-  }
-  out.append(text, done);
-  text = std::move(out);
-}
-
 bool CRVMediumMemory::ReadCompFile(const std::string& path) {
   Trace("CRVMediumMemory::ReadCompFile reached");
   const auto lines = platform::ReadIniSection(path, kCompSection, kCompSectionBufferSize);

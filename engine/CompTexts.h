@@ -18,16 +18,14 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/TextHelpers.h"  // ReplaceAll, which applies the pairs
+
 inline constexpr const char* kCompFileName = "Kelmorad2012Comp.txt";
 inline constexpr const char* kCompSection = "CharReplacers";
 inline constexpr std::size_t kCompSectionBufferSize = 16392;
 
 // One line of the section into its pair; false when the line is skipped.
 bool ParseCompLine(std::string_view line, std::string& from, std::string& to);
-
-// Replaces every occurrence of `from` in `text` by `to`, left to right,
-// without looking at the inserted text again. An empty `from` changes nothing.
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
 
 // The per-user switch "ReplaceCompTexts" (Settings under the product key; the
 // machine's value counts when the user has none), as a search asks for it on

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/CompTexts.h"
 #include "engine/EntryCoder.h"
 #include "engine/RVMediumMemory.h"
 #include "foundation/HexCodec.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/RVMediumMemory.h"
 #include "engine/SortKeyBuilder.h"
 #include "foundation/Base64Coder.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 
 namespace {
@@ -30,15 +31,7 @@ std::string CutAtNul(std::string text) {
 // The number at the start of `text` as atol reads it (blanks, a sign,
 // digits), saturated instead of overflowing.
 std::int64_t ReadLeadingNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::int64_t value = 0;
-  constexpr std::int64_t kLimit = std::int64_t{1} << 40;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = std::min(kLimit, value * 10 + (text[i] - '0'));
-  return negative ? -value : value;
+  return LeadingNumber(text, std::int64_t{1} << 40, NumberStart::kAtol);
 }
 
 // The search key without the part to mark ("HAUS|TUER" -> "HAUS"): the walk

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/RomanNumeral.h"
+#include "foundation/TextHelpers.h"
 #include "platform/fs/WinPath.h"
 #include "platform/text/Cp1252.h"
 
@@ -26,23 +27,6 @@ ProcessRules& TheProcessRules() {
 }
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-// Replaces every occurrence of `from` in `text` (left to right, not
-// overlapping, in the text as it was) by `to`.
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  std::size_t pos = text.find(from);
-  if (pos == std::string::npos) return;
-  std::string out;
-  out.reserve(text.size());
-  std::size_t start = 0;
-  for (; pos != std::string::npos; pos = text.find(from, start)) {
-    out.append(text, start, pos - start);
-    out += to;
-    start = pos + from.size();
-  }
-  out.append(text, start, std::string::npos);
-  text = std::move(out);
-}
 
 }  // namespace
 

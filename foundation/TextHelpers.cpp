@@ -1,6 +1,7 @@
 #include "foundation/TextHelpers.h"
 
 #include <cstdio>
+#include <utility>
 
 void RemoveTrailing(std::string& text, std::string_view suffix) {
   if (suffix.empty()) return;
@@ -8,6 +9,24 @@ void RemoveTrailing(std::string& text, std::string_view suffix) {
   while (rest.ends_with(suffix)) rest.remove_suffix(suffix.size());
   const std::size_t end = rest.size();
   text.resize(end);
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  std::size_t pos = text.find(from);
+  if (pos == std::string::npos) return;
+  // Built aside, so that `from` and `to` may point into `text`.
+  std::string out;
+  out.reserve(text.size() + to.size());
+  std::size_t done = 0;
+  while (pos != std::string::npos) {
+    out.append(text, done, pos - done);
+    out.append(to);
+    done = pos + from.size();
+    pos = text.find(from, done);
+  }
+  out.append(text, done, std::string::npos);
+  text = std::move(out);
 }
 
 void CutAtLast(std::string& text, std::string_view separator) {
@@ -21,6 +40,21 @@ void CutAtLast(std::string& text, std::string_view separator) {
 void KeepAfterLast(std::string& text, std::string_view separator) {
   const std::size_t at = text.rfind(separator);
   if (at != std::string::npos) text.erase(0, at + separator.size());
+}
+
+std::int64_t LeadingNumber(std::string_view text, std::int64_t limit, NumberStart start) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (start == NumberStart::kAtol) {
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  }
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const int digit = text[i] - '0';
+    value = limit - digit < 0 || value > (limit - digit) / 10 ? limit : value * 10 + digit;
+  }
+  return negative ? -value : value;
 }
 
 std::string FormatNumber(int number, const char* format) {

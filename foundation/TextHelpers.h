@@ -2,12 +2,18 @@
 // Free helpers for cutting, searching, comparing and formatting texts.
 // Texts are Windows-1252 byte strings; comparisons are bytewise unless an
 // operation says otherwise.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // Removes `suffix` from the end of `text` as long as the text ends with it
 // ("C:\a\\\" with "\" gives "C:\a"). An empty suffix changes nothing.
 void RemoveTrailing(std::string& text, std::string_view suffix);
+
+// Replaces every occurrence of `from` in `text` by `to`, left to right,
+// without looking at the inserted text again ("banana", "a", "aa" gives
+// "baanaanaa"). An empty `from` changes nothing.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
 
 // Keeps the part of `text` before the last `separator`; the empty text when
 // the separator does not occur.
@@ -16,6 +22,19 @@ void CutAtLast(std::string& text, std::string_view separator);
 // Keeps the part of `text` after the last `separator`; unchanged when the
 // separator does not occur.
 void KeepAfterLast(std::string& text, std::string_view separator);
+
+// Where LeadingNumber lets the number begin.
+enum class NumberStart {
+  kDigits,  // at the first character: "12ab" is 12, " 12" and "+12" are 0
+  kAtol,    // as atol: after white space (space, tab, \n, \v, \f, \r) and
+            // one '+' or '-'
+};
+
+// The decimal number at the start of `text`, read up to the first character
+// that is no digit; 0 when there are no digits. A number larger than `limit`
+// (at least 0) gives `limit`, a negative one no less than -`limit`: many
+// digits never overflow.
+std::int64_t LeadingNumber(std::string_view text, std::int64_t limit, NumberStart start = NumberStart::kDigits);
 
 // `number` formatted with the printf format `format`, which must be a
 // constant of the program taking exactly one int ("%d", "%05d", "%X").

@@ -69,10 +69,7 @@ int InternetErrorOf(CURLcode code) {
 std::string WithoutQuery(std::string text, const std::string& url) {
   const std::size_t question = url.find('?');
   if (question == std::string::npos || question + 1 >= url.size()) return text;
-  const std::string query = url.substr(question + 1);
-  for (std::size_t at = text.find(query); at != std::string::npos; at = text.find(query, at)) {
-    text.replace(at, query.size(), "...");
-  }
+  ReplaceAll(text, std::string_view(url).substr(question + 1), "...");
   return text;
 }
 

@@ -2,27 +2,12 @@
 
 #include <cstdio>
 
+#include "foundation/EntryMarkers.h"
 #include "quicksearch/QuickSearchSettings.h"
-
-namespace {
-
-void ReplaceAll(std::string& text, std::string_view what) {
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
-    text.erase(at, what.size());
-  }
-}
-
-}  // namespace
 
 std::string StripMarkup(std::string_view text, bool full) {
   std::string result(text);
-  if (full) {
-    for (const char* label : {"{bGB}b", "{bUS}b", "{b GB}b", "{b US}b", " {gm}g", " {gf}g", " {gn}g", " {gpl}g",
-                              " {gmpl}g", " {gfpl}g", " {gnpl}g", " {bobs.}b", "{b obs.}b"}) {
-      ReplaceAll(result, label);
-    }
-  }
-  for (const char* bracket : {"{u", "}u", "{b", "}b", "{f", "}f", "{g", "}g", "{x", "}x"}) ReplaceAll(result, bracket);
+  StripEntryMarkers(result, full);
   return result;
 }
 

@@ -9,11 +9,9 @@
 
 #include "quicksearch/SearchReply.h"
 
-// The dictionary's markup removed by plain replacement, in this order: with
-// `full` first the labels "{bGB}b", "{bUS}b", "{b GB}b", "{b US}b",
-// " {gm}g", " {gf}g", " {gn}g", " {gpl}g", " {gmpl}g", " {gfpl}g",
-// " {gnpl}g", " {bobs.}b", "{b obs.}b"; then always the brackets "{u", "}u",
-// "{b", "}b", "{f", "}f", "{g", "}g", "{x", "}x" (the text between them stays).
+// The dictionary's markup removed as StripEntryMarkers does: with `full` the
+// labels ("{bGB}b", " {gpl}g", "{b obs.}b", ...) first, then always the span
+// delimiters "{u", "}u", "{b", "}b", ... (the text between them stays).
 // The lists strip without `full`, the paste-back with it.
 std::string StripMarkup(std::string_view text, bool full);
 

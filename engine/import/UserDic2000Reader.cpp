@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/import/ImportReaders.h"
+#include "foundation/TextHelpers.h"
 #include "platform/text/Cp1252.h"
 
 namespace {
@@ -52,14 +53,6 @@ Language LanguageOfTag(std::string_view tag) {
   return Language::kNone;
 }
 
-std::string ReplaceAll(std::string text, std::string_view placeholder, std::string_view value) {
-  for (std::size_t at = text.find(placeholder); at != std::string::npos;
-       at = text.find(placeholder, at + value.size())) {
-    text.replace(at, placeholder.size(), value);
-  }
-  return text;
-}
-
 }  // namespace
 
 bool CUserDic2000Reader::SetFileName(const std::string& fileName) {
@@ -86,7 +79,8 @@ bool CUserDic2000Reader::ReadFile() {
     // The system's reason, at most 255 characters, in both language parts.
     std::string reason = platform::Utf8To1252(std::strerror(error));
     if (reason.size() > 255) reason.resize(255);
-    m_error = ReplaceAll(kOpenFailed, "%s", reason);
+    m_error = kOpenFailed;
+    ReplaceAll(m_error, "%s", reason);
     return false;
   }
   return ReadBytes(buffer);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -152,6 +154,76 @@ TEST(TextHelpers, CuttingAndSearching) {
   EXPECT_EQ(FormatNumber(42, "%05d"), "00042");
   EXPECT_EQ(FormatNumber(255, "%X"), "FF");
   EXPECT_EQ(FormatNumber(7, "%0100d"), std::string(99, '0') + "7");
+}
+
+TEST(TextHelpers, ReplaceAllWorksOnTheTextAsItWas) {
+  struct Case {
+    const char* text;
+    const char* from;
+    const char* to;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"banana", "a", "aa", "baanaanaa"},  // the inserted text is not looked at again
+      {"aaa", "aa", "b", "ba"},            // matches do not overlap, the leftmost wins
+      {"{b{bGB}bGB}b", "{bGB}b", "", "{bGB}b"},  // what a removal joins stays
+      {"abc", "", "x", "abc"},             // an empty search text changes nothing
+      {"", "a", "b", ""},
+      {"abc", "abc", "", ""},
+      {"%s und %s", "%s", "%s%s", "%s%s und %s%s"},
+      {"<xml><a/>", "<xml>", "<xml><session>7</session>", "<xml><session>7</session><a/>"},
+      {"H\xE4user", "\xE4", "ae", "Haeuser"},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    ReplaceAll(text, c.from, c.to);
+    EXPECT_EQ(text, c.expected) << c.text << " / " << c.from;
+  }
+
+  // The search and replacement texts may point into the text itself.
+  std::string text = "abab";
+  ReplaceAll(text, std::string_view(text).substr(0, 2), std::string_view(text).substr(1, 2));
+  EXPECT_EQ(text, "baba");
+}
+
+TEST(TextHelpers, LeadingNumberStopsAtTheFirstOtherCharacterAndNeverOverflows) {
+  constexpr std::int64_t kInt = INT32_MAX;
+  constexpr std::int64_t kHuge = INT64_MAX;
+  struct Case {
+    const char* text;
+    std::int64_t limit;
+    NumberStart start;
+    std::int64_t expected;
+  };
+  const Case cases[] = {
+      {"46049", kInt, NumberStart::kDigits, 46049},
+      {"12ab3", kInt, NumberStart::kDigits, 12},
+      {"", kInt, NumberStart::kDigits, 0},
+      {"x1", kInt, NumberStart::kDigits, 0},
+      {" 12", kInt, NumberStart::kDigits, 0},  // neither blanks nor a sign before the digits
+      {"+12", kInt, NumberStart::kDigits, 0},
+      {"-12", kInt, NumberStart::kDigits, 0},
+      {"2147483647", kInt, NumberStart::kDigits, kInt},
+      {"2147483648", kInt, NumberStart::kDigits, kInt},
+      {"99999999999999999999999", kInt, NumberStart::kDigits, kInt},
+      {"9223372036854775807", kHuge, NumberStart::kDigits, kHuge},
+      {"9223372036854775808", kHuge, NumberStart::kDigits, kHuge},  // one past what 64 bits hold
+      {"922337203685477581", kHuge / 10, NumberStart::kDigits, kHuge / 10},
+      {"7", 5, NumberStart::kDigits, 5},  // a limit below one digit
+      {"12", 0, NumberStart::kDigits, 0},
+      {" \t\n\v\f\r+5x", kInt, NumberStart::kAtol, 5},
+      {"-3", kInt, NumberStart::kAtol, -3},
+      {"- 3", kInt, NumberStart::kAtol, 0},  // the sign sits right before the digits
+      {"+-3", kInt, NumberStart::kAtol, 0},
+      {"1e3", kInt, NumberStart::kAtol, 1},
+      {"0x10", kInt, NumberStart::kAtol, 0},
+      {"  ", kInt, NumberStart::kAtol, 0},
+      {"-99999999999", kInt, NumberStart::kAtol, -kInt},
+      {"\xA0" "5", kInt, NumberStart::kAtol, 0},  // a no-break space is no blank
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LeadingNumber(c.text, c.limit, c.start), c.expected) << '"' << c.text << "\" limit " << c.limit;
+  }
 }
 
 TEST(TextHelpers, CaseFoldingKnowsOnlyAsciiAndUmlauts) {

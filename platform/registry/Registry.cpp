@@ -49,6 +49,12 @@ constexpr const char* kSchema =
 
 constexpr std::int64_t kRootKeyId = 1;
 
+// Writes a value of key ?1; the conflict clause keeps the row (its place) and
+// the first spelling.
+constexpr const char* kUpsertValue =
+    "INSERT INTO regvalue(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data";
+
 std::string Fold(std::string_view name) { return MakeUpper1252(name); }
 
 RegResult FromSqlite(int rc) {
@@ -167,6 +173,20 @@ class RegistryHive {
       id = st.ColumnInt(0);
     }
     return RegResult::Ok;
+  }
+
+  // Finds the key at `components`, prepares `sql` (a literal of this module)
+  // with the key's id bound to ?1, and returns what `use(statement, id)`
+  // returns: NotFound without the key, Failed when `sql` cannot be prepared.
+  // Call inside a transaction.
+  template <class Use>
+  RegResult OnKey(const std::vector<std::string>& components, const char* sql, Use&& use) {
+    std::int64_t id = 0;
+    if (RegResult r = Find(components, id); r != RegResult::Ok) return r;
+    SqliteStatement st(m_db, sql);
+    if (!st.Ok()) return RegResult::Failed;
+    st.BindInt(1, id);
+    return use(st, id);
   }
 
   // The id of the key at `components`, making the missing keys (call inside
@@ -478,38 +498,30 @@ std::string RegistryKey::Path() const {
 RegResult RegistryKey::QueryValue(std::string_view name, RegValueData& out) const {
   if (!IsOpen()) return RegResult::Failed;
   return m_hive->Read([&] {
-    std::int64_t id = 0;
-    if (RegResult r = m_hive->Find(m_components, id); r != RegResult::Ok) return r;
-    SqliteStatement st(m_hive->Db(), "SELECT name, type, data FROM regvalue WHERE key = ?1 AND fold = ?2");
-    if (!st.Ok()) return RegResult::Failed;
-    st.BindInt(1, id);
-    st.BindBlob(2, Fold(name));
-    const int rc = st.Step();
-    if (rc == SQLITE_DONE) return RegResult::NotFound;
-    if (rc != SQLITE_ROW) return FromSqlite(rc);
-    out.name = st.ColumnBlob(0);
-    out.type = static_cast<std::uint32_t>(st.ColumnInt(1));
-    out.data = st.ColumnBlob(2);
-    return RegResult::Ok;
+    return m_hive->OnKey(m_components, "SELECT name, type, data FROM regvalue WHERE key = ?1 AND fold = ?2",
+                         [&](SqliteStatement& st, std::int64_t) {
+                           st.BindBlob(2, Fold(name));
+                           const int rc = st.Step();
+                           if (rc == SQLITE_DONE) return RegResult::NotFound;
+                           if (rc != SQLITE_ROW) return FromSqlite(rc);
+                           out.name = st.ColumnBlob(0);
+                           out.type = static_cast<std::uint32_t>(st.ColumnInt(1));
+                           out.data = st.ColumnBlob(2);
+                           return RegResult::Ok;
+                         });
   });
 }
 
 RegResult RegistryKey::SetValue(std::string_view name, std::uint32_t type, std::string_view data) {
   if (!IsOpen()) return RegResult::Failed;
   return m_hive->Write([&] {
-    std::int64_t id = 0;
-    if (RegResult r = m_hive->Find(m_components, id); r != RegResult::Ok) return r;
-    // The conflict clause keeps the row (its place) and the first spelling.
-    SqliteStatement st(m_hive->Db(),
-                       "INSERT INTO regvalue(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
-                       "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
-    if (!st.Ok()) return RegResult::Failed;
-    st.BindInt(1, id);
-    st.BindBlob(2, name);
-    st.BindBlob(3, Fold(name));
-    st.BindInt(4, type);
-    st.BindBlob(5, data);
-    return FromSqlite(st.Step());
+    return m_hive->OnKey(m_components, kUpsertValue, [&](SqliteStatement& st, std::int64_t) {
+      st.BindBlob(2, name);
+      st.BindBlob(3, Fold(name));
+      st.BindInt(4, type);
+      st.BindBlob(5, data);
+      return FromSqlite(st.Step());
+    });
   });
 }
 
@@ -517,22 +529,18 @@ RegResult RegistryKey::SetValues(const std::vector<RegValueData>& values) {
   if (!IsOpen()) return RegResult::Failed;
   if (values.empty()) return RegResult::Ok;
   return m_hive->Write([&] {
-    std::int64_t id = 0;
-    if (RegResult r = m_hive->Find(m_components, id); r != RegResult::Ok) return r;
-    SqliteStatement st(m_hive->Db(),
-                       "INSERT INTO regvalue(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
-                       "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
-    if (!st.Ok()) return RegResult::Failed;
-    for (const RegValueData& value : values) {
-      st.Reset();
-      st.BindInt(1, id);
-      st.BindBlob(2, value.name);
-      st.BindBlob(3, Fold(value.name));
-      st.BindInt(4, value.type);
-      st.BindBlob(5, value.data);
-      if (RegResult r = FromSqlite(st.Step()); r != RegResult::Ok) return r;
-    }
-    return RegResult::Ok;
+    return m_hive->OnKey(m_components, kUpsertValue, [&](SqliteStatement& st, std::int64_t id) {
+      for (const RegValueData& value : values) {
+        st.Reset();  // clears the bindings, the key's too
+        st.BindInt(1, id);
+        st.BindBlob(2, value.name);
+        st.BindBlob(3, Fold(value.name));
+        st.BindInt(4, value.type);
+        st.BindBlob(5, value.data);
+        if (RegResult r = FromSqlite(st.Step()); r != RegResult::Ok) return r;
+      }
+      return RegResult::Ok;
+    });
   });
 }
 
@@ -551,14 +559,12 @@ RegResult RegistryKey::SetDWord(std::string_view name, std::uint32_t value) {
 RegResult RegistryKey::DeleteValue(std::string_view name) {
   if (!IsOpen()) return RegResult::Failed;
   return m_hive->Write([&] {
-    std::int64_t id = 0;
-    if (RegResult r = m_hive->Find(m_components, id); r != RegResult::Ok) return r;
-    SqliteStatement st(m_hive->Db(), "DELETE FROM regvalue WHERE key = ?1 AND fold = ?2");
-    if (!st.Ok()) return RegResult::Failed;
-    st.BindInt(1, id);
-    st.BindBlob(2, Fold(name));
-    if (int rc = st.Step(); rc != SQLITE_DONE) return FromSqlite(rc);
-    return sqlite3_changes(m_hive->Db().Handle()) > 0 ? RegResult::Ok : RegResult::NotFound;
+    return m_hive->OnKey(m_components, "DELETE FROM regvalue WHERE key = ?1 AND fold = ?2",
+                         [&](SqliteStatement& st, std::int64_t) {
+                           st.BindBlob(2, Fold(name));
+                           if (int rc = st.Step(); rc != SQLITE_DONE) return FromSqlite(rc);
+                           return sqlite3_changes(m_hive->Db().Handle()) > 0 ? RegResult::Ok : RegResult::NotFound;
+                         });
   });
 }
 
@@ -567,15 +573,13 @@ RegResult RegistryKey::DeleteKey(std::string_view path) {
   const std::vector<std::string> target = Below(path);
   if (target.size() <= m_hiddenPrefix || target.size() == m_components.size()) return RegResult::Failed;
   return m_hive->Write([&] {
-    std::int64_t id = 0;
-    if (RegResult r = m_hive->Find(target, id); r != RegResult::Ok) return r;
-    SqliteStatement children(m_hive->Db(), "SELECT 1 FROM regkey WHERE parent = ?1 LIMIT 1");
-    if (!children.Ok()) return RegResult::Failed;
-    children.BindInt(1, id);
-    const int rc = children.Step();
-    if (rc == SQLITE_ROW) return RegResult::HasSubKeys;
-    if (rc != SQLITE_DONE) return FromSqlite(rc);
-    return m_hive->DeleteBelow(id, true);
+    return m_hive->OnKey(target, "SELECT 1 FROM regkey WHERE parent = ?1 LIMIT 1",
+                         [&](SqliteStatement& children, std::int64_t id) {
+                           const int rc = children.Step();
+                           if (rc == SQLITE_ROW) return RegResult::HasSubKeys;
+                           if (rc != SQLITE_DONE) return FromSqlite(rc);
+                           return m_hive->DeleteBelow(id, true);
+                         });
   });
 }
 
@@ -594,14 +598,12 @@ RegResult RegistryKey::EnumKeys(std::vector<std::string>& names) const {
   if (!IsOpen()) return RegResult::Failed;
   names.clear();
   return m_hive->Read([&] {
-    std::int64_t id = 0;
-    if (RegResult r = m_hive->Find(m_components, id); r != RegResult::Ok) return r;
-    SqliteStatement st(m_hive->Db(), "SELECT name FROM regkey WHERE parent = ?1 ORDER BY fold, id");
-    if (!st.Ok()) return RegResult::Failed;
-    st.BindInt(1, id);
-    int rc;
-    while ((rc = st.Step()) == SQLITE_ROW) names.push_back(st.ColumnBlob(0));
-    return rc == SQLITE_DONE ? RegResult::Ok : FromSqlite(rc);
+    return m_hive->OnKey(m_components, "SELECT name FROM regkey WHERE parent = ?1 ORDER BY fold, id",
+                         [&](SqliteStatement& st, std::int64_t) {
+                           int rc;
+                           while ((rc = st.Step()) == SQLITE_ROW) names.push_back(st.ColumnBlob(0));
+                           return rc == SQLITE_DONE ? RegResult::Ok : FromSqlite(rc);
+                         });
   });
 }
 
@@ -609,16 +611,15 @@ RegResult RegistryKey::EnumValues(std::vector<RegValueData>& values) const {
   if (!IsOpen()) return RegResult::Failed;
   values.clear();
   return m_hive->Read([&] {
-    std::int64_t id = 0;
-    if (RegResult r = m_hive->Find(m_components, id); r != RegResult::Ok) return r;
-    SqliteStatement st(m_hive->Db(), "SELECT name, type, data FROM regvalue WHERE key = ?1 ORDER BY id");
-    if (!st.Ok()) return RegResult::Failed;
-    st.BindInt(1, id);
-    int rc;
-    while ((rc = st.Step()) == SQLITE_ROW) {
-      values.push_back({st.ColumnBlob(0), static_cast<std::uint32_t>(st.ColumnInt(1)), st.ColumnBlob(2)});
-    }
-    return rc == SQLITE_DONE ? RegResult::Ok : FromSqlite(rc);
+    return m_hive->OnKey(m_components, "SELECT name, type, data FROM regvalue WHERE key = ?1 ORDER BY id",
+                         [&](SqliteStatement& st, std::int64_t) {
+                           int rc;
+                           while ((rc = st.Step()) == SQLITE_ROW) {
+                             values.push_back(
+                                 {st.ColumnBlob(0), static_cast<std::uint32_t>(st.ColumnInt(1)), st.ColumnBlob(2)});
+                           }
+                           return rc == SQLITE_DONE ? RegResult::Ok : FromSqlite(rc);
+                         });
   });
 }
 

@@ -356,6 +356,45 @@ int RunWithoutWriteAccess(const fs::path& dir, const std::function<int()>& check
   return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
 }
 
+// Every operation on a handle first finds its key: while the key is there it
+// works, once the key is deleted under the handle it answers NotFound and
+// brings nothing back.
+TEST_F(RegistryTest, EveryOperationFindsItsKeyFirst) {
+  struct Case {
+    const char* name;
+    std::function<RegResult(RegistryKey&)> run;
+    RegResult whilePresent;
+  };
+  const Case cases[] = {
+      {"QueryValue", [](RegistryKey& k) { RegValueData v; return k.QueryValue("V", v); }, RegResult::Ok},
+      {"QueryValue missing", [](RegistryKey& k) { RegValueData v; return k.QueryValue("w", v); }, RegResult::NotFound},
+      {"SetString", [](RegistryKey& k) { return k.SetString("w", "new"); }, RegResult::Ok},
+      {"SetValues", [](RegistryKey& k) { return k.SetValues({{"w", REG_SZ, Sz("a")}, {"v", REG_SZ, Sz("b")}}); },
+       RegResult::Ok},
+      {"DeleteValue", [](RegistryKey& k) { return k.DeleteValue("v"); }, RegResult::Ok},
+      {"DeleteValue missing", [](RegistryKey& k) { return k.DeleteValue("w"); }, RegResult::NotFound},
+      {"DeleteKey", [](RegistryKey& k) { return k.DeleteKey("Sub"); }, RegResult::Ok},
+      {"DeleteKey with subkeys", [](RegistryKey& k) { return k.DeleteKey("Deep"); }, RegResult::HasSubKeys},
+      {"DeleteTree", [](RegistryKey& k) { return k.DeleteTree(""); }, RegResult::Ok},
+      {"EnumKeys", [](RegistryKey& k) { std::vector<std::string> n; return k.EnumKeys(n); }, RegResult::Ok},
+      {"EnumValues", [](RegistryKey& k) { std::vector<RegValueData> v; return k.EnumValues(v); }, RegResult::Ok},
+  };
+  RegistryKey parent = MustCreate(HKEY_CURRENT_USER, "Software\\Table");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegistryKey key = MustCreate(HKEY_CURRENT_USER, "Software\\Table\\Key");
+    ASSERT_EQ(key.SetString("v", "old"), RegResult::Ok);
+    MustCreate(HKEY_CURRENT_USER, "Software\\Table\\Key\\Sub");
+    MustCreate(HKEY_CURRENT_USER, "Software\\Table\\Key\\Deep\\Deeper");
+    EXPECT_EQ(c.run(key), c.whilePresent);
+
+    ASSERT_EQ(parent.DeleteTree("Key"), RegResult::Ok);
+    EXPECT_EQ(c.run(key), RegResult::NotFound);
+    RegistryKey gone;
+    EXPECT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\Table\\Key", gone), RegResult::NotFound);
+  }
+}
+
 TEST_F(RegistryTest, HiveThatCannotBeWrittenIsStillRead) {
   {
     RegistryKey key = MustCreate(HKEY_LOCAL_MACHINE, "Software\\Maker\\Server");

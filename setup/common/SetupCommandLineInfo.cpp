@@ -2,16 +2,11 @@
 
 #include <limits>
 
+#include "foundation/TextHelpers.h"
 #include "platform/text/Cp1252.h"
 
 std::int32_t CSetupCommandLineInfo::LeadingNumber(std::string_view text) {
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-    if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  }
-  return static_cast<std::int32_t>(value);
+  return static_cast<std::int32_t>(::LeadingNumber(text, std::numeric_limits<std::int32_t>::max()));
 }
 
 void CSetupCommandLineInfo::ParseParam(std::string_view param, bool isFlag, bool) {

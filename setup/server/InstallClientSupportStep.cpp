@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "foundation/RegValue.h"
+#include "foundation/TextHelpers.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "setup/server/InstallFeedback.h"
@@ -20,15 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The leading decimal digits of a port text as a number; 0 when it has none.
-int PortNumber(const std::string& text) {
-  long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-    if (value > 0x7FFFFFFF) return 0x7FFFFFFF;
-  }
-  return static_cast<int>(value);
-}
+int PortNumber(const std::string& text) { return static_cast<int>(LeadingNumber(text, INT32_MAX)); }
 
 }  // namespace
 

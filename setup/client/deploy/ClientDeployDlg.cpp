@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "foundation/RegValue.h"
+#include "foundation/TextHelpers.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "platform/resources/Resources.h"
@@ -42,17 +43,6 @@ std::string TrimRight(std::string text) {
   const std::size_t end = text.find_last_not_of(" \t\r\n");
   text.erase(end == std::string::npos ? 0 : end + 1);
   return text;
-}
-
-// The leading decimal number of `text`, 0 when it has none.
-int LeadingNumber(const std::string& text) {
-  long long value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-    if (value > 0x7FFFFFFF) return 0x7FFFFFFF;
-  }
-  return static_cast<int>(value);
 }
 
 // True when `text` holds a control character (a line break, a NUL, ...).
@@ -112,7 +102,7 @@ CClientDeployDlg::CClientDeployDlg(const ClientDeploySlotReadings& slots) {
   m_strAppName = slots.appName.written ? TrimRight(slots.appName.value) : "KELMORAD 2012";
   m_strLanguage = slots.language.written ? TrimRight(slots.language.value) : "DE";
   m_strVersionText = slots.version.written ? slots.version.value : std::string();
-  m_nVersion = LeadingNumber(m_strVersionText);
+  m_nVersion = static_cast<int>(LeadingNumber(m_strVersionText, INT32_MAX));
   m_strInstallOffice = slots.installOffice.written ? slots.installOffice.value : std::string();
   m_strInstallPath = slots.installPath.written ? slots.installPath.value : std::string();
   SetTimestamps(0);

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "foundation/TextHelpers.h"
 #include "platform/fs/WinPath.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialog.h"
@@ -22,10 +23,7 @@ const char* const kPrograms[] = {
 
 std::string WithYear(std::string text, int year) {
   if (year == 2009) return text;
-  const std::string to = std::to_string(year);
-  for (std::size_t at = text.find("2009"); at != std::string::npos; at = text.find("2009", at + to.size())) {
-    text.replace(at, 4, to);
-  }
+  ReplaceAll(text, "2009", std::to_string(year));
   return text;
 }
 
