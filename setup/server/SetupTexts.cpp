@@ -10,6 +10,14 @@ std::string CSetupTexts::LoadText(std::uint32_t id) const {
   return m_texts.LoadStringForLanguage(id, m_installation.LanguageCode());
 }
 
+std::string CSetupTexts::SelectText(std::string_view text) const {
+  const std::size_t bar = text.find('|');
+  if (bar == std::string_view::npos) return std::string(text);
+  if (m_installation.LanguageCode() == "DE") return std::string(text.substr(0, bar));
+  const std::string_view rest = text.substr(bar + 1);
+  return std::string(rest.substr(0, rest.find('|')));
+}
+
 std::string CSetupTexts::AppName() const { return LoadText(IDS_APPNAME_BASE + m_installation.m_edition); }
 
 std::string CSetupTexts::FullAppName() const {

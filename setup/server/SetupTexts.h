@@ -28,9 +28,9 @@ class CSetupTexts {
   std::string AppName() const;
   // FULLAPPNAME: "<German name> V. 5.02|<English name> V. 5.02".
   std::string FullAppName() const;
-  // The part of a "German|English" text for the text table's own language
-  // (CLanguageSupport::SelectText).
-  std::string SelectText(std::string_view text) const { return m_texts.SelectText(text); }
+  // The part of a "German|English" text for the installation's language (the
+  // wizard's, not the desktop's).
+  std::string SelectText(std::string_view text) const;
 
  private:
   const CInstallation& m_installation;

@@ -14,6 +14,7 @@
 #include "setup/server/InstallFilesStep.h"
 #include "setup/server/InstallSequence.h"
 #include "setup/server/Installation.h"
+#include "setup/server/SetupTexts.h"
 
 using ::testing::ElementsAreArray;
 
@@ -258,3 +259,25 @@ TEST(FileTableTest, EachEditionsRowsAreRecordedOnceWithTheirKeysMode) {
 
 }  // namespace
 }  // namespace setup_test
+
+// A server's "German|English" reason is shown in the wizard's language, whatever the desktop's is.
+TEST(SetupTextsTest, AReasonSpeaksTheWizardsLanguage) {
+  struct Case {
+    const char* language;
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"DE", "Platte voll|Disk full", "Platte voll"},
+      {"EN", "Platte voll|Disk full", "Disk full"},
+      {"EN", "Platte voll|Disk full|Disque plein", "Disk full"},
+      {"EN", "only one text", "only one text"},
+      {"DE", "", ""},
+  };
+  for (const Case& c : cases) {
+    CInstallation installation;
+    installation.m_language = c.language;
+    const CSetupTexts texts(installation);
+    EXPECT_EQ(texts.SelectText(c.text), c.shown) << c.language << ": " << c.text;
+  }
+}
