@@ -65,6 +65,7 @@ CompileResult Compile(const CompileOptions& options) {
       writer.skipUncodable = options.skipUncodable;
       WriteReport report = WriteFileSet(set, keys, writer, options.outFolder, options.baseNamePrefix + language);
       report.skipped += set.skippedTerms;
+      report.leftOut.insert(report.leftOut.begin(), set.leftOut.begin(), set.leftOut.end());
       return report;
     }));
   }

@@ -261,7 +261,12 @@ class Builder {
   void Add(const std::string& key, const std::string& headword, const std::string& translation,
            const std::string& category, bool selected) {
     if (key.empty() || key.size() > fileset::kMaxSearchWordLength) {
+      // Never left out unnoticed: named as the writer names what it cannot encode.
       ++m_set.skippedTerms;
+      m_set.leftOut.push_back("entry \"" + headword + "\" (search word \"" + key + "\"): " +
+                              (key.empty() ? std::string("it has no search word")
+                                           : "the search word is longer than " +
+                                                 std::to_string(fileset::kMaxSearchWordLength) + " bytes"));
       return;
     }
     std::string identity = key;

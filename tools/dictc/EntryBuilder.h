@@ -46,6 +46,7 @@ struct EntrySet {
   std::vector<DictEntry> entries;  // in source order (the writer sorts)
   std::vector<BaseForm> baseForms;
   std::size_t skippedTerms = 0;  // terms without a usable sort key or too long
+  std::vector<std::string> leftOut;  // each of them, named with the reason
 };
 
 // Builds the entries of the direction `language` ("DE": the headwords of

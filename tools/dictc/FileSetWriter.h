@@ -33,7 +33,8 @@ struct WriteReport {
   std::size_t written = 0;       // entries in the set
   std::size_t selected = 0;      // of them selected in the .DIC
   std::size_t skipped = 0;       // entries left out (see leftOut)
-  // With skipUncodable: each entry left out, named with the reason.
+  // Each entry left out, named with the reason: with skipUncodable those it
+  // cannot encode; always those whose search word is empty or too long.
   std::vector<std::string> leftOut;
   std::size_t baseForms = 0;     // records in the .BSF
   std::size_t trnBytes = 0;      // size of the .TRN

@@ -19,6 +19,9 @@ const char* PlainOf(unsigned char c) {
     case 0xAD: return "";
     case 0xAE: return "(R)";
     case 0xB1: return "+/-";
+    case 0xB9: return "1";
+    case 0xB2: return "2";
+    case 0xB3: return "3";
     case 0xBC: return "1/4";
     case 0xBD: return "1/2";
     case 0xBE: return "3/4";

@@ -10,9 +10,11 @@
 //   ... for the ellipsis (0x85); the en dash (0x96) for the em dash (0x97);
 //   a blank for the no-break space (0xA0); nothing for the soft hyphen (0xAD);
 //   ~ for the small tilde (0x98); (R) (C) (TM) for 0xAE 0xA9 0x99; x for the
-//   multiplication sign (0xD7); +/- for 0xB1; 1/4 1/2 3/4 for 0xBC-0xBE.
-// Other characters (letters such as e with diaeresis, superscripts) have no
-// such form and stay as they are.
+//   multiplication sign (0xD7); +/- for 0xB1; 1/4 1/2 3/4 for 0xBC-0xBE;
+//   the digit for the superscripts one, two and three (0xB9 0xB2 0xB3:
+//   "cm2").
+// Other characters (letters such as e with diaeresis) have no such form and
+// stay as they are.
 #include <string>
 #include <string_view>
 

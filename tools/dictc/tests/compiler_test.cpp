@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/EntryCoder.h"
+#include "engine/FileSetFormat.h"
 #include "engine/tests/fileset_support.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/zip/ZipReader.h"
@@ -271,13 +272,39 @@ TEST(CompilerTest, SkipUncodableNamesWhatItLeavesOut) {
   EXPECT_GE(FindSearchWord(*engine, "HAUS"), 0);
 }
 
+// An entry whose search word comes out empty or longer than a search word
+// may be is left out as well, and named.
+TEST(CompilerTest, EntriesWithoutAUsableSearchWordAreNamed) {
+  TempFolder folder("no-search-word");
+  const std::string longWord(fileset::kMaxSearchWordLength + 1, 'w');
+  std::ofstream(folder.Path() / "list.txt", std::ios::binary)
+      << "Haus {n} :: house\n"
+         "(Raumplanung) :: (planning)\n"
+      << longWord << " :: a long word\n";
+  dictc::CompileOptions options;
+  options.source = folder.Path() / "list.txt";
+  options.outFolder = folder.Path();
+  options.languages = {"DE"};
+  const auto result = dictc::Compile(options);
+  ASSERT_TRUE(result.ok) << result.error;
+  const auto& report = result.sets[0].second;
+  EXPECT_EQ(report.written, 1u);
+  EXPECT_EQ(report.skipped, 2u);
+  EXPECT_EQ(report.leftOut,
+            (std::vector<std::string>{"entry \"(Raumplanung)\" (search word \"\"): it has no search word",
+                                      "entry \"" + longWord + "\" (search word \"" +
+                                          std::string(longWord.size(), 'W') +
+                                          "\"): the search word is longer than 254 bytes"}));
+}
+
 // With the built-in lists, typographic characters they use as codes are
 // written in plain forms that read the same; the entries are kept. What has
 // no such form is still left out and named.
 TEST(CompilerTest, TypographicCharactersAreCarriedInPlainForms) {
   EXPECT_EQ(dictc::PlainForm("it\x92s \x84gut\x93 \x85 a\x97" "b\xA0" "c Trenn\xAD" "strich \xAE \xD7 "),
             "it's \"gut\" ... a\x96" "b c Trennstrich (R) x ");
-  EXPECT_EQ(dictc::PlainForm("Cr\xE8me \xEB m\xB2"), "Cr\xE8me \xEB m\xB2");  // no plain forms
+  EXPECT_EQ(dictc::PlainForm("Cr\xE8me \xEB"), "Cr\xE8me \xEB");  // no plain forms
+  EXPECT_EQ(dictc::PlainForm("cm\xB2 m\xB3 x\xB9 \xBC"), "cm2 m3 x1 1/4");
 
   TempFolder folder("plain");
   std::ofstream(folder.Path() / "list.txt", std::ios::binary)
@@ -285,7 +312,9 @@ TEST(CompilerTest, TypographicCharactersAreCarriedInPlainForms) {
          "Schl\xC3\xBCssel {m} :: key (to sb.\xE2\x80\x99s house)\n"
          "\xE2\x80\xA6 ab (Theateranweisung) :: exit \xE2\x80\x9Cstage\xE2\x80\x9D\n"
          "\xE2\x80\x9E" "Anf\xC3\xBChrung\xE2\x80\x9C {f} :: quotation mark\n"
-         "Quadratmeter {m} :: square metre; m\xC2\xB2\n";
+         "Quadratmeter {m} :: square metre; m\xC2\xB2\n"
+         "Kubikzentimeter (cm\xC2\xB3) {m} :: cubic centimetre\n"
+         "Al\xC3\xAButen {pl} :: Aleutians\n";
   dictc::CompileOptions options;
   options.source = folder.Path() / "list.txt";
   options.outFolder = folder.Path();
@@ -295,10 +324,10 @@ TEST(CompilerTest, TypographicCharactersAreCarriedInPlainForms) {
   const auto result = dictc::Compile(options);
   ASSERT_TRUE(result.ok) << result.error;
   const auto& german = result.sets[0].second;
-  EXPECT_EQ(german.written, 4u);
+  EXPECT_EQ(german.written, 6u);
   ASSERT_EQ(german.leftOut.size(), 1u);
-  EXPECT_NE(german.leftOut[0].find("\"Quadratmeter {gm}g\""), std::string::npos) << german.leftOut[0];
-  EXPECT_NE(german.leftOut[0].find("0xB2"), std::string::npos) << german.leftOut[0];
+  EXPECT_NE(german.leftOut[0].find("\"Al\xEButen {gpl}g\""), std::string::npos) << german.leftOut[0];
+  EXPECT_NE(german.leftOut[0].find("0xEB"), std::string::npos) << german.leftOut[0];
 
   bool ok = false;
   auto engine = LoadSet(folder.Path(), "DE", &ok, true);
@@ -311,6 +340,8 @@ TEST(CompilerTest, TypographicCharactersAreCarriedInPlainForms) {
   };
   EXPECT_EQ(read("SCHLUSSEL"), "Schl\xFCssel {gm}g = key (to sb.'s house)");
   EXPECT_EQ(read("AB"), "... ab (Theateranweisung) = exit \"stage\"");
+  EXPECT_EQ(read("QUADRATMETER"), "Quadratmeter {gm}g = square metre|m2");
+  EXPECT_EQ(read("KUBIKZENTIMETER"), "Kubikzentimeter (cm3) {gm}g = cubic centimetre");
   // Found under the key of what the list says, as a search for the word makes it.
   EXPECT_EQ(read(dictc::KeyOfHeadword("DE", "\x84" "Anf\xFChrung\x93")), "\"Anf\xFChrung\" {gf}g = quotation mark");
   EXPECT_EQ(dictc::KeyOfHeadword("DE", "\x84" "Anf\xFChrung\x93"), dictc::KeyOfHeadword("DE", "Anf\xFChrung"));
