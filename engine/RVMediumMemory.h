@@ -454,10 +454,15 @@ class CRVMediumMemory : public CDictionaryBase {
   // items but the store cannot be had or locked (nothing changes). Update and
   // delete ids must be 1..19 printable characters without < > & " ' \ |, an
   // update id longer than 10 so readers tell its lines from the dictionary's.
+  // An item with a text that holds a line break or a zero byte is refused.
+  // A store whose file could not be read answers with the failure reply
+  // saying so.
   bool ChangeUserWords(const std::string& request, std::string& reply) override;
 
   // The user-words reply of the user's store; the empty list when the store
-  // cannot be had or locked.
+  // cannot be had or locked. A store whose file could not be read (it
+  // refuses changes) lists what it understood of it, followed by an error
+  // element (<system type="error" ... errorno="-4">) saying so.
   std::string GetUserWordsAsXML(const std::string& userDocument);
 
   // The 12 digits "%y%m%d%H%M%S" that new ids start with; local time unless

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <ctime>
 #include <system_error>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "engine/EntryText.h"
 #include "engine/SortKeyBuilder.h"
@@ -52,16 +50,6 @@ std::string FileSafeText(std::string_view text, size_t maxBytes) {
   return out;
 }
 
-// An id keeps no line break or zero byte at all: it names the entry.
-std::string FileSafeId(std::string_view id) {
-  std::string out;
-  for (char c : id) {
-    if (out.size() == fmt::kMaxIdBytes) break;
-    if (c != '\0' && c != '\r' && c != '\n') out.push_back(c);
-  }
-  return out;
-}
-
 // A zero-terminated field of an earlier-form record, bounded by its size.
 std::string_view RecordField(std::string_view record, size_t offset, size_t size) {
   const std::string_view field = record.substr(offset, size);
@@ -89,6 +77,16 @@ std::string LocalTimeText(const char* format) {
 }
 
 }  // namespace
+
+// An id keeps no line break or zero byte at all: it names the entry.
+std::string CUserDicStore::FileSafeId(std::string_view id) {
+  std::string out;
+  for (char c : id) {
+    if (out.size() == fmt::kMaxIdBytes) break;
+    if (c != '\0' && c != '\r' && c != '\n') out.push_back(c);
+  }
+  return out;
+}
 
 CUserDicStore::CUserDicStore()
     : m_writeFile([](const fs::path& file, std::string_view bytes) {
@@ -694,6 +692,10 @@ void CUserDicStore::RebuildIdMaps() {
 
 std::string CUserDicStore::MakeNewId(const std::string& timeText) {
   const std::lock_guard<std::recursive_timed_mutex> change(m_changeMutex);
+  return NextId(timeText, [this](const std::string& id) { return m_byId.count(id) != 0; });
+}
+
+std::string CUserDicStore::NextId(const std::string& timeText, const std::function<bool(const std::string&)>& taken) {
   if (timeText != m_lastIdTime) {
     m_lastIdTime = timeText;
     m_lastIdCounter = 0;
@@ -703,226 +705,8 @@ std::string CUserDicStore::MakeNewId(const std::string& timeText) {
     char counter[16];
     std::snprintf(counter, sizeof counter, "%04d", ++m_lastIdCounter);
     id = FileSafeId(timeText + counter);
-  } while (m_byId.count(id) != 0 && m_lastIdCounter < 999999);
+  } while (taken(id) && m_lastIdCounter < 999999);
   return id;
-}
-
-// ---------------------------------------------------------------------------
-// Changes in batches
-
-namespace {
-// Fewer changes than this are made one after the other under the entry lock:
-// each costs a shift of the arrays, a batch a pass over them.
-constexpr size_t kBatchFrom = 16;
-}  // namespace
-
-bool CUserDicStore::IsOrderly() const {
-  for (size_t i = 1; i < m_bySideA.size(); ++i) {
-    if (m_bySideA[i]->side[0].sortKey < m_bySideA[i - 1]->side[0].sortKey) return false;
-  }
-  for (size_t i = 1; i < m_bySideB.size(); ++i) {
-    if (m_bySideB[i]->side[1].sortKey < m_bySideB[i - 1]->side[1].sortKey) return false;
-  }
-  for (auto it = m_byId.begin(); it != m_byId.end();) {
-    const auto next = m_byId.equal_range(it->first).second;
-    if (std::next(it) != next) return false;
-    it = next;
-  }
-  return true;
-}
-
-void CUserDicStore::ApplyChanges(const std::vector<CUserWordChange>& changes, bool reversed,
-                                 const std::string& timeText) {
-  const std::lock_guard<std::recursive_timed_mutex> change(m_changeMutex);
-  if (changes.size() >= kBatchFrom && IsOrderly()) {
-    ApplyAsBatch(changes, reversed, timeText);
-  } else {
-    ApplyOneByOne(changes, reversed, timeText);
-  }
-}
-
-void CUserDicStore::ApplyOneByOne(const std::vector<CUserWordChange>& changes, bool reversed,
-                                  const std::string& timeText) {
-  const std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
-  // The readers' direction is theirs again afterwards.
-  const bool readersDirection = m_reversed;
-  m_reversed = reversed;
-  CUserDicBase::ApplyChanges(changes, reversed, timeText);
-  m_reversed = readersDirection;
-}
-
-namespace {
-// Entries with equal texts (what AddEntry keeps once), for hash sets.
-template <typename EntryType>
-struct SameTexts {
-  static bool Equal(const EntryType& x, const EntryType& y) {
-    return x.side[0].word == y.side[0].word && x.side[0].category == y.side[0].category &&
-           x.side[1].word == y.side[1].word && x.side[1].category == y.side[1].category;
-  }
-  std::size_t operator()(const EntryType* e) const {
-    std::size_t h = 0;
-    for (const auto& side : e->side) {
-      h = h * 31 + std::hash<std::string_view>()(side.word);
-      h = h * 31 + std::hash<std::string_view>()(side.category);
-    }
-    return h;
-  }
-  bool operator()(const EntryType* x, const EntryType* y) const { return Equal(*x, *y); }
-};
-}  // namespace
-
-// What a batch works out beside the entries: the entries it adds (in the
-// order of the changes), the ones it removes, and where its ids point.
-struct CUserDicStore::Batch {
-  std::vector<std::unique_ptr<Entry>> added;
-  std::unordered_set<const Entry*> removed;  // entries of the store
-  // Ids the batch touched (views of ids that outlive the batch: those of
-  // the changes and of the entries): the entry that has the id now (null:
-  // none).
-  std::unordered_map<std::string_view, Entry*> ids;
-  // The batch's own entries that are still there, by their four texts.
-  std::unordered_set<const Entry*, SameTexts<Entry>, SameTexts<Entry>> addedTexts;
-  bool changed = false;
-};
-
-void CUserDicStore::ApplyAsBatch(const std::vector<CUserWordChange>& changes, bool reversed,
-                                 const std::string& timeText) {
-  // Worked out while the readers go on: nothing else changes the arrays
-  // while the change lock is held, and the readers only read them.
-  Batch batch;
-  batch.added.reserve(changes.size());
-  batch.ids.reserve(changes.size());
-  batch.addedTexts.reserve(changes.size());
-  auto find = [&](const std::string& id) -> Entry* {
-    const auto touched = batch.ids.find(id);
-    if (touched != batch.ids.end()) return touched->second;
-    const auto stored = m_byId.find(id);
-    return stored == m_byId.end() ? nullptr : stored->second;
-  };
-  auto remove = [&](const std::string& id) {
-    Entry* entry = find(id);
-    if (entry == nullptr) return;
-    batch.ids[id] = nullptr;
-    batch.changed = true;
-    if (entry->fresh) {
-      entry->doomed = true;  // one of the batch's own: it never comes in
-      batch.addedTexts.erase(entry);
-    } else {
-      batch.removed.insert(entry);
-    }
-  };
-  // Whether an entry with these four texts is there now (AddEntry keeps one).
-  auto present = [&](const Entry& e) {
-    if (batch.addedTexts.count(&e) != 0) return true;
-    const std::string& key = e.side[0].sortKey;
-    auto first = std::lower_bound(m_bySideA.begin(), m_bySideA.end(), key,
-                                  [](const std::unique_ptr<Entry>& x, const std::string& k) { return x->side[0].sortKey < k; });
-    for (; first != m_bySideA.end() && (*first)->side[0].sortKey == key; ++first) {
-      if (batch.removed.count(first->get()) == 0 && SameTexts<Entry>::Equal(**first, e)) return true;
-    }
-    return false;
-  };
-  const int a = reversed ? 1 : 0;
-  const CSortKeyBuilder keys;
-  for (const CUserWordChange& change : changes) {
-    if (change.kind != CUserWordChange::Kind::Insert) remove(change.id);
-    if (change.kind == CUserWordChange::Kind::Delete) continue;
-    std::string id;
-    if (change.kind == CUserWordChange::Kind::Insert) {
-      // MakeNewId, with the batch's ids counted in.
-      if (timeText != m_lastIdTime) {
-        m_lastIdTime = timeText;
-        m_lastIdCounter = 0;
-      }
-      do {
-        char counter[16];
-        std::snprintf(counter, sizeof counter, "%04d", ++m_lastIdCounter);
-        id = FileSafeId(timeText + counter);
-      } while (find(id) != nullptr && m_lastIdCounter < 999999);
-    } else {
-      id = FileSafeId(change.id);
-    }
-    auto entry = std::make_unique<Entry>();
-    entry->id = id;
-    entry->status = change.status;
-    FillSide(entry->side[a], keys, a == 0 ? m_sourceLanguage : m_targetLanguage, change.word, change.category);
-    FillSide(entry->side[1 - a], keys, a == 0 ? m_targetLanguage : m_sourceLanguage, change.word2, change.category2);
-    if (present(*entry)) continue;  // the pair is there already
-    entry->fresh = true;
-    batch.addedTexts.insert(entry.get());
-    batch.ids[entry->id] = entry.get();
-    batch.changed = true;
-    batch.added.push_back(std::move(entry));
-  }
-  if (!batch.changed) return;
-  for (const auto& entry : batch.added) entry->fresh = false;
-
-  // The new entries in key order on each side (equal keys in the order they
-  // came, after the stored ones, where AddEntry puts them), each with its
-  // place among the stored ones.
-  std::vector<Entry*> newA;
-  for (const auto& entry : batch.added)
-    if (!entry->doomed) newA.push_back(entry.get());
-  std::vector<Entry*> newB = newA;
-  std::stable_sort(newA.begin(), newA.end(),
-                   [](const Entry* x, const Entry* y) { return x->side[0].sortKey < y->side[0].sortKey; });
-  std::stable_sort(newB.begin(), newB.end(),
-                   [](const Entry* x, const Entry* y) { return x->side[1].sortKey < y->side[1].sortKey; });
-  const size_t keptCount = m_bySideA.size() - batch.removed.size();
-  std::vector<Entry*> orderA;
-  std::vector<Entry*> orderB;
-  orderA.reserve(keptCount + newA.size());
-  orderB.reserve(keptCount + newB.size());
-  {
-    size_t next = 0;
-    for (const auto& stored : m_bySideA) {
-      while (next < newA.size() && newA[next]->side[0].sortKey < stored->side[0].sortKey) orderA.push_back(newA[next++]);
-      if (batch.removed.count(stored.get()) == 0) orderA.push_back(stored.get());
-    }
-    while (next < newA.size()) orderA.push_back(newA[next++]);
-    next = 0;
-    for (Entry* stored : m_bySideB) {
-      while (next < newB.size() && newB[next]->side[1].sortKey < stored->side[1].sortKey) orderB.push_back(newB[next++]);
-      if (batch.removed.count(stored) == 0) orderB.push_back(stored);
-    }
-    while (next < newB.size()) orderB.push_back(newB[next++]);
-  }
-  std::vector<std::unique_ptr<Entry>> ownedA;
-  ownedA.reserve(orderA.size());
-  std::vector<std::unique_ptr<Entry>> gone;
-  gone.reserve(batch.removed.size() + batch.added.size());
-  for (const Entry* entry : batch.removed) const_cast<Entry*>(entry)->doomed = true;
-
-  {
-    // Put in place at once: pointers only move.
-    const std::lock_guard<std::recursive_timed_mutex> guard(m_mutex);
-    for (auto& stored : m_bySideA) {
-      if (stored->doomed) {
-        gone.push_back(std::move(stored));
-      } else {
-        (void)stored.release();  // owned through orderA from here on
-      }
-    }
-    for (auto& entry : batch.added) {
-      if (entry->doomed) {
-        gone.push_back(std::move(entry));
-      } else {
-        (void)entry.release();
-      }
-    }
-    for (Entry* entry : orderA) ownedA.emplace_back(entry);
-    m_bySideA.swap(ownedA);
-    m_bySideB.swap(orderB);
-  }
-  m_byId.reserve(m_byId.size() + batch.ids.size());
-  for (const auto& [id, entry] : batch.ids) {
-    const std::string name(id);
-    m_byId.erase(name);
-    if (entry != nullptr && !entry->doomed) m_byId.emplace(name, entry);
-  }
-
-  m_unsaved = true;
-  // `gone`, `ownedA` (the old array, empty now) and `orderB` go here, outside the entry lock.
 }
 
 // ---------------------------------------------------------------------------

@@ -248,7 +248,13 @@ class CUserDicStore : public CUserDicBase {
   // batched ApplyChanges builds on).
   bool IsOrderly() const;
   void ApplyOneByOne(const std::vector<CUserWordChange>& changes, bool reversed, const std::string& timeText);
+  // The batched ApplyChanges (engine/UserDicBatch.cpp).
   void ApplyAsBatch(const std::vector<CUserWordChange>& changes, bool reversed, const std::string& timeText);
+  // The id as the file keeps it (no line break or zero byte, cut to its size).
+  static std::string FileSafeId(std::string_view id);
+  // The next new id for `timeText` that `taken` does not know (the counter
+  // of MakeNewId goes on).
+  std::string NextId(const std::string& timeText, const std::function<bool(const std::string&)>& taken);
 
   // Side-A array owns the entries; side B references the same entries.
   std::vector<std::unique_ptr<Entry>> m_bySideA;

@@ -22,6 +22,14 @@ const char* const kUserChangesOk = "<xml><system type=\"userchanges\"></system><
 const char* const kUserChangesFailed =
     "<xml><system type=\"userchanges\" error=\"Konnte \xC4nderungen nicht durchf\xFChren|Could not "
     "save changes\" errorno=\"-4\"></system></xml>";
+// A store whose file could not be read: it answers with what it understood
+// of it (often nothing), and nothing may replace the file.
+const char* const kUserStoreUnreadableChanges =
+    "<xml><system type=\"userchanges\" error=\"Das Benutzerw\xF6rterbuch kann nicht gelesen werden und wird nicht "
+    "ge\xE4ndert|The user dictionary cannot be read and is not changed\" errorno=\"-4\"></system></xml>";
+const char* const kUserStoreUnreadableWords =
+    "<system type=\"error\" error=\"Das Benutzerw\xF6rterbuch kann nicht gelesen werden|The user dictionary "
+    "cannot be read\" errorno=\"-4\"></system>";
 
 // Readers tell user result lines from the dictionary's by ids longer than this.
 constexpr std::size_t kMaxDictionaryIdLength = 10;
@@ -164,15 +172,18 @@ bool ReadHexChild(CXmlDoc& doc, std::string_view name, std::string& text) {
 }
 
 // Why an insert or update with these texts cannot be stored as sent; empty
-// when it can. The file keeps texts of up to 299 bytes, and a user entry
-// names a word and its translation (the clients list no other). Line breaks
-// and zero bytes, which no text on a line of the file can hold, become a
-// blank or nothing (CUserDicStore::AddEntry), as a word on one line shows
-// them anyway.
+// when it can. The file keeps texts of up to 299 bytes on one line each, and
+// a user entry names a word and its translation (the clients list no other).
+// A line break or a zero byte, which no text on a line of the file can hold,
+// would be stored altered (CUserDicStore::AddEntry makes it a blank or
+// nothing), so such a text is refused as well.
 std::string TextRefusal(const UserWordItem& item) {
   for (const std::string* text : {&item.word, &item.cat, &item.word2, &item.cat2}) {
     if (text->size() > userdic_format::kMaxTextBytes) {
       return "a text longer than " + std::to_string(userdic_format::kMaxTextBytes) + " bytes";
+    }
+    if (text->find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos) {
+      return "a text with a line break or a zero byte";
     }
   }
   if (item.word.empty() || item.word2.empty()) return "an empty word";
@@ -382,10 +393,12 @@ bool CRVMediumMemory::GetUserWordsArray(std::vector<CUserWordRecord>& records,
 std::string CRVMediumMemory::GetUserWordsAsXML(const std::string& userDocument) {
   Trace("CRVMediumMemory::GetUserWordsAsXML reached");
   std::string reply = "<xml><userwords>";
+  bool unreadable = false;
   {
     UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0,
                         StoreUse::kRead);
     if (store) {
+      unreadable = !store->AcceptsChanges();
       Trace("lock ok");
       const int n = store->GetCount();
       reply.reserve(120 * static_cast<std::size_t>(n) + 16392);
@@ -406,7 +419,10 @@ std::string CRVMediumMemory::GetUserWordsAsXML(const std::string& userDocument) 
       }
     }
   }
-  reply += "</userwords></xml>";
+  reply += "</userwords>";
+  // The list is no answer to whether the user has words.
+  if (unreadable) reply += kUserStoreUnreadableWords;
+  reply += "</xml>";
   Trace("result(200)=" + reply.substr(0, 200));
   Trace("CRVMediumMemory::GetUserWordsAsXML exit");
   return reply;
@@ -439,6 +455,7 @@ bool CRVMediumMemory::ChangeUserWords(const std::string& request, std::string& r
   Trace("CRVMediumMemory::ChangeUserWords reached");
   Trace("xml input:" + request);
   bool ok = true;
+  bool unreadable = false;
   CXmlDoc doc;
   std::string userDocument, type;
   if (FindUserCommand(doc, request, userDocument, type) && type == "changeuserwords" && doc.IntoElem()) {
@@ -473,6 +490,7 @@ bool CRVMediumMemory::ChangeUserWords(const std::string& request, std::string& r
         // Its file holds words that could not be read: nothing may replace them.
         Trace("the user dictionary refuses changes");
         ok = false;
+        unreadable = true;
       } else if (!ChangesStayWithinBounds(*store, items, m_userDicBounds)) {
         Trace("the user dictionary would grow past its bounds");
         ok = false;
@@ -509,7 +527,7 @@ bool CRVMediumMemory::ChangeUserWords(const std::string& request, std::string& r
       }
     }
   }
-  reply = ok ? kUserChangesOk : kUserChangesFailed;
+  reply = ok ? kUserChangesOk : unreadable ? kUserStoreUnreadableChanges : kUserChangesFailed;
   Trace("result=" + reply);
   Trace("CRVMediumMemory::ChangeUserWords exit");
   return ok;

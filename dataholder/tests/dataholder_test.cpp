@@ -295,23 +295,29 @@ TEST_F(DataHolderTest, UserWordsPerAccountInBothDirections) {
   EXPECT_TRUE(UserWordsOf(holder.GetUserWords(UserWordsRequest("FRA", "GER", "Std", "anna"))).empty());
 }
 
-TEST_F(DataHolderTest, LineBreaksAndZeroBytesInWordsNeverBreakTheFile) {
+TEST_F(DataHolderTest, LineBreaksAndZeroBytesInWordsAreRefusedAndNeverBreakTheFile) {
   ASSERT_TRUE(MakeFixtureFolder(Program()));
+  const std::string refused = Error("10404", "ChangeUserWords failed");
   {
     CDataHolder holder(Program());
     ASSERT_EQ(holder.Init(""), "<xml></xml>");
     const std::string prefix = RecordsPrefix("GER", "ENG", "Std", "anna");
-    EXPECT_EQ(holder.ChangeUserWordsWeb(prefix + "1||1|erste\nZeile|n\r|first\r\nline|" + std::string("n\0x", 3) +
-                                        "|1||1|Baum|m|tree|n|"),
-              kUserChangesOk);
+    // Each record with a line break or a zero byte is refused; the one between them is kept.
+    EXPECT_EQ(holder.ChangeUserWordsWeb(prefix + "1||1|erste\nZeile|n|first line|n|1||1|Haus|n|house|" +
+                                        std::string("n\0x", 3) + "|1||1|Baum|m|tree|n|1||1|Dach|n\r|roof|n|" +
+                                        "1||1|Zug|m|train\r\nrail|n|"),
+              refused);
+    // As a command: the word "A" and a zero byte, hex-coded.
+    EXPECT_EQ(holder.ChangeUserWords(ChangeRequest("GER", "ENG", "Std", "anna",
+                                                   "<userword type=\"insert\"><status>1</status><word>4100</word>"
+                                                   "<cat></cat><word2>61</word2><cat2></cat2></userword>")),
+              refused);
   }
-  // A new load of the file finds both words whole.
+  // A new load of the file finds the word that was taken, whole.
   CDataHolder holder(Program());
   ASSERT_EQ(holder.Init(""), "<xml></xml>");
   EXPECT_EQ(UserWordsOf(holder.GetUserWords(UserWordsRequest("GER", "ENG", "Std", "anna"))),
-            (std::vector<std::string>{"Baum=tree", "erste Zeile=first line"}));
-  const std::string js = holder.GetUserWordsWeb(UserWordsRequest("GER", "ENG", "Std", "anna"));
-  EXPECT_TRUE(Contains(js, "'erste Zeile', 'n ', 'first line', 'nx')")) << js;
+            (std::vector<std::string>{"Baum=tree"}));
 }
 
 TEST_F(DataHolderTest, WordsThatCannotBeStoredAsSentAreRefusedAndTheOthersKept) {

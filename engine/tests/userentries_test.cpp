@@ -461,6 +461,15 @@ TEST_F(UserEntriesTest, ItemsThatCannotBeStoredAsSentAreRefusedAndChangeNothing)
       {"no word at all", "<userword type=\"insert\"><word2>" + HexEncode("b") + "</word2></userword>", false, ""},
       {"empty word2", Item("insert", nullptr, nullptr, "Haus", "n", "", ""), false, ""},
       {"a word of blanks only is a word", Item("insert", nullptr, nullptr, " ", "", "blank", ""), true, "| ||blank||0"},
+      // No line of the file holds a line break or a zero byte: stored, the
+      // text would differ from what was sent.
+      {"zero byte in the word", RawItem("insert", nullptr, "4100", "", "6162", ""), false, ""},
+      {"zero byte alone", RawItem("insert", nullptr, "00", "", "6162", ""), false, ""},
+      {"CR LF in word2", RawItem("insert", nullptr, "41", "", "610D0A62", ""), false, ""},
+      {"LF in the category", RawItem("insert", nullptr, "41", "6E0A", "62", ""), false, ""},
+      {"CR in category2", RawItem("insert", nullptr, "41", "", "62", "0D"), false, ""},
+      {"tab and other controls are kept", RawItem("insert", nullptr, "4109", "", "621F", ""), true, "|A\t||b\x1F||0"},
+      {"update with a line break", RawItem("update", Id(1).c_str(), "48610A7573", "", "6162", ""), false, ""},
       // A refused update leaves the entry it names alone.
       {"update too long", Item("update", Id(1).c_str(), nullptr, tooLong, "", "x", ""), false, ""},
       {"update not hex", RawItem("update", Id(1).c_str(), "ZZ", "", "6162", ""), false, ""},
@@ -688,10 +697,10 @@ TEST_F(UserEntriesTest, UserWordsReplyShapes) {
 TEST_F(UserEntriesTest, HostileTextsTravelHexCoded) {
   const std::string word = "</word><id>1</id>&amp;\xE4";
   const std::string cat = "<![CDATA[x]]>";
-  const std::string word2 = "it's \"quoted\"\nnext line";
+  const std::string word2 = "it's \"quoted\" & <next>";
   EXPECT_EQ(Change(Item("insert", nullptr, nullptr, word, cat, word2, "\\")), kOk);
   const std::string reply = UserWords(*m_de);
-  EXPECT_EQ(reply, "<xml><userwords>" + UserWordXml(Id(1), 0, word, cat, "it's \"quoted\" next line", "\\") +
+  EXPECT_EQ(reply, "<xml><userwords>" + UserWordXml(Id(1), 0, word, cat, word2, "\\") +
                        "</userwords></xml>");
   CXmlDoc doc;
   ASSERT_TRUE(doc.SetDoc(reply));
