@@ -100,6 +100,7 @@ bool CResourceUnzipper::Fail(std::string reason) {
 }
 
 bool CResourceUnzipper::Extract(int resourceId, const std::string& targetPath) {
+  m_lastSystemError = 0;
   const auto archive = platform::FindResource("BinariesZipped", resourceId);
   if (!archive) return Fail("the program carries no resource " + std::to_string(resourceId));
   return ExtractFromArchive(*archive, targetPath);
@@ -108,6 +109,7 @@ bool CResourceUnzipper::Extract(int resourceId, const std::string& targetPath) {
 bool CResourceUnzipper::ExtractFromArchive(std::string_view archive, const std::string& targetPath,
                                            std::string_view password) {
   m_lastError.clear();
+  m_lastSystemError = 0;
   if (m_refused) return Fail("a replacement value is longer than its slot");
   if (targetPath.empty()) return Fail("no target path");
 
@@ -130,6 +132,7 @@ bool CResourceUnzipper::ExtractFromArchive(std::string_view archive, const std::
 
   platform::AtomicWriteOptions options;
   options.executable = LooksExecutable(info, data);
+  options.systemError = &m_lastSystemError;
   reason = platform::WriteFileAtomically(target, data, options);
   if (!reason.empty()) return Fail(reason);
   return true;

@@ -55,6 +55,9 @@ class CResourceUnzipper {
 
   // Why the last Extract failed (empty after a success).
   const std::string& GetLastErrorText() const { return m_lastError; }
+  // The system's error code (errno) when the last Extract failed writing the
+  // file, so a message can say why in its own language; 0 otherwise.
+  int GetLastSystemError() const { return m_lastSystemError; }
 
  private:
   bool Fail(std::string reason);
@@ -63,4 +66,5 @@ class CResourceUnzipper {
   std::vector<std::string> m_values;  // each exactly as long as its placeholder
   bool m_refused = false;
   std::string m_lastError;
+  int m_lastSystemError = 0;
 };

@@ -447,25 +447,32 @@ void CDictServer::HandleImportUserWords(CConnection* connection, const std::stri
   if (from > end) return;
   const std::string document =
       "<xml><command type=\"changeuserwords\">" + text.substr(from, end - from) + "</command></xml>";
-  // Without a DE engine nothing was imported: that is no success.
-  auto imported = [](const std::string& reply) {
-    return !reply.empty() && reply.find("errorno") == std::string::npos;
+  // Without a DE engine nothing was imported: that is no success. A failure
+  // carries the engine's reason (a store that cannot be read says so).
+  auto confirm = [](const std::string& session, const std::string& reply) {
+    const bool ok = !reply.empty() && reply.find("errorno") == std::string::npos;
+    std::string reason;
+    CXmlDoc answer;
+    if (!ok && answer.SetDoc(reply) && answer.FindElem("xml") && answer.FindChildElem("system")) {
+      reason = answer.GetChildAttrib("error");
+    }
+    return BuildConfirmation(session, ok, -1, reason);
   };
   // As every change, on the change thread when the transport can wait for it.
   CConnection::DeferredReply later = connection->DeferReply();
-  if (later && RunChange([this, document, session = SessionTextOf(text), later, imported] {
-        bool ok = false;
+  if (later && RunChange([this, document, session = SessionTextOf(text), later, confirm] {
+        std::string confirmation;
         try {
-          ok = imported(ChangeUserWordsDirect(document));
+          confirmation = confirm(session, ChangeUserWordsDirect(document));
         } catch (const std::exception&) {
-          ok = false;  // out of memory: the import failed
+          confirmation = BuildConfirmation(session, false, -1, std::string());  // out of memory: the import failed
         }
-        later(BuildConfirmation(session, ok, -1, std::string()));
+        later(confirmation);
       })) {
     return;
   }
   if (later) later(std::string());
-  SendConfirmation(connection, text, imported(ChangeUserWordsDirect(document)), -1, std::string());
+  connection->Send(confirm(SessionTextOf(text), ChangeUserWordsDirect(document)));
 }
 
 bool CDictServer::RunChange(std::function<void()> job) { return m_changes.Post(std::move(job)); }
@@ -561,7 +568,7 @@ void CDictServer::LoadSysAdminInfo() {
 }
 
 std::string CDictServer::WebSetupTarget() {
-  return std::string("Web\\downloads\\") + platform::ProgramFileName("ClientDeploy.exe");
+  return std::string("Web/downloads/") + platform::ProgramFileName("ClientDeploy.exe");
 }
 
 bool CDictServer::BuildWebOfficeSetup(const std::string& serverText, std::string* reason) {
@@ -588,7 +595,7 @@ bool CDictServer::BuildWebOfficeSetup(const std::string& serverText, std::string
     return false;
   }
   std::string target = rootDir;
-  if (target.back() != '\\' && target.back() != '/') target += '\\';
+  if (target.back() != '\\' && target.back() != '/') target += '/';
   target += WebSetupTarget();
 
   return WriteWebOfficeSetup(server, target, reason);

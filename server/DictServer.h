@@ -79,7 +79,7 @@ class CDictServer : public CCommObserver {
   static constexpr const char* kWebSetupSlot = kWebOfficeSetupSlot;
   static constexpr int kWebSetupResource = kWebOfficeSetupResource;
   // The download's Windows name is "ClientDeploy.exe"; it is written under
-  // the program's name here ("Web\downloads\ClientDeploy").
+  // the program's name here ("Web/downloads/ClientDeploy").
   static std::string WebSetupTarget();
 
   // Makes an engine for a language id; tests put in their own.

@@ -47,7 +47,7 @@ bool CServerDlg::OnInitDialog() {
     const std::string rootDir = base.ReadString("", "", "RootDir");
     std::error_code ec;
     if (!rootDir.empty() &&
-        !std::filesystem::exists(platform::PathForReading(rootDir + "\\" + CDictServer::WebSetupTarget()), ec)) {
+        !std::filesystem::exists(platform::PathForReading(rootDir + "/" + CDictServer::WebSetupTarget()), ec)) {
       m_server->BuildWebOfficeSetup(std::string());
     }
   }

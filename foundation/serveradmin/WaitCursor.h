@@ -6,7 +6,6 @@
 // On shows the wait cursor over every window of the program; off shows the
 // cursor that was there before. Calls nest: after two "on" the cursor stays
 // a wait cursor until the second "off". A program without a graphical
-// application object (DictHost) has no cursor: nothing happens. The timer
-// the Windows program ran meanwhile to set the cursor again at every
-// message has no job here: the cursor stays until it is switched off.
+// application object (DictHost) has no cursor: nothing happens. The cursor
+// stays until it is switched off; nothing has to set it again meanwhile.
 void DoWaitCursor(bool on);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "foundation/ResourceUnzipper.h"
+#include "foundation/SystemErrors.h"
 #include "platform/fs/WinPath.h"
 
 namespace {
@@ -159,12 +160,16 @@ bool WriteWebOfficeSetup(const std::string& address, const std::string& targetPa
   if (!unzipper.AddReplacement(kWebOfficeSetupSlot, written) ||
       !unzipper.Extract(kWebOfficeSetupResource, platform::PathForWriting(targetPath).string())) {
     if (error) {
-      const std::string reason = Shown(unzipper.GetLastErrorText());
-      const std::string target = Shown(targetPath);
-      *error = "Das Schnellsuche-Setup konnte nicht nach " + target + " geschrieben werden: " + reason +
-               "|The quick-search installer could not be written to " + target + ": " + reason +
+      // The path as this machine writes it, the system's reason in each language.
+      const std::string target = Shown(platform::NativeTo1252(platform::PathForWriting(targetPath)));
+      const int code = unzipper.GetLastSystemError();
+      const auto reason = [&](std::string_view language) {
+        return Shown(code != 0 ? SystemErrorMessage(code, language) : unzipper.GetLastErrorText());
+      };
+      *error = "Das Schnellsuche-Setup konnte nicht nach " + target + " geschrieben werden: " + reason("DE") +
+               "|The quick-search installer could not be written to " + target + ": " + reason("EN") +
                "|L'installateur de la recherche rapide n'a pas pu \xEAtre \xE9" "crit dans " + target + " : " +
-               reason;
+               reason("FR");
     }
     return false;
   }

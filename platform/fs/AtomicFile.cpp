@@ -47,9 +47,12 @@ std::string WriteThroughTemporary(const std::filesystem::path& target, AtomicWri
   const std::filesystem::path temp = pattern;
   if (fd.Get() < 0) return Reason("cannot create a temporary file for", target);
 
+  // The clean-up keeps the failing call's errno for the caller.
   auto discard = [&](std::string reason) {
+    const int error = errno;
     fd.Close();
     ::unlink(temp.c_str());
+    errno = error;
     return reason;
   };
   const mode_t mode = options.mode >= 0 ? static_cast<mode_t>(options.mode & 07777)
@@ -62,16 +65,8 @@ std::string WriteThroughTemporary(const std::filesystem::path& target, AtomicWri
   if (::fchmod(fd.Get(), mode) != 0) return discard(Reason("cannot set the mode of", temp));
   if (std::string reason = produce(fd.Get(), temp); !reason.empty()) return discard(std::move(reason));
   if (::fsync(fd.Get()) != 0) return discard(Reason("cannot flush", temp));
-  if (fd.Close() != 0) {
-    std::string reason = Reason("cannot close", temp);
-    ::unlink(temp.c_str());
-    return reason;
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    std::string reason = Reason("cannot rename over", target);
-    ::unlink(temp.c_str());
-    return reason;
-  }
+  if (fd.Close() != 0) return discard(Reason("cannot close", temp));
+  if (::rename(temp.c_str(), target.c_str()) != 0) return discard(Reason("cannot rename over", target));
   // Make the rename itself durable.
   ScopedFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY));
   if (dirFd.Get() >= 0) ::fsync(dirFd.Get());
@@ -90,17 +85,14 @@ std::string WriteAll(int fd, std::string_view bytes, const std::filesystem::path
   return {};
 }
 
-}  // namespace
-
-std::string WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                                AtomicWriteOptions options) {
-  return WriteThroughTemporary(target, options, [&](int fd, const std::filesystem::path& temp) {
-    return WriteAll(fd, bytes, temp);
-  });
+// `reason` as the caller gets it, with the failing call's errno where asked.
+std::string Reported(std::string reason, const AtomicWriteOptions& options) {
+  if (options.systemError != nullptr) *options.systemError = reason.empty() ? 0 : errno;
+  return reason;
 }
 
-std::string CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
-                               AtomicWriteOptions options) {
+std::string CopyThroughTemporary(const std::filesystem::path& source, const std::filesystem::path& target,
+                                 AtomicWriteOptions options) {
   ScopedFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.Get() < 0) return Reason("cannot open", source);
   struct stat st {};
@@ -120,6 +112,22 @@ std::string CopyFileAtomically(const std::filesystem::path& source, const std::f
         return reason;
     }
   });
+}
+
+}  // namespace
+
+std::string WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                AtomicWriteOptions options) {
+  return Reported(WriteThroughTemporary(target, options,
+                                        [&](int fd, const std::filesystem::path& temp) {
+                                          return WriteAll(fd, bytes, temp);
+                                        }),
+                  options);
+}
+
+std::string CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
+                               AtomicWriteOptions options) {
+  return Reported(CopyThroughTemporary(source, target, options), options);
 }
 
 bool ReadWholeFile(const std::filesystem::path& file, std::string& out) {

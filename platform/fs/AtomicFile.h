@@ -13,6 +13,7 @@ struct AtomicWriteOptions {
   bool privateFile = false;  // mode 0600 (user data only its owner may read)
   int mode = -1;             // when 0 or more: exactly this mode (07777 bits), over the two above
   long group = -1;           // when 0 or more: the file's group (set before its mode and its bytes)
+  int* systemError = nullptr;  // when given: the failing call's errno (0 after a success)
 };
 
 // Writes `bytes` to `target` atomically. Returns an empty string on success,

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 
@@ -78,6 +79,29 @@ TEST_F(FsTest, FailedAtomicWriteKeepsTheOldFile) {
   EXPECT_NE(WriteFileAtomically(target, "x"), "");
   std::string back;
   EXPECT_FALSE(ReadWholeFile(target, back));
+}
+
+// The caller may tell the failure in its own words: it learns the system's code.
+TEST_F(FsTest, AFailedWriteOrCopyGivesTheSystemsErrorCode) {
+  ASSERT_EQ(WriteFileAtomically(m_dir / "file", "x"), "");
+  int error = -1;
+  struct Case {
+    fs::path target;
+    int error;
+  };
+  const Case cases[] = {{m_dir / "missing-folder" / "a", ENOENT}, {m_dir / "file" / "a", ENOTDIR}, {m_dir / "b", 0}};
+  for (const Case& c : cases) {
+    error = -1;
+    EXPECT_EQ(WriteFileAtomically(c.target, "x", {.systemError = &error}).empty(), c.error == 0) << c.target;
+    EXPECT_EQ(error, c.error) << c.target;
+    error = -1;
+    EXPECT_EQ(CopyFileAtomically(m_dir / "file", c.target, {.systemError = &error}).empty(), c.error == 0)
+        << c.target;
+    EXPECT_EQ(error, c.error) << c.target;
+  }
+  error = -1;
+  EXPECT_NE(CopyFileAtomically(m_dir / "missing", m_dir / "c", {.systemError = &error}), "");
+  EXPECT_EQ(error, ENOENT);
 }
 
 // Neither a folder nor a missing file reads; an empty file reads as empty.

@@ -315,11 +315,27 @@ TEST(DictHostStartTest, AUserDictionaryTooLargeToLoadStaysInPlaceWhileTheDiction
       ASSERT_TRUE(changed);
       EXPECT_NE(changed->find("type=\"userchanges\""), std::string::npos) << *changed;
       EXPECT_NE(changed->find("errorno=\"-4\""), std::string::npos) << *changed;
+      EXPECT_NE(changed->find("|The user dictionary cannot be read and is not changed\""), std::string::npos)
+          << *changed;
+      // The empty list is no answer: the user may well have words.
       ASSERT_TRUE(client.Send(GetUserWordsRequest()));
       const auto words = client.Receive();
       ASSERT_TRUE(words);
-      EXPECT_EQ(*words, "<xml><userwords></userwords></xml>");
+      EXPECT_EQ(*words,
+                "<xml><userwords></userwords><system type=\"error\" error=\"Das Benutzerw\xF6rterbuch kann nicht "
+                "gelesen werden|The user dictionary cannot be read\" errorno=\"-4\"></system></xml>");
     }
+    // An import says why it failed.
+    TestClient admin;
+    ASSERT_TRUE(admin.Connect(host.Port()));
+    ASSERT_TRUE(admin.Send(host.SysLogin()));
+    ASSERT_TRUE(admin.ReceiveContaining("type=\"syslogin\""));
+    ASSERT_TRUE(admin.Send(SystemRequest("importuserwords", "", "7", InsertItem("Kobold", "m", "goblin", ""))));
+    EXPECT_EQ(admin.Receive(),
+              std::optional<std::string>(
+                  "<xml><confirmation error=\"Das Benutzerw\xF6rterbuch kann nicht gelesen werden und wird nicht "
+                  "ge\xE4ndert|The user dictionary cannot be read and is not changed\" errorno=\"-1\"></confirmation>"
+                  "<session>7</session></xml>"));
     host.Stop();
     EXPECT_EQ(std::filesystem::file_size(store), userdic_format::kMaxFileBytes + 1);
     EXPECT_EQ(std::filesystem::last_write_time(store), written);

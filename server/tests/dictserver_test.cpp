@@ -531,7 +531,13 @@ TEST_F(DictServerTest, WebSetupFailsWithoutRootDirOrServerAndSaysWhy) {
   ASSERT_EQ(admin.m_sent.size(), 1u);
   const auto [error, errorNo] = ConfirmationError(admin.m_sent[0]);
   EXPECT_EQ(errorNo, "-1");
-  EXPECT_NE(error.find("could not be written to " + blocked.string()), std::string::npos) << error;
+  // Each language's part names the file as this machine writes its path, and
+  // the reason in that language.
+  const std::string file = blocked.string() + "/Web/downloads/ClientDeploy";
+  EXPECT_EQ(error, "Das Schnellsuche-Setup konnte nicht nach " + file + " geschrieben werden: Ist kein Verzeichnis|"
+                   "The quick-search installer could not be written to " + file + ": Not a directory|"
+                   "L'installateur de la recherche rapide n'a pas pu \xEAtre \xE9" "crit dans " + file +
+                   " : N'est pas un dossier");
 
   rootDir.WriteString((m_folder->Path() / "root").string(), "", "RootDir");
   EXPECT_TRUE(server->BuildWebOfficeSetup("host/Kelmorad2012"));

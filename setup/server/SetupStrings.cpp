@@ -1,13 +1,8 @@
 #include "setup/server/SetupStrings.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <iterator>
-#include <cstring>
 
-#include "foundation/LanguageSupport.h"
 #include "foundation/PrintfFormat.h"
-#include "platform/text/Cp1252.h"
+#include "foundation/SystemErrors.h"
 #include "platform/strings/StringTable.h"
 #include "setup/server/WizardStrings.h"
 
@@ -136,50 +131,12 @@ const platform::StringTableEntry kStrings[] = {
     {IDS_MEDIUM_FILE_MISSING + E, "The file %s is missing from the setup medium. Please contact Firma Kelmorad."},
     {IDS_COPY_FAILED, "Die Datei %s konnte nicht nach %s kopiert werden: %s"},
     {IDS_COPY_FAILED + E, "The file %s could not be copied to %s: %s"},
-    {IDS_SYSTEM_ERROR_BASE + EPERM, "Vorgang nicht erlaubt"},
-    {IDS_SYSTEM_ERROR_BASE + EPERM + E, "Operation not permitted"},
-    {IDS_SYSTEM_ERROR_BASE + ENOENT, "Datei oder Verzeichnis nicht gefunden"},
-    {IDS_SYSTEM_ERROR_BASE + ENOENT + E, "No such file or directory"},
-    {IDS_SYSTEM_ERROR_BASE + EIO, "Ein-/Ausgabefehler"},
-    {IDS_SYSTEM_ERROR_BASE + EIO + E, "Input/output error"},
-    {IDS_SYSTEM_ERROR_BASE + EACCES, "Zugriff verweigert"},
-    {IDS_SYSTEM_ERROR_BASE + EACCES + E, "Permission denied"},
-    {IDS_SYSTEM_ERROR_BASE + EBUSY, "Ger\xE4t oder Ressource belegt"},
-    {IDS_SYSTEM_ERROR_BASE + EBUSY + E, "Device or resource busy"},
-    {IDS_SYSTEM_ERROR_BASE + EEXIST, "Datei existiert bereits"},
-    {IDS_SYSTEM_ERROR_BASE + EEXIST + E, "File exists"},
-    {IDS_SYSTEM_ERROR_BASE + ENOTDIR, "Ist kein Verzeichnis"},
-    {IDS_SYSTEM_ERROR_BASE + ENOTDIR + E, "Not a directory"},
-    {IDS_SYSTEM_ERROR_BASE + EISDIR, "Ist ein Verzeichnis"},
-    {IDS_SYSTEM_ERROR_BASE + EISDIR + E, "Is a directory"},
-    {IDS_SYSTEM_ERROR_BASE + ETXTBSY, "Programmdatei wird gerade ausgef\xFChrt"},
-    {IDS_SYSTEM_ERROR_BASE + ETXTBSY + E, "Text file busy"},
-    {IDS_SYSTEM_ERROR_BASE + ENOSPC, "Kein Speicherplatz mehr auf dem Ger\xE4t"},
-    {IDS_SYSTEM_ERROR_BASE + ENOSPC + E, "No space left on device"},
-    {IDS_SYSTEM_ERROR_BASE + EROFS, "Dateisystem nur lesbar"},
-    {IDS_SYSTEM_ERROR_BASE + EROFS + E, "Read-only file system"},
-    {IDS_SYSTEM_ERROR_BASE + ENAMETOOLONG, "Dateiname zu lang"},
-    {IDS_SYSTEM_ERROR_BASE + ENAMETOOLONG + E, "File name too long"},
-    {IDS_SYSTEM_ERROR_BASE + ELOOP, "Zu viele Ebenen symbolischer Verkn\xFCpfungen"},
-    {IDS_SYSTEM_ERROR_BASE + ELOOP + E, "Too many levels of symbolic links"},
-    {IDS_SYSTEM_ERROR_BASE + EDQUOT, "Der zugewiesene Speicherplatz ist aufgebraucht"},
-    {IDS_SYSTEM_ERROR_BASE + EDQUOT + E, "Disk quota exceeded"},
 };
 
 }  // namespace
 
 std::string SystemErrorText(int error, const std::string& language) {
-  const std::string code = FormatPrintf(" (0x%x)", error);
-  // The codes the table holds a text of.
-  static constexpr int kOwn[] = {EPERM,  ENOENT, EIO,    EACCES, EBUSY,        EEXIST, ENOTDIR,
-                                 EISDIR, ETXTBSY, ENOSPC, EROFS, ENAMETOOLONG, ELOOP,  EDQUOT};
-  std::string own;
-  if (std::find(std::begin(kOwn), std::end(kOwn), error) != std::end(kOwn) &&
-      CLanguageSupport().LoadStringForLanguage(own, IDS_SYSTEM_ERROR_BASE + static_cast<std::uint32_t>(error),
-                                                             language == "EN" ? "EN" : "DE")) {
-    return own + code;
-  }
-  return platform::Utf8To1252(std::strerror(error)) + code;
+  return SystemErrorMessage(error, language == "EN" ? "EN" : "DE") + FormatPrintf(" (0x%x)", error);
 }
 
 void RegisterSetupStrings() {

@@ -42,13 +42,9 @@ inline constexpr std::uint32_t IDS_TARGET_BELOW_FILE = 10550;   // %s the file i
 inline constexpr std::uint32_t IDS_TARGET_NOT_WRITABLE = 10551;  // %s the folder, %s the reason
 inline constexpr std::uint32_t IDS_MEDIUM_FILE_MISSING = 10556;  // %s the file on the medium
 inline constexpr std::uint32_t IDS_COPY_FAILED = 10557;          // %s the file, %s the target folder, %s the reason
-// The system's error texts: 10700 + the error code (errno), for the codes a
-// setup meets; SystemErrorText gives them.
-inline constexpr std::uint32_t IDS_SYSTEM_ERROR_BASE = 10700;
-
 // The text of the system error `error` (errno) in `language` ("EN"
 // English, else German), followed by " (0x<code>)"; codes without a text of
-// their own get the system's (English) one.
+// their own get the system's (English) one (SystemErrorMessage).
 std::string SystemErrorText(int error, const std::string& language);
 
 // Adds the setup's texts to the process's string table (once is enough;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -73,6 +74,7 @@ int CSlotPatcher::Patch(std::string templatePath, std::string outputPath, std::s
                         int installoffice, std::string appname, std::string fullappname, std::string dicname,
                         std::string language, std::string installpath) {
   m_lastError.clear();
+  m_lastSystemError = 0;
   SlotValues values;
   std::string reason;
   if (!PrepareSlotValues(server, port, version, installoffice, appname, fullappname, dicname, language, installpath,
@@ -83,7 +85,9 @@ int CSlotPatcher::Patch(std::string templatePath, std::string outputPath, std::s
   const std::filesystem::path source = platform::PathForReading(templatePath);
   struct stat info {};
   std::string data;
+  errno = 0;
   if (::stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !platform::ReadWholeFile(source, data)) {
+    m_lastSystemError = errno != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
     return Fail("the template " + source.string() + " cannot be read");
   }
   ReplaceSlots(data, values);
@@ -93,6 +97,7 @@ int CSlotPatcher::Patch(std::string templatePath, std::string outputPath, std::s
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
   platform::AtomicWriteOptions options;
   options.mode = static_cast<int>(info.st_mode & 07777);
+  options.systemError = &m_lastSystemError;
   const std::string failure = platform::WriteFileAtomically(target, data, options);
   if (!failure.empty()) return Fail(failure);
   return 1;

@@ -38,6 +38,10 @@ class CSlotPatcher {
 
   // Why the last Patch failed (empty after a success).
   const std::string& GetLastErrorText() const { return m_lastError; }
+  // The system's error code (errno) when the last Patch failed reading the
+  // template or writing the output, so a message can say why in its own
+  // language; 0 otherwise.
+  int GetLastSystemError() const { return m_lastSystemError; }
 
   // The nine values in the order of clientdeploy::kSlots, each exactly its
   // slot's width.
@@ -61,4 +65,5 @@ class CSlotPatcher {
   int Fail(std::string reason);
 
   std::string m_lastError;
+  int m_lastSystemError = 0;
 };
