@@ -3,7 +3,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -125,22 +124,16 @@ bool CAdminDeskModel::ConnectToServer() {
   if (m_ended) return false;
   const FlagScope connecting(m_connecting);
   m_bLoggedIn = false;
-  m_loginFailure = LoginFailure::NoServer;
   // Read anew for every login: a restarted server has a new token.
-  const CLoginToken token = ReadLoginToken();
-  m_tokenPath = token.path;
-  m_tokenReason = token.reason;
-  m_loginPort = FindConfiguredPort(m_app.ReadDictHostConfig(), kDefaultServerPort);
+  m_login.Begin(ReadLoginToken(), FindConfiguredPort(m_app.ReadDictHostConfig(), kDefaultServerPort));
   // Connected first: whether the server runs decides what a failure means.
-  if (!Connect(ConnectionDocument(m_loginPort))) return false;
-  if (token.state != CLoginToken::State::Ok) {
-    m_loginFailure = token.state == CLoginToken::State::Missing      ? LoginFailure::TokenMissing
-                     : token.state == CLoginToken::State::Unreadable ? LoginFailure::TokenUnreadable
-                                                                     : LoginFailure::TokenInvalid;
+  if (!Connect(ConnectionDocument(m_login.Port()))) return false;
+  if (m_login.FailureOfToken() != LoginFailure::None) {
+    m_login.SetFailure(m_login.FailureOfToken());
     DropConnection();
     return false;
   }
-  if (!SendRaw(SysLoginCommand(token.token))) return false;
+  if (!SendRaw(SysLoginCommand(m_login.Token().token))) return false;
 
   m_view.ShowConnecting(true);
   m_view.SetConnectingTime(ConnectingTimeText({}));
@@ -154,11 +147,11 @@ bool CAdminDeskModel::ConnectToServer() {
     // A reconnect scheduled before is done.
     m_reconnectTimer.stop();
     m_reconnectWait.stop();
-    m_loginFailure = LoginFailure::None;
+    m_login.SetFailure(LoginFailure::None);
   } else if (IsConnected()) {
     // The server took the connection but not the login: it answers no
     // syslogin whose token is not its own.
-    m_loginFailure = LoginFailure::TokenRefused;
+    m_login.SetFailure(LoginFailure::TokenRefused);
   }
   return loggedIn;
 }
@@ -194,26 +187,12 @@ void CAdminDeskModel::OnMessage(CConnection* connection, const std::string& text
   while (doc.FindChildElem("system")) {
     const std::string type = doc.GetChildAttrib("type");
     if (type == "syslogin") {
-      std::string fullAppName, appName;
-      if (doc.IntoElem()) {
-        doc.ResetChildPos();
-        fullAppName = doc.FindChildElem("fullappname") ? doc.GetChildData() : std::string();
-        doc.ResetChildPos();
-        appName = doc.FindChildElem("appname") ? doc.GetChildData() : std::string();
-        doc.OutOfElem();
-      }
-      changed = changed || !m_bLoggedIn || fullAppName != m_strFullAppName || appName != m_strAppName;
-      m_strFullAppName = std::move(fullAppName);
-      m_strAppName = std::move(appName);
+      const bool namesChanged = m_server.TakeSysLogin(doc);
+      changed = changed || !m_bLoggedIn || namesChanged;
       m_bLoggedIn = true;
-    } else if (type == "userdict") {
-      const bool enabled = doc.GetChildAttrib("enabled") == "1";
-      changed = changed || enabled != m_userDicEnabled;
-      m_userDicEnabled = enabled;
-    } else if (type == "macros") {
-      const bool enabled = doc.GetChildAttrib("enabled") == "1";
-      changed = changed || enabled != m_macrosEnabled;
-      m_macrosEnabled = enabled;
+    } else if (type == "userdict" || type == "macros") {
+      const bool switched = m_server.TakeSwitch(type, doc.GetChildAttrib("enabled"));
+      changed = changed || switched;
     } else if (type == "error") {
       QueueError(HexDecode(doc.GetChildData()), m_app.Text(IDS_ERROR_TITLE));
     } else if (type == "servershutdown") {
@@ -241,7 +220,7 @@ void CAdminDeskModel::OnProtocolBroken() {
 void CAdminDeskModel::OnReconnectTimer() {
   if (m_ended) return;
   // Not in the middle of a wait or a message: try again once it is over.
-  if (IsWaiting() || m_connecting || m_errorShown) {
+  if (IsWaiting() || m_connecting || m_errorQueue.showing) {
     m_reconnectTimer.start(m_timings.closeDelay);
     return;
   }
@@ -252,7 +231,7 @@ void CAdminDeskModel::OnReconnectTimer() {
 void CAdminDeskModel::Reconnect() {
   if (m_ended) return;
   if (IsConnected() && m_bLoggedIn) return;  // a command reconnected meanwhile
-  if (IsWaiting() || m_connecting || m_errorShown) {
+  if (IsWaiting() || m_connecting || m_errorQueue.showing) {
     m_reconnectWait.start(m_timings.closeDelay);
     return;
   }
@@ -268,28 +247,7 @@ CLoginToken CAdminDeskModel::ReadLoginToken() const {
   return CLoginToken::Read(platform::MapWindowsPath(m_app.GetProgramFolder()));
 }
 
-std::string CAdminDeskModel::LoginFailureText() const {
-  const std::string path = platform::Utf8To1252(m_tokenPath.string());
-  const std::string reason = platform::Utf8To1252(m_tokenReason);
-  std::string text;
-  switch (m_loginFailure) {
-    case LoginFailure::None:
-    case LoginFailure::NoServer: return m_app.Text(IDS_NO_CONNECTION);
-    case LoginFailure::TokenMissing:
-      FormatPrintfRuntime(m_app.Text(IDS_LOGIN_TOKEN_MISSING), text, m_loginPort, path);
-      break;
-    case LoginFailure::TokenUnreadable:
-      FormatPrintfRuntime(m_app.Text(IDS_LOGIN_TOKEN_UNREADABLE), text, m_loginPort, path, reason, UserName());
-      break;
-    case LoginFailure::TokenInvalid:
-      FormatPrintfRuntime(m_app.Text(IDS_LOGIN_TOKEN_INVALID), text, m_loginPort, path);
-      break;
-    case LoginFailure::TokenRefused:
-      FormatPrintfRuntime(m_app.Text(IDS_LOGIN_TOKEN_REFUSED), text, m_loginPort, path);
-      break;
-  }
-  return text;
-}
+std::string CAdminDeskModel::LoginFailureText() const { return m_login.FailureText(m_app, UserName()); }
 
 void CAdminDeskModel::ShowConnectionError() {
   // The transport's own reasons name server and port; the message says it all.
@@ -311,10 +269,10 @@ void CAdminDeskModel::End() {
 
 bool CAdminDeskModel::IsControlVisible(int controlId) const {
   switch (controlId) {
-    case IDC_USERDICTYES: return m_userDicEnabled;
-    case IDC_USERDICTNO: return !m_userDicEnabled;
-    case IDC_MACROSYES: return m_macrosEnabled;
-    case IDC_MACROSNO: return !m_macrosEnabled;
+    case IDC_USERDICTYES: return m_server.IsUserDicEnabled();
+    case IDC_USERDICTNO: return !m_server.IsUserDicEnabled();
+    case IDC_MACROSYES: return m_server.IsMacrosEnabled();
+    case IDC_MACROSNO: return !m_server.IsMacrosEnabled();
     default: return true;
   }
 }
@@ -512,7 +470,7 @@ std::string CAdminDeskModel::ControlText(int controlId) const {
   }
 }
 
-std::string CAdminDeskModel::WindowTitle() const { return "Administration " + m_app.SelectText(m_strFullAppName); }
+std::string CAdminDeskModel::WindowTitle() const { return "Administration " + m_app.SelectText(m_server.FullAppName()); }
 
 std::string CAdminDeskModel::InitialTitle() const {
   return m_app.GetEdition() == kEditionIntranet ? "Administration KELMORAD 2012 Intranet Server"
@@ -543,12 +501,12 @@ std::string CAdminDeskModel::AboutCaption() const {
 }
 
 std::string CAdminDeskModel::AboutProduct() const {
-  return m_strFullAppName.empty() ? std::string("KELMORAD 2012") : m_app.SelectText(m_strFullAppName);
+  return m_server.FullAppName().empty() ? std::string("KELMORAD 2012") : m_app.SelectText(m_server.FullAppName());
 }
 
 std::string CAdminDeskModel::AboutVersion() const {
   // As the server names its version ("... V. 5.02"), else as the update query has it.
-  const std::string name = m_app.SelectText(m_strFullAppName);
+  const std::string name = m_app.SelectText(m_server.FullAppName());
   const std::size_t mark = name.find("V. ");
   if (mark != std::string::npos) {
     const std::size_t from = mark + 3;
@@ -608,53 +566,42 @@ CAdminErrorInfo CAdminDeskModel::MakeErrorInfo(const std::string& text, const st
 
 void CAdminDeskModel::ShowError(const std::string& text, const std::string& title) {
   if (m_ended) return;
-  if (m_errorShown) {
+  if (m_errorQueue.showing) {
     // One error dialog at a time: the next one once it is closed.
     QueueError(text, title);
     return;
   }
-  m_errorShown = true;
+  m_errorQueue.showing = true;
   m_view.ShowError(MakeErrorInfo(text, title));
-  m_errorShown = false;
-  if (!m_queuedErrors.empty() || m_droppedErrors > 0) ScheduleQueuedErrors();
+  m_errorQueue.showing = false;
+  if (!m_errorQueue.IsEmpty()) ScheduleQueuedErrors();
 }
 
 void CAdminDeskModel::QueueError(const std::string& text, const std::string& title) {
   if (m_ended) return;
-  const bool known = std::any_of(m_queuedErrors.begin(), m_queuedErrors.end(),
-                                 [&](const auto& queued) { return queued.first == text && queued.second == title; });
-  if (!known) {
-    if (m_queuedErrors.size() < kMaxQueuedErrors) {
-      m_queuedErrors.emplace_back(text, title);
-    } else {
-      ++m_droppedErrors;
-    }
-  }
+  m_errorQueue.Add(text, title);
   ScheduleQueuedErrors();
 }
 
 void CAdminDeskModel::ScheduleQueuedErrors() {
-  if (m_errorsScheduled || m_ended) return;
-  m_errorsScheduled = true;
+  if (m_errorQueue.scheduled || m_ended) return;
+  m_errorQueue.scheduled = true;
   RunWhenIdle([this] {
-    m_errorsScheduled = false;
+    m_errorQueue.scheduled = false;
     ShowNextQueuedError();
   });
 }
 
 void CAdminDeskModel::ShowNextQueuedError() {
   // A dialog shown now schedules the next one when it closes.
-  if (m_ended || m_errorShown) return;
-  if (!m_queuedErrors.empty()) {
-    const auto [text, title] = m_queuedErrors.front();
-    m_queuedErrors.pop_front();
-    ShowError(text, title);
+  if (m_ended || m_errorQueue.showing) return;
+  if (const auto next = m_errorQueue.TakeNext()) {
+    ShowError(next->first, next->second);
     return;
   }
-  if (m_droppedErrors > 0) {
+  if (const std::size_t dropped = m_errorQueue.TakeDropped(); dropped > 0) {
     std::string text;
-    FormatPrintfRuntime(m_app.Text(IDS_SERVER_ERRORS_DROPPED), text, static_cast<unsigned long long>(m_droppedErrors));
-    m_droppedErrors = 0;
+    FormatPrintfRuntime(m_app.Text(IDS_SERVER_ERRORS_DROPPED), text, static_cast<unsigned long long>(dropped));
     ShowError(text, m_app.Text(IDS_ERROR_TITLE));
   }
 }
@@ -667,8 +614,7 @@ int CAdminDeskModel::Ask(const std::string& text, const std::string& caption, Me
 }
 
 void CAdminDeskModel::Shutdown() {
-  m_queuedErrors.clear();
-  m_droppedErrors = 0;
+  m_errorQueue.Clear();
   AbortWaits();
   End();
 }

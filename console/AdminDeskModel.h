@@ -23,8 +23,6 @@
 // notification.
 #include <chrono>
 #include <cstdint>
-#include <deque>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,6 +34,9 @@
 
 #include "console/AdminDeskApp.h"
 #include "console/AdminDeskView.h"
+#include "console/AdminErrorQueue.h"
+#include "console/AdminLoginRecord.h"
+#include "console/AdminServerState.h"
 #include "console/AdminSession.h"
 #include "console/LoginToken.h"
 
@@ -57,9 +58,9 @@ inline constexpr int IDC_KELMORAD = 1035;
 inline constexpr int IDC_CLIENTDEPLOY_TEXT = 1037;
 inline constexpr int IDC_UPDATE = 1038;
 inline constexpr int IDC_REPLACECOMPTEXTS = 1004;
-// The About box's button (Linux windows have no system menu to hold it).
+// The About box's button of the main window.
 inline constexpr int IDC_ABOUT = 1039;
-// The About command of the tray menu (the system menu's item on Windows).
+// The About command of the tray menu.
 inline constexpr int IDM_ABOUTBOX = 16;
 
 // The durations of the console's waits; tests shorten them.
@@ -113,21 +114,14 @@ class CAdminDeskModel : public CAdminSession {
 
   // ------------------------------------------------- connection and login
   // Why the last login failed.
-  enum class LoginFailure {
-    None,
-    NoServer,         // nothing to connect to, or the connection ended
-    TokenMissing,     // the server runs, its token file is missing
-    TokenUnreadable,  // ... this user may not read it (root or group kelmorad may)
-    TokenInvalid,     // ... it holds no token
-    TokenRefused,     // the server took no login with the token within the wait
-  };
+  using LoginFailure = AdminLoginFailure;
   // Reads the server's administration token, connects to localhost on the
   // configured port, sends syslogin with the token and waits for the reply
   // (the connecting dialog, at most the login wait). True when logged in on
   // the new connection. Clears the login first, so that a reconnect counts
   // only the new server's reply. On failure GetLoginFailure tells why.
   virtual bool ConnectToServer();
-  LoginFailure GetLoginFailure() const { return m_loginFailure; }
+  LoginFailure GetLoginFailure() const { return m_login.Failure(); }
   // The connection error for the last failure: 10226 when no server runs,
   // else what is wrong with the token and what to do.
   std::string LoginFailureText() const;
@@ -144,12 +138,12 @@ class CAdminDeskModel : public CAdminSession {
 
   // -------------------------------------------------------------- state
   bool IsLoggedIn() const { return m_bLoggedIn; }
-  const std::string& GetFullAppName() const { return m_strFullAppName; }
-  const std::string& GetAppName() const { return m_strAppName; }
+  const std::string& GetFullAppName() const { return m_server.FullAppName(); }
+  const std::string& GetAppName() const { return m_server.AppName(); }
   // The switches as the server last pushed them (on until it says otherwise,
   // as the window's template shows them).
-  bool IsUserDicEnabled() const { return m_userDicEnabled; }
-  bool IsMacrosEnabled() const { return m_macrosEnabled; }
+  bool IsUserDicEnabled() const { return m_server.IsUserDicEnabled(); }
+  bool IsMacrosEnabled() const { return m_server.IsMacrosEnabled(); }
   // Whether a switch button shows: the "YES" button while its feature is on,
   // the "NO" button while it is off; every other control shows.
   bool IsControlVisible(int controlId) const;
@@ -251,10 +245,10 @@ class CAdminDeskModel : public CAdminSession {
   // next waits (at most kMaxQueuedErrors different ones; those beyond are
   // counted and told in one message at the end). Nothing once ended.
   void ShowError(const std::string& text, const std::string& title);
-  static constexpr std::size_t kMaxQueuedErrors = 16;
+  static constexpr std::size_t kMaxQueuedErrors = CAdminErrorQueue::kMaxQueued;
   // Errors waiting to be shown, and those beyond the queue's bound.
-  std::size_t QueuedErrorCount() const { return m_queuedErrors.size(); }
-  std::size_t DroppedErrorCount() const { return m_droppedErrors; }
+  std::size_t QueuedErrorCount() const { return m_errorQueue.QueuedCount(); }
+  std::size_t DroppedErrorCount() const { return m_errorQueue.DroppedCount(); }
 
   // The program is told to end (a termination signal, a quit request): every
   // wait ends, nothing more is shown or sent, and the view hears EndConsole.
@@ -299,24 +293,15 @@ class CAdminDeskModel : public CAdminSession {
   bool m_bReady = false;
   bool m_bLoggedIn = false;
   bool m_bReplaceCompTexts = false;
-  std::string m_strFullAppName;
-  std::string m_strAppName;
-  bool m_userDicEnabled = true;
-  bool m_macrosEnabled = true;
+  CAdminServerState m_server;
   bool m_connecting = false;
   bool m_ended = false;
-  QTimer m_reconnectTimer;                           // timer 4
+  QTimer m_reconnectTimer;                           // the reconnect after a shutdown or a close
   QTimer m_reconnectWait;                            // the wait before the reconnect
   QTimer m_startWait;                                // the wait of a minimised start
   QTimer m_stateNotice;                              // tells the view once pushes are handled
-  bool m_errorShown = false;                         // an error dialog is open
-  bool m_errorsScheduled = false;
-  std::deque<std::pair<std::string, std::string>> m_queuedErrors;  // text, title
-  std::size_t m_droppedErrors = 0;
+  CAdminErrorQueue m_errorQueue;
   bool m_protocolBroken = false;
   std::map<std::string, RequestKind> m_outstanding;  // abandoned requests by number
-  LoginFailure m_loginFailure = LoginFailure::None;
-  std::filesystem::path m_tokenPath;  // of the last login
-  std::string m_tokenReason;
-  int m_loginPort = kDefaultServerPort;
+  CAdminLoginRecord m_login;
 };

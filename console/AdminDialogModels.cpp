@@ -7,6 +7,7 @@
 #include "console/ConsoleStrings.h"
 #include "foundation/PrintfFormat.h"
 #include "foundation/RegValue.h"
+#include "foundation/SystemErrors.h"
 #include "platform/fs/Locations.h"
 #include "foundation/serveradmin/WebOfficeSetup.h"
 
@@ -68,7 +69,11 @@ CAdminClientDeployModel::Outcome CAdminClientDeployModel::Build(CSlotPatcher& pa
     outcome.title = app.Text(IDS_NOTE_TITLE);
   } else {
     FormatPrintfRuntime(app.Text(IDS_DEPLOY_FAILED), outcome.text, output, kTemplateName, folder);
-    if (!patcher.GetLastErrorText().empty()) outcome.text += "\n\n(" + patcher.GetLastErrorText() + ")";
+    // The system's reason in the console's language where it has one.
+    const std::string reason = patcher.GetLastSystemError() != 0
+                                   ? SystemErrorMessage(patcher.GetLastSystemError(), app.GetLanguage())
+                                   : patcher.GetLastErrorText();
+    if (!reason.empty()) outcome.text += "\n\n(" + reason + ")";
     outcome.title = app.Text(IDS_ERROR_TITLE);
   }
   return outcome;
@@ -166,7 +171,7 @@ CAdminWebOfficeModel::AddressCheck CAdminWebOfficeModel::CheckAddress(std::strin
     return check;
   }
   const std::size_t scheme = SchemeLength(address);
-  const std::size_t pathStart = scheme == 0 ? 0 : std::min(address.find('/', scheme), address.size());
+  const std::size_t pathStart = std::min(address.find('/', scheme), address.size());
   for (std::size_t i = 0; i < address.size(); ++i) {
     const char c = address[i];
     const bool inHost = i >= scheme && i < pathStart;
@@ -179,11 +184,7 @@ CAdminWebOfficeModel::AddressCheck CAdminWebOfficeModel::CheckAddress(std::strin
       return check;
     }
   }
-  if (scheme == 0) {
-    check.problem = AddressProblem::NoScheme;
-  } else if (!IsHost(address.substr(scheme, pathStart - scheme))) {
-    check.problem = AddressProblem::NoHost;
-  }
+  if (!IsHost(address.substr(scheme, pathStart - scheme))) check.problem = AddressProblem::NoHost;
   return check;
 }
 
@@ -208,7 +209,6 @@ std::string CAdminWebOfficeModel::AddressMessage(std::string_view address, std::
                           byte == ' ' ? ConsoleText(IDS_WEBOFFICE_BLANK, language) : std::string(shown));
       break;
     }
-    case AddressProblem::NoScheme: reason = ConsoleText(IDS_WEBOFFICE_NO_SCHEME, language); break;
     case AddressProblem::NoHost: reason = ConsoleText(IDS_WEBOFFICE_NO_HOST, language); break;
   }
   std::string message;

@@ -98,8 +98,8 @@ class CAdminWebOfficeModel {
     BadCharacter,  // a character no address holds (a blank, a quote, "<",
                    // "\", a control or non-ASCII character, "%" without two
                    // hex digits), or "?", "#", "[", "]" outside the host
-    NoScheme,      // not "http://" or "https://" (any case) at the start
-    NoHost,        // no host name or address after it, or a port not 1..65535
+    NoHost,        // no host name or address (after "http://" or "https://",
+                   // any case, when one begins it), or a port not 1..65535
   };
   struct AddressCheck {
     AddressProblem problem = AddressProblem::None;
@@ -107,7 +107,8 @@ class CAdminWebOfficeModel {
   };
   // Checks in the order of the problems above: the host is a name of
   // letters, digits, "-" and "." or an address in brackets ("[::1]"),
-  // optionally followed by ":" and a port; "user@" is no part of it.
+  // optionally followed by ":" and a port; "user@" is no part of it. The
+  // scheme may be left out: the quick-search tool then takes http.
   static AddressCheck CheckAddress(std::string_view address);
   // The message for an address that fails the check, in `language` (empty
   // when the address passes).

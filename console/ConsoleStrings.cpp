@@ -222,8 +222,6 @@ constexpr platform::StringTableEntry kStrings[] = {
     {IDS_WEBOFFICE_BAD_ADDRESS + E,
      "The address \"%s\" cannot be written into Quick Search: %s.\n\nPlease enter the full address of the "
      "intranet pages, for example http://intranet01/Kelmorad2012."},
-    {IDS_WEBOFFICE_NO_SCHEME, "sie beginnt nicht mit http:// oder https://"},
-    {IDS_WEBOFFICE_NO_SCHEME + E, "it does not begin with http:// or https://"},
     {IDS_WEBOFFICE_NO_HOST, "sie nennt keinen g\xFCltigen Rechner (mit Port von 1 bis 65535, wenn einer folgt)"},
     {IDS_WEBOFFICE_NO_HOST + E, "it names no valid host (with a port from 1 to 65535 when one follows)"},
     {IDS_WEBOFFICE_BAD_CHARACTER, "sie enth\xE4lt das Zeichen %s, das hier nicht stehen darf"},

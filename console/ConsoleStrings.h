@@ -111,7 +111,6 @@ inline constexpr std::uint32_t IDS_WEBSETUP_NO_REASON = 10247;
 // An address the quick-search installer cannot carry ("%s" the address, "%s"
 // one of the reasons below).
 inline constexpr std::uint32_t IDS_WEBOFFICE_BAD_ADDRESS = 10248;
-inline constexpr std::uint32_t IDS_WEBOFFICE_NO_SCHEME = 10249;
 inline constexpr std::uint32_t IDS_WEBOFFICE_NO_HOST = 10250;
 inline constexpr std::uint32_t IDS_WEBOFFICE_BAD_CHARACTER = 10251;  // "%s" the character
 inline constexpr std::uint32_t IDS_WEBOFFICE_TOO_LONG = 10252;       // "%d" the longest length

@@ -18,6 +18,7 @@ CLoginToken CLoginToken::Read(const std::filesystem::path& folder) {
     const int error = errno;
     result.state = (error == ENOENT || error == ENOTDIR) ? State::Missing : State::Unreadable;
     result.reason = std::strerror(error);
+    result.error = error;
     return result;
   }
   if (!S_ISREG(st.st_mode)) {
@@ -31,6 +32,7 @@ CLoginToken CLoginToken::Read(const std::filesystem::path& folder) {
     const int error = errno;
     result.state = error == ENOENT ? State::Missing : State::Unreadable;
     result.reason = std::strerror(error);
+    result.error = error;
     return result;
   }
   ::close(fd);

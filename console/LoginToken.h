@@ -16,7 +16,8 @@ struct CLoginToken {
   State state = State::Missing;
   std::string token;
   std::filesystem::path path;  // the token file
-  std::string reason;          // Unreadable/Invalid: what the system said (English)
+  std::string reason;          // Unreadable/Invalid: what went wrong (English, for logs)
+  int error = 0;               // Missing/Unreadable: the system's error code (errno)
 
   // Reads the token file of the server whose program folder is `folder`.
   static CLoginToken Read(const std::filesystem::path& folder);

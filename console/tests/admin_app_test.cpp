@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "console/AdminDialogModels.h"
 #include "console/ConsoleStrings.h"
 #include "console/tests/console_support.h"
 #include "foundation/RegValue.h"
+#include "platform/fs/WinPath.h"
 
 namespace {
 
@@ -309,10 +311,16 @@ TEST(AdminWebOfficeModel, OnlyAnAddressTheInstallerCanCarryPasses) {
       {"http://intra/Kelm%20rad/~x_y-z.(1)", Problem::None, 0},
       {longest, Problem::None, 0},
       {longest + "k", Problem::TooLong, 0},
-      {"", Problem::NoScheme, 0},
-      {"intranet01/Kelmorad2012", Problem::NoScheme, 0},
-      {"ftp://intranet01/Kelmorad2012", Problem::NoScheme, 0},
-      {"http:/intranet01", Problem::NoScheme, 0},
+      // Without a scheme the quick-search tool takes http.
+      {"intranet01/Kelmorad2012", Problem::None, 0},
+      {"intranet01:8080/Kelmorad2012", Problem::None, 0},
+      {"10.0.0.5", Problem::None, 0},
+      {"[fe80::1]:81/K", Problem::None, 0},
+      {"", Problem::NoHost, 0},
+      {"ftp://intranet01/Kelmorad2012", Problem::NoHost, 0},
+      {"http:/intranet01", Problem::NoHost, 0},
+      {"/Kelmorad2012", Problem::NoHost, 0},
+      {"intra net/K", Problem::BadCharacter, ' '},
       {"http://", Problem::NoHost, 0},
       {"http:///Kelmorad2012", Problem::NoHost, 0},
       {"http://intra:0/K", Problem::NoHost, 0},
@@ -338,10 +346,10 @@ TEST(AdminWebOfficeModel, OnlyAnAddressTheInstallerCanCarryPasses) {
     EXPECT_EQ(check.character, c.character) << c.address;
     EXPECT_EQ(CAdminWebOfficeModel::AddressMessage(c.address, "EN").empty(), c.problem == Problem::None) << c.address;
   }
-  EXPECT_EQ(CAdminWebOfficeModel::AddressMessage("intra/K", "EN"),
-            "The address \"intra/K\" cannot be written into Quick Search: it does not begin with http:// or "
-            "https://.\n\nPlease enter the full address of the intranet pages, for example "
-            "http://intranet01/Kelmorad2012.");
+  EXPECT_EQ(CAdminWebOfficeModel::AddressMessage("ftp://intra/K", "EN"),
+            "The address \"ftp://intra/K\" cannot be written into Quick Search: it names no valid host (with a "
+            "port from 1 to 65535 when one follows).\n\nPlease enter the full address of the intranet pages, for "
+            "example http://intranet01/Kelmorad2012.");
   EXPECT_NE(CAdminWebOfficeModel::AddressMessage("http://a b", "DE").find("das Zeichen \" \" (Leerzeichen)"),
             std::string::npos);
   EXPECT_NE(CAdminWebOfficeModel::AddressMessage("http://a<b", "EN").find("the character \"<\""), std::string::npos);
@@ -392,6 +400,41 @@ TEST(AdminClientDeployModel, WhatIsPatchedAndWhatIsSaid) {
   EXPECT_FALSE(outcome.written);
   EXPECT_EQ(outcome.title, "Fehler");
   EXPECT_NE(outcome.text.find("die Vorlage 'ClientDeploy.wtm'"), std::string::npos) << outcome.text;
+}
+
+TEST(AdminClientDeployModel, AFailureGivesTheSystemsReasonInTheConsolesLanguage) {
+  ConsoleEnvironment env("deploy-reason");
+  const std::filesystem::path folder = platform::MapWindowsPath(env.app.GetProgramFolder());
+  CAdminClientDeployModel model;
+  model.ReadConnection("<xml><connection><type port=\"47011\" server=\"dict\">s</type></connection></xml>");
+  CSlotPatcher patcher;
+  struct Case {
+    const char* language;
+    bool templatePresent;  // else the template is missing; with it, a folder is in the output's place
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"DE", false, "(Datei oder Verzeichnis nicht gefunden)"},
+      {"EN", false, "(No such file or directory)"},
+      {"DE", true, "(Ist ein Verzeichnis)"},
+      {"EN", true, "(Is a directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.templatePresent ? " output" : " template"));
+    std::error_code ec;
+    std::filesystem::remove_all(folder / CAdminClientDeployModel::kTemplateName, ec);
+    std::filesystem::remove_all(folder / CAdminClientDeployModel::OutputName(), ec);
+    if (c.templatePresent) {
+      std::ofstream(folder / CAdminClientDeployModel::kTemplateName) << "template";
+      std::filesystem::create_directories(folder / CAdminClientDeployModel::OutputName() / "in-the-way");
+    }
+    env.app.SetLanguage(c.language);
+    const CAdminClientDeployModel::Outcome outcome = model.Build(patcher, env.app, "App", "Full", false, "");
+    EXPECT_FALSE(outcome.written);
+    const std::size_t last = outcome.text.rfind("\n\n");
+    ASSERT_NE(last, std::string::npos) << outcome.text;
+    EXPECT_EQ(outcome.text.substr(last + 2), c.reason) << outcome.text;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -222,6 +223,7 @@ class NoRightToTheToken : public CAdminDeskModel {
     token.state = CLoginToken::State::Unreadable;
     token.path = "/opt/Kelmorad2012/Server/run/AdminToken";
     token.reason = "Permission denied";
+    token.error = EACCES;
     return token;
   }
 };
@@ -244,6 +246,13 @@ TEST_F(AdminSessionTest, AnUnreadableTokenIsToldWithWhatToDo) {
   EXPECT_NE(told.find("as root: usermod -aG kelmorad "), std::string::npos) << told;
   EXPECT_EQ(m_host->CountReceived("syslogin"), 0);
   EXPECT_EQ(m_env->view.ended, 1);
+  // In German the system's reason is German too.
+  m_env->app.SetLanguage("DE");
+  const std::string german = model.LoginFailureText();
+  EXPECT_NE(german.find("Verwaltungsschl\xFCssel /opt/Kelmorad2012/Server/run/AdminToken nicht lesen (Zugriff "
+                        "verweigert)."),
+            std::string::npos)
+      << german;
 }
 
 TEST_F(AdminSessionTest, AMinimisedStartWaitsThenHidesToTheTray) {
@@ -363,9 +372,9 @@ TEST_F(AdminSessionTest, AFailedImportIsAlwaysToldWithTheServersReasons) {
   EXPECT_EQ(m_env->view.errors[3].message, "Das Erzeugen der Schnellsuche ist fehlgeschlagen!\n\nKein Zielordner");
   // An address the installer cannot carry is not sent at all.
   const int sent = m_host->CountReceived("buildwebofficesetup");
-  EXPECT_FALSE(m_model->BuildWebOfficeSetup("intranet/Kelmorad2012"));
+  EXPECT_FALSE(m_model->BuildWebOfficeSetup("intranet:0/Kelmorad2012"));
   ASSERT_EQ(m_env->view.errors.size(), 5u);
-  EXPECT_EQ(m_env->view.errors[4].message, CAdminWebOfficeModel::AddressMessage("intranet/Kelmorad2012", "DE"));
+  EXPECT_EQ(m_env->view.errors[4].message, CAdminWebOfficeModel::AddressMessage("intranet:0/Kelmorad2012", "DE"));
   EXPECT_EQ(m_host->CountReceived("buildwebofficesetup"), sent);
 
   m_host->reply = console_test::DefaultReply;
@@ -384,6 +393,11 @@ TEST_F(AdminSessionTest, AFailedImportIsAlwaysToldWithTheServersReasons) {
       m_host->Received().back().find("task=\"buildwebofficesetup\" server=\"" + HexEncode("http://intra/K") + "\""),
       std::string::npos);
   EXPECT_EQ(m_env->view.messages.back().text, "Die Schnellsuche wurde erfolgreich erzeugt!");
+  // An address without a scheme goes to the server as entered.
+  EXPECT_TRUE(m_model->BuildWebOfficeSetup("intra:8080/K"));
+  EXPECT_NE(
+      m_host->Received().back().find("task=\"buildwebofficesetup\" server=\"" + HexEncode("intra:8080/K") + "\""),
+      std::string::npos);
 }
 
 TEST_F(AdminSessionTest, ALateConfirmationIsReportedAndNothingIsImportedTwice) {

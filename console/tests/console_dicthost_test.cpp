@@ -237,6 +237,10 @@ TEST_F(ConsoleWithDictHost, TheQuickSearchInstallerIsWrittenWithTheAddressInItsS
   ASSERT_EQ(m_console->view.errors.size(), 1u);
   EXPECT_NE(m_console->view.errors[0].message.find("longer than 102 characters"), std::string::npos);
   EXPECT_EQ(server_test::WebOfficeSetupSlotText(installer), "https://intranet.example.org/Kelmorad2012");
+  // Without a scheme, which the quick-search tool adds itself, as entered.
+  ASSERT_TRUE(model.BuildWebOfficeSetup("intranet.example.org:8080/Kelmorad2012"));
+  ASSERT_EQ(m_console->view.errors.size(), 1u);
+  EXPECT_EQ(server_test::WebOfficeSetupSlotText(installer), "intranet.example.org:8080/Kelmorad2012");
 
   // The server cannot write the installer (its folder is a file): the
   // failure comes with a reason, the server's or that it named none.

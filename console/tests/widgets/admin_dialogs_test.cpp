@@ -148,20 +148,21 @@ TEST(AdminDialogs, TheQuickSearchAddressIsCheckedBeforeTheDialogEnds) {
     CAdminWebOfficeDlg dialog(german ? CAdminWebOfficeDlg::kTemplateGerman : CAdminWebOfficeDlg::kTemplateEnglish,
                               kDictHost);
     dialog.OnInitDialog();
-    dialog.SetDlgItemText(CAdminWebOfficeDlg::IDC_SERVER, "intranet01/Kelmorad2012");
+    dialog.SetDlgItemText(CAdminWebOfficeDlg::IDC_SERVER, "intranet01:0/Kelmorad2012");
     dialog.OnOK();
     ASSERT_EQ(ui.Shown().size(), 1u);
-    EXPECT_EQ(ui.Shown()[0].text, CAdminWebOfficeModel::AddressMessage("intranet01/Kelmorad2012", language));
+    EXPECT_EQ(ui.Shown()[0].text, CAdminWebOfficeModel::AddressMessage("intranet01:0/Kelmorad2012", language));
     EXPECT_EQ(ui.Shown()[0].caption, german ? "Fehler" : "Error");
     EXPECT_NE(dialog.result(), platform::IDOK);
     EXPECT_EQ(dialog.GetServerPath(), "http://dictserver/Kelmorad2012");  // not taken over
-    EXPECT_EQ(dialog.GetDlgItemText(CAdminWebOfficeDlg::IDC_SERVER), "intranet01/Kelmorad2012");
+    EXPECT_EQ(dialog.GetDlgItemText(CAdminWebOfficeDlg::IDC_SERVER), "intranet01:0/Kelmorad2012");
 
-    dialog.SetDlgItemText(CAdminWebOfficeDlg::IDC_SERVER, "https://intranet01/Kelmorad2012");
+    // Without a scheme the address is taken as entered.
+    dialog.SetDlgItemText(CAdminWebOfficeDlg::IDC_SERVER, "intranet01/Kelmorad2012");
     dialog.OnOK();
     EXPECT_EQ(ui.Shown().size(), 1u);
     EXPECT_EQ(dialog.result(), platform::IDOK);
-    EXPECT_EQ(dialog.GetServerPath(), "https://intranet01/Kelmorad2012");
+    EXPECT_EQ(dialog.GetServerPath(), "intranet01/Kelmorad2012");
 
     // How the console tells a refused installer (reason and all).
     CAdminErrorInfo info;
