@@ -16,6 +16,11 @@
 // member of the group "kelmorad"), as it says when the token is missing or
 // refused; only when no server answers does it ask for a running server.
 //
+// The model is a facade over parts kept apart and tested alone: the session
+// layer it derives from (CAdminSession), the queue of error messages
+// (CAdminErrorQueue), the record of the last login (CAdminLoginRecord) and
+// what the server told of itself (CAdminServerState).
+//
 // Waits (the login, confirmations, the delays before a reconnect) run the
 // event loop or a timer and never block the window. Messages to the user go
 // through IAdminDeskView; error messages raised by a server push are shown

@@ -221,6 +221,33 @@ UserWordItem ReadUserWordItem(CXmlDoc& doc) {
   return item;
 }
 
+// The store's changes for the items taken (their texts moved out). An update
+// of an id that is gone adds the entry; a delete of one is no failure.
+std::vector<CUserWordChange> ToChanges(std::vector<UserWordItem>& items) {
+  std::vector<CUserWordChange> changes;
+  changes.reserve(items.size());
+  for (UserWordItem& item : items) {
+    CUserWordChange change;
+    if (item.type == "insert") {
+      change.kind = CUserWordChange::Kind::Insert;
+    } else if (item.type == "update") {
+      change.kind = CUserWordChange::Kind::Update;
+    } else if (item.type == "delete" && !item.id.empty()) {
+      change.kind = CUserWordChange::Kind::Delete;
+    } else {
+      continue;
+    }
+    change.id = std::move(item.id);
+    change.status = item.status;
+    change.word = std::move(item.word);
+    change.category = std::move(item.cat);
+    change.word2 = std::move(item.word2);
+    change.category2 = std::move(item.cat2);
+    changes.push_back(std::move(change));
+  }
+  return changes;
+}
+
 // True unless the items would make the store hold more entries or file bytes
 // than `bounds` allow (and more than it holds now: a store that is over its
 // bounds already may still shrink). Duplicates AddEntry skips and ids named
@@ -497,29 +524,7 @@ bool CRVMediumMemory::ChangeUserWords(const std::string& request, std::string& r
       } else {
         Trace("lock ok");
         const std::string timeText = m_idTimeSource ? m_idTimeSource() : LocalIdTime();
-        // An update of an id that is gone adds the entry; a delete of one is no failure.
-        std::vector<CUserWordChange> changes;
-        changes.reserve(items.size());
-        for (UserWordItem& item : items) {
-          CUserWordChange change;
-          if (item.type == "insert") {
-            change.kind = CUserWordChange::Kind::Insert;
-          } else if (item.type == "update") {
-            change.kind = CUserWordChange::Kind::Update;
-          } else if (item.type == "delete" && !item.id.empty()) {
-            change.kind = CUserWordChange::Kind::Delete;
-          } else {
-            continue;
-          }
-          change.id = std::move(item.id);
-          change.status = item.status;
-          change.word = std::move(item.word);
-          change.category = std::move(item.cat);
-          change.word2 = std::move(item.word2);
-          change.category2 = std::move(item.cat2);
-          changes.push_back(std::move(change));
-        }
-        store->ApplyChanges(changes, m_reverse != 0, timeText);
+        store->ApplyChanges(ToChanges(items), m_reverse != 0, timeText);
         if (m_userDicEnabled == 0 && !store->Save()) {
           Trace("save failed");
           ok = false;
