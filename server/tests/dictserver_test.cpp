@@ -398,7 +398,10 @@ TEST_F(DictServerTest, ImportPassesTheItemsToTheGermanEngineAndConfirms) {
        "<xml><confirmation></confirmation><session></session></xml>",
        "<xml><command type=\"changeuserwords\"></command></xml>"},
       {SystemRequest("importuserwords", "", "18", InsertItem("FAIL", "", "", "")), true,
-       "<xml><confirmation error=\"\" errorno=\"-1\"></confirmation><session>18</session></xml>", ""},
+       // A failure carries the engine's reason.
+       "<xml><confirmation error=\"Konnte \xC4nderungen nicht durchf\xFChren|Could not save changes\" "
+       "errorno=\"-1\"></confirmation><session>18</session></xml>",
+       ""},
       {SystemRequest("importuserwords", "", "<b>1</b>", ""), true,
        "<xml><confirmation></confirmation><session>&lt;b&gt;1&lt;/b&gt;</session></xml>", ""},
       {"<xml><command task=\"importuserwords\" type=\"system\"></command></xml>", false, "", ""},
