@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <cerrno>
 #include <fstream>
 
 #include "console/AdminConnectionDlg.h"
@@ -17,6 +18,7 @@
 #include "console/tests/console_support.h"
 #include "foundation/PrintfFormat.h"
 #include "foundation/RegValue.h"
+#include "foundation/SystemErrors.h"
 #include "platform/ui/testing/Screenshot.h"
 #include "platform/ui/testing/ScriptedUi.h"
 
@@ -173,6 +175,17 @@ TEST(AdminDialogs, TheQuickSearchAddressIsCheckedBeforeTheDialogEnds) {
     info.name = "Anna Admin";
     CAdminErrorDlg error(info);
     Shoot(error, "AdminErrorDlg-websetup", language);
+
+    // The server could not write the installer (as DictHost tells it): the
+    // path as this machine writes it, the system's reason in the language.
+    const std::string file = (env.Folder() / "blocked" / "Web" / "downloads" / "ClientDeploy").string();
+    info.message = std::string(german ? "Das Erzeugen der Schnellsuche ist fehlgeschlagen!\n\nDas Schnellsuche-Setup "
+                                        "konnte nicht nach " + file + " geschrieben werden: "
+                                      : "Creation of Quick Search failed!\n\nThe quick-search installer could not "
+                                        "be written to " + file + ": ") +
+                   SystemErrorMessage(ENOTDIR, language);
+    CAdminErrorDlg written(info);
+    Shoot(written, "AdminErrorDlg-websetup-written", language);
   }
 }
 
