@@ -37,6 +37,7 @@ inline constexpr int kErrorNoConfiguration = 4;
 inline constexpr int kErrorSessionInvalid = 769;
 inline constexpr int kErrorSearchSessionInvalid = 770;
 inline constexpr int kErrorNoSession = 771;
+inline constexpr int kErrorNoContentKey = 772;
 
 class CCOMConnection : public platform::CDispatchObject, public CResultSink, public CStringSplitter {
  public:
@@ -79,7 +80,9 @@ class CCOMConnection : public platform::CDispatchObject, public CResultSink, pub
                      std::int32_t results);
   std::int32_t SearchFinished() const { return m_searchFinished; }
   // "" or "book": the stored reply; "macro": the macro document; "web": the
-  // JavaScript form; any other format (letter case counts): empty.
+  // JavaScript form; any other format (letter case counts): empty. A macro
+  // or web result of dictionary entries without a readable key file is the
+  // error kErrorNoContentKey instead.
   std::string GetSearchResult(const std::string& format);
   std::int32_t IsConnected() const { return m_connected != 0 && m_backend ? 1 : 0; }
   std::string AppName();
@@ -128,8 +131,14 @@ class CCOMConnection : public platform::CDispatchObject, public CResultSink, pub
   // ---- the object's own operations ----
   // The configuration file's lines, trimmed and joined; empty when unreadable.
   std::string ReadConfigFile(const std::filesystem::path& file) const;
-  // The content key the entry texts of the replies are enciphered with.
-  std::string GetResultKey() const;
+  // The content key the entry texts of the replies are enciphered with;
+  // empty when no key file can be read, with the one to name to the user
+  // in `unreadable` (when given).
+  std::string GetResultKey(std::string* unreadable = nullptr) const;
+  // True when the search reply holds entries of the dictionaries and no key
+  // to decode them: `error` is then the error (kErrorNoContentKey) that
+  // names the key file and what to do, in the caller's form.
+  bool NoKeyForReply(std::string& error) const;
   // The error document "<xml><error>T|T</error><errorno>N</errorno></xml>"
   // (a text holding "<xml>" stays as it is); "ERROR_N" for web callers.
   std::string FormatErrorXml(int code, const std::string& text) const;

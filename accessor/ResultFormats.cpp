@@ -34,14 +34,48 @@ struct CCOMConnection::DecodedResult {
   std::string word;
 };
 
-std::string CCOMConnection::GetResultKey() const {
+std::string CCOMConnection::GetResultKey(std::string* unreadable) const {
   std::string key = CLocalBackend::SharedContentKey();
   if (!key.empty()) return key;
   // Network editions: the key file of the dictionaries is installed beside
-  // the accessor.
+  // the accessor; on the server's own machine, where the one there is the
+  // server's, the client installed beside holds a copy for every user.
   CDictionaryKeys keys;
-  if (keys.Load(platform::PathForReading(m_programFolder + CDictionaryKeys::kKeyFileName))) return keys.ContentKey();
+  std::filesystem::path file;
+  if (keys.LoadFirst({platform::PathForReading(m_programFolder + CDictionaryKeys::kKeyFileName),
+                      platform::PathForReading(m_programFolder + "../Client/" + CDictionaryKeys::kKeyFileName)
+                          .lexically_normal()},
+                     &file)) {
+    return keys.ContentKey();
+  }
+  if (unreadable != nullptr) *unreadable = platform::NativeTo1252(file);
   return std::string();
+}
+
+bool CCOMConnection::NoKeyForReply(std::string& error) const {
+  CXmlDoc doc;
+  doc.SetDoc(m_searchReply);
+  if (!doc.FindElem("xml")) return false;
+  bool dictionaryEntries = false;
+  while (!dictionaryEntries && doc.FindChildElem("result")) {
+    if (!doc.IntoElem()) break;
+    const std::string id = ReplyChild(doc, "id");
+    dictionaryEntries = !id.empty() && id.size() <= 10;
+    doc.OutOfElem();
+  }
+  std::string file;
+  if (!dictionaryEntries || !GetResultKey(&file).empty()) return false;
+  error = FormatErrorXml(
+      kErrorNoContentKey,
+      "Die W\xF6rterb\xFC" "cher k\xF6nnen nicht entschl\xFCsselt werden: Die Schl\xFCsseldatei " + file +
+          " fehlt oder ist nicht lesbar. Bitten Sie Ihren Administrator, den Client neu zu installieren; die "
+          "Installation legt die Datei f\xFCr alle Benutzer lesbar ab.|The dictionaries cannot be decoded: the key "
+          "file " + file + " is missing or cannot be read. Please ask your administrator to install the client "
+          "again; the installation puts the file there, readable by all users.|Les dictionnaires ne peuvent pas "
+          "\xEAtre d\xE9" "chiffr\xE9s : le fichier de cl\xE9 " + file + " est absent ou illisible. Veuillez "
+          "demander \xE0 votre administrateur de r\xE9installer le client ; l'installation d\xE9pose le fichier "
+          "lisible par tous les utilisateurs.");
+  return true;
 }
 
 bool CCOMConnection::DecodeResult(const std::string& language, DecodedResult& result) const {
@@ -79,6 +113,7 @@ std::string CCOMConnection::GetSearchResult(const std::string& format) {
 }
 
 std::string CCOMConnection::SearchResultToMacro() {
+  if (std::string error; NoKeyForReply(error)) return error;
   CXmlDoc doc;
   doc.SetDoc(m_searchReply);
   if (!doc.FindElem("xml")) return std::string();
@@ -112,6 +147,7 @@ std::string CCOMConnection::SearchResultToJs() {
                           "Die \xFC" "bergebene Such-Session ist ung\xFCltig!|Searchsession invalid!|Session de recherche "
                           "invalide!");
   }
+  if (std::string error; NoKeyForReply(error)) return error;
   CJsSearchForm form;
   // With both dictionaries, only the user entries of status 1 are shown.
   if (m_usedDics == 3) form.skipUserEntry = [](int status) { return status != 1; };

@@ -78,6 +78,12 @@ constexpr Text kTexts[] = {
     {IDS_HELP_MISSING, "Die Hilfeseiten sind nicht installiert.\n\nDie Datei %s fehlt.",
      "The help pages are not installed.\n\nThe file %s is missing."},
     {IDS_HELP_TITLE, "Hilfe", "Help"},
+    {IDS_KEY_UNREADABLE,
+     "Die W\xF6rterb\xFC" "cher k\xF6nnen nicht entschl\xFCsselt werden: Die Schl\xFCsseldatei %s fehlt oder ist "
+     "f\xFCr Sie nicht lesbar.\n\nBitten Sie Ihren Administrator, den Client neu zu installieren; die Installation "
+     "legt die Datei f\xFCr alle Benutzer lesbar ab.",
+     "The dictionaries cannot be decoded: the key file %s is missing or you may not read it.\n\nPlease ask your "
+     "administrator to install the client again; the installation puts the file there, readable by all users."},
 };
 
 }  // namespace

@@ -64,6 +64,9 @@ enum ClientStringId : std::uint32_t {
   // The help command when the help pages are not installed ("%s": the file).
   IDS_HELP_MISSING = 10340,
   IDS_HELP_TITLE = 10341,
+
+  // The dictionaries' key file cannot be read ("%s": the file).
+  IDS_KEY_UNREADABLE = 10350,
 };
 
 // Adds the client's texts to the process's string table (once is enough;

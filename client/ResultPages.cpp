@@ -88,15 +88,36 @@ void CResultPages::PrepareNewSearch(bool fromScratch) {
   m_paging.ResetIds();
 }
 
-std::string CResultPages::EffectiveContentKey() const {
-  if (!m_contentKey.empty()) return m_contentKey;
-  std::string key = LoadContentKey(m_programFolder);
-  if (key.empty()) key = LoadContentKey(JoinPath(m_programFolder, "../Server", true));
-  return key;
+void CResultPages::PrepareReader() {
+  if (m_reader && m_unreadableKeyFile.empty()) return;
+  std::string key = m_contentKey;
+  m_unreadableKeyFile.clear();
+  if (key.empty()) {
+    key = LoadContentKey({m_programFolder, JoinPath(m_programFolder, "../Server", true)}, m_unreadableKeyFile);
+  }
+  m_reader = std::make_unique<CSearchReplyReader>(key);
+}
+
+bool CResultPages::NextRecord(CResultRecord& record) {
+  if (!m_reader->ReadNextResult(record)) return false;
+  if (!m_unreadableKeyFile.empty() && !IsUserEntryId(record.id)) m_undecodedRows = true;
+  return true;
+}
+
+void CResultPages::ReportMissingKey() {
+  if (!m_undecodedRows || m_missingKeyReported) return;
+  m_missingKeyReported = true;
+  CErrorDialogContent content;
+  content.hasTitle = true;
+  content.title = Text(client::IDS_ERROR_TITLE);
+  FormatPrintfRuntime(Text(client::IDS_KEY_UNREADABLE), content.message, m_unreadableKeyFile);
+  content.german = m_uiLanguage == "DE";
+  m_viewSink.ShowErrorDialog(content);
 }
 
 void CResultPages::ReadReply(int searchMode) {
-  if (!m_reader) m_reader = std::make_unique<CSearchReplyReader>(EffectiveContentKey());
+  PrepareReader();
+  m_undecodedRows = false;
   if (!m_reader->SetReply(m_lastReply)) return;
   const CSearchReplyHeader& header = m_reader->Header();
   m_replyDirection = header.direction;
@@ -111,14 +132,15 @@ void CResultPages::ReadReply(int searchMode) {
     // what the page shows, so nothing needs to be placed now.
     m_results.Clear();
     if (header.hasNote) m_results.AddLast(header.note);
-    while (m_reader->ReadNextResult(record)) m_results.AddLast(record);
+    while (NextRecord(record)) m_results.AddLast(record);
+    ReportMissingKey();
     return;
   }
   // A previous page is read backwards: what fits goes to the head.
   m_paging.SetPrevPageFlag(false);
   CRowCounter counter(m_pageSize - 9);
   if (m_view == VIEW_RICHTEXT) m_rich.StartPage(m_replyDirection);
-  while (m_reader->ReadNextResult(record)) {
+  while (NextRecord(record)) {
     const bool fits = m_view == VIEW_RICHTEXT ? m_rich.InsertEntryLines(record)
                       : m_view == VIEW_HTML   ? counter.PlaceRecord(record)
                                               : true;
@@ -128,6 +150,7 @@ void CResultPages::ReadReply(int searchMode) {
     }
     m_results.AddFirst(record);
   }
+  ReportMissingKey();
 }
 
 // ------------------------------------------------------------------ drawing

@@ -112,7 +112,15 @@ class CResultPages {
  private:
   void UpdatePageSize();
   void UpdateStatusLine(const CPageSettings& search);
-  std::string EffectiveContentKey() const;
+  // The reader of the replies, with the content key given or read from the
+  // key files; tried again at each reply while no key file can be read.
+  void PrepareReader();
+  // The reader's next record; notes a record of the dictionaries that
+  // cannot be decoded for want of a key.
+  bool NextRecord(CResultRecord& record);
+  // Tells the user once that the dictionaries cannot be decoded: which key
+  // file and what to do.
+  void ReportMissingKey();
   std::string Text(std::uint32_t id) const;
 
   IClientMainView& m_viewSink;
@@ -127,6 +135,9 @@ class CResultPages {
   CRichPageBuilder m_rich;
   CLineStyles m_styles;
   std::unique_ptr<CSearchReplyReader> m_reader;  // made at the first reply
+  std::string m_unreadableKeyFile;  // while the reader has no key: the key file to name
+  bool m_undecodedRows = false;     // the last reply had rows the reader could not decode
+  bool m_missingKeyReported = false;
   std::string m_lastReply;
   std::string m_replyDirection = "up";
   int m_lexiconCount = 0;

@@ -78,7 +78,18 @@ bool CSearchReplyReader::ReadNextResult(CResultRecord& record) {
 }
 
 std::string LoadContentKey(const std::string& folder) {
+  std::string unreadable;
+  return LoadContentKey(std::vector<std::string>{folder}, unreadable);
+}
+
+std::string LoadContentKey(const std::vector<std::string>& folders, std::string& unreadable) {
+  std::vector<std::filesystem::path> files;
+  for (const std::string& folder : folders) {
+    files.push_back(platform::PathForReading(JoinPath(folder, CDictionaryKeys::kKeyFileName, true)).lexically_normal());
+  }
   CDictionaryKeys keys;
-  if (!keys.Load(platform::PathForReading(JoinPath(folder, CDictionaryKeys::kKeyFileName, true)))) return {};
-  return keys.ContentKey();
+  std::filesystem::path file;
+  if (keys.LoadFirst(files, &file)) return keys.ContentKey();
+  unreadable = platform::NativeTo1252(file);
+  return {};
 }

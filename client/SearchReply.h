@@ -12,6 +12,7 @@
 // Replies come from the network through the accessor: damaged entry texts
 // give empty texts, never a read outside the data.
 #include <string>
+#include <vector>
 
 #include "client/ResultList.h"
 #include "engine/CodeTable.h"
@@ -62,3 +63,7 @@ class CSearchReplyReader {
 // separated, with or without a trailing separator); empty when the file is
 // missing or invalid.
 std::string LoadContentKey(const std::string& folder);
+// The content key of the first of `folders` whose key file can be read;
+// when none can, empty, and `unreadable` (Windows-1252) is the key file to
+// name to the user: the first of them that exists, else the first one.
+std::string LoadContentKey(const std::vector<std::string>& folders, std::string& unreadable);

@@ -1,6 +1,8 @@
 #include "engine/DictionaryKeys.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <system_error>
 #include <sstream>
 
 #include "platform/fs/AtomicFile.h"
@@ -47,6 +49,20 @@ bool CDictionaryKeys::Load(const std::filesystem::path& file, std::string* error
     return false;
   }
   return Parse(text, error);
+}
+
+bool CDictionaryKeys::LoadFirst(const std::vector<std::filesystem::path>& files, std::filesystem::path* unreadable) {
+  for (const std::filesystem::path& file : files) {
+    if (Load(file)) return true;
+  }
+  if (unreadable != nullptr) {
+    std::error_code ec;
+    const auto found = std::find_if(files.begin(), files.end(), [&](const std::filesystem::path& file) {
+      return std::filesystem::exists(file, ec);
+    });
+    *unreadable = found != files.end() ? *found : files.empty() ? std::filesystem::path() : files.front();
+  }
+  return false;
 }
 
 bool CDictionaryKeys::Parse(const std::string& text, std::string* error) {

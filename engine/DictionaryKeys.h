@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 class CDictionaryKeys {
  public:
@@ -27,6 +28,12 @@ class CDictionaryKeys {
   // missing, unreadable, or lacks a valid value; `error` then says which, never
   // what a key is.
   bool Load(const std::filesystem::path& file, std::string* error = nullptr);
+
+  // Loads the first of `files` that can be read and holds valid keys (a
+  // program may find its key in more than one place). When none can: false,
+  // and `unreadable` (when given) is the first of them that exists, or the
+  // first one when none exists: the file to name to the user.
+  bool LoadFirst(const std::vector<std::filesystem::path>& files, std::filesystem::path* unreadable = nullptr);
 
   // Parses the key file's text; as Load.
   bool Parse(const std::string& text, std::string* error = nullptr);

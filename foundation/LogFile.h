@@ -18,7 +18,8 @@ class CLogFile {
 
   // Appends `text` and CR LF, preceded by the local time as
   // "%Y-%m-%d %H:%M:%S " when time stamps are on. Does nothing while the path
-  // is empty; a line that cannot be written is lost without notice. When the
+  // is empty; a line that cannot be written is lost (and counted, see
+  // GetLostLines). When the
   // file is larger than the roll-over size, the path first moves to a unique
   // new name in the same folder and the line goes there.
   virtual void WriteLine(std::string_view text);
@@ -32,6 +33,9 @@ class CLogFile {
   virtual void WriteTimestamped(std::string_view text);
 
   const std::string& GetPath() const { return m_path; }
+  // How many lines could not be written (a refused link in the log's place,
+  // a folder that cannot be written) since the path was last set.
+  std::uint64_t GetLostLines() const { return m_lostLines; }
   // The size past which the log moves to a new file (tests lower it).
   void SetRollOverSize(std::uint64_t bytes) { m_rollOverSize = bytes; }
   // For logs that hold what users typed or copied: new files get mode 0600,
@@ -47,11 +51,13 @@ class CLogFile {
   // Appends `line` as it stands, moving to a new file first when the log is
   // too large and `mayRollOver` (once per line, so a full fallback name
   // cannot loop).
-  void Append(const std::string& line, bool mayRollOver);
+  // Returns false when the line was lost.
+  bool Append(const std::string& line, bool mayRollOver);
 
   std::string m_path;
   std::uint32_t m_timestamps = 0;
   std::uint64_t m_rollOverSize = kDefaultRollOverSize;
   bool m_private = false;
   bool m_noFollow = false;
+  std::uint64_t m_lostLines = 0;
 };

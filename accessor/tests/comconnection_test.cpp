@@ -3,13 +3,18 @@
 // backend that answers what each test tells it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "accessor/AccessorApp.h"
 #include "accessor/COMConnection.h"
 #include "accessor/NetworkBackend.h"
 #include "accessor/tests/accessor_support.h"
+#include "engine/CodeTable.h"
+#include "engine/EntryCoder.h"
 #include "engine/SortKeyBuilder.h"
+#include "foundation/Blowfish.h"
 #include "foundation/HexCodec.h"
 #include "foundation/XmlDoc.h"
 #include "foundation/RegValue.h"
@@ -214,6 +219,58 @@ TEST(COMConnection, MacroFormOfUserEntries) {
             "<part>y</part></trans></result></xml>");
   f.backend->Reply("<xml><search><language>DE</language></search></xml>");
   EXPECT_EQ(f.object->GetSearchResult("macro"), "<xml><sessionid></sessionid><searchid></searchid></xml>");
+}
+
+// A search reply holding one entry of the dictionaries, enciphered with `key`.
+std::string DictionaryEntryReply(const std::string& key) {
+  CCodeTable table;
+  table.BuildExpansionTable();
+  CBlowfish cipher;
+  cipher.SetKey(key);
+  std::string stored;
+  CEntryCoder(table, cipher).EncodeWordTrans("Haus", "house", stored);
+  return "<xml><search><language>DE</language></search><result><id>25</id><status>1</status><searchword>HAUS"
+         "</searchword><relation></relation><translation>" + stored + "</translation></result></xml>";
+}
+
+TEST(COMConnection, DictionaryEntriesWithoutAReadableKeyAreAnErrorThatNamesTheKeyFile) {
+  Fixture f("nokey");
+  const std::filesystem::path program = f.env.Path() / "prog";
+  const std::filesystem::path client = f.env.Path() / "Client";
+  std::filesystem::create_directories(program);
+  f.object->Search("DE", "Haus", "", "up", "", "", 10);
+  f.backend->Reply(DictionaryEntryReply("TheServersContentKey"));
+  const std::string macro = f.object->GetSearchResult("macro");
+  EXPECT_NE(macro.find("<errorno>772</errorno>"), std::string::npos) << macro;
+  // Named in every language of the error text, with what to do.
+  for (const char* part : {"Die W\xF6rterb\xFC" "cher k\xF6nnen nicht entschl\xFCsselt werden: Die Schl\xFCsseldatei ",
+                           "|The dictionaries cannot be decoded: the key file ", "|Les dictionnaires ne peuvent pas"}) {
+    const std::size_t at = macro.find(part);
+    ASSERT_NE(at, std::string::npos) << part << " in " << macro;
+    EXPECT_NE(macro.find((program / "Kelmorad.key").string(), at), std::string::npos) << macro;
+  }
+  EXPECT_NE(macro.find("install the client again"), std::string::npos) << macro;
+  // The stored reply itself is the client's to decode.
+  EXPECT_EQ(f.object->GetSearchResult("book").find("<errorno>"), std::string::npos);
+
+  // On the server's own machine the client beside holds a copy for every user.
+  std::filesystem::create_directories(client);
+  {
+    std::ofstream key(client / "Kelmorad.key", std::ios::binary);
+    key << "ArchivePassword=x\nContentKey=TheServersContentKey\nCheckConstant=00000000\n";
+  }
+  EXPECT_EQ(f.object->GetSearchResult("macro"),
+            "<xml><sessionid></sessionid><searchid></searchid><result><word>Haus</word><relation></relation><trans>"
+            "<line>house</line><part>house</part></trans></result></xml>");
+}
+
+TEST(COMConnection, WebCallersGetTheMissingKeyAsAShortError) {
+  Fixture f("nokeyweb", "WEB");
+  ASSERT_EQ(f.object->SetSession(f.object->GetSession("u", "d")), "");
+  f.object->Search("DE", "Haus", "", "up", "", "", 10);
+  f.backend->Reply(DictionaryEntryReply("TheServersContentKey"));
+  EXPECT_EQ(f.object->SetSearchSession("0"), "");
+  EXPECT_EQ(f.object->GetSearchResult("web"), "ERROR_772");
 }
 
 TEST(COMConnection, WebFormOfSearchReplies) {

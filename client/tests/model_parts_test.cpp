@@ -4,12 +4,16 @@
 // that records what they ask of it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "client/AccessorLink.h"
 #include "client/ClientRegistry.h"
 #include "client/ClientStrings.h"
 #include "client/ResultPages.h"
 #include "client/SearchSession.h"
 #include "client/UserWordsSender.h"
+#include "foundation/PrintfFormat.h"
 #include "client/tests/client_support.h"
 
 namespace {
@@ -259,6 +263,62 @@ TEST_F(ModelPartsTest, APreviousPageIsReadBackwardsAsFarAsTheHtmlPageHoldsIt) {
   ASSERT_EQ(pages->Results().Size(), 10u);
   EXPECT_EQ(pages->Results()[0].id, "0");
   EXPECT_FALSE(pages->Paging().PrevPageFlag());
+}
+
+TEST_F(ModelPartsTest, DictionaryRowsWithoutAReadableKeyAreToldOnceWithTheFileInTheInterfaceLanguage) {
+  const std::filesystem::path client = Folder() / "Client";
+  const std::filesystem::path server = Folder() / "Server";
+  std::filesystem::create_directories(client);
+  std::filesystem::create_directories(server);
+  const std::string reply = Reply("up", 1, {DictResult("25", "HAUS", "", "Haus", "house")});
+  const std::string userReply = Reply("up", 1, {client_test::UserResult("1234567890123", "ZAUBER", "m", "Zauber", "magic")});
+  const auto write = [](const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+  };
+  struct Case {
+    const char* language;
+    const char* serverKey;  // the key file beside the accessor (nullptr: none)
+    std::filesystem::path named;
+  };
+  const Case cases[] = {
+      // No key anywhere: the client's own.
+      {"DE", nullptr, client / "Kelmorad.key"},
+      {"EN", nullptr, client / "Kelmorad.key"},
+      // The accessor's holds no key: that file.
+      {"EN", "ContentKey=\n", server / "Kelmorad.key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.named.string());
+    std::filesystem::remove(client / "Kelmorad.key");
+    std::filesystem::remove(server / "Kelmorad.key");
+    if (c.serverKey != nullptr) write(server / "Kelmorad.key", c.serverKey);
+    uiLanguage = c.language;
+    view.errors.clear();
+    CResultPages keyless(view, uiLanguage, client.string() + "/", "Kelmorad", "");
+    keyless.KeepReply(userReply);
+    keyless.ReadReply(MODE_LEXICON);
+    EXPECT_TRUE(view.errors.empty());  // the user's own words need no key
+    keyless.KeepReply(reply);
+    keyless.ReadReply(MODE_LEXICON);
+    ASSERT_EQ(view.errors.size(), 1u);
+    std::string expected;
+    FormatPrintfRuntime(Text(client::IDS_KEY_UNREADABLE), expected, c.named.string());
+    EXPECT_EQ(view.errors[0].message, expected);
+    EXPECT_NE(expected.find(c.named.string()), std::string::npos);
+    EXPECT_EQ(view.errors[0].title, Text(client::IDS_ERROR_TITLE));
+    EXPECT_EQ(view.errors[0].german, uiLanguage == "DE");
+    // Once: the next page does not ask again.
+    keyless.ReadReply(MODE_LEXICON);
+    EXPECT_EQ(view.errors.size(), 1u);
+    // Once the administrator put the key there, the rows read.
+    write(client / "Kelmorad.key", std::string("ArchivePassword=x\nContentKey=") + client_test::kTestKey +
+                                       "\nCheckConstant=00000000\n");
+    keyless.ReadReply(MODE_LEXICON);
+    ASSERT_EQ(keyless.Results().Size(), 1u);
+    EXPECT_EQ(keyless.Results()[0].word, "Haus");
+    EXPECT_EQ(view.errors.size(), 1u);
+  }
+  EXPECT_NE(Text(client::IDS_KEY_UNREADABLE), client::ClientText(client::IDS_KEY_UNREADABLE, "DE"));
 }
 
 // ----------------------------------------------------------- search session

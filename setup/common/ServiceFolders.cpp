@@ -19,9 +19,19 @@ int OpenNoFollow(const fs::path& path, bool folder) {
   return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
 }
 
-void Fail(std::string& note, const fs::path& path, const char* what) {
+void Report(std::string& note, const fs::path& path, const std::string& what) {
   if (!note.empty()) note += "; ";
-  note += path.string() + ": " + what + ": " + std::strerror(errno);
+  note += path.string() + ": " + what;
+}
+
+void Fail(std::string& note, const fs::path& path, const char* what) {
+  Report(note, path, std::string(what) + ": " + std::strerror(errno));
+}
+
+// True when the file `path` (not a link) has more than one name.
+bool HasOtherNames(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
 }
 
 // Gives the file or folder `path` (not a link) to uid:gid with `mode`
@@ -92,6 +102,12 @@ bool PrepareServiceFolders(const fs::path& serverFolder, uid_t uid, gid_t gid, s
       std::error_code statusError;
       const fs::file_status status = it->symlink_status(statusError);
       if (statusError || fs::is_symlink(status)) continue;
+      if (fs::is_regular_file(status) && HasOtherNames(it->path())) {
+        // Another name of the same file may lie anywhere on the file
+        // system: giving it away would give that file away too.
+        Report(note, it->path(), "skipped: the file has more than one link");
+        continue;
+      }
       if (fs::is_directory(status) || fs::is_regular_file(status)) {
         ok = Give(it->path(), fs::is_directory(status), uid, gid, -1, note) && ok;
       }
@@ -104,7 +120,9 @@ bool PrepareServiceFolders(const fs::path& serverFolder, uid_t uid, gid_t gid, s
   const fs::path dictionary = serverFolder / kServiceDataFolder / "userdeen.txt";
   struct stat st {};
   if (::lstat(oldDictionary.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::lstat(dictionary.c_str(), &st) != 0) {
-    if (::rename(oldDictionary.c_str(), dictionary.c_str()) != 0 ||
+    if (HasOtherNames(oldDictionary)) {
+      Report(note, oldDictionary, "not moved: the file has more than one link");
+    } else if (::rename(oldDictionary.c_str(), dictionary.c_str()) != 0 ||
         !Give(dictionary, false, uid, gid, 0600, note)) {
       Fail(note, oldDictionary, "cannot be moved");
       ok = false;

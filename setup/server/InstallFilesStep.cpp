@@ -61,9 +61,12 @@ const DictionaryFile kDictionaryFiles[] = {
 
 // Who may read a key file: on a server its owner and the service's group
 // only; on a workstation every local user, who runs the engine in his own
-// accessor and the client that decodes the entry texts.
+// accessor and the client that decodes the entry texts. The client a
+// network server installs for its own machine's users decodes with a copy
+// of its own, readable by all of them as on their workstations.
 constexpr unsigned kServerKeyMode = 0640;
 constexpr unsigned kWorkstationKeyMode = 0644;
+constexpr unsigned kClientKeyMode = 0644;
 
 CFileRow MediumFile(std::string source, std::string file, std::string target, std::string record,
                     Failure failure = Failure::kFailsStep) {
@@ -142,6 +145,11 @@ void AddDictionaryRows(std::vector<CFileRow>& rows, bool workstation) {
   CFileRow key = MediumFile("dict\\", "Kelmorad.key", "Server\\", "Kelmorad.key");
   key.mode = workstation ? kWorkstationKeyMode : kServerKeyMode;
   rows.push_back(key);
+  if (!workstation) {
+    CFileRow clientKey = MediumFile("dict\\", "Kelmorad.key", "Client\\", "ClientKey");
+    clientKey.mode = kClientKeyMode;
+    rows.push_back(clientKey);
+  }
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ struct CInstallation {
   std::string m_contactName;
   std::string m_contactEMail;
   std::string m_contactPhone;
+  // The web site of the intranet's virtual directory (empty: none chosen).
+  std::string m_webSite;
   // The previous version (2009) as the update page found it: its folder,
   // and 0 when none was found, else its edition (1 to 3) or 255 when the
   // edition is unknown.

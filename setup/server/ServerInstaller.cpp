@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "foundation/RegValue.h"
+#include "platform/eventlog/EventLog.h"
 #include "platform/fs/WinPath.h"
 #include "platform/ui/WindowMessage.h"
 #include "setup/common/RunPrograms.h"
@@ -14,10 +15,15 @@
 #include "setup/server/InstallerPaths.h"
 #include "setup/server/PreviousVersion.h"
 #include "setup/server/UninstallerEntry.h"
+#include "setup/server/SetupStrings.h"
+#include "setup/server/WizardStrings.h"
 
 namespace {
 
 using Joins = CInstallSequence::Joins;
+
+// The source of the setup's events in the event log.
+constexpr const char* kProgramName = "KelmoradNWEPSetup";
 
 // The step list: name, editions, only for the update of a found previous
 // version, how it joins the chain, and the installer's operation.
@@ -40,6 +46,7 @@ const StepRow kStepList[] = {
      &CServerInstaller::InstallClientSupport},
     {"StopWebService", Editions::kIntranet, false, Joins::kAlways, &CServerInstaller::StopWebService},
     {"InstallFiles", Editions::kAll, false, Joins::kChained, &CServerInstaller::InstallFiles},
+    {"CreateWebDirectory", Editions::kIntranet, false, Joins::kResultUnused, &CServerInstaller::CreateWebDirectory},
     {"WriteServerConfig", Editions::kAll, false, Joins::kChained, &CServerInstaller::WriteServerConfig},
     {"CreateShortcuts", Editions::kAll, false, Joins::kChained, &CServerInstaller::CreateShortcuts},
     {"CreateAutostart", Editions::kAll, false, Joins::kChained, &CServerInstaller::CreateAutostart},
@@ -113,6 +120,14 @@ int CServerInstaller::Run() {
   const int result = CInstallSequence(std::move(entries)).Run(m_installation);
 
   if (!result && folderAccepted) CUninstallerEntry(m_context).LeaveAfterFailedRun();
+  // A link (or anything but a file) in the log's place is not written to:
+  // the event log says so, as nothing else would.
+  if (GetLostLines() > 0) {
+    platform::ReportErrorEvent(kProgramName, "install.log was not written: " + GetPath() +
+                                                 " is a link or something else that is no file, which Setup does "
+                                                 "not write to (" + std::to_string(GetLostLines()) +
+                                                 " lines lost). Remove it and start the installation again.");
+  }
 
   if (result) {
     m_startTarget = m_installation.Gets(Editions::kIntranet)
@@ -157,6 +172,13 @@ int CServerInstaller::InstallClientSupport() { return m_steps->m_installClientSu
 int CServerInstaller::RunClientDeploy() { return m_steps->m_installClientSupport.RunClientDeploy(); }
 int CServerInstaller::StopWebService() { return m_steps->m_stopWebService.Run(); }
 int CServerInstaller::InstallFiles() { return m_steps->m_installFiles.Run(); }
+int CServerInstaller::CreateWebDirectory() {
+  if (m_installation.m_webSite.empty()) return 1;
+  if (m_webSites.CreateVirtualDirectory(m_installation.m_webSite, kVirtualDirectoryName)) return 1;
+  // The installation goes on: the directory can be made by hand.
+  m_feedback.ShowMessageIds(IDS_VDIR_NOT_CREATED, IDS_ERROR_CAPTION, IInstallerUi::kIconError);
+  return 0;
+}
 int CServerInstaller::WriteServerConfig() { return m_steps->m_writeServerConfig.Run(); }
 int CServerInstaller::CreateShortcuts() { return m_steps->m_createShortcuts.Run(); }
 int CServerInstaller::CreateAutostart() { return m_steps->m_createAutostart.Run(); }

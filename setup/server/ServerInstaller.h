@@ -19,6 +19,9 @@
 //    6 InstallClientSupport      1, 2       chained
 //    7 StopWebService            3          always (result not used)
 //    8 InstallFiles              all        chained
+//      CreateWebDirectory        3          result unused: the virtual directory on the site the
+//                                           web-directory page chose (SetWebSite), in the web
+//                                           folder just written; a failure is message 10528
 //    9 WriteServerConfig         all        chained (writes only for 2)
 //   10 CreateShortcuts           all        chained
 //   11 CreateAutostart           all        chained (link only for 2)
@@ -195,6 +198,11 @@ class CServerInstaller : public CLogFile, public IProgramRunner {
   virtual int CreateVirtualDirectory(const std::string& site, const std::string& name) {
     return m_webSites.CreateVirtualDirectory(site, name);
   }
+  // The site the intranet's virtual directory goes to: made by the run
+  // (CreateWebDirectory), so that nothing is made on the web server before
+  // the installation, and whatever the run made its uninstaller removes.
+  virtual void SetWebSite(const std::string& site) { m_installation.m_webSite = site; }
+  const std::string& GetWebSite() const { return m_installation.m_webSite; }
   virtual int CreateAppPool() { return m_webSites.CreateAppPool(); }
 
   // ---------------------------------------------------------- names
@@ -222,6 +230,7 @@ class CServerInstaller : public CLogFile, public IProgramRunner {
   virtual int RunClientDeploy();
   virtual int StopWebService();
   virtual int InstallFiles();
+  virtual int CreateWebDirectory();
   virtual int WriteServerConfig();
   virtual int CreateShortcuts();
   virtual int CreateAutostart();

@@ -224,6 +224,14 @@ const platform::StringTableEntry kStrings[] = {
     {IDS_FINISHED_FAILURE_NO_LOG + E,
      "The installation of KELMORAD 2012 failed before an installation log could be written.\n\nPlease check the "
      "installation directory and start the installation again."},
+    {IDS_FINISHED_FAILURE_LOG_REFUSED,
+     "Die Installation von KELMORAD 2012 ist fehlgeschlagen.\n\nEin Installationsprotokoll wurde nicht geschrieben: "
+     "An der Stelle von %s steht keine Datei, sondern eine Verkn\xFCpfung oder etwas anderes, in das das Setup nicht "
+     "schreibt. Bitte entfernen Sie es und starten Sie die Installation erneut."},
+    {IDS_FINISHED_FAILURE_LOG_REFUSED + E,
+     "The installation of KELMORAD 2012 failed.\n\nNo installation log was written: in the place of %s there is a "
+     "link or something else that is no file, which Setup does not write to. Please remove it and start the "
+     "installation again."},
     {IDS_FINISHED_INTRANET, "Die Installation von KELMORAD 2012 Intranet wurde erfolgreich abgeschlossen."},
     {IDS_FINISHED_INTRANET + E, "KELMORAD 2012 Intranet has been installed successfully."},
     {IDS_FINISHED_START, "KELMORAD 2012 jetzt starten"},

@@ -9,7 +9,8 @@
 // as the system user "kelmorad", which is made when missing, with
 // /run/kelmorad as its runtime folder; the Server folder and its programs
 // stay root's, and only the folders the server writes (data, run, logs)
-// are given to that account (setup/common/ServiceFolders.h).
+// are given to that account (setup/common/ServiceFolders.h); a file there
+// that it leaves alone is reported to the event log.
 // Exit code 0 on success, 1 on failure, 2 for a bad command line.
 #include <grp.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/eventlog/EventLog.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "setup/common/ServiceControl.h"
@@ -67,6 +69,8 @@ int Install(IServiceManager& manager, bool systemd) {
       std::fprintf(stderr, "%s: %s\n", kServiceName, note.c_str());
       return 1;
     }
+    // Files it left alone (more than one link) are the administrator's to look at.
+    if (!note.empty()) platform::ReportErrorEvent(kServiceName, note);
   }
   if (!manager.Install(definition)) {
     std::fprintf(stderr, "%s: the service cannot be registered\n", kServiceName);

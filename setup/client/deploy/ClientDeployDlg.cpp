@@ -170,6 +170,7 @@ void CClientDeployDlg::RunOldUninstaller(int resourceId, const std::string& file
 
 bool CClientDeployDlg::Install(const std::string& root) {
   m_strFailedStep.clear();
+  m_strWarning.clear();
   // 1. The log; setting its path creates the install root.
   SetPath(root + "clientdeploy.log");
   if (!std::filesystem::is_directory(platform::PathForReading(root))) {
@@ -203,8 +204,9 @@ bool CClientDeployDlg::Install(const std::string& root) {
   ExtractResource(145, "SortWord.Ini", server, "SortwordIni2");
   if (!ok) return Fail("Programme");
   // The key the accessor and the client decode the entry texts with; the
-  // install goes on without it (the server setup brings it itself).
-  InstallKeyFile(server);
+  // install goes on without it (the server setup brings it itself), but
+  // ends with a warning.
+  const bool keyInstalled = InstallKeyFile(server);
 
   // 7. The client's connection file.
   if (!WriteTemplate(clientdeploy::kClientTemplateResource, "Kelmorad.xml", client, "ClientXML")) {
@@ -232,6 +234,11 @@ bool CClientDeployDlg::Install(const std::string& root) {
   // An unknown edition leaves the accessor without its file: the client
   // cannot work, so the install is not reported as a success.
   if (!validVersion) return Fail("Version " + m_strVersionText);
+  if (!keyInstalled) {
+    m_strWarning = "Kelmorad.key fehlt in " + server;
+    Report("Installation mit Warnung beendet: " + m_strWarning);
+    return true;
+  }
   WriteLine("Installation ok");
   return true;
 }
@@ -248,13 +255,16 @@ bool CClientDeployDlg::InstallKeyFile(const std::string& serverFolder) {
     WriteLine("Kelmorad.key bleibt, wie der Server ihn in " + serverFolder + " ablegt");
     return true;
   }
+  // Where the key must go when this program cannot put it there.
+  const std::string whatToDo = "Legen Sie den Kelmorad.key des Servers (aus seinem Ordner Server) nach " +
+                               serverFolder + "Kelmorad.key, lesbar f\xFCr alle Benutzer (Modus 0644).";
   if (!fs::is_regular_file(source, ec)) {
-    Report("Kein Kelmorad.key in " + sourceFolder + " gefunden; ohne ihn kann der Client die \xDC"
-           "bersetzungen nicht entschl\xFCsseln");
+    Report("Warnung: Kein Kelmorad.key in " + sourceFolder + " gefunden; ohne ihn kann der Client die \xDC"
+           "bersetzungen nicht entschl\xFCsseln. " + whatToDo);
     return false;
   }
   if (!m_installHelper.CopyFile(sourceFolder, serverFolder, "Kelmorad.key", HKLM, kInstalledFiles, "AccessorKey")) {
-    Report("Kelmorad.key konnte nicht nach " + serverFolder + " kopiert werden");
+    Report("Warnung: Kelmorad.key konnte nicht nach " + serverFolder + " kopiert werden. " + whatToDo);
     return false;
   }
   // Every local user runs the accessor and the client.

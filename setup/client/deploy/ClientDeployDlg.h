@@ -65,11 +65,24 @@ class CClientDeployDlg : public CLogFile {
   explicit CClientDeployDlg(const ClientDeploySlotReadings& slots);
   ~CClientDeployDlg() override = default;
 
+  // Exit codes of the program.
+  static constexpr int kExitInstalled = 0;
+  static constexpr int kExitFailed = 1;
+  // Installed, but the client cannot work yet (see GetWarning).
+  static constexpr int kExitInstalledWithWarning = 2;
+
   // Installs below `root` (a folder ending in "/"). True when everything
   // was installed and the accessor registered; false otherwise, with the
   // failed step in GetFailedStep() and in the log's last line
   // ("Installation fehlgeschlagen: <step>"; "Installation ok" on success).
+  // Without the dictionaries' key the install goes on and ends with a
+  // warning (GetWarning, the last line "Installation mit Warnung beendet:
+  // ..."), as its client cannot decode the entry texts.
   virtual bool Install(const std::string& root);
+  // The program's exit code after Install returned `installed`.
+  int ExitCode(bool installed) const {
+    return !installed ? kExitFailed : m_strWarning.empty() ? kExitInstalled : kExitInstalledWithWarning;
+  }
 
   // Writes entry 0 of the zipped resource `resourceId` as folder + fileName,
   // recorded under Client\InstalledFiles `valueName` (nothing when empty).
@@ -90,8 +103,9 @@ class CClientDeployDlg : public CLogFile {
   // accessor and the client run as the desktop's users and decode the entry
   // texts with it), recorded as AccessorKey. When the program runs from
   // `serverFolder` itself (the server setup's run) the key there is the
-  // server's and left to its setup. False, logged, when there is no key to
-  // take.
+  // server's and left to its setup. False when there is no key to take or
+  // it cannot be copied, with a warning line (log and standard error) that
+  // says where it must go.
   virtual bool InstallKeyFile(const std::string& serverFolder);
   // Starts root + Server/KelmoradAccessor without arguments, which
   // registers it and ends; true when it ended with exit code 0 within
@@ -112,6 +126,8 @@ class CClientDeployDlg : public CLogFile {
   const std::string& GetLanguageCode() const { return m_strLanguage; }
   int GetVersion() const { return m_nVersion; }
   const std::string& GetFailedStep() const { return m_strFailedStep; }
+  // What the last install that succeeded could not do ("" when nothing).
+  const std::string& GetWarning() const { return m_strWarning; }
 
   // The decompression error text for `fileName` (Windows-1252).
   static std::string DecompressionErrorText(const std::string& fileName);
@@ -135,4 +151,5 @@ class CClientDeployDlg : public CLogFile {
   std::string m_strInstallPath;
   int m_nVersion = 0;
   std::string m_strFailedStep;
+  std::string m_strWarning;
 };

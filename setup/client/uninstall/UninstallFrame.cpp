@@ -15,6 +15,7 @@
 #include "foundation/install/InstallHelper.h"
 #include "foundation/DeletionGuard.h"
 #include "foundation/LanguageSupport.h"
+#include "foundation/PrintfFormat.h"
 #include "platform/automation/Activation.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Locations.h"
@@ -121,6 +122,20 @@ const platform::StringTableEntry kFrameStrings[] = {
     {IDS_NEEDS_ADMINISTRATOR + E,
      "Removing needs administrator rights (root).\n\nPlease start the uninstall from its menu entry, which asks "
      "for an administrator's password, or with:\n\nsudo %s"},
+    {IDS_LEFT_KEPT_UNINSTALLER,
+     "Was nicht entfernt werden konnte, bleibt mit dem Installationsverzeichnis %s unter HKLM\\%s eingetragen. "
+     "Das Deinstallationsprogramm %s bleibt: Starten Sie es erneut, sobald die Ursache behoben ist."},
+    {IDS_LEFT_KEPT_UNINSTALLER + E,
+     "What could not be removed stays recorded, with the installation directory %s, under HKLM\\%s. The "
+     "uninstaller %s stays: run it again once the cause is removed."},
+    {IDS_LEFT_NO_UNINSTALLER,
+     "Was nicht entfernt werden konnte, bleibt mit dem Installationsverzeichnis %s unter HKLM\\%s eingetragen. "
+     "Das Deinstallationsprogramm ist entfernt, denn es w\xFC" "rde diese Dateien wieder ablehnen: L\xF6schen Sie "
+     "sie von Hand, wenn sie zur Installation geh\xF6ren, und danach den Schl\xFCssel."},
+    {IDS_LEFT_NO_UNINSTALLER + E,
+     "What could not be removed stays recorded, with the installation directory %s, under HKLM\\%s. The "
+     "uninstaller has been removed, as it would refuse these files again: delete them by hand if they belong to "
+     "the installation, and then the key."},
     {IDS_BUTTON_OK, "OK"},
     {IDS_BUTTON_CANCEL, "Abbrechen"},
     {IDS_BUTTON_CANCEL + E, "Cancel"},
@@ -214,7 +229,20 @@ void CUninstallFrame::ShowSummary() {
   if (m_silent || m_errors.empty()) return;
   std::string text = LoadText(IDS_FINISHED_WITH_ERRORS);
   for (const std::string& line : m_errors) text += line + "\n";
+  if (const std::string left = LeftText(); !left.empty()) text += "\n" + left;
   ShowMessage(text, LoadText(IDS_FINISHED_CAPTION), platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
+std::string CUninstallFrame::LeftText() const {
+  if (m_kept.empty()) return {};
+  std::string text;
+  if (KeepsItself()) {
+    FormatPrintfRuntime(LoadText(IDS_LEFT_KEPT_UNINSTALLER), text, m_rootFolder, m_profile.m_productKey,
+                        Folder1252(OwnProgramPath()));
+  } else {
+    FormatPrintfRuntime(LoadText(IDS_LEFT_NO_UNINSTALLER), text, m_rootFolder, m_profile.m_productKey);
+  }
+  return text;
 }
 
 void CUninstallFrame::SetStatusText(const std::string& text) {
@@ -654,6 +682,7 @@ void CUninstallFrame::RemoveRecordedItems() {
   RemoveFolders();
   DeleteSettings();
   WriteSelfDelete();
+  if (const std::string left = LeftText(); !left.empty()) Log(left);
   Log(GetExitCode() == kExitSuccess ? "Deinstallation ohne Fehler beendet" : "Deinstallation mit Fehlern beendet");
 }
 

@@ -71,6 +71,11 @@ inline constexpr std::uint32_t IDS_BUTTON_CANCEL = 10123;
 // The refusal at the start for a user who may not change the machine (%s:
 // the program's command line).
 inline constexpr std::uint32_t IDS_NEEDS_ADMINISTRATOR = 10124;
+// The closing words when records stay (see the top): where they stay (%s:
+// the install folder, %s: the key), and what to do with the uninstaller
+// kept (%s: its program) or gone.
+inline constexpr std::uint32_t IDS_LEFT_KEPT_UNINSTALLER = 10125;
+inline constexpr std::uint32_t IDS_LEFT_NO_UNINSTALLER = 10126;
 
 // Adds the texts both uninstallers show alike to the program's string
 // table (each program adds its own after them).
@@ -172,8 +177,15 @@ class CUninstallFrame {
   // The steps, in order; the result of each step is not used.
   virtual void RunSteps() = 0;
   // The closing message (never when silent): the error lines when there
-  // are any; the success message where the program has one.
+  // are any, then what is left (LeftText); the success message where the
+  // program has one.
   virtual void ShowSummary();
+  // After a run that keeps records: what stays and where (the install
+  // folder, the product's key), and either that the kept uninstaller is to
+  // be run again or, when it is gone (only refused records stay, which no
+  // run would remove), that the rest is to be removed by hand. Empty when
+  // nothing stays. It is also the log's last line but one.
+  std::string LeftText() const;
   // kExitSuccess or kExitErrors, after the run.
   int GetExitCode() const { return m_failed || !m_errors.empty() ? kExitErrors : kExitSuccess; }
 

@@ -35,6 +35,7 @@ class ScriptedInstaller : public CServerInstaller {
   int InstallClientSupport() override { return Step("InstallClientSupport"); }
   int StopWebService() override { return Step("StopWebService"); }
   int InstallFiles() override { return Step("InstallFiles"); }
+  int CreateWebDirectory() override { return Step("CreateWebDirectory"); }
   int WriteServerConfig() override { return Step("WriteServerConfig"); }
   int CreateShortcuts() override { return Step("CreateShortcuts"); }
   int CreateAutostart() override { return Step("CreateAutostart"); }
@@ -120,9 +121,9 @@ TEST_F(SequenceTest, StepsOfEachEditionWithAndWithoutFailures) {
       {CServerInstaller::kIntranet,
        false,
        "",
-       {"CheckSettings", "StopService", "EndRunningPrograms", "StopWebService", "InstallFiles", "WriteServerConfig",
-        "CreateShortcuts", "CreateAutostart", "WriteServerRegistry", "StartDataHolder", "SetPermissions",
-        "StartWebService"},
+       {"CheckSettings", "StopService", "EndRunningPrograms", "StopWebService", "InstallFiles", "CreateWebDirectory",
+        "WriteServerConfig", "CreateShortcuts", "CreateAutostart", "WriteServerRegistry", "StartDataHolder",
+        "SetPermissions", "StartWebService"},
        1},
       // The web service stopped in step 7 is started again after a failure.
       {CServerInstaller::kIntranet,
@@ -286,6 +287,29 @@ TEST_F(SequenceTest, ALinkInTheLogsPlaceIsNotFollowed) {
   installer.SetInstallFolder(folder.string());
   EXPECT_EQ(installer.CheckSettings(), 1);
   EXPECT_EQ(ReadFile(victim), "precious");
+}
+
+TEST_F(SequenceTest, ALinkInTheLogsPlaceIsToldInTheEventLog) {
+  const std::filesystem::path folder = platform::InstallFolder();
+  const std::filesystem::path victim = m_temp.Path() / "victim.txt";
+  WriteFile(victim, "precious");
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_symlink(victim, folder / "install.log");
+  ScriptedInstaller installer;
+  EndMessageReceiver receiver;
+  installer.SetNotifyWindow(&receiver);
+  installer.SetInstallFolder(folder.string());
+  installer.SetEdition(CServerInstaller::kNetwork);
+  installer.m_fails = "InstallFiles";  // the failed run's lines go to the log
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(installer.Run(), 0);
+  const std::string events = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadFile(victim), "precious");
+  EXPECT_GT(installer.GetLostLines(), 0u);
+  EXPECT_THAT(events, ::testing::HasSubstr("KelmoradNWEPSetup"));
+  EXPECT_THAT(events, ::testing::HasSubstr("install.log was not written: " + (folder / "install.log").string() +
+                                           " is a link or something else that is no file"));
+  ASSERT_TRUE(receiver.WaitForEnd(5));
 }
 
 // The progress of a whole workstation run: +20 for the client setup, +4 for

@@ -205,21 +205,22 @@ TEST(FileTableTest, TheLoopFollowsEachRowsFailureRuleModeProgressAndCheckPoints)
 TEST(FileTableTest, EachEditionsRowsAreRecordedOnceWithTheirKeysMode) {
   struct Case {
     std::uint16_t edition;
-    std::string keyTarget;
-    unsigned keyMode;
+    // Each copy of the key: its folder and mode (on a network server the
+    // server's own, and the client's, which every user of the machine reads).
+    std::map<std::string, unsigned> keys;
     int progress;  // the bar's moves of the whole table
   };
   const Case cases[] = {
-      {CInstallation::kWorkstation, "Server\\", 0644, 11 * 4 + 4},
-      {CInstallation::kNetwork, "Server\\", 0640, 11 * 4 + 4},
-      {CInstallation::kIntranet, "Intranet\\Data\\", 0640, 4},
+      {CInstallation::kWorkstation, {{"Server\\", 0644}}, 11 * 4 + 4},
+      {CInstallation::kNetwork, {{"Server\\", 0640}, {"Client\\", 0644}}, 11 * 4 + 4},
+      {CInstallation::kIntranet, {{"Intranet\\Data\\", 0640}}, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edition);
     const std::vector<CFileRow> rows = CInstallFilesStep::Rows(AnInstallation(c.edition, false), "Technik");
     std::set<std::string> records;
     int progress = 0;
-    int keys = 0;
+    std::map<std::string, unsigned> keys;
     for (const CFileRow& row : rows) {
       progress += row.progress;
       const bool file = row.kind == CFileRow::Kind::kMediumFile || row.kind == CFileRow::Kind::kCarried ||
@@ -229,14 +230,12 @@ TEST(FileTableTest, EachEditionsRowsAreRecordedOnceWithTheirKeysMode) {
       EXPECT_FALSE(row.record.empty()) << row.file;
       EXPECT_TRUE(records.insert(row.record).second) << row.record;
       if (row.file == "Kelmorad.key") {
-        ++keys;
-        EXPECT_EQ(row.target, c.keyTarget);
-        EXPECT_EQ(row.mode, c.keyMode);
+        keys[row.target] = row.mode;
       } else {
         EXPECT_EQ(row.mode, 0u) << row.file;
       }
     }
-    EXPECT_EQ(keys, 1);
+    EXPECT_EQ(keys, c.keys);
     EXPECT_EQ(progress, c.progress);
     EXPECT_EQ(rows.back().kind, CFileRow::Kind::kCheckPoint);
     // Every edition gets its uninstaller.

@@ -18,6 +18,7 @@
 #include "server/tests/server_support.h"
 #include "setup/common/RunPrograms.h"
 #include "setup/common/ServiceControl.h"
+#include "setup/common/WebServerStandIn.h"
 #include "setup/server/tests/installer_support.h"
 
 namespace fs = std::filesystem;
@@ -34,37 +35,6 @@ std::string CallText(COleDispatchDriver& object, std::string_view member, const 
   const platform::CVariant args[] = {platform::CVariant(argument)};
   if (object.InvokeByName(member, platform::wire::DISPATCH_METHOD, platform::VT_BSTR, &result, args) != 0) return {};
   return result.Text();
-}
-
-class WholeInstallTest : public InstallerFixture {
- protected:
-  void ExpectClientSetupRan(const std::string& version, const std::string& appname) {
-    const std::string log = ReadFile(Install() / "clientdeploy.log");
-    EXPECT_THAT(log, HasSubstr("version=" + version + "\r\n"));
-    EXPECT_THAT(log, HasSubstr("appname=" + appname + "\r\n"));
-    EXPECT_THAT(log, HasSubstr("installpath=\r\n"));
-    EXPECT_THAT(log, HasSubstr("ok\r\n"));
-    // Run from the server's own folder it leaves the server's key to the setup.
-    EXPECT_THAT(log, HasSubstr("Kelmorad.key bleibt"));
-    EXPECT_THAT(log, ::testing::Not(HasSubstr("Kein Kelmorad.key")));
-    EXPECT_TRUE(fs::exists(Install() / "Client/Kelmorad"));
-    EXPECT_TRUE(fs::exists(Install() / "Server/ClientDeploy"));
-    EXPECT_TRUE(fs::exists(Install() / "Server/ClientDeploy.wtm"));
-  }
-};
-
-TEST_F(WholeInstallTest, Workstation) {
-  Prepare(CServerInstaller::kWorkstation);
-  ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
-  EXPECT_EQ(m_receiver.m_lParam, 0);
-  EXPECT_EQ(m_installer->GetStartTarget(), (Install() / "Client/Kelmorad").string());
-  EXPECT_TRUE(m_ui.Messages().empty());
-  ExpectClientSetupRan("1", "KELMORAD 2012 Einzelplatz");
-  EXPECT_FALSE(fs::exists(Install() / "Server/DictHost.xml"));
-  EXPECT_FALSE(fs::exists(m_machine->Root() / "etc/xdg/autostart"));
-  ExpectRecordsMatchTheDisk();
-  ExpectGolden("workstation-tree.txt", DumpTree(m_machine->Root()));
-  ExpectGolden("workstation-registry.txt", DumpRegistry(m_machine->Root()));
 }
 
 // The processes whose program is `program`.
@@ -88,76 +58,137 @@ struct ProcessesEnder {
   }
 };
 
+class WholeInstallTest : public InstallerFixture {
+ protected:
+  void ExpectClientSetupRan(const std::string& version, const std::string& appname) {
+    const std::string log = ReadFile(Install() / "clientdeploy.log");
+    EXPECT_THAT(log, HasSubstr("version=" + version + "\r\n"));
+    EXPECT_THAT(log, HasSubstr("appname=" + appname + "\r\n"));
+    EXPECT_THAT(log, HasSubstr("installpath=\r\n"));
+    EXPECT_THAT(log, HasSubstr("ok\r\n"));
+    // Run from the server's own folder it leaves the server's key to the setup.
+    EXPECT_THAT(log, HasSubstr("Kelmorad.key bleibt"));
+    EXPECT_THAT(log, ::testing::Not(HasSubstr("Kein Kelmorad.key")));
+    EXPECT_TRUE(fs::exists(Install() / "Client/Kelmorad"));
+    EXPECT_TRUE(fs::exists(Install() / "Server/ClientDeploy"));
+    EXPECT_TRUE(fs::exists(Install() / "Server/ClientDeploy.wtm"));
+  }
+  // Runs the installed client as `user` with his own places: home, data
+  // and runtime folders, and the machine's registry as he reads it (a copy
+  // he may open, with his own user hive). It must print the row of "Haus"
+  // with its headword and translation, and end.
+  void ExpectTheClientFindsHausAs(const OtherUser& user) {
+    const fs::path places = m_temp->Path() / "user";
+    for (const char* sub : {"home", "drives"}) fs::create_directories(places / sub);
+    fs::copy(m_machine->Folder() / "registry", places / "registry", fs::copy_options::recursive);
+    char runtime[] = "/tmp/kelmorad-user-XXXXXX";
+    ASSERT_NE(::mkdtemp(runtime), nullptr);
+    struct RuntimeRemover {
+      fs::path folder;
+      ~RuntimeRemover() {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+      }
+    } remover{runtime};
+    for (const fs::path& folder : {places, fs::path(runtime)}) {
+      ASSERT_EQ(::chown(folder.c_str(), user.uid, user.gid), 0);
+      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        ASSERT_EQ(::lchown(entry.path().c_str(), user.uid, user.gid), 0);
+      }
+    }
+
+    const fs::path program = Install() / "Client/Kelmorad";
+    const ProcessesEnder accessors{Install() / "Server/KelmoradAccessor"};
+    setup::CChildProcess client;
+    const std::vector<std::string> argv = {"/usr/bin/setpriv",
+                                           "--reuid=" + std::to_string(user.uid),
+                                           "--regid=" + std::to_string(user.gid),
+                                           "--clear-groups",
+                                           "/usr/bin/env",
+                                           "-i",
+                                           "PATH=/usr/bin:/bin",
+                                           "HOME=" + (places / "home").string(),
+                                           "XDG_RUNTIME_DIR=" + std::string(runtime),
+                                           "KELMORAD_RUNTIME_DIR=" + std::string(runtime),
+                                           "KELMORAD_PLATFORM_ROOT=" + m_machine->Root().string(),
+                                           "KELMORAD_REGISTRY_DIR=" + (places / "registry").string(),
+                                           "KELMORAD_DRIVE_ROOT=" + (places / "drives").string(),
+                                           "QT_QPA_PLATFORM=offscreen",
+                                           "LANG=de_DE.UTF-8",
+                                           program.string(),
+                                           "--search",
+                                           "Haus",
+                                           "--print",
+                                           "--rows",
+                                           "1",
+                                           "--exit"};
+    std::string error;
+    ASSERT_TRUE(client.Start(argv, setup::CChildProcess::Output::Capture, program.parent_path(), &error)) << error;
+    std::string output;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!client.WaitFor(std::chrono::milliseconds(100)) && std::chrono::steady_clock::now() < end) {
+      client.DrainOutput(output);
+    }
+    client.DrainOutput(output);
+    ASSERT_TRUE(client.ExitCode().has_value()) << "the client did not end: " << output;
+    EXPECT_EQ(*client.ExitCode(), 0) << output;
+    EXPECT_THAT(output, HasSubstr("Haus  (Substantiv - noun)  house")) << output;
+    EXPECT_THAT(output, ::testing::Not(HasSubstr("failed"))) << output;
+    // The accessor it started ends with its last object.
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(accessors.program).empty(); }, std::chrono::seconds(20)));
+  }
+};
+
+TEST_F(WholeInstallTest, Workstation) {
+  Prepare(CServerInstaller::kWorkstation);
+  ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
+  EXPECT_EQ(m_receiver.m_lParam, 0);
+  EXPECT_EQ(m_installer->GetStartTarget(), (Install() / "Client/Kelmorad").string());
+  EXPECT_TRUE(m_ui.Messages().empty());
+  ExpectClientSetupRan("1", "KELMORAD 2012 Einzelplatz");
+  EXPECT_FALSE(fs::exists(Install() / "Server/DictHost.xml"));
+  EXPECT_FALSE(fs::exists(m_machine->Root() / "etc/xdg/autostart"));
+  ExpectRecordsMatchTheDisk();
+  ExpectGolden("workstation-tree.txt", DumpTree(m_machine->Root()));
+  ExpectGolden("workstation-registry.txt", DumpRegistry(m_machine->Root()));
+}
+
+
 TEST_F(WholeInstallTest, WorkstationServesAUserWhoIsNotRoot) {
   std::string why;
   const std::optional<OtherUser> user = FindOtherUser(why);
   if (!user) GTEST_SKIP() << why;
   Prepare(CServerInstaller::kWorkstation);
   ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
-
-  // The user's own places: home, data and runtime folders, and the machine's
-  // registry as he reads it (a copy he may open, with his own user hive).
-  const fs::path places = m_temp->Path() / "user";
-  for (const char* sub : {"home", "drives"}) fs::create_directories(places / sub);
-  fs::copy(m_machine->Folder() / "registry", places / "registry", fs::copy_options::recursive);
-  char runtime[] = "/tmp/kelmorad-user-XXXXXX";
-  ASSERT_NE(::mkdtemp(runtime), nullptr);
-  struct RuntimeRemover {
-    fs::path folder;
-    ~RuntimeRemover() {
-      std::error_code ec;
-      fs::remove_all(folder, ec);
-    }
-  } remover{runtime};
-  for (const fs::path& folder : {places, fs::path(runtime)}) {
-    ASSERT_EQ(::chown(folder.c_str(), user->uid, user->gid), 0);
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-      ASSERT_EQ(::lchown(entry.path().c_str(), user->uid, user->gid), 0);
-    }
-  }
-
   // The installed client, started as that user, searches through the
   // accessor it starts (the engine runs there, with the installed key and
   // dictionaries) and decodes the rows itself.
-  const fs::path program = Install() / "Client/Kelmorad";
-  const ProcessesEnder accessors{Install() / "Server/KelmoradAccessor"};
-  setup::CChildProcess client;
-  const std::vector<std::string> argv = {"/usr/bin/setpriv",
-                                         "--reuid=" + std::to_string(user->uid),
-                                         "--regid=" + std::to_string(user->gid),
-                                         "--clear-groups",
-                                         "/usr/bin/env",
-                                         "-i",
-                                         "PATH=/usr/bin:/bin",
-                                         "HOME=" + (places / "home").string(),
-                                         "XDG_RUNTIME_DIR=" + std::string(runtime),
-                                         "KELMORAD_RUNTIME_DIR=" + std::string(runtime),
-                                         "KELMORAD_PLATFORM_ROOT=" + m_machine->Root().string(),
-                                         "KELMORAD_REGISTRY_DIR=" + (places / "registry").string(),
-                                         "KELMORAD_DRIVE_ROOT=" + (places / "drives").string(),
-                                         "QT_QPA_PLATFORM=offscreen",
-                                         "LANG=de_DE.UTF-8",
-                                         program.string(),
-                                         "--search",
-                                         "Haus",
-                                         "--print",
-                                         "--rows",
-                                         "1",
-                                         "--exit"};
-  std::string error;
-  ASSERT_TRUE(client.Start(argv, setup::CChildProcess::Output::Capture, program.parent_path(), &error)) << error;
-  std::string output;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!client.WaitFor(std::chrono::milliseconds(100)) && std::chrono::steady_clock::now() < end) {
-    client.DrainOutput(output);
-  }
-  client.DrainOutput(output);
-  ASSERT_TRUE(client.ExitCode().has_value()) << "the client did not end: " << output;
-  EXPECT_EQ(*client.ExitCode(), 0) << output;
-  EXPECT_THAT(output, HasSubstr("Haus  (Substantiv - noun)  house")) << output;
-  EXPECT_THAT(output, ::testing::Not(HasSubstr("failed"))) << output;
-  // The accessor it started ends with its last object.
-  EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(accessors.program).empty(); }, std::chrono::seconds(20)));
+  ExpectTheClientFindsHausAs(*user);
+}
+
+TEST_F(WholeInstallTest, NetworkClientOnTheServerServesAUserOutsideTheServiceGroup) {
+  std::string why;
+  const std::optional<OtherUser> user = FindOtherUser(why);
+  if (!user) GTEST_SKIP() << why;
+  const int port = server_test::FreePort();
+  m_installer->SetServer("127.0.0.1");
+  m_installer->SetPort(std::to_string(port));
+  Prepare(CServerInstaller::kNetwork);
+  ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts()) << ReadFile(Install() / "install.log");
+  CStandInServiceManager services;
+  struct ServiceRemover {
+    CStandInServiceManager& services;
+    ~ServiceRemover() { services.Remove("KelmoradService2012"); }
+  } remover{services};
+  ASSERT_TRUE(services.IsRunning("KelmoradService2012"));
+  // The server's key stays the server's; the client has its own copy.
+  EXPECT_EQ(fs::status(Install() / "Server/Kelmorad.key").permissions() & fs::perms::others_read, fs::perms::none);
+  EXPECT_EQ(fs::status(Install() / "Client/Kelmorad.key").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  // The client the wizard offers to start, run by a user of this machine who
+  // is not in the service's group: the server answers, and the client
+  // decodes the rows with its own key.
+  ExpectTheClientFindsHausAs(*user);
 }
 
 TEST_F(WholeInstallTest, NetworkServiceAnswersALookup) {
@@ -254,10 +285,18 @@ TEST_F(WholeInstallTest, IntranetWithItsWebServer) {
   std::vector<std::string> sites;
   ASSERT_EQ(m_installer->ListWebSites(sites), 1);
   ASSERT_EQ(sites, std::vector<std::string>{"Default Web Site"});
-  ASSERT_EQ(m_installer->CreateVirtualDirectory(sites[0], "Kelmorad2012"), 1)
-      << ::testing::PrintToString(MessageTexts());
+  m_installer->SetWebSite(sites[0]);
 
   ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts()) << ReadFile(Install() / "install.log");
+  // The run made the virtual directory, on the web folder it installed.
+  {
+    CWebServerStandIn web;
+    const std::optional<CVirtualDirectory> directory =
+        web.GetVirtualDirectory(web.FindSite("Default Web Site").value_or(0), "Kelmorad2012");
+    ASSERT_TRUE(directory.has_value());
+    EXPECT_TRUE(fs::is_directory(directory->m_path)) << directory->m_path;
+    EXPECT_TRUE(fs::equivalent(directory->m_path, Install() / "Intranet/Web"));
+  }
   EXPECT_EQ(m_installer->GetStartTarget(), "http://localhost/Kelmorad2012/");
   CStandInServiceManager services;
   EXPECT_TRUE(services.IsRunning("w3svc"));

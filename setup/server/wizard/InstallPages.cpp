@@ -286,13 +286,11 @@ bool CWebDirPage::OnWizardNext() {
   }
   Installer().SetServer(address);
   m_selected = GetDlgItemAs<QComboBox>(IDC_SITES)->currentIndex();
-  if (m_selected >= 0 && m_selected < static_cast<int>(m_sites.size())) {
-    if (!Installer().CreateVirtualDirectory(m_sites[static_cast<std::size_t>(m_selected)],
-                                            CServerInstaller::kVirtualDirectoryName)) {
-      platform::ShowMessageBox(&Sheet(), Text(IDS_VDIR_NOT_CREATED), Text(IDS_ERROR_CAPTION),
-                               platform::MB_OK | platform::MB_ICONERROR);
-    }
-  }
+  // The installation makes the virtual directory there; a cancel before it
+  // leaves nothing on the web server.
+  Installer().SetWebSite(m_selected >= 0 && m_selected < static_cast<int>(m_sites.size())
+                             ? m_sites[static_cast<std::size_t>(m_selected)]
+                             : std::string());
   return true;
 }
 
@@ -484,15 +482,20 @@ void CFinishedPage::SetTexts() {
 }
 
 void CFinishedPage::SetFailureText() {
-  // The log named only when there is one.
+  // The log named only when there is one; a link (or anything but a file)
+  // in its place, which the installation does not write to, is named too.
   const std::string log = Installer().GetPath();
   std::error_code ec;
-  if (log.empty() || !std::filesystem::is_regular_file(platform::PathForReading(log), ec)) {
-    SetDlgItemText(IDC_FAILURE, Text(IDS_FINISHED_FAILURE_NO_LOG));
-    return;
-  }
+  const std::filesystem::file_status status =
+      log.empty() ? std::filesystem::file_status() : std::filesystem::symlink_status(platform::PathForReading(log), ec);
   std::string text;
-  FormatPrintfRuntime(Text(IDS_FINISHED_FAILURE_LOG), text, installer_paths::RecordText(log));
+  if (std::filesystem::is_regular_file(status)) {
+    FormatPrintfRuntime(Text(IDS_FINISHED_FAILURE_LOG), text, installer_paths::RecordText(log));
+  } else if (std::filesystem::exists(status)) {
+    FormatPrintfRuntime(Text(IDS_FINISHED_FAILURE_LOG_REFUSED), text, installer_paths::RecordText(log));
+  } else {
+    text = Text(IDS_FINISHED_FAILURE_NO_LOG);
+  }
   SetDlgItemText(IDC_FAILURE, text);
 }
 

@@ -3,7 +3,9 @@
 // installs below <folder>, else below the folder of its installpath slot,
 // else below the installation's program folder. Exit code 0 when the
 // installation succeeded, 1 when it failed (clientdeploy.log and standard
-// error say at which step).
+// error say at which step), 2 when it was installed with a warning (the
+// dictionaries' key was not beside the program: the log and standard error
+// say where it must go).
 #include "foundation/RegValue.h"
 #include "setup/client/deploy/ClientDeployCommandLineInfo.h"
 #include "setup/client/deploy/ClientDeployDlg.h"
@@ -23,5 +25,5 @@ int main(int argc, char** argv) {
   CClientDeployCommandLineInfo commandLine(DefaultInstallRoot(slots.installPath));
   commandLine.ParseCommandLine(argc, argv);
   CClientDeployDlg setup(slots);
-  return setup.Install(commandLine.GetInstallRoot()) ? 0 : 1;
+  return setup.ExitCode(setup.Install(commandLine.GetInstallRoot()));
 }

@@ -12,6 +12,7 @@
 #include "setup/client/slots/ClientDeploySlots.h"
 #include "platform/automation/OleDispatchDriver.h"
 #include "server/tests/server_support.h"
+#include "setup/client/deploy/ClientDeployDlg.h"
 #include "setup/client/deploy/tests/deploy_support.h"
 #include "setup/common/tests/setup_support.h"
 
@@ -111,6 +112,9 @@ TEST_F(ClientDeployTest, EachEditionInstallsRegistersTheAccessorAndAnswersALooku
       fs::copy_file(m_temp->Path() / "host/Kelmorad.key", m_temp->Path() / "Kelmorad.key");
       fs::permissions(m_temp->Path() / "Kelmorad.key", fs::perms::owner_read | fs::perms::owner_write |
                                                            fs::perms::group_read);
+    } else {
+      // The workstation's key, beside the program as on the setup medium.
+      setup_test::WriteFile(m_temp->Path() / "Kelmorad.key", "ContentKey=workstation\n");
     }
     ASSERT_TRUE(deploy_test::PatchClientDeploy(Program(), values));
     const std::vector<std::string> args =
@@ -163,6 +167,7 @@ TEST_F(ClientDeployTest, EachEditionInstallsRegistersTheAccessorAndAnswersALooku
 TEST_F(ClientDeployTest, ASecondRunReplacesEverythingAndKeepsOneShortcutEach) {
   PatchValues values;
   ASSERT_TRUE(deploy_test::PatchClientDeploy(Program(), values));
+  setup_test::WriteFile(m_temp->Path() / "Kelmorad.key", "ContentKey=network\n");
   ASSERT_EQ(deploy_test::Run(Program(), {"-TARGET", Root().string()}).exitCode, 0);
   const auto firstShortcuts = deploy_test::RecordValues("Client\\Shortcuts");
   const auto firstFiles = deploy_test::FilesBelow(Menu());
@@ -180,6 +185,29 @@ TEST_F(ClientDeployTest, ASecondRunReplacesEverythingAndKeepsOneShortcutEach) {
   ASSERT_EQ(second.exitCode, 0) << second.errorOutput;
   EXPECT_EQ(deploy_test::RecordValues("Client\\Shortcuts"), firstShortcuts);
   EXPECT_EQ(deploy_test::FilesBelow(Menu()), firstFiles);
+  ExpectRecordsMatch(Root());
+}
+
+TEST_F(ClientDeployTest, WithoutTheKeyBesideItTheInstallEndsWithAWarningThatSaysWhereTheKeyGoes) {
+  PatchValues values;
+  values.version = 2;
+  ASSERT_TRUE(deploy_test::PatchClientDeploy(Program(), values));
+  const deploy_test::RunResult run = deploy_test::Run(Program(), {"-TARGET", Root().string()});
+  EXPECT_EQ(run.exitCode, CClientDeployDlg::kExitInstalledWithWarning) << run.errorOutput;
+  const std::string log = setup_test::ReadFile(Root() / "clientdeploy.log");
+  const std::string place = Root().string() + "/Server/Kelmorad.key";
+  for (const std::string& told : {log, run.errorOutput}) {
+    EXPECT_THAT(told, HasSubstr("Warnung: Kein Kelmorad.key in " + m_temp->Path().string() + "/ gefunden"));
+    EXPECT_THAT(told, HasSubstr("nach " + place + ", lesbar f\xFCr alle Benutzer"));
+    EXPECT_THAT(told, HasSubstr("Installation mit Warnung beendet: Kelmorad.key fehlt in " + Root().string() +
+                                "/Server/"));
+  }
+  EXPECT_THAT(log, Not(HasSubstr("Installation ok")));
+  // Everything else is installed and stored, so the key is all that is missing.
+  EXPECT_TRUE(fs::exists(Root() / "Client/Kelmorad"));
+  EXPECT_FALSE(fs::exists(place));
+  EXPECT_EQ(deploy_test::RecordValues("Client")["RootDir"], Root().string() + "/");
+  EXPECT_EQ(deploy_test::AppVersion(), 2);
   ExpectRecordsMatch(Root());
 }
 

@@ -298,6 +298,16 @@ TEST_F(WizardTest, Screenshots) {
     EXPECT_THAT(Sheet().FinishedPage().GetDlgItemText(CFinishedPage::IDC_FAILURE),
                 HasSubstr((platform::InstallFolder() / "install.log").string()));
     EXPECT_FALSE(platform::testing::SaveScreenshot(Sheet(), "wizard-finished-failed", language).empty());
+    // A link in the log's place, which the installation did not write to.
+    fs::remove(platform::InstallFolder() / "install.log");
+    WriteFile(m_temp->Path() / "elsewhere.log", "not the installation's\r\n");
+    fs::create_symlink(m_temp->Path() / "elsewhere.log", platform::InstallFolder() / "install.log");
+    Sheet().SetActivePage(Sheet().GetPageCount() - 2);
+    Sheet().SetActivePage(Sheet().GetPageCount() - 1);
+    std::string refused = StringOf(IDS_FINISHED_FAILURE_LOG_REFUSED, language);
+    refused.replace(refused.find("%s"), 2, (platform::InstallFolder() / "install.log").string());
+    EXPECT_EQ(Sheet().FinishedPage().GetDlgItemText(CFinishedPage::IDC_FAILURE), refused);
+    EXPECT_FALSE(platform::testing::SaveScreenshot(Sheet(), "wizard-finished-failed-loglink", language).empty());
     fs::remove(platform::InstallFolder() / "install.log");
 
     // A destination the installation cannot use, refused with the real message box.

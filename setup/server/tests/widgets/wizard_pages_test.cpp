@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "platform/fs/Locations.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/Controls.h"
 #include "setup/common/WebServerStandIn.h"
 #include "setup/server/SetupStrings.h"
@@ -331,7 +332,31 @@ TEST_F(WizardTest, WebDirectoryPageRefusesAnAddressTheUsersCannotUse) {
   page.SetDlgItemText(CWebDirPage::IDC_ADDRESS, "10.0.0.7:8080");
   ASSERT_TRUE(Next());
   EXPECT_EQ(m_installer->GetServer(), "10.0.0.7:8080");
-  EXPECT_TRUE(web.GetVirtualDirectory(*site, "Kelmorad2012").has_value());
+  // The installation makes the directory on the chosen site.
+  EXPECT_EQ(m_installer->GetWebSite(), "Default Web Site");
+}
+
+TEST_F(WizardTest, ACancelAfterTheWebDirectoryPageLeavesNothingOnTheWebServer) {
+  InstallWebServiceStandIn();
+  Open(CServerInstaller::kIntranet);
+  GoTo(P::kWebDir);
+  Sheet().WebDirPage().SetDlgItemText(CWebDirPage::IDC_ADDRESS, "dict.example.org");
+  ASSERT_TRUE(Next());
+  EXPECT_EQ(Active(), P::kUserData);
+  m_scripted->QueueAnswer(platform::IDYES);
+  Sheet().PressButton(platform::IDCANCEL);
+  EXPECT_FALSE(Sheet().isVisible());
+  EXPECT_FALSE(Sheet().HasInstallationRun());
+  // No directory pointing at a folder that was never installed, no pool,
+  // no record: nothing that no uninstaller would remove.
+  CWebServerStandIn web;
+  const std::optional<int> site = web.FindSite("Default Web Site");
+  ASSERT_TRUE(site.has_value());
+  EXPECT_FALSE(web.GetVirtualDirectory(*site, "Kelmorad2012").has_value());
+  EXPECT_FALSE(web.AppPoolExists("KelmoradIntranet2012"));
+  platform::RegistryKey record;
+  EXPECT_NE(platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, "Software\\ZQV\\Server\\VDir", record),
+            platform::RegResult::Ok);
 }
 
 TEST_F(WizardTest, WebDirectoryPageWithoutASite) {

@@ -16,6 +16,7 @@
 #include "setup/client/uninstall/Uninstaller.h"
 #include "setup/client/uninstall/tests/uninstall_support.h"
 #include "setup/client/uninstall/tests/widgets/message_box_support.h"
+#include "setup/common/RegistryValues.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -77,6 +78,30 @@ TEST_P(UninstallDlgTest, YesRunsEveryStepAndShowsWhatWentWrong) {
   EXPECT_THAT(answers.Seen()[2], HasSubstr("other.txt"));
   EXPECT_EQ(dialog.GetExitCode(), CUninstallFrame::kExitErrors);
   EXPECT_FALSE(fs::exists(Install() / "Server/DictHost"));
+}
+
+TEST_P(UninstallDlgTest, TheClosingMessageSaysWhatIsLeftAndWhereWhenTheUninstallerIsGone) {
+  // A record the uninstaller refuses (outside the installation): it stays,
+  // with the install folder, but the uninstaller goes, as it would refuse
+  // the record again.
+  Record(std::string(kServerKey) + "\\InstalledFiles", "Uninstall", Put(Install() / "Server/Uninstall"));
+  Record(std::string(kServerKey) + "\\InstalledFiles", "Outside", Put(Root() / "srv/other.txt"));
+  MessageBoxAnswerer answers(Lower(), {{"Uninstall-question", QMessageBox::Yes}, {"Uninstall-left", QMessageBox::Ok}});
+  CUninstallDlg dialog(m_uninstaller);
+  dialog.DoModal();
+  EXPECT_EQ(answers.Left(), 0u);
+  ASSERT_EQ(answers.Seen().size(), 2u);
+  const std::string& closing = answers.Seen()[1];
+  EXPECT_THAT(closing, HasSubstr((Root() / "srv/other.txt").string()));
+  EXPECT_THAT(closing, HasSubstr(m_uninstaller.GetRootFolder()));
+  EXPECT_THAT(closing, HasSubstr(std::string("HKLM\\") + kServerKey));
+  EXPECT_THAT(closing, HasSubstr(Language() == "EN" ? "delete them by hand" : "von Hand"));
+  EXPECT_EQ(dialog.GetExitCode(), CUninstallFrame::kExitErrors);
+  EXPECT_FALSE(fs::exists(Install() / "Server/Uninstall"));
+  // What the message names is so.
+  EXPECT_EQ(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, kServerKey, "RootDir"), m_uninstaller.GetRootFolder());
+  EXPECT_EQ(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, std::string(kServerKey) + "\\InstalledFiles", "Outside"),
+            (Root() / "srv/other.txt").string());
 }
 
 TEST_P(UninstallDlgTest, NoEndsBeforeAnythingIsTouched) {
