@@ -8,7 +8,7 @@
 // What it sets: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME,
 // XDG_STATE_HOME, XDG_RUNTIME_DIR (0700) and KELMORAD_PLATFORM_ROOT below the
 // folder; DBUS_SESSION_BUS_ADDRESS to "disabled:". What it removes: every
-// other KELMORAD_* and XDG_* variable, DISPLAY, WAYLAND_DISPLAY, XAUTHORITY
+// other KELMORAD_* (but KELMORAD_UPDATE_GOLDEN) and XDG_* variable, DISPLAY, WAYLAND_DISPLAY, XAUTHORITY
 // and QT_QPA_PLATFORM. Tests that need a display start their own Xvfb and
 // hand its DISPLAY to the programs they start; widget test programs choose
 // the offscreen platform in their main.
@@ -93,6 +93,9 @@ class HermeticEnvironment {
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
       const std::string_view text(*entry);
       const std::string_view name = text.substr(0, text.find('='));
+      // KELMORAD_UPDATE_GOLDEN is the developer's switch that rewrites
+      // expected files, not a folder of the machine: it stays.
+      if (name == "KELMORAD_UPDATE_GOLDEN") continue;
       if (name.starts_with("KELMORAD_") || name.starts_with("XDG_")) names.emplace_back(name);
     }
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"}) names.emplace_back(name);
