@@ -91,6 +91,9 @@ constexpr platform::StringTableEntry kStrings[] = {
     {IDS_TRANSFER_FAILED, "\xDC" "bertragungsfehler %d"},
     {IDS_TRANSFER_FAILED + EN, "transfer error %d"},
     {IDS_TRANSFER_FAILED + FR, "erreur de transfert %d"},
+    {IDS_REPLY_TOO_LARGE, "die Antwort des Servers ist zu gro\xDF (mehr als %d MB)"},
+    {IDS_REPLY_TOO_LARGE + EN, "the server's reply is too large (more than %d MB)"},
+    {IDS_REPLY_TOO_LARGE + FR, "la r\xE9ponse du serveur est trop volumineuse (plus de %d Mo)"},
 
     {IDS_MODE_DICTIONARY, "Lexikon"},
     {IDS_MODE_DICTIONARY + EN, "Dictionary"},

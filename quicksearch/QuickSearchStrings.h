@@ -28,6 +28,7 @@ inline constexpr std::uint32_t IDS_TOO_MANY_REDIRECTS = 10069;
 inline constexpr std::uint32_t IDS_SECURE_CONNECTION_FAILED = 10070;
 inline constexpr std::uint32_t IDS_INVALID_ADDRESS = 10071;
 inline constexpr std::uint32_t IDS_TRANSFER_FAILED = 10072;          // %d code
+inline constexpr std::uint32_t IDS_REPLY_TOO_LARGE = 10073;          // %d megabytes
 inline constexpr std::uint32_t IDS_MODE_DICTIONARY = 10150;          // + search mode 0..2
 inline constexpr std::uint32_t IDS_MODE_EXTENDED = 10151;
 inline constexpr std::uint32_t IDS_MODE_MULTIWORD = 10152;
