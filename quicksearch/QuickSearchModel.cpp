@@ -196,16 +196,34 @@ void CQuickSearchModel::OnLanguageChanged() {
 }
 
 void CQuickSearchModel::RegisterHotKey(int id, const CHotKeyCombination& combination) {
-  std::string error;
+  CHotKeyError error;
   const bool ok = m_hotKeys.RegisterHotKey(id, combination.Modifiers(), combination.m_nKey, error);
   Trace(FormatPrintf<unsigned, int, unsigned, int, int>("RegisterHotKey(0x%x, %d, %d, '%c') returned %d",
                                                         static_cast<unsigned>(m_view.GetWindowId()), id,
                                                         combination.Modifiers(), combination.m_nKey, ok ? 1 : 0));
   if (ok) return;
   std::string text;
-  FormatPrintfRuntime(LoadString(IDS_HOTKEY_FAILED), text, error);
-  Trace(text);
+  FormatPrintfRuntime(LoadString(IDS_HOTKEY_FAILED), text, HotKeyFailureReason(combination, error));
+  Trace(text + " (" + error.m_strDetail + ")");
   ShowMessage(text, 0, "");
+}
+
+std::string CQuickSearchModel::HotKeyFailureReason(const CHotKeyCombination& combination,
+                                                   const CHotKeyError& error) const {
+  std::string modifiers, key;
+  FormatHotKey(combination.m_nAlt, combination.m_nCtrl, combination.m_nShift, combination.m_nKey,
+               CLanguageSupport::GetLanguage(), modifiers, key);
+  const std::string keys = modifiers.empty() ? key : modifiers + " + " + key;
+  std::uint32_t id = IDS_HOTKEY_REFUSED;
+  switch (error.m_kind) {
+    case CHotKeyError::Kind::Taken: id = IDS_HOTKEY_TAKEN; break;
+    case CHotKeyError::Kind::NoKey: id = IDS_HOTKEY_NO_KEY; break;
+    case CHotKeyError::Kind::NoDisplay: return LoadString(IDS_HOTKEY_NO_DISPLAY);
+    default: break;
+  }
+  std::string reason;
+  FormatPrintfRuntime(LoadString(id), reason, keys);
+  return reason;
 }
 
 void CQuickSearchModel::RegisterHotKeys() {

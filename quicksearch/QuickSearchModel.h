@@ -192,6 +192,8 @@ class CQuickSearchModel : public CLanguageSupport, public CSearchHost {
  private:
   // Registers one direction's combination, reporting a failure (message 11000).
   void RegisterHotKey(int id, const CHotKeyCombination& combination);
+  // Why `combination` could not be registered, in the tool's words.
+  std::string HotKeyFailureReason(const CHotKeyCombination& combination, const CHotKeyError& error) const;
   // Ctrl+C / Ctrl+V, with Shift for the terminals' window classes.
   void SendCopyOrPaste(char key, bool terminal, int holdMs, int afterMs);
   bool IsTerminalWindow(WindowId window);

@@ -52,6 +52,11 @@ inline constexpr std::uint32_t IDS_AUTH_USERNAME = 10401;
 inline constexpr std::uint32_t IDS_AUTH_PASSWORD = 10402;
 inline constexpr std::uint32_t IDS_AUTH_TITLE = 10403;
 inline constexpr std::uint32_t IDS_HOTKEY_FAILED = 11000;            // %s error text
+// Why a hot key could not be registered (the %s of IDS_HOTKEY_FAILED); %s the combination.
+inline constexpr std::uint32_t IDS_HOTKEY_TAKEN = 11001;
+inline constexpr std::uint32_t IDS_HOTKEY_NO_KEY = 11002;
+inline constexpr std::uint32_t IDS_HOTKEY_NO_DISPLAY = 11003;        // no combination
+inline constexpr std::uint32_t IDS_HOTKEY_REFUSED = 11004;
 
 // Adds the tool's texts to the process's string table (idempotent).
 void RegisterQuickSearchStrings();

@@ -345,8 +345,8 @@ TEST_F(QuickSearchModelTest, AHotKeyAnotherProgramHoldsIsReportedAndTheToolRunsO
   Model();
   ASSERT_EQ(m_view.m_messages.size(), 1u);
   EXPECT_EQ(m_view.m_messages[0].first,
-            "Registration of keyboard shortcut failed, error: BadAccess (attempt to access private resource denied) "
-            "(0xa)");
+            "Registration of keyboard shortcut failed, error: the key combination [Ctrl] + [Shift] + D is already in "
+            "use by another program.");
   EXPECT_EQ(m_hotKeys.m_registered.count(DeEn()), 0u);
   EXPECT_EQ(m_hotKeys.m_registered.count(Model().GetHotKeyEnDe()), 1u);
 
@@ -360,6 +360,57 @@ TEST_F(QuickSearchModelTest, AHotKeyAnotherProgramHoldsIsReportedAndTheToolRunsO
             std::make_pair(MOD_CONTROL | MOD_ALT, std::uint8_t{'K'}));
   EXPECT_EQ(Model().GetLanguage(), "DE");
   EXPECT_TRUE(m_view.Called("BroadcastLanguageChanged"));
+}
+
+// Why a hot key failed, in the tool's words and the user's language; the
+// display's own words go to the trace only.
+TEST_F(QuickSearchModelTest, AHotKeyFailureSpeaksTheUsersLanguage) {
+  const std::string trace = (m_home.Path() / "qs.log").string();
+  std::uint32_t on = 1;
+  ToolValue("Settings\\", "UseErrorLog").SetFlag(on);
+  ToolValue("Settings\\", "ErrorLogFile").SetString(trace);
+  using Kind = CHotKeyError::Kind;
+  struct Case {
+    const char* language;
+    Kind kind;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"DE", Kind::Taken,
+       "Das Registrieren des Tastaturk\xFCrzels ist fehlgeschlagen, Fehler: die Tastenkombination [Strg] + "
+       "[Umschalt] + D wird schon von einem anderen Programm verwendet."},
+      {"EN", Kind::Taken,
+       "Registration of keyboard shortcut failed, error: the key combination [Ctrl] + [Shift] + D is already in use "
+       "by another program."},
+      {"FR", Kind::Taken,
+       "L'enregistrement du raccourci clavier a \xE9" "chou\xE9, erreur : la combinaison de touches [Ctrl] + [Shift] "
+       "+ D est d\xE9j\xE0 utilis\xE9" "e par un autre programme."},
+      {"DE", Kind::NoKey,
+       "Das Registrieren des Tastaturk\xFCrzels ist fehlgeschlagen, Fehler: die Tastatur hat keine Taste f\xFCr "
+       "[Strg] + [Umschalt] + D."},
+      {"EN", Kind::NoDisplay,
+       "Registration of keyboard shortcut failed, error: there is no connection to the X11 display."},
+      {"EN", Kind::Refused,
+       "Registration of keyboard shortcut failed, error: the X11 display refused the key combination [Ctrl] + "
+       "[Shift] + D."},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(trace);
+    ProductValue("Settings\\", "language").SetString(c.language);
+    qs_test::RecordingView view;
+    qs_test::FakeHotKeys hotKeys;
+    hotKeys.m_taken = {{MOD_CONTROL | MOD_SHIFT, 0x44}};
+    hotKeys.m_failure = {c.kind, "BadAccess (attempt to access private resource denied) (0xa)"};
+    CQuickSearchModel model(view, m_desktop, m_clipboard, hotKeys, m_loop);
+    model.OnInitDialog();
+    ASSERT_EQ(view.m_messages.size(), 1u) << c.language;
+    EXPECT_EQ(view.m_messages[0].first, c.message);
+    std::ifstream in(trace, std::ios::binary);
+    const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(lines.find(std::string(c.message) + " (BadAccess (attempt to access private resource denied) (0xa))"),
+              std::string::npos)
+        << lines;
+  }
 }
 
 TEST_F(QuickSearchModelTest, TheTraceShowsTheFlowButNeverThePassword) {

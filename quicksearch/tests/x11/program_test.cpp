@@ -244,14 +244,16 @@ TEST_F(QuickSearchProgram, AHotKeyAnotherClientHoldsShowsError11000) {
   ToolValue("Settings\\", "ErrorLogFile").SetString(trace.string());
   SetUpDesktop();
   CX11HotKeys holder;
-  std::string error;
-  ASSERT_TRUE(holder.RegisterHotKey(7, MOD_CONTROL | MOD_SHIFT, 0x44, error)) << error;
+  CHotKeyError error;
+  ASSERT_TRUE(holder.RegisterHotKey(7, MOD_CONTROL | MOD_SHIFT, 0x44, error)) << error.m_strDetail;
 
   m_tool = std::make_unique<ChildProgram>(InstallProgram(QUICKSEARCH_PROGRAM, home.Path() / "prog").string(),
                                           std::vector<std::string>{});
   // The message dialog shows, and the trace says why.
   ASSERT_TRUE(WaitWindow("^Error$", true));
-  EXPECT_NE(ReadAll(trace).find("Registration of keyboard shortcut failed, error: BadAccess"), std::string::npos)
+  EXPECT_NE(ReadAll(trace).find("Registration of keyboard shortcut failed, error: the key combination [Ctrl] + "
+                                "[Shift] + D is already in use by another program. (BadAccess"),
+            std::string::npos)
       << ReadAll(trace);
   // Closed, the tool goes on without that hot key: the other one is its.
   RunPumping("/usr/bin/xdotool", {"key", "Return"});
