@@ -38,6 +38,10 @@ void CQuickSearchModel::Trace(std::string_view line) {
 }
 
 void CQuickSearchModel::ShowMessage(const std::string& text, std::uint32_t code, const std::string& caption) {
+  if (m_bTerminating) {
+    Trace("message not shown, the tool is ending: " + text);
+    return;
+  }
   m_view.ShowMessage(text, code, caption);
 }
 
@@ -46,10 +50,12 @@ void CQuickSearchModel::ShowMessageById(std::uint32_t id, std::uint32_t code, co
 }
 
 bool CQuickSearchModel::AskQuestion(const std::string& text, const std::string& title) {
+  if (m_bTerminating) return false;
   return m_view.AskQuestion(text, title);
 }
 
 bool CQuickSearchModel::RunAuthenticationDialog(CAuthenticationRequest& request) {
+  if (m_bTerminating) return false;
   return m_view.RunAuthenticationDialog(request);
 }
 
@@ -148,6 +154,12 @@ bool CQuickSearchModel::OnExit() {
   }
   DisconnectForExit();
   return true;
+}
+
+bool CQuickSearchModel::OnTerminate() {
+  Trace("the tool is asked to end");
+  m_bTerminating = true;
+  return OnExit();
 }
 
 void CQuickSearchModel::FinishPendingExit() {
@@ -285,8 +297,8 @@ void CQuickSearchModel::SearchMultiword(const std::string& word) {
 void CQuickSearchModel::RunSearch(const std::string& searchWord, const std::string& likePattern) {
   // The event loop runs while a request waits for the server: a second
   // search meanwhile is dropped.
-  if (m_bInRequest || m_bExiting) {
-    Trace("search dropped: a request is running");
+  if (m_bInRequest || m_bExiting || m_bTerminating) {
+    Trace("search dropped: a request is running or the tool is ending");
     return;
   }
   if (!m_bConnected) Connect();
@@ -438,7 +450,7 @@ void CQuickSearchModel::SendCopyOrPaste(char key, bool terminal, int holdMs, int
 }
 
 void CQuickSearchModel::WaitKeysUp() {
-  for (int pass = 0; pass < 400; ++pass) {
+  for (int pass = 0; pass < 400 && !m_bTerminating; ++pass) {
     if (!m_desktop.IsAnyKeyDown(WatchedKeys())) {
       Trace("all keys are up");
       return;
@@ -557,7 +569,7 @@ void CQuickSearchModel::OnHotKey(int id) {
 
   std::string text;
   bool gotText = false;
-  for (int pass = 0; pass < 500; ++pass) {
+  for (int pass = 0; pass < 500 && !m_bTerminating; ++pass) {
     m_loop.PumpMessages();
     text = GetClipBoardText();
     if (!text.empty() && text != marker) {
@@ -576,6 +588,12 @@ void CQuickSearchModel::OnHotKey(int id) {
   Trace("Got text from clipboard: '" + text + "'");
   Trace("trying to restore from tray");
   if (saved != 0) m_clipboardSaver.Restore();
+  if (m_bTerminating) {
+    Trace("the tool is ending: no search");
+    m_bBusy = false;
+    FinishPendingExit();
+    return;
+  }
 
   m_view.RestoreFromTray();
   Trace("trying to activate window");

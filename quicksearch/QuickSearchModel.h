@@ -93,6 +93,12 @@ class CQuickSearchModel : public CLanguageSupport, public CSearchHost {
   // capture, paste-back or request runs it waits for it (a request is
   // cancelled) and then ends the program through the view.
   bool OnExit();
+  // The session ends (SIGTERM, SIGINT): as OnExit, but promptly. From now on
+  // no message, question or login dialog shows (each is answered as
+  // cancelled at once), and a capture under way puts the clipboard back and
+  // stops there, without its search.
+  bool OnTerminate();
+  bool IsTerminating() const { return m_bTerminating; }
   void OnHelp();
   void OnLogo();
   // The settings dialog: before it the hot keys are given back; after OK its
@@ -243,6 +249,7 @@ class CQuickSearchModel : public CLanguageSupport, public CSearchHost {
   bool m_bExitPending = false;
   bool m_bInRequest = false;
   bool m_bExiting = false;
+  bool m_bTerminating = false;
   WindowId m_hWndSource = 0;
   WindowId m_hWndTopMost = 0;
   std::string m_strPendingPaste;

@@ -11,6 +11,7 @@
 
 #include "quicksearch/IntranetBackend.h"
 #include "quicksearch/PasswordStore.h"
+#include "quicksearch/QuickSearchStrings.h"
 #include "quicksearch/tests/quicksearch_support.h"
 
 namespace {
@@ -208,6 +209,54 @@ TEST_F(QuickSearchModelTest, AnExitDuringACaptureWaitsForItThenLogsOut) {
   EXPECT_TRUE(m_view.Called("EndDialog"));
   EXPECT_EQ(m_server.Requests().back().params.at("COMMAND"), "LOGOUT");
   EXPECT_EQ(Searches().size(), 1u);
+}
+
+// The session ends (SIGTERM) in the middle of a capture that finds no text:
+// while it waits for the copy, or while its message shows. The capture puts
+// the clipboard back and stops; no message more, no search; the tool logs
+// out and ends.
+TEST_F(QuickSearchModelTest, TheSessionEndingDuringACaptureStopsItAfterTheClipboardAndLogsOut) {
+  struct Case {
+    const char* moment;
+    bool duringMessage;
+    std::size_t messages;
+  };
+  for (const Case c : {Case{"waiting", false, 0}, Case{"message", true, 1}}) {
+    m_server.ClearRequests();
+    qs_test::RecordingView view;
+    qs_test::FakeHotKeys hotKeys;
+    qs_test::FakeLoop loop;
+    m_desktop.m_targetCopies = false;
+    CQuickSearchModel model(view, m_desktop, m_clipboard, hotKeys, loop);
+    model.SetBackend(std::make_unique<CIntranetBackend>(model, m_server.BaseUrl()));
+    model.OnInitDialog();
+    std::vector<bool> ended;
+    auto terminate = [&] {
+      if (ended.empty()) ended.push_back(model.OnTerminate());
+    };
+    if (c.duringMessage) {
+      view.m_onMessage = terminate;
+    } else {
+      loop.m_onPump = [&] {
+        if (model.IsBusy()) terminate();
+      };
+    }
+    hotKeys.Press(model.GetHotKeyDeEn());
+    EXPECT_EQ(ended, std::vector<bool>{false}) << c.moment;  // the capture was running
+    EXPECT_EQ(view.m_messages.size(), c.messages) << c.moment;
+    ExpectUserClipboardBack();
+    EXPECT_FALSE(view.Called("RestoreFromTray")) << c.moment;
+    ASSERT_EQ(m_server.Requests().size(), 1u) << c.moment;
+    EXPECT_EQ(m_server.Requests()[0].params.at("COMMAND"), "LOGOUT");
+    EXPECT_EQ(std::count(view.m_calls.begin(), view.m_calls.end(), "EndDialog"), 1) << c.moment;
+    EXPECT_FALSE(model.IsBusy());
+    // Ending, the tool shows and searches nothing more.
+    model.SetSearchText("Haus");
+    model.OnSearchButton();
+    model.ShowMessageById(quicksearch::IDS_REPLACE_FAILED, 0, "");
+    EXPECT_EQ(m_server.Requests().size(), 1u);
+    EXPECT_EQ(view.m_messages.size(), c.messages);
+  }
 }
 
 // A slow server: while the search waits, events go on arriving; a hot key,
