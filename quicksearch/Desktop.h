@@ -50,6 +50,21 @@ class IDesktop {
   virtual bool OpenUrl(const std::string& url) = 0;
 };
 
+// Why a hot key could not be registered.
+struct CHotKeyError {
+  enum class Kind {
+    None,
+    Taken,      // another program holds the combination
+    NoKey,      // the keyboard has no key for the key code
+    NoDisplay,  // there is no connection to the display
+    Refused,    // the display refused it for another reason
+  };
+  Kind m_kind = Kind::None;
+  // The display's own words, as "text (0xN)" (a combination another program
+  // holds gives "BadAccess ..."): for the trace, never for the user.
+  std::string m_strDetail;
+};
+
 class IHotKeys {
  public:
   virtual ~IHotKeys() = default;
@@ -57,9 +72,8 @@ class IHotKeys {
   virtual int AddAtom(std::string_view name) = 0;
   // Takes the combination (MOD_* bits and a virtual-key code) for this
   // program on the whole desktop, whatever lock keys (Caps, Num, Scroll) are
-  // on. False when it cannot: `errorText` then tells why, as "text (0xN)"
-  // (a combination another program holds gives "BadAccess ...").
-  virtual bool RegisterHotKey(int id, std::uint32_t modifiers, std::uint8_t vk, std::string& errorText) = 0;
+  // on. False when it cannot: `error` then tells why.
+  virtual bool RegisterHotKey(int id, std::uint32_t modifiers, std::uint8_t vk, CHotKeyError& error) = 0;
   // Gives the combination of `id` back; false when none was registered.
   virtual bool UnregisterHotKey(int id) = 0;
   // Who is told of a pressed hot key (on the event loop's thread).

@@ -183,6 +183,7 @@ int CHttpHelper::Perform(Transfer& transfer, const std::string& url, std::string
                          std::string_view agent, std::uint32_t timeout) {
   InitCurlOnce();
   m_strContentType.clear();
+  m_bReplyTooLarge = false;
   const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
   if (!curl) {
     error = "Error opening Internet";
@@ -232,6 +233,7 @@ int CHttpHelper::Perform(Transfer& transfer, const std::string& url, std::string
 
   if (transfer.cancelled) return kCancelled;
   if (transfer.tooLarge) {
+    m_bReplyTooLarge = true;
     error = "Reply too large";
     return kFailed;
   }

@@ -10,7 +10,7 @@
 // bounds the whole transfer, from connecting to the reply's last byte, and
 // each phase on its own: connecting, and any stretch in which no byte moves
 // (the latter in whole seconds, rounded up). Replies have a size limit; a
-// larger one ends the transfer with code 2.
+// larger one ends the transfer with code 2 (IsReplyTooLarge tells it apart).
 //
 // The address of a request may carry secrets in its query (the intranet
 // login): no error text ever holds the query part of the address.
@@ -132,6 +132,8 @@ class CHttpHelper {
 
   // The Content-Type header of the last reply ("" when none arrived).
   const std::string& GetContentType() const { return m_strContentType; }
+  // The last transfer ended because the reply outgrew its size limit.
+  bool IsReplyTooLarge() const { return m_bReplyTooLarge; }
 
   // Appends "?" (no "?" in `url` yet) or "&", then "MNO=" and MakeGuidText(),
   // so that no cache answers the request. Returns true.
@@ -144,6 +146,7 @@ class CHttpHelper {
 
   CHttpProgress* m_pProgress = nullptr;
   std::string m_strContentType;
+  bool m_bReplyTooLarge = false;
 };
 
 // Reads entry `index` of the ZIP archive file `path` (Windows-1252, mapped)

@@ -59,8 +59,14 @@ bool CIntranetBackend::ConnectToIE() {
   return true;
 }
 
-std::string TransferErrorText(const CSearchHost& host, int code, std::uint32_t status, std::uint32_t timeout) {
+std::string TransferErrorText(const CSearchHost& host, int code, std::uint32_t status, std::uint32_t timeout,
+                              bool tooLarge) {
   std::string text;
+  if (tooLarge) {
+    FormatPrintfRuntime(host.LoadString(IDS_REPLY_TOO_LARGE), text,
+                        static_cast<int>(CHttpHelper::kMaxReplySize >> 20));
+    return text;
+  }
   switch (code) {
     case CHttpHelper::kClientError:
     case CHttpHelper::kServerError:
@@ -83,23 +89,22 @@ std::string TransferErrorText(const CSearchHost& host, int code, std::uint32_t s
   }
 }
 
-int CIntranetBackend::Get(const std::string& url, std::string& reply, std::string& error, std::uint32_t& status,
-                          std::string* contentType, std::uint32_t timeout) {
-  int code = CHttpHelper::kCancelled;
+CIntranetBackend::CTransfer CIntranetBackend::Get(const std::string& url, std::uint32_t timeout) {
+  CTransfer transfer;
   m_host.RunRequest([&] {
     CHttpHelper http;
-    code = http.Get(url, reply, error, &status, &m_cancel, kAgent, timeout);
-    if (contentType != nullptr) *contentType = http.GetContentType();
+    transfer.m_nCode = http.Get(url, transfer.m_strReply, transfer.m_strError, &transfer.m_nStatus, &m_cancel,
+                                kAgent, timeout);
+    transfer.m_strContentType = http.GetContentType();
+    transfer.m_bTooLarge = http.IsReplyTooLarge();
   });
-  return code;
+  return transfer;
 }
 
 bool CIntranetBackend::Logout(std::uint32_t timeout) {
   m_host.Trace("CKelmoradOfficeIntDlg::DisconnectFromIE entered");
   m_cancel = false;
-  std::string reply, error;
-  std::uint32_t status = 0;
-  Get(BuildLogoutUrl(), reply, error, status, nullptr, timeout);
+  Get(BuildLogoutUrl(), timeout);
   m_host.Trace("CKelmoradOfficeIntDlg::DisconnectFromIE exit");
   return true;
 }
@@ -149,28 +154,28 @@ bool CIntranetBackend::SendSearchToIE(const std::string& searchWord, const std::
     const std::string request = BuildSearchUrl(searchWord, likePattern, true);
     const std::string logged = BuildSearchUrl(searchWord, likePattern, false);
     m_host.Trace("trying url " + logged);
-    std::string replyText, error, contentType;
-    std::uint32_t status = 0;
-    const int code = Get(request, replyText, error, status, &contentType, m_nTimeout);
-    if (code == CHttpHelper::kCancelled) {
+    CTransfer transfer = Get(request, m_nTimeout);
+    if (transfer.m_nCode == CHttpHelper::kCancelled) {
       m_host.Trace("request cancelled");
       return false;
     }
-    if (code != CHttpHelper::kOk) {
-      m_host.Trace("request failed: " + error);
-      ReportConnectionFailure(TransferErrorText(m_host, code, status, m_nTimeout), status);
+    if (transfer.m_nCode != CHttpHelper::kOk) {
+      m_host.Trace("request failed: " + transfer.m_strError);
+      ReportConnectionFailure(TransferErrorText(m_host, transfer.m_nCode, transfer.m_nStatus, m_nTimeout,
+                                                transfer.m_bTooLarge),
+                              transfer.m_nStatus);
       return false;
     }
-    if (replyText.empty()) {
-      ReportConnectionFailure(m_host.LoadString(IDS_EMPTY_REPLY), status);
+    if (transfer.m_strReply.empty()) {
+      ReportConnectionFailure(m_host.LoadString(IDS_EMPTY_REPLY), transfer.m_nStatus);
       return false;
     }
     m_host.Trace("Verbinung zu " + logged + " ok");
     CSearchReply reply;
     // An error page of the web server (no `xml`) counts as a failed
     // connection, so it is never sent again without end.
-    if (!ParseSearchReply(std::move(replyText), contentType, reply)) {
-      ReportConnectionFailure(m_host.LoadString(IDS_NO_XML_REPLY), status);
+    if (!ParseSearchReply(std::move(transfer.m_strReply), transfer.m_strContentType, reply)) {
+      ReportConnectionFailure(m_host.LoadString(IDS_NO_XML_REPLY), transfer.m_nStatus);
       return false;
     }
     if (reply.m_bError) {

@@ -80,9 +80,17 @@ class CIntranetBackend : public CSearchBackend {
   // The connection failure: message 10011 with `reason` as a question, the
   // address opened on Yes.
   void ReportConnectionFailure(const std::string& reason, std::uint32_t status);
+  // What one GET brought back.
+  struct CTransfer {
+    int m_nCode = CHttpHelper::kCancelled;
+    std::string m_strReply;
+    std::string m_strError;
+    std::uint32_t m_nStatus = 0;
+    std::string m_strContentType;
+    bool m_bTooLarge = false;
+  };
   // One GET through the host's RunRequest, with the cancel flag.
-  int Get(const std::string& url, std::string& reply, std::string& error, std::uint32_t& status,
-          std::string* contentType, std::uint32_t timeout);
+  CTransfer Get(const std::string& url, std::uint32_t timeout);
   bool Logout(std::uint32_t timeout);
   // An error reply; true when the user entered a new login (send again).
   bool HandleErrorReply(const CSearchReply& reply);
@@ -99,5 +107,6 @@ class CIntranetBackend : public CSearchBackend {
 
 // Why a request failed, in the host's language: the text for the result
 // code `code` of CHttpHelper (the HTTP status of 11 and 12, the time-out in
-// whole seconds).
-std::string TransferErrorText(const CSearchHost& host, int code, std::uint32_t status, std::uint32_t timeout);
+// whole seconds); with `tooLarge` the reply outgrew the helper's size limit.
+std::string TransferErrorText(const CSearchHost& host, int code, std::uint32_t status, std::uint32_t timeout,
+                              bool tooLarge = false);

@@ -2,34 +2,43 @@
 // CQuickSearchModel: everything the quick-search window (CKelmoradOfficeIntDlg)
 // does apart from drawing itself. The window holds one, implements
 // IQuickSearchView for it, forwards its events (hot keys, timers, commands,
-// list selections, typed text) and shows what the model's members hold.
+// list selections, typed text) and shows what the model's getters hold.
 //
-// The flow:
+// The model is the face of five parts, each with its own concern:
+//   CTextCapture         capture and paste-back: the source window, the
+//                        clipboard, the copy and paste keys (TextCapture.h);
+//   CResultLists         the search text and its history, the mode, the
+//                        results and the two lists (ResultLists.h);
+//   CDictionaryDirection the dictionary box and the source language
+//                        (DictionaryDirection.h);
+//   CServerSession       the session with the backend, the logout timer, one
+//                        request or flow at a time, and the end
+//                        (ServerSession.h);
+//   CHotKeyRegistration  the two hot keys (HotKeyRegistration.h).
+// The model itself keeps the language, the trace, the server address, the
+// replace buttons and the tray timers, serves the backend as its host
+// (CSearchHost), and runs the flows that join the parts:
+//
 // - Start: construction reads the language, the search direction, the trace
 //   switch and the server address (the program file's slot); OnInitDialog
 //   registers both hot keys, loads the history, offers the two directions,
 //   and starts timer 3 (to the tray after 100 ms) and timer 1 (every second:
 //   the replace buttons).
-// - Hot key (OnHotKey): remembers the active window, waits until all keys
-//   are up, saves the clipboard, puts a probe text on it, sends Ctrl+C
-//   (Ctrl+Shift+C to terminals), polls until other text arrives, restores
-//   the clipboard, shows itself, and searches the text without its
-//   surrounding white space, which is kept for the paste-back.
-// - Paste-back (DoReplace): brings the source window back, saves the
-//   clipboard, offers the chosen translation (markup and labels removed,
-//   the white space around it again) by delayed rendering, sends Ctrl+V
-//   (Ctrl+Shift+V to terminals), waits 3 to 4 s for the request, restores
-//   the clipboard and hides itself.
+// - Hot key (OnHotKey): remembers the active window, captures its selected
+//   text, shows itself, and searches the text without its surrounding white
+//   space, which is kept for the paste-back.
+// - Paste-back (DoReplace): the chosen translation (markup and labels
+//   removed, the white space around it again) goes into the source window;
+//   the window hides itself.
 // - The session with the server opens at the first search and closes 30 s
 //   after the last search, paste-back or minimise (timer 2), and at exit.
 //
 // Captures and paste-backs pump the event loop while they wait, so events
-// arrive in the middle of them; m_bBusy keeps a second one from starting,
-// and an exit asked for meanwhile waits until they are done. A request to
-// the backend runs aside (IEventLoop::RunAside) while the event loop goes on:
-// meanwhile no other request, capture or paste-back starts, and an exit
-// cancels the request and ends the program once it is back; the logout at
-// the end is bounded to a few seconds.
+// arrive in the middle of them, and a request to the backend runs aside
+// while the event loop goes on; the session keeps a second one from
+// starting, and an exit asked for meanwhile waits until they are done (a
+// request is cancelled). Once the session ends (OnTerminate) no message,
+// question or login dialog shows any more.
 //
 // Every trace line goes to the trace file only while the trace is on.
 #include <functional>
@@ -38,28 +47,31 @@
 #include <vector>
 
 #include "foundation/LanguageSupport.h"
-#include "quicksearch/ClipboardSaver.h"
 #include "quicksearch/Desktop.h"
+#include "quicksearch/DictionaryDirection.h"
+#include "quicksearch/HotKeyRegistration.h"
 #include "quicksearch/QuickSearchSettings.h"
 #include "quicksearch/QuickSearchView.h"
+#include "quicksearch/ResultLists.h"
 #include "quicksearch/SearchBackend.h"
+#include "quicksearch/ServerSession.h"
+#include "quicksearch/TextCapture.h"
 #include "quicksearch/TraceLog.h"
 
 class CQuickSearchModel : public CLanguageSupport, public CSearchHost {
  public:
   // Timer ids.
   static constexpr int TIMER_REPLACE_BUTTONS = 1;
-  static constexpr int TIMER_DISCONNECT = 2;
+  static constexpr int TIMER_DISCONNECT = CServerSession::TIMER_DISCONNECT;
   static constexpr int TIMER_TO_TRAY_AT_START = 3;
-  static constexpr int TIMER_ACTIVATEWINDOW = 4;
+  static constexpr int TIMER_ACTIVATEWINDOW = CTextCapture::TIMER_ACTIVATEWINDOW;
   static constexpr int TIMER_ALT_R = 5;
   static constexpr int TIMER_ALT_A = 6;
-  static constexpr int kDisconnectMs = 30000;
 
   // Search modes (radio buttons 1037-1039).
-  static constexpr int kModeDictionary = 0;
-  static constexpr int kModeExtended = 1;
-  static constexpr int kModeMultiword = 2;
+  static constexpr int kModeDictionary = CResultLists::kModeDictionary;
+  static constexpr int kModeExtended = CResultLists::kModeExtended;
+  static constexpr int kModeMultiword = CResultLists::kModeMultiword;
 
   static constexpr const char* kMakerHomePage = "https://www.dravelmonsen.de/";
 
@@ -72,8 +84,8 @@ class CQuickSearchModel : public CLanguageSupport, public CSearchHost {
   CQuickSearchModel& operator=(const CQuickSearchModel&) = delete;
 
   // The search backend (CreateSearchBackend(model, model.GetServerUrl()) in a program).
-  void SetBackend(std::unique_ptr<CSearchBackend> backend) { m_backend = std::move(backend); }
-  CSearchBackend* GetBackend() const { return m_backend.get(); }
+  void SetBackend(std::unique_ptr<CSearchBackend> backend) { m_session.SetBackend(std::move(backend)); }
+  CSearchBackend* GetBackend() const { return m_session.GetBackend(); }
 
   // ---- start-up and window events ----
   void OnInitDialog();
@@ -92,7 +104,13 @@ class CQuickSearchModel : public CLanguageSupport, public CSearchHost {
   // Exit command: logs out; true when the program may end now. While a
   // capture, paste-back or request runs it waits for it (a request is
   // cancelled) and then ends the program through the view.
-  bool OnExit();
+  bool OnExit() { return m_session.OnExit(); }
+  // The session ends (SIGTERM, SIGINT): as OnExit, but promptly. From now on
+  // no message, question or login dialog shows (each is answered as
+  // cancelled at once), and a capture under way puts the clipboard back and
+  // stops there, without its search.
+  bool OnTerminate() { return m_session.OnTerminate(); }
+  bool IsTerminating() const { return m_session.IsTerminating(); }
   void OnHelp();
   void OnLogo();
   // The settings dialog: before it the hot keys are given back; after OK its
@@ -102,50 +120,27 @@ class CQuickSearchModel : public CLanguageSupport, public CSearchHost {
   void OnSettingsOpening() { UnregisterHotKeys(); }
   void OnSettingsAccepted(const std::string& language, const CHotKeyCombination& deEn,
                           const CHotKeyCombination& enDe);
-  void OnSettingsCancelled() { RegisterHotKeys(); }
+  void OnSettingsCancelled() { m_hotKeyRegistration.RegisterStored(); }
   // Message 0x1800: the shared language is read again.
   void OnLanguageChanged();
   // The hot key `id` was pressed.
   void OnHotKey(int id);
 
   // ---- the controls' values, as the window pushes them ----
-  void SetSearchText(std::string text) { m_strSearchText = std::move(text); }
-  void SetSearchMode(int mode) { m_nSearchMode = mode; }
-  void SetTranslationSelection(int index) { m_nTranslationIndex = index; }
+  void SetSearchText(std::string text) { m_lists.SetSearchText(std::move(text)); }
+  void SetSearchMode(int mode) { m_lists.SetSearchMode(mode); }
+  void SetTranslationSelection(int index) { m_lists.SetTranslationSelection(index); }
   void OnHitSelChange(int index);
   void OnDictionarySelChange(int index);
 
-  // ---- operations (the window's own, see the file comment) ----
-  void DoSearch(std::string word);
-  void SearchDictionary(const std::string& word);
-  void SearchExtended(const std::string& word);
-  void SearchMultiword(const std::string& word);
-  void RunSearch(const std::string& searchWord, const std::string& likePattern);
-  void ClearResults() { m_arrResults.clear(); }
-  void FillResultList();
-  void ShowTranslations(int index);
-  void SaveHistory();
-  void LoadHistory();
-  void SelectSourceLanguage(const std::string& language);
-  void OnDictionaryChanged();
-  bool Connect();
-  bool Disconnect();
-  bool SendSearch(const std::string& searchWord, const std::string& likePattern);
-  void DoReplace();
-  bool ActivateWindow(WindowId window);
-  bool WaitForKeyRelease();
-  std::string GetClipBoardText();
-  bool SetClipBoardText(const std::string& text);
-  bool SetClipBoardTextUnrendered(const std::string& text);
-  // A request for the text offered by SetClipBoardTextUnrendered.
-  void OnRenderFormat();
-  void RegisterHotKeys();
-  void UnregisterHotKeys();
+  // The logout now (the next search starts a new session).
+  bool Disconnect() { return m_session.Disconnect(); }
+  void UnregisterHotKeys() { m_hotKeyRegistration.Unregister(); }
   // Replace buttons enabled exactly when the source is a window and both lists have a selection.
   void EnableReplaceButtons();
 
   // ---- CSearchHost ----
-  std::string GetDictSourceLanguage() const override { return m_strDictSourceLanguage; }
+  std::string GetDictSourceLanguage() const override { return m_direction.GetSourceLanguage(); }
   std::string GetLanguage() const override { return CLanguageSupport::GetLanguage(); }
   std::string LoadString(std::uint32_t id) const override { return CLanguageSupport::LoadString(id); }
   void Trace(std::string_view line) override;
@@ -164,88 +159,55 @@ class CQuickSearchModel : public CLanguageSupport, public CSearchHost {
   // ---- what the window shows ----
   const std::string& GetServerUrl() const { return m_strServerUrl; }
   void SetServerUrl(std::string url) { m_strServerUrl = std::move(url); }
-  const std::string& GetSearchText() const { return m_strSearchText; }
-  const std::vector<std::string>& GetHistory() const { return m_arrHistory; }
-  int GetSearchMode() const { return m_nSearchMode; }
-  const std::vector<std::string>& GetHitItems() const { return m_arrHitItems; }
-  int GetHitSelection() const { return m_nHitSelection; }
-  const std::vector<std::string>& GetTranslationItems() const { return m_arrTranslationItems; }
-  int GetTranslationSelection() const { return m_nTranslationIndex; }
-  const std::string& GetHitCaption() const { return m_strHitCaption; }
-  const std::vector<std::string>& GetDictionaries() const { return m_arrDictionaries; }
-  int GetDictionarySelection() const { return m_nDictionarySelection; }
+  const std::string& GetSearchText() const { return m_lists.GetSearchText(); }
+  const std::vector<std::string>& GetHistory() const { return m_lists.GetHistory(); }
+  int GetSearchMode() const { return m_lists.GetSearchMode(); }
+  const std::vector<std::string>& GetHitItems() const { return m_lists.GetHitItems(); }
+  int GetHitSelection() const { return m_lists.GetHitSelection(); }
+  const std::vector<std::string>& GetTranslationItems() const { return m_lists.GetTranslationItems(); }
+  int GetTranslationSelection() const { return m_lists.GetTranslationSelection(); }
+  const std::string& GetHitCaption() const { return m_lists.GetHitCaption(); }
+  const std::vector<std::string>& GetDictionaries() const { return m_direction.GetDictionaries(); }
+  int GetDictionarySelection() const { return m_direction.GetSelection(); }
   bool AreReplaceButtonsEnabled() const { return m_bReplaceEnabled; }
-  const std::vector<CResultEntry>& GetResults() const { return m_arrResults; }
-  const std::string& GetLeadingSpace() const { return m_strLeadingSpace; }
-  const std::string& GetTrailingSpace() const { return m_strTrailingSpace; }
-  WindowId GetSourceWindow() const { return m_hWndSource; }
-  bool IsBusy() const { return m_bBusy; }
+  const std::vector<CResultEntry>& GetResults() const { return m_lists.GetResults(); }
+  const std::string& GetLeadingSpace() const { return m_capture.GetLeadingSpace(); }
+  const std::string& GetTrailingSpace() const { return m_capture.GetTrailingSpace(); }
+  WindowId GetSourceWindow() const { return m_capture.GetSourceWindow(); }
+  bool IsBusy() const { return m_session.IsBusy(); }
   // A request to the backend is under way.
-  bool IsInRequest() const { return m_bInRequest; }
-  bool IsConnected() const { return m_bConnected; }
+  bool IsInRequest() const { return m_session.IsInRequest(); }
+  bool IsConnected() const { return m_session.IsConnected(); }
   bool IsLogEnabled() const { return m_bLogEnabled; }
-  int GetHotKeyDeEn() const { return m_nHotKeyDeEn; }
-  int GetHotKeyEnDe() const { return m_nHotKeyEnDe; }
-  CTraceLog& GetTraceLog() { return m_traceLog; }
-  CClipboardSaver& GetClipboardSaver() { return m_clipboardSaver; }
+  int GetHotKeyDeEn() const { return m_hotKeyRegistration.GetDeEn(); }
+  int GetHotKeyEnDe() const { return m_hotKeyRegistration.GetEnDe(); }
 
  private:
-  // Registers one direction's combination, reporting a failure (message 11000).
-  void RegisterHotKey(int id, const CHotKeyCombination& combination);
-  // Ctrl+C / Ctrl+V, with Shift for the terminals' window classes.
-  void SendCopyOrPaste(char key, bool terminal, int holdMs, int afterMs);
-  bool IsTerminalWindow(WindowId window);
-  // Waits up to 400 passes of 10 ms until no watched key is down.
-  void WaitKeysUp();
-  // Ends the program when an exit waited for the flow that just finished.
-  void FinishPendingExit();
-  // The logout at the program's end.
-  void DisconnectForExit();
-  // Runs one call of the backend, marked as the request under way.
-  bool CallBackend(const std::function<bool()>& call);
-  void RestartDisconnectTimer();
+  // A search of `word` (the search text when empty) in the current mode; the
+  // extended and multiword modes do nothing without a word.
+  void DoSearch(std::string word);
+  void SearchDictionary(const std::string& word);
+  void SearchExtended(const std::string& word);
+  void SearchMultiword(const std::string& word);
+  // Connects when needed, sends the search and fills the lists (dropped
+  // while a request runs or the tool is ending).
+  void RunSearch(const std::string& searchWord, const std::string& likePattern);
+  void SaveHistory();
+  // The chosen translation pasted into the source window.
+  void DoReplace();
+  // The hot key's direction: DE->EN or EN->DE becomes the source language.
+  void SelectDirectionOf(int hotKeyId);
 
   IQuickSearchView& m_view;
   IDesktop& m_desktop;
-  IHotKeys& m_hotKeys;
   IEventLoop& m_loop;
-  CClipboardSaver m_clipboardSaver;
-  std::unique_ptr<CSearchBackend> m_backend;
   CTraceLog m_traceLog;
   bool m_bLogEnabled = false;
-
   std::string m_strServerUrl;
-  std::string m_strDictSourceLanguage = "DE";
-  std::vector<std::string> m_arrDictionaries;
-  std::string m_strCurrentDict;
-  std::vector<std::string> m_arrDictParts;
-  int m_nDictionarySelection = -1;
-
-  std::string m_strSearchText;
-  std::vector<std::string> m_arrHistory;
-  int m_nSearchMode = kModeDictionary;
-  std::vector<std::string> m_arrHitItems;
-  int m_nHitSelection = -1;
-  std::vector<std::string> m_arrTranslationItems;
-  int m_nTranslationIndex = -1;
-  std::string m_strHitCaption;
   bool m_bReplaceEnabled = false;
-
-  std::vector<CResultEntry> m_arrResults;
-  bool m_bConnected = false;
-  std::string m_strLastSearchText;
-  int m_nLastSearchMode = kModeDictionary;
-  std::string m_strLeadingSpace;
-  std::string m_strTrailingSpace;
-  bool m_bBusy = false;
-  bool m_bExitPending = false;
-  bool m_bInRequest = false;
-  bool m_bExiting = false;
-  WindowId m_hWndSource = 0;
-  WindowId m_hWndTopMost = 0;
-  std::string m_strPendingPaste;
-  bool m_bClipBoardRequested = false;
-  int m_nHotKeyDeEn = 0;
-  int m_nHotKeyEnDe = 0;
-  std::vector<std::string> m_arrTerminalClasses;
+  CServerSession m_session;
+  CTextCapture m_capture;
+  CResultLists m_lists;
+  CDictionaryDirection m_direction;
+  CHotKeyRegistration m_hotKeyRegistration;
 };

@@ -91,6 +91,9 @@ constexpr platform::StringTableEntry kStrings[] = {
     {IDS_TRANSFER_FAILED, "\xDC" "bertragungsfehler %d"},
     {IDS_TRANSFER_FAILED + EN, "transfer error %d"},
     {IDS_TRANSFER_FAILED + FR, "erreur de transfert %d"},
+    {IDS_REPLY_TOO_LARGE, "die Antwort des Servers ist zu gro\xDF (mehr als %d MB)"},
+    {IDS_REPLY_TOO_LARGE + EN, "the server's reply is too large (more than %d MB)"},
+    {IDS_REPLY_TOO_LARGE + FR, "la r\xE9ponse du serveur est trop volumineuse (plus de %d Mo)"},
 
     {IDS_MODE_DICTIONARY, "Lexikon"},
     {IDS_MODE_DICTIONARY + EN, "Dictionary"},
@@ -174,6 +177,19 @@ constexpr platform::StringTableEntry kStrings[] = {
     {IDS_HOTKEY_FAILED, "Das Registrieren des Tastaturk\xFCrzels ist fehlgeschlagen, Fehler:%s"},
     {IDS_HOTKEY_FAILED + EN, "Registration of keyboard shortcut failed, error: %s"},
     {IDS_HOTKEY_FAILED + FR, "L'enregistrement du raccourci clavier a \xE9" "chou\xE9, erreur : %s"},
+    // The German frame has no blank after "Fehler:": its reasons bring one.
+    {IDS_HOTKEY_TAKEN, " die Tastenkombination %s wird schon von einem anderen Programm verwendet."},
+    {IDS_HOTKEY_TAKEN + EN, "the key combination %s is already in use by another program."},
+    {IDS_HOTKEY_TAKEN + FR, "la combinaison de touches %s est d\xE9j\xE0 utilis\xE9" "e par un autre programme."},
+    {IDS_HOTKEY_NO_KEY, " die Tastatur hat keine Taste f\xFCr %s."},
+    {IDS_HOTKEY_NO_KEY + EN, "the keyboard has no key for %s."},
+    {IDS_HOTKEY_NO_KEY + FR, "le clavier n'a pas de touche pour %s."},
+    {IDS_HOTKEY_NO_DISPLAY, " keine Verbindung zur X11-Anzeige."},
+    {IDS_HOTKEY_NO_DISPLAY + EN, "there is no connection to the X11 display."},
+    {IDS_HOTKEY_NO_DISPLAY + FR, "pas de connexion \xE0 l'affichage X11."},
+    {IDS_HOTKEY_REFUSED, " die X11-Anzeige hat die Tastenkombination %s abgelehnt."},
+    {IDS_HOTKEY_REFUSED + EN, "the X11 display refused the key combination %s."},
+    {IDS_HOTKEY_REFUSED + FR, "l'affichage X11 a refus\xE9 la combinaison de touches %s."},
 };
 
 }  // namespace

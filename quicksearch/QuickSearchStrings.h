@@ -28,6 +28,7 @@ inline constexpr std::uint32_t IDS_TOO_MANY_REDIRECTS = 10069;
 inline constexpr std::uint32_t IDS_SECURE_CONNECTION_FAILED = 10070;
 inline constexpr std::uint32_t IDS_INVALID_ADDRESS = 10071;
 inline constexpr std::uint32_t IDS_TRANSFER_FAILED = 10072;          // %d code
+inline constexpr std::uint32_t IDS_REPLY_TOO_LARGE = 10073;          // %d megabytes
 inline constexpr std::uint32_t IDS_MODE_DICTIONARY = 10150;          // + search mode 0..2
 inline constexpr std::uint32_t IDS_MODE_EXTENDED = 10151;
 inline constexpr std::uint32_t IDS_MODE_MULTIWORD = 10152;
@@ -51,6 +52,11 @@ inline constexpr std::uint32_t IDS_AUTH_USERNAME = 10401;
 inline constexpr std::uint32_t IDS_AUTH_PASSWORD = 10402;
 inline constexpr std::uint32_t IDS_AUTH_TITLE = 10403;
 inline constexpr std::uint32_t IDS_HOTKEY_FAILED = 11000;            // %s error text
+// Why a hot key could not be registered (the %s of IDS_HOTKEY_FAILED); %s the combination.
+inline constexpr std::uint32_t IDS_HOTKEY_TAKEN = 11001;
+inline constexpr std::uint32_t IDS_HOTKEY_NO_KEY = 11002;
+inline constexpr std::uint32_t IDS_HOTKEY_NO_DISPLAY = 11003;        // no combination
+inline constexpr std::uint32_t IDS_HOTKEY_REFUSED = 11004;
 
 // Adds the tool's texts to the process's string table (idempotent).
 void RegisterQuickSearchStrings();

@@ -51,10 +51,10 @@ std::vector<unsigned int> CX11HotKeys::LockMasks() {
   return masks;
 }
 
-bool CX11HotKeys::RegisterHotKey(int id, std::uint32_t modifiers, std::uint8_t vk, std::string& errorText) {
-  errorText.clear();
+bool CX11HotKeys::RegisterHotKey(int id, std::uint32_t modifiers, std::uint8_t vk, CHotKeyError& error) {
+  error = {};
   if (!IsOpen()) {
-    errorText = "no X11 display";
+    error = {CHotKeyError::Kind::NoDisplay, "no X11 display"};
     return false;
   }
   if (m_grabs.count(id) != 0) UnregisterHotKey(id);
@@ -64,7 +64,7 @@ bool CX11HotKeys::RegisterHotKey(int id, std::uint32_t modifiers, std::uint8_t v
   if (keyCode == 0) {
     char text[64];
     std::snprintf(text, sizeof text, "no key for code 0x%02X (0x0)", vk);
-    errorText = text;
+    error = {CHotKeyError::Kind::NoKey, text};
     return false;
   }
   CGrab grab;
@@ -83,18 +83,19 @@ bool CX11HotKeys::RegisterHotKey(int id, std::uint32_t modifiers, std::uint8_t v
     }
   }
   const Window root = DefaultRootWindow(d);
-  int error = 0;
+  int code = 0;
   {
     CX11ErrorTrap trap(d);
     for (unsigned int mask : grab.m_variants) XGrabKey(d, keyCode, mask, root, False, GrabModeAsync, GrabModeAsync);
-    error = trap.Sync();
-    if (error != 0) {
+    code = trap.Sync();
+    if (code != 0) {
       // Give back the variants that were taken; the others belong to someone else.
       for (unsigned int mask : grab.m_variants) XUngrabKey(d, keyCode, mask, root);
     }
   }
-  if (error != 0) {
-    errorText = CX11ErrorTrap::ErrorText(d, error);
+  if (code != 0) {
+    error = {code == BadAccess ? CHotKeyError::Kind::Taken : CHotKeyError::Kind::Refused,
+             CX11ErrorTrap::ErrorText(d, code)};
     return false;
   }
   m_grabs[id] = std::move(grab);

@@ -3,7 +3,7 @@
 // its modifiers on the root window (XGrabKey), taken once for every
 // combination of the lock modifiers (Caps Lock, Num Lock, Scroll Lock, each
 // as this keyboard maps it), so it works whatever lock is on. A key another
-// program has grabbed gives BadAccess. Pressed hot keys arrive on the Qt
+// program has grabbed gives BadAccess (CHotKeyError::Kind::Taken). Pressed hot keys arrive on the Qt
 // event loop (a socket notifier on the connection of its own).
 #include <QObject>
 #include <functional>
@@ -26,7 +26,7 @@ class CX11HotKeys : public IHotKeys {
   bool IsOpen() const { return m_display.IsOpen(); }
 
   int AddAtom(std::string_view name) override;
-  bool RegisterHotKey(int id, std::uint32_t modifiers, std::uint8_t vk, std::string& errorText) override;
+  bool RegisterHotKey(int id, std::uint32_t modifiers, std::uint8_t vk, CHotKeyError& error) override;
   bool UnregisterHotKey(int id) override;
   void SetHandler(std::function<void(int id)> handler) override { m_handler = std::move(handler); }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimerEvent>
 
@@ -221,6 +222,17 @@ void CDialog::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+void EndOpenDialogs(const QWidget* keep) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window == keep) continue;
+    if (auto* dialog = dynamic_cast<CDialog*>(window)) {
+      if (dialog->IsModalRunning()) dialog->EndDialog(IDCANCEL);
+    } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
+      if (box->isVisible()) box->done(QMessageBox::Cancel);
+    }
+  }
 }
 
 bool PostWindowMessage(QObject* target, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -166,6 +166,12 @@ class CDialog : public QDialog {
   std::map<std::uintptr_t, int> m_timers;  // our id -> Qt's timer id
 };
 
+// Ends every dialog of this program whose modal run is under way (with
+// IDCANCEL) and every message box still shown, except `keep`: the program's
+// own run can then return (a nested modal run ends only when it is ended).
+// Their runs return once the caller is back in the event loop.
+void EndOpenDialogs(const QWidget* keep);
+
 // Window messages to any window of this program (a CDialog hands them to
 // OnMessage): PostWindowMessage queues, SendWindowMessage delivers at once and
 // returns the receiver's result (0 when it did not handle it).

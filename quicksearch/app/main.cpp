@@ -22,7 +22,6 @@
 #include "quicksearch/X11Desktop.h"
 #include "quicksearch/X11HotKeys.h"
 #include "quicksearch/window/KelmoradOfficeIntDlg.h"
-#include "quicksearch/window/QuickSearchMenus.h"
 
 namespace {
 
@@ -58,9 +57,9 @@ int main(int argc, char** argv) {
   CQtEventLoop loop;
   CKelmoradOfficeIntDlg window(desktop, clipboard, hotKeys, loop);
   window.Model().SetBackend(CreateSearchBackend(window.Model(), window.Model().GetServerUrl()));
-  // SIGTERM and SIGINT (the client stopping the tool, a log-out) run the
-  // exit command, so the tool logs out of its server before it ends.
-  platform::OnTerminationSignals(&window, [&window] { window.OnCommand(quicksearch::ID_EXIT); });
+  // SIGTERM and SIGINT (the client stopping the tool, a log-out) end it at
+  // once, also with a dialog open, after it logged out of its server.
+  platform::OnTerminationSignals(&window, [&window] { window.EndNow(); });
   window.DoModal();
   return 0;
 }

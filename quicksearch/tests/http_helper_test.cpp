@@ -137,11 +137,13 @@ TEST_F(HttpHelperTest, RedirectsAreFollowedAndRepliesAreBounded) {
   m_server.Reply("/new", "moved here");
   EXPECT_EQ(m_http.Get(m_server.BaseUrl() + "/old", m_result, m_error, &m_status, nullptr, kAgent, 5000), 0);
   EXPECT_EQ(m_result, "moved here\r\n");
+  EXPECT_FALSE(m_http.IsReplyTooLarge());
   m_server.Reply("/huge", std::string(CHttpHelper::kMaxReplySize + 1, 'x'));
   EXPECT_EQ(m_http.Get(m_server.BaseUrl() + "/huge", m_result, m_error, &m_status, nullptr, kAgent, 5000),
             CHttpHelper::kFailed);
   EXPECT_EQ(m_error, "Reply too large");
   EXPECT_EQ(m_result, "");
+  EXPECT_TRUE(m_http.IsReplyTooLarge());
 }
 
 TEST_F(HttpHelperTest, RawRequestChecksTheAddressAndReadsErrorPagesToo) {

@@ -241,6 +241,7 @@ TEST_F(IntranetBackendTest, FailedConnectionsAskToOpenTheAddressAndKeepTheSessio
                    std::chrono::milliseconds(50));
   m_server.Reply("/html/asp/OfficeInt.asp", "<html><body>Server Error</body></html>", 200, "text/html");
   m_server.Reply("/empty/asp/OfficeInt.asp", "", 200, "text/xml");
+  m_server.Reply("/huge/asp/OfficeInt.asp", std::string(CHttpHelper::kMaxReplySize + 1, ' '), 200, "text/xml");
   const int closed = qs_test::HttpResponder().Port();
   struct Case {
     std::string base;
@@ -252,6 +253,9 @@ TEST_F(IntranetBackendTest, FailedConnectionsAskToOpenTheAddressAndKeepTheSessio
       {m_server.BaseUrl() + "/missing", 404, "HTTP-Fehler 404", "HTTP Error #404", "erreur HTTP 404"},
       {m_server.BaseUrl() + "/html", 200, "keine XML-Antwort", "no XML reply", "pas de r\xE9ponse XML"},
       {m_server.BaseUrl() + "/empty", 200, "leere Antwort", "empty reply", "r\xE9ponse vide"},
+      {m_server.BaseUrl() + "/huge", 200, "die Antwort des Servers ist zu gro\xDF (mehr als 8 MB)",
+       "the server's reply is too large (more than 8 MB)",
+       "la r\xE9ponse du serveur est trop volumineuse (plus de 8 Mo)"},
       {m_server.BaseUrl() + "/stalled", 200,
        "Zeit\xFC" "berschreitung: keine vollst\xE4ndige Antwort innerhalb von 1 Sekunden",
        "time-out: no complete reply within 1 seconds", "d\xE9lai d\xE9pass\xE9 : pas de r\xE9ponse compl\xE8te en 1 secondes"},

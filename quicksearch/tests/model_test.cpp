@@ -11,6 +11,7 @@
 
 #include "quicksearch/IntranetBackend.h"
 #include "quicksearch/PasswordStore.h"
+#include "quicksearch/QuickSearchStrings.h"
 #include "quicksearch/tests/quicksearch_support.h"
 
 namespace {
@@ -210,6 +211,54 @@ TEST_F(QuickSearchModelTest, AnExitDuringACaptureWaitsForItThenLogsOut) {
   EXPECT_EQ(Searches().size(), 1u);
 }
 
+// The session ends (SIGTERM) in the middle of a capture that finds no text:
+// while it waits for the copy, or while its message shows. The capture puts
+// the clipboard back and stops; no message more, no search; the tool logs
+// out and ends.
+TEST_F(QuickSearchModelTest, TheSessionEndingDuringACaptureStopsItAfterTheClipboardAndLogsOut) {
+  struct Case {
+    const char* moment;
+    bool duringMessage;
+    std::size_t messages;
+  };
+  for (const Case c : {Case{"waiting", false, 0}, Case{"message", true, 1}}) {
+    m_server.ClearRequests();
+    qs_test::RecordingView view;
+    qs_test::FakeHotKeys hotKeys;
+    qs_test::FakeLoop loop;
+    m_desktop.m_targetCopies = false;
+    CQuickSearchModel model(view, m_desktop, m_clipboard, hotKeys, loop);
+    model.SetBackend(std::make_unique<CIntranetBackend>(model, m_server.BaseUrl()));
+    model.OnInitDialog();
+    std::vector<bool> ended;
+    auto terminate = [&] {
+      if (ended.empty()) ended.push_back(model.OnTerminate());
+    };
+    if (c.duringMessage) {
+      view.m_onMessage = terminate;
+    } else {
+      loop.m_onPump = [&] {
+        if (model.IsBusy()) terminate();
+      };
+    }
+    hotKeys.Press(model.GetHotKeyDeEn());
+    EXPECT_EQ(ended, std::vector<bool>{false}) << c.moment;  // the capture was running
+    EXPECT_EQ(view.m_messages.size(), c.messages) << c.moment;
+    ExpectUserClipboardBack();
+    EXPECT_FALSE(view.Called("RestoreFromTray")) << c.moment;
+    ASSERT_EQ(m_server.Requests().size(), 1u) << c.moment;
+    EXPECT_EQ(m_server.Requests()[0].params.at("COMMAND"), "LOGOUT");
+    EXPECT_EQ(std::count(view.m_calls.begin(), view.m_calls.end(), "EndDialog"), 1) << c.moment;
+    EXPECT_FALSE(model.IsBusy());
+    // Ending, the tool shows and searches nothing more.
+    model.SetSearchText("Haus");
+    model.OnSearchButton();
+    model.ShowMessageById(quicksearch::IDS_REPLACE_FAILED, 0, "");
+    EXPECT_EQ(m_server.Requests().size(), 1u);
+    EXPECT_EQ(view.m_messages.size(), c.messages);
+  }
+}
+
 // A slow server: while the search waits, events go on arriving; a hot key,
 // another search and the session's time-out start nothing, and the exit
 // cuts the search short (nothing is reported), then logs out and ends. A
@@ -345,8 +394,8 @@ TEST_F(QuickSearchModelTest, AHotKeyAnotherProgramHoldsIsReportedAndTheToolRunsO
   Model();
   ASSERT_EQ(m_view.m_messages.size(), 1u);
   EXPECT_EQ(m_view.m_messages[0].first,
-            "Registration of keyboard shortcut failed, error: BadAccess (attempt to access private resource denied) "
-            "(0xa)");
+            "Registration of keyboard shortcut failed, error: the key combination [Ctrl] + [Shift] + D is already in "
+            "use by another program.");
   EXPECT_EQ(m_hotKeys.m_registered.count(DeEn()), 0u);
   EXPECT_EQ(m_hotKeys.m_registered.count(Model().GetHotKeyEnDe()), 1u);
 
@@ -360,6 +409,57 @@ TEST_F(QuickSearchModelTest, AHotKeyAnotherProgramHoldsIsReportedAndTheToolRunsO
             std::make_pair(MOD_CONTROL | MOD_ALT, std::uint8_t{'K'}));
   EXPECT_EQ(Model().GetLanguage(), "DE");
   EXPECT_TRUE(m_view.Called("BroadcastLanguageChanged"));
+}
+
+// Why a hot key failed, in the tool's words and the user's language; the
+// display's own words go to the trace only.
+TEST_F(QuickSearchModelTest, AHotKeyFailureSpeaksTheUsersLanguage) {
+  const std::string trace = (m_home.Path() / "qs.log").string();
+  std::uint32_t on = 1;
+  ToolValue("Settings\\", "UseErrorLog").SetFlag(on);
+  ToolValue("Settings\\", "ErrorLogFile").SetString(trace);
+  using Kind = CHotKeyError::Kind;
+  struct Case {
+    const char* language;
+    Kind kind;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"DE", Kind::Taken,
+       "Das Registrieren des Tastaturk\xFCrzels ist fehlgeschlagen, Fehler: die Tastenkombination [Strg] + "
+       "[Umschalt] + D wird schon von einem anderen Programm verwendet."},
+      {"EN", Kind::Taken,
+       "Registration of keyboard shortcut failed, error: the key combination [Ctrl] + [Shift] + D is already in use "
+       "by another program."},
+      {"FR", Kind::Taken,
+       "L'enregistrement du raccourci clavier a \xE9" "chou\xE9, erreur : la combinaison de touches [Ctrl] + [Shift] "
+       "+ D est d\xE9j\xE0 utilis\xE9" "e par un autre programme."},
+      {"DE", Kind::NoKey,
+       "Das Registrieren des Tastaturk\xFCrzels ist fehlgeschlagen, Fehler: die Tastatur hat keine Taste f\xFCr "
+       "[Strg] + [Umschalt] + D."},
+      {"EN", Kind::NoDisplay,
+       "Registration of keyboard shortcut failed, error: there is no connection to the X11 display."},
+      {"EN", Kind::Refused,
+       "Registration of keyboard shortcut failed, error: the X11 display refused the key combination [Ctrl] + "
+       "[Shift] + D."},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(trace);
+    ProductValue("Settings\\", "language").SetString(c.language);
+    qs_test::RecordingView view;
+    qs_test::FakeHotKeys hotKeys;
+    hotKeys.m_taken = {{MOD_CONTROL | MOD_SHIFT, 0x44}};
+    hotKeys.m_failure = {c.kind, "BadAccess (attempt to access private resource denied) (0xa)"};
+    CQuickSearchModel model(view, m_desktop, m_clipboard, hotKeys, m_loop);
+    model.OnInitDialog();
+    ASSERT_EQ(view.m_messages.size(), 1u) << c.language;
+    EXPECT_EQ(view.m_messages[0].first, c.message);
+    std::ifstream in(trace, std::ios::binary);
+    const std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(lines.find(std::string(c.message) + " (BadAccess (attempt to access private resource denied) (0xa))"),
+              std::string::npos)
+        << lines;
+  }
 }
 
 TEST_F(QuickSearchModelTest, TheTraceShowsTheFlowButNeverThePassword) {

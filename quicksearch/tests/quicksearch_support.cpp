@@ -294,9 +294,9 @@ int FakeHotKeys::AddAtom(std::string_view name) {
   return atom;
 }
 
-bool FakeHotKeys::RegisterHotKey(int id, std::uint32_t modifiers, std::uint8_t vk, std::string& errorText) {
+bool FakeHotKeys::RegisterHotKey(int id, std::uint32_t modifiers, std::uint8_t vk, CHotKeyError& error) {
   if (std::find(m_taken.begin(), m_taken.end(), std::make_pair(modifiers, vk)) != m_taken.end()) {
-    errorText = "BadAccess (attempt to access private resource denied) (0xa)";
+    error = m_failure;
     return false;
   }
   m_registered[id] = {modifiers, vk};

@@ -223,11 +223,11 @@ class FakeDesktop : public IDesktop {
   bool m_shift = false;
 };
 
-// Hot keys in memory; an id whose combination is in `m_taken` fails with BadAccess.
+// Hot keys in memory; an id whose combination is in `m_taken` fails with `m_failure`.
 class FakeHotKeys : public IHotKeys {
  public:
   int AddAtom(std::string_view name) override;
-  bool RegisterHotKey(int id, std::uint32_t modifiers, std::uint8_t vk, std::string& errorText) override;
+  bool RegisterHotKey(int id, std::uint32_t modifiers, std::uint8_t vk, CHotKeyError& error) override;
   bool UnregisterHotKey(int id) override { return m_registered.erase(id) > 0; }
   void SetHandler(std::function<void(int id)> handler) override { m_handler = std::move(handler); }
   void Press(int id) {
@@ -237,6 +237,7 @@ class FakeHotKeys : public IHotKeys {
   std::map<std::string, int> m_atoms;
   std::map<int, std::pair<std::uint32_t, std::uint8_t>> m_registered;
   std::vector<std::pair<std::uint32_t, std::uint8_t>> m_taken;
+  CHotKeyError m_failure{CHotKeyError::Kind::Taken, "BadAccess (attempt to access private resource denied) (0xa)"};
   std::function<void(int)> m_handler;
 };
 

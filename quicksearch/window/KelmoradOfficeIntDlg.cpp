@@ -235,6 +235,13 @@ void CKelmoradOfficeIntDlg::OnCommand(int id) {
   }
 }
 
+void CKelmoradOfficeIntDlg::EndNow() {
+  // First the dialogs (their runs return once this call is back in the event
+  // loop), then the logout without them.
+  platform::EndOpenDialogs(this);
+  if (m_model.OnTerminate()) EndDialog();
+}
+
 void CKelmoradOfficeIntDlg::OnTimer(std::uintptr_t id) { m_model.OnTimer(static_cast<int>(id)); }
 
 std::intptr_t CKelmoradOfficeIntDlg::OnMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -115,6 +115,11 @@ class CKelmoradOfficeIntDlg : public CTrayDialog, public IQuickSearchView {
   virtual void OnHelpMenu();
   // Reads the search text, the mode and the translation choice into the model.
   void PushControls();
+  // Ends the tool at once (SIGTERM, SIGINT: the session ends): the dialogs
+  // and message boxes open over the window close, what still runs shows
+  // nothing more (CQuickSearchModel::OnTerminate), the tool logs out and its
+  // run returns.
+  void EndNow();
 
   // ---- IQuickSearchView ----
   WindowId GetWindowId() override;

@@ -5,7 +5,8 @@
 // accessor on the fixture dictionaries), the test picks a translation in
 // the program's window with the keyboard, and the target's field then holds
 // the translation while the clipboard holds what it held before. A hot key
-// another client holds makes the program show error 11000.
+// another client holds makes the program show error 11000. SIGTERM ends the
+// program, after its logout, also while a message box is open.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
@@ -244,20 +245,62 @@ TEST_F(QuickSearchProgram, AHotKeyAnotherClientHoldsShowsError11000) {
   ToolValue("Settings\\", "ErrorLogFile").SetString(trace.string());
   SetUpDesktop();
   CX11HotKeys holder;
-  std::string error;
-  ASSERT_TRUE(holder.RegisterHotKey(7, MOD_CONTROL | MOD_SHIFT, 0x44, error)) << error;
+  CHotKeyError error;
+  ASSERT_TRUE(holder.RegisterHotKey(7, MOD_CONTROL | MOD_SHIFT, 0x44, error)) << error.m_strDetail;
 
   m_tool = std::make_unique<ChildProgram>(InstallProgram(QUICKSEARCH_PROGRAM, home.Path() / "prog").string(),
                                           std::vector<std::string>{});
   // The message dialog shows, and the trace says why.
   ASSERT_TRUE(WaitWindow("^Error$", true));
-  EXPECT_NE(ReadAll(trace).find("Registration of keyboard shortcut failed, error: BadAccess"), std::string::npos)
+  EXPECT_NE(ReadAll(trace).find("Registration of keyboard shortcut failed, error: the key combination [Ctrl] + "
+                                "[Shift] + D is already in use by another program. (BadAccess"),
+            std::string::npos)
       << ReadAll(trace);
   // Closed, the tool goes on without that hot key: the other one is its.
   RunPumping("/usr/bin/xdotool", {"key", "Return"});
   ASSERT_TRUE(PumpUntil([] { return FindWindows("^Error$", true).empty(); }, 10000));
   CX11HotKeys other;
   EXPECT_FALSE(other.RegisterHotKey(8, MOD_CONTROL | MOD_SHIFT, 0x45, error));
+  ::unsetenv("KELMORAD_RUNTIME_DIR");
+}
+
+// SIGTERM (a log-out) while a message box is open: at the start (a hot key
+// another client holds) and in the middle of a capture that found no text.
+// The box closes, the tool logs out and ends, and the capture searches nothing.
+TEST_F(QuickSearchProgram, SigtermWithAMessageBoxOpenEndsTheToolAfterItsLogout) {
+  RUN_UNDER_XVFB();
+  qs_test::PrivateHome home("prog-sigterm-box");
+  ::setenv("KELMORAD_RUNTIME_DIR", (home.Path() / "run").c_str(), 1);
+  qs_test::HttpResponder server;
+  server.Reply("/asp/OfficeInt.asp", qs_test::ReplyXml("1", "S", {{"Haus", "n", {"house"}}}));
+  StoreQuickSearchCredentials("anna", "pw");
+  SetUpDesktop();
+  const fs::path program = InstallProgram(QUICKSEARCH_PROGRAM, home.Path() / "prog", server.BaseUrl());
+  ASSERT_FALSE(program.empty());
+  for (const bool atStart : {true, false}) {
+    server.ClearRequests();
+    std::unique_ptr<CX11HotKeys> holder;
+    if (atStart) {
+      holder = std::make_unique<CX11HotKeys>();
+      CHotKeyError error;
+      ASSERT_TRUE(holder->RegisterHotKey(7, MOD_CONTROL | MOD_SHIFT, 0x44, error)) << error.m_strDetail;
+      m_tool = std::make_unique<ChildProgram>(program.string(), std::vector<std::string>{});
+    } else {
+      // An empty field: Ctrl+C copies nothing.
+      const std::string target = StartTarget("");
+      ASSERT_FALSE(target.empty());
+      ASSERT_TRUE(StartTool(program));
+      RunPumping("/usr/bin/xdotool", {"windowfocus", "--sync", target});
+      RunPumping("/usr/bin/xdotool", {"key", "ctrl+shift+d"});
+    }
+    ASSERT_TRUE(WaitWindow("^Error$", true)) << atStart;
+    EXPECT_TRUE(m_tool->Terminate()) << atStart;
+    EXPECT_TRUE(FindWindows("^Error$", false).empty()) << atStart;
+    const std::vector<qs_test::RecordedRequest> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u) << atStart;
+    EXPECT_EQ(requests[0].params.at("COMMAND"), "LOGOUT");
+    m_target.reset();
+  }
   ::unsetenv("KELMORAD_RUNTIME_DIR");
 }
 

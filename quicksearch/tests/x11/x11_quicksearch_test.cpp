@@ -116,8 +116,8 @@ TEST_F(X11QuickSearch, AHotKeyAnotherClientHoldsIsError11000AndLocksDoNotMatter)
   CX11HotKeys first;
   int pressed = 0;
   first.SetHandler([&](int) { ++pressed; });
-  std::string error;
-  ASSERT_TRUE(first.RegisterHotKey(7, MOD_CONTROL | MOD_SHIFT, 0x44, error)) << error;
+  CHotKeyError error;
+  ASSERT_TRUE(first.RegisterHotKey(7, MOD_CONTROL | MOD_SHIFT, 0x44, error)) << error.m_strDetail;
 
   // The tool's own registration fails and says so.
   CX11Desktop desktop;
@@ -129,8 +129,12 @@ TEST_F(X11QuickSearch, AHotKeyAnotherClientHoldsIsError11000AndLocksDoNotMatter)
   model.OnInitDialog();
   ASSERT_EQ(view.m_messages.size(), 1u);
   EXPECT_EQ(view.m_messages[0].first,
-            "Registration of keyboard shortcut failed, error: BadAccess (attempt to access private resource denied) "
-            "(0xa)");
+            "Registration of keyboard shortcut failed, error: the key combination [Ctrl] + [Shift] + D is already in "
+            "use by another program.");
+  // The display's own words are kept for the trace.
+  EXPECT_FALSE(second.RegisterHotKey(9, MOD_CONTROL | MOD_SHIFT, 0x44, error));
+  EXPECT_EQ(error.m_kind, CHotKeyError::Kind::Taken);
+  EXPECT_EQ(error.m_strDetail, "BadAccess (attempt to access private resource denied) (0xa)");
 
   // The holder gets its key with and without Caps Lock and Num Lock on.
   ASSERT_TRUE(RunPumping("/usr/bin/xdotool", {"key", "ctrl+shift+d"}));
@@ -141,7 +145,7 @@ TEST_F(X11QuickSearch, AHotKeyAnotherClientHoldsIsError11000AndLocksDoNotMatter)
   RunPumping("/usr/bin/xdotool", {"key", "Caps_Lock", "Num_Lock"});
   // Released, the combination is free for the tool.
   EXPECT_TRUE(first.UnregisterHotKey(7));
-  EXPECT_TRUE(second.RegisterHotKey(8, MOD_CONTROL | MOD_SHIFT, 0x44, error)) << error;
+  EXPECT_TRUE(second.RegisterHotKey(8, MOD_CONTROL | MOD_SHIFT, 0x44, error)) << error.m_strDetail;
 }
 
 TEST_F(X11QuickSearch, TheClipboardSaverPutsEveryFormatBack) {

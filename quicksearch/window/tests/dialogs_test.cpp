@@ -374,4 +374,30 @@ TEST(QuickSearchMessages, TheToolsFormsFollowTheLanguage) {
   }
 }
 
+// A hot key another program holds: the message tells why in the tool's own
+// words, in the user's language (never the display's English).
+TEST(QuickSearchMessages, AHotKeyAnotherProgramHoldsIsToldInTheToolsWords) {
+  qs_test::PrivateHome home("message-hotkey");
+  const std::pair<const char*, const char*> cases[] = {
+      {"DE",
+       "Das Registrieren des Tastaturk\xFCrzels ist fehlgeschlagen, Fehler: die Tastenkombination [Strg] + "
+       "[Umschalt] + D wird schon von einem anderen Programm verwendet."},
+      {"EN",
+       "Registration of keyboard shortcut failed, error: the key combination [Ctrl] + [Shift] + D is already in use "
+       "by another program."}};
+  for (const auto& [language, expected] : cases) {
+    qs_window_test::WindowFixture fixture(language);
+    fixture.m_hotKeys.m_taken = {{MOD_CONTROL | MOD_SHIFT, 0x44}};
+    platform::testing::CScriptedUi ui;
+    ui.QueueAnswer([&](platform::CDialog& dialog) {
+      platform::testing::SaveScreenshot(dialog, "message-hotkey-taken", language);
+      return platform::IDOK;
+    });
+    // As after a cancelled settings dialog: the stored combinations are taken again.
+    fixture.m_window->Model().OnSettingsCancelled();
+    ASSERT_EQ(ui.Shown().size(), 1u) << language;
+    EXPECT_EQ(ui.Shown()[0].texts.at(CErrorDialog::IDC_MESSAGE), expected);
+  }
+}
+
 }  // namespace

@@ -155,25 +155,31 @@ TEST(QuickSearchWindowIntranet, AnUndeclaredUtf8ReplyShowsItsUmlauts) {
 }
 
 // The connection failed: the question names the reason in the user's
-// language, also for the transfer's own failures and a reply that is no XML.
+// language, also for the transfer's own failures, a reply that is no XML
+// and one too large to take.
 TEST(QuickSearchWindowIntranet, TheReasonOfAFailedConnectionSpeaksTheUsersLanguage) {
   qs_test::PrivateHome home("window-failed");
   qs_test::HttpResponder server;
   server.Reply("/html" + std::string(kPage), "<html><body>Server Error</body></html>", 200, "text/html");
+  server.Reply("/huge" + std::string(kPage), std::string(CHttpHelper::kMaxReplySize + 1, ' '), 200, "text/xml");
   const int closed = qs_test::HttpResponder().Port();
   struct Case {
     const char* language;
     std::string base;
     const char* reason;
-    bool screenshot;
+    const char* screenshot;  // its name; null for none
   };
   const Case cases[] = {
-      {"DE", server.BaseUrl() + "/html", "Fehler: keine XML-Antwort, HTTP-Status: 200", true},
-      {"EN", server.BaseUrl() + "/html", "Error: no XML reply, HTTP-State: 200", true},
-      {"FR", server.BaseUrl() + "/html", "Erreur : pas de r\xE9ponse XML, \xE9tat HTTP : 200", false},
-      {"DE", "http://127.0.0.1:" + std::to_string(closed), "Fehler: keine Verbindung zum Server m\xF6glich,", false},
-      {"EN", "http://127.0.0.1:" + std::to_string(closed), "Error: cannot connect to the server,", false},
-      {"FR", "http://127.0.0.1:" + std::to_string(closed), "Erreur : impossible de se connecter au serveur,", false},
+      {"DE", server.BaseUrl() + "/html", "Fehler: keine XML-Antwort, HTTP-Status: 200", "connection-failed"},
+      {"EN", server.BaseUrl() + "/html", "Error: no XML reply, HTTP-State: 200", "connection-failed"},
+      {"FR", server.BaseUrl() + "/html", "Erreur : pas de r\xE9ponse XML, \xE9tat HTTP : 200", nullptr},
+      {"DE", "http://127.0.0.1:" + std::to_string(closed), "Fehler: keine Verbindung zum Server m\xF6glich,", nullptr},
+      {"EN", "http://127.0.0.1:" + std::to_string(closed), "Error: cannot connect to the server,", nullptr},
+      {"FR", "http://127.0.0.1:" + std::to_string(closed), "Erreur : impossible de se connecter au serveur,", nullptr},
+      {"DE", server.BaseUrl() + "/huge", "Fehler: die Antwort des Servers ist zu gro\xDF (mehr als 8 MB), HTTP",
+       "reply-too-large"},
+      {"EN", server.BaseUrl() + "/huge", "Error: the server's reply is too large (more than 8 MB), HTTP",
+       "reply-too-large"},
   };
   for (const Case& c : cases) {
     IntranetWindow tool(c.language, c.base);
@@ -182,7 +188,7 @@ TEST(QuickSearchWindowIntranet, TheReasonOfAFailedConnectionSpeaksTheUsersLangua
     std::string question;
     ui.QueueAnswer([&](platform::CDialog& dialog) {
       question = dialog.GetDlgItemText(CQuestionDialog::IDC_QUESTION);
-      if (c.screenshot) platform::testing::SaveScreenshot(dialog, "connection-failed", c.language);
+      if (c.screenshot != nullptr) platform::testing::SaveScreenshot(dialog, c.screenshot, c.language);
       return platform::IDNO;
     });
     tool.Search("Haus");
