@@ -12,7 +12,7 @@
 
 #include "accessor/tests/process_support.h"
 #include "console/ConnectionFile.h"
-#include "setup/client/slots/SlotPatcher.h"
+#include "foundation/deployslots/SlotPatcher.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/AtomicFile.h"
 #include "server/tests/server_support.h"
