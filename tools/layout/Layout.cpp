@@ -22,7 +22,6 @@ bool CLayout::Parse(std::string_view text, std::string& error) {
   int number = 0;
   // Lines that name folders, checked once every folder is known.
   std::vector<std::pair<int, std::vector<std::string>>> namingLines;
-  std::map<std::string, int> kitLines;
   while (std::getline(lines, line)) {
     ++number;
     const std::size_t hash = line.find('#');
@@ -42,10 +41,7 @@ bool CLayout::Parse(std::string_view text, std::string& error) {
         error = where + word[1] + " is listed twice";
         return false;
       }
-      if (kind == Kind::Kit) {
-        kitLines[word[1]] = number;
-        namingLines.emplace_back(number, word);
-      }
+      if (kind == Kind::Kit) namingLines.emplace_back(number, word);
     } else if (word[0] == "allow" || word[0] == "allow-tests") {
       if (word.size() != 3) {
         error = where + word[0] + " takes two folders";
@@ -76,27 +72,29 @@ bool CLayout::Parse(std::string_view text, std::string& error) {
       (word[0] == "allow" ? m_allowed : m_allowedInTests).emplace(word[1], word[2]);
     }
   }
-  // Kits lie below each other: none may reach itself through the kits it
-  // may include.
-  std::vector<std::pair<int, std::string>> kitsInOrder;
-  for (const auto& [kit, at] : kitLines) kitsInOrder.emplace_back(at, kit);
-  std::sort(kitsInOrder.begin(), kitsInOrder.end());
-  for (const auto& [at, kit] : kitsInOrder) {
-    std::vector<std::string> open(m_folders.find(kit)->second.kits.begin(), m_folders.find(kit)->second.kits.end());
-    std::set<std::string> seen;
-    while (!open.empty()) {
-      const std::string next = open.back();
-      open.pop_back();
-      if (next == kit) {
-        error = "line " + std::to_string(at) + ": " + kit + " may include itself through the kits it names";
-        return false;
-      }
-      if (!seen.insert(next).second) continue;
-      const std::set<std::string>& below = m_folders.find(next)->second.kits;
-      open.insert(open.end(), below.begin(), below.end());
+  // Kits lie below each other: none may reach itself.
+  for (const auto& [at, word] : namingLines) {
+    if (word[0] == "kit" && ReachesItself(word[1])) {
+      error = "line " + std::to_string(at) + ": " + word[1] + " may include itself through the kits it names";
+      return false;
     }
   }
   return true;
+}
+
+bool CLayout::ReachesItself(const std::string& kit) const {
+  const std::set<std::string>& named = m_folders.find(kit)->second.kits;
+  std::vector<std::string> open(named.begin(), named.end());
+  std::set<std::string> seen;
+  while (!open.empty()) {
+    const std::string next = open.back();
+    open.pop_back();
+    if (next == kit) return true;
+    if (!seen.insert(next).second) continue;
+    const std::set<std::string>& below = m_folders.find(next)->second.kits;
+    open.insert(open.end(), below.begin(), below.end());
+  }
+  return false;
 }
 
 std::string CLayout::FolderOf(std::string_view path) const {

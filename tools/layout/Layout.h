@@ -49,6 +49,9 @@ class CLayout {
   std::vector<std::string> CheckTree(const std::filesystem::path& root) const;
 
  private:
+  // True when `kit` may include itself through the kits it names.
+  bool ReachesItself(const std::string& kit) const;
+
   struct Folder {
     Kind kind;
     std::set<std::string> kits;  // a kit's: the kits it may include
