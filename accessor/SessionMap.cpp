@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "foundation/HexCodec.h"
+#include "foundation/TextHelpers.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/FileLock.h"
 #include "platform/fs/WinPath.h"
@@ -28,19 +28,10 @@ std::string DecodeText(const std::string& text) {
   return text;
 }
 
-// The leading decimal digits (after an optional minus), 0 when none;
-// saturated, so a damaged line cannot wrap.
-std::int64_t LeadingNumber(const std::string& text, std::int64_t limit) {
-  std::size_t at = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative) ++at;
-  std::int64_t value = 0;
-  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-    value = value * 10 + (text[at] - '0');
-    if (value > limit) value = limit;
-  }
-  return negative ? -value : value;
-}
+// A number of the file: its leading digits (after an optional minus), 0
+// when none; one beyond its field's limit gives the limit, so a damaged line
+// cannot wrap.
+constexpr NumberRule kFileNumber{.sign = NumberRule::Sign::kMinus};
 
 }  // namespace
 
@@ -103,8 +94,8 @@ void CSessionMap::Parse(std::string_view bytes) {
     CSessionRecord record;
     record.m_user = DecodeText(lines[i + 1]);
     record.m_data = DecodeText(lines[i + 2]);
-    record.m_nextSearchNumber = static_cast<std::int32_t>(LeadingNumber(lines[i + 3], INT32_MAX));
-    record.m_lastAccess = LeadingNumber(lines[i + 4], INT64_MAX / 10);
+    record.m_nextSearchNumber = static_cast<std::int32_t>(LeadingNumber(lines[i + 3], INT32_MAX, kFileNumber));
+    record.m_lastAccess = LeadingNumber(lines[i + 4], INT64_MAX / 10, kFileNumber);
     m_sessions[lines[i]] = std::move(record);
   }
 }

@@ -1,7 +1,5 @@
 #include "client/SearchReply.h"
 
-#include <cstdlib>
-
 #include "client/DisplayText.h"
 #include "engine/DictionaryKeys.h"
 #include "engine/EntryCoder.h"
@@ -33,7 +31,8 @@ bool CSearchReplyReader::SetReply(const std::string& reply) {
     m_doc.ResetChildPos();
     if (m_doc.FindChildElem("resultcount")) {
       m_header.hasResultCount = true;
-      m_header.resultCount = std::atoi(m_doc.GetChildData().c_str());
+      // As atol reads it; a count beyond the int range gives its bound.
+      m_header.resultCount = static_cast<int>(LeadingNumber(m_doc.GetChildData(), INT32_MAX, NumberRule::kAtol));
     }
     m_doc.ResetChildPos();
     if (m_doc.FindChildElem("noexactmatch") && m_doc.IntoElem()) {

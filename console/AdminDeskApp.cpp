@@ -5,6 +5,7 @@
 #include "console/ConsoleStrings.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/RegValue.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/serveradmin/WaitCursor.h"
 #include "platform/fs/WinPath.h"
 #include "platform/strings/StringTable.h"
@@ -21,17 +22,10 @@ const char* const CAdminDeskApp::kWebSiteAddress = KELMORAD_WEBSITE_ADDRESS;
 
 namespace {
 
-// The integer at the start of `text` after leading blanks, as far as digits go.
-int LeadingNumber(std::string_view text) {
-  std::size_t p = 0;
-  while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
-  int value = 0;
-  for (int digits = 0; p < text.size() && digits < 6 && std::isdigit(static_cast<unsigned char>(text[p]));
-       ++p, ++digits) {
-    value = value * 10 + (text[p] - '0');
-  }
-  return value;
-}
+// A part of a version ("V. 5.02"): digits after spaces or tabs, no sign, at
+// most six digits' worth, so that major * 100 + minor stays an int.
+constexpr NumberRule kVersionPart{.blanks = NumberRule::Blanks::kSpaceTab};
+constexpr std::int64_t kVersionPartLimit = 999999;
 
 std::string PercentEncoded(std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -100,8 +94,11 @@ int CAdminDeskApp::ParseVersionNumber(std::string_view text) {
   const std::size_t marker = text.find("V. ");
   if (marker == std::string_view::npos) return kDefaultVersion;
   const std::string_view from = text.substr(marker + 2);  // at the blank
-  const int major = LeadingNumber(from);
+  const auto part = [](std::string_view digits) {
+    return static_cast<int>(LeadingNumber(digits, kVersionPartLimit, kVersionPart));
+  };
+  const int major = part(from);
   const std::size_t dot = from.find('.');
-  const int minor = dot == std::string_view::npos ? 0 : LeadingNumber(from.substr(dot + 1));
+  const int minor = dot == std::string_view::npos ? 0 : part(from.substr(dot + 1));
   return major * 100 + minor;
 }

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "console/AdminDeskApp.h"
-#include "setup/client/slots/SlotPatcher.h"
+#include "foundation/deployslots/SlotPatcher.h"
 #include "foundation/desktop/SocketTest.h"
 
 class CAdminConnectionModel {

@@ -13,7 +13,7 @@
 
 #include "console/AdminDeskApp.h"
 #include "console/AdminDialogModels.h"
-#include "setup/client/slots/SlotPatcher.h"
+#include "foundation/deployslots/SlotPatcher.h"
 #include "platform/ui/Dialog.h"
 
 class CAdminClientDeployDlg : public platform::CDialog, public CSlotPatcher {

@@ -9,6 +9,7 @@
 #include "engine/FileSetFormat.h"
 #include "engine/EntryText.h"
 #include "foundation/RegValue.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/WinPath.h"
@@ -46,8 +47,8 @@ std::string ExecutableFolder() {
   return folder.empty() ? "./" : folder.string() + "/";
 }
 
-// A decimal number as the set-up document gives it (leading digits).
-int ReadNumber(const std::string& text) { return std::atoi(text.c_str()); }
+// A number of the set-up document, as atol reads it, within the int range.
+int ReadNumber(const std::string& text) { return static_cast<int>(LeadingNumber(text, INT32_MAX, NumberRule::kAtol)); }
 
 }  // namespace
 

@@ -31,7 +31,7 @@ std::string CutAtNul(std::string text) {
 // The number at the start of `text` as atol reads it (blanks, a sign,
 // digits), saturated instead of overflowing.
 std::int64_t ReadLeadingNumber(std::string_view text) {
-  return LeadingNumber(text, std::int64_t{1} << 40, NumberStart::kAtol);
+  return LeadingNumber(text, std::int64_t{1} << 40, NumberRule::kAtol);
 }
 
 // The search key without the part to mark ("HAUS|TUER" -> "HAUS"): the walk

@@ -3,7 +3,6 @@
 // result list say what was found. Paging is in SearchMWPaging.cpp.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include "engine/SortKeyBuilder.h"
 #include "engine/UserDicStore.h"
 #include "foundation/HexCodec.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/Tokenizer.h"
 #include "foundation/XmlDoc.h"
 
@@ -211,8 +211,9 @@ bool CRVMediumMemory::SearchMWParsed(CXmlDoc& doc, const std::string& request, s
   const std::string startId = ChildText(doc, "startid", "");
   const std::string userStartId = ChildText(doc, "userstartid", "");
   std::string phrase = ChildText(doc, "word", "");
-  const int results = std::atoi(ChildText(doc, "results", "100").c_str());
-  const int usedDics = std::atoi(ChildText(doc, "useddics", "3").c_str());
+  // As atol reads them; a number beyond the int range gives its bound.
+  const int results = static_cast<int>(LeadingNumber(ChildText(doc, "results", "100"), INT32_MAX, NumberRule::kAtol));
+  const int usedDics = static_cast<int>(LeadingNumber(ChildText(doc, "useddics", "3"), INT32_MAX, NumberRule::kAtol));
   if (phrase.size() > kMaxPhraseLength) phrase.resize(kMaxPhraseLength);
 
   CMultiWordRun run(*this, usedDics, mergeUserEntries != 0, userDocument);

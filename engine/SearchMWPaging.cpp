@@ -1,10 +1,12 @@
 #include "engine/SearchMWPaging.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
+
+#include "foundation/TextHelpers.h"
 
 void CMultiWordLists::Append(const CMultiWordLists& other) {
   keys.insert(keys.end(), other.keys.begin(), other.keys.end());
@@ -49,7 +51,7 @@ void PageMultiWordResults(CMultiWordLists& lists, bool up, const std::string& st
   if (up) {
     std::size_t from = 0;
     std::unordered_set<std::string_view> before;
-    if (std::atoi(startId.c_str()) != 0 || !userStartId.empty()) {
+    if (LeadingNumber(startId, INT32_MAX, NumberRule::kAtol) != 0 || !userStartId.empty()) {
       // The client sends the last dictionary id and the last user id it
       // showed; the page goes on after the later of the two.
       const auto a = firstOf(startId);

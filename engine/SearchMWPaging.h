@@ -28,8 +28,8 @@ struct CMultiWordLists {
 };
 
 // Cuts the page out of `lists` in place.
-// - `up`: forward paging. A start is given when atoi(startId) is not 0 or
-//   userStartId is not empty; an element matches when its id text equals
+// - `up`: forward paging. A start is given when the number startId begins
+//   with (as atol reads it) is not 0 or userStartId is not empty; an element matches when its id text equals
 //   startId or userStartId. With a start and no match the page is empty.
 //   Then at most `count` elements are kept (none when count <= 0).
 // - down: an element matches when its id equals startId or (when not empty)

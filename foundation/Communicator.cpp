@@ -2,23 +2,17 @@
 
 #include <fstream>
 
+#include "foundation/TextHelpers.h"
 #include "platform/fs/WinPath.h"
 
 namespace {
 
-// The decimal number at the start of `text` (atoi), 0 when there is none.
-int LeadingNumber(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > 0x7FFFFFFF) return 0;  // not a number we can use
-  }
-  return static_cast<int>(negative ? -value : value);
-}
+// A number of the connection settings: its digits after spaces or tabs and
+// a sign; one beyond the int range is no number we can use (0).
+constexpr NumberRule kSettingNumber{NumberRule::Blanks::kSpaceTab, NumberRule::Sign::kPlusMinus,
+                                    NumberRule::Beyond::kZero};
+
+int SettingNumber(const std::string& text) { return static_cast<int>(LeadingNumber(text, INT32_MAX, kSettingNumber)); }
 
 std::string Trimmed(const std::string& line) {
   const char* blanks = "\r\n\t ";
@@ -62,9 +56,9 @@ CCommunicator::ConnectionSettings CCommunicator::ReadConnectionSettings() {
   }
   if (m_configDoc.FindChildElem("type")) {
     settings.hasType = true;
-    settings.port = LeadingNumber(m_configDoc.GetChildAttrib("port"));
+    settings.port = SettingNumber(m_configDoc.GetChildAttrib("port"));
     settings.server = m_configDoc.GetChildAttrib("server");
-    settings.maxRetry = LeadingNumber(m_configDoc.GetChildAttrib("maxretry"));
+    settings.maxRetry = SettingNumber(m_configDoc.GetChildAttrib("maxretry"));
   }
   m_configDoc.ResetPos();
   return settings;

@@ -42,17 +42,34 @@ void KeepAfterLast(std::string& text, std::string_view separator) {
   if (at != std::string::npos) text.erase(0, at + separator.size());
 }
 
-std::int64_t LeadingNumber(std::string_view text, std::int64_t limit, NumberStart start) {
+std::int64_t LeadingNumber(std::string_view text, std::int64_t limit, const NumberRule& rule) {
+  const auto isBlank = [&](char c) {
+    switch (rule.blanks) {
+      case NumberRule::Blanks::kNone:
+        return false;
+      case NumberRule::Blanks::kSpaceTab:
+        return c == ' ' || c == '\t';
+      case NumberRule::Blanks::kAll:
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    }
+    return false;
+  };
   std::size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) ++i;
   bool negative = false;
-  if (start == NumberStart::kAtol) {
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i < text.size() && ((text[i] == '-' && rule.sign != NumberRule::Sign::kNone) ||
+                          (text[i] == '+' && rule.sign == NumberRule::Sign::kPlusMinus))) {
+    negative = text[i++] == '-';
   }
   std::int64_t value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     const int digit = text[i] - '0';
-    value = limit - digit < 0 || value > (limit - digit) / 10 ? limit : value * 10 + digit;
+    if (limit - digit < 0 || value > (limit - digit) / 10) {
+      if (rule.beyond == NumberRule::Beyond::kZero) return 0;
+      value = limit;
+    } else {
+      value = value * 10 + digit;
+    }
   }
   return negative ? -value : value;
 }

@@ -23,18 +23,42 @@ void CutAtLast(std::string& text, std::string_view separator);
 // separator does not occur.
 void KeepAfterLast(std::string& text, std::string_view separator);
 
-// Where LeadingNumber lets the number begin.
-enum class NumberStart {
-  kDigits,  // at the first character: "12ab" is 12, " 12" and "+12" are 0
-  kAtol,    // as atol: after white space (space, tab, \n, \v, \f, \r) and
-            // one '+' or '-'
-};
+// How LeadingNumber reads a number: what may stand before its digits and
+// what a number beyond the limit gives. Most readers take one of the two
+// named here; a reader with rules of its own names them where it reads.
+struct NumberRule {
+  enum class Blanks {
+    kNone,      // the digits begin at the first character
+    kSpaceTab,  // spaces and tabs are skipped
+    kAll,       // as atol skips: space, \t, \n, \v, \f, \r
+  };
+  enum class Sign {
+    kNone,       // "+12" and "-12" are 0
+    kMinus,      // a '-' right before the digits, no '+'
+    kPlusMinus,  // a '+' or '-' right before the digits
+  };
+  enum class Beyond {
+    kLimit,  // a number beyond the limit gives the limit (or -limit)
+    kZero,   // a number beyond the limit is no number: 0
+  };
+  Blanks blanks = Blanks::kNone;
+  Sign sign = Sign::kNone;
+  Beyond beyond = Beyond::kLimit;
 
-// The decimal number at the start of `text`, read up to the first character
-// that is no digit; 0 when there are no digits. A number larger than `limit`
-// (at least 0) gives `limit`, a negative one no less than -`limit`: many
-// digits never overflow.
-std::int64_t LeadingNumber(std::string_view text, std::int64_t limit, NumberStart start = NumberStart::kDigits);
+  // Digits at the first character: "12ab" is 12, " 12" and "+12" are 0.
+  static const NumberRule kDigits;
+  // As atol reads a number (white space, one sign, digits), without its
+  // undefined overflow: what lies beyond the limit gives the limit.
+  static const NumberRule kAtol;
+};
+inline const NumberRule NumberRule::kDigits{};
+inline const NumberRule NumberRule::kAtol{NumberRule::Blanks::kAll, NumberRule::Sign::kPlusMinus};
+
+// The decimal number at the start of `text` as `rule` reads it, up to the
+// first character that is no digit; 0 when there are no digits. `limit` (at
+// least 0) bounds it: a number larger than `limit`, or smaller than
+// -`limit`, gives what the rule says. Many digits never overflow.
+std::int64_t LeadingNumber(std::string_view text, std::int64_t limit, const NumberRule& rule = NumberRule::kDigits);
 
 // `number` formatted with the printf format `format`, which must be a
 // constant of the program taking exactly one int ("%d", "%05d", "%X").

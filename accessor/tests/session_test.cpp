@@ -107,9 +107,14 @@ TEST(Sessions, FileRoundTripAndTornFiles) {
     EXPECT_EQ(torn.Find("ID1")->m_data, "a\rb\nc");
   }
   CSessionMap junk;
-  junk.Parse("id\nuser\ndata\nx\n99999999999999999\n");
+  junk.Parse("id\nuser\ndata\nx\n99999999999999999\n"
+             "big\nuser\ndata\n-99999999999\n92233720368547758089\n");
   ASSERT_NE(junk.Find("id"), nullptr);
   EXPECT_EQ(junk.Find("id")->m_nextSearchNumber, 0);
+  // Numbers too large for their fields stop at the fields' bounds.
+  ASSERT_NE(junk.Find("big"), nullptr);
+  EXPECT_EQ(junk.Find("big")->m_nextSearchNumber, -INT32_MAX);
+  EXPECT_EQ(junk.Find("big")->m_lastAccess, INT64_MAX / 10);
 }
 
 TEST(Sessions, IdleSessionsExpireAfter75Seconds) {

@@ -57,6 +57,17 @@ TEST(SearchReply, DownDirectionAndNoSearchPart) {
   EXPECT_EQ(ReadAll(reader).size(), 1u);
 }
 
+TEST(SearchReply, TheResultCountIsReadAsAtolReadsItWithoutWrapping) {
+  CSearchReplyReader reader(kTestKey);
+  const std::pair<const char*, int> cases[] = {
+      {"42", 42}, {" +42 rows", 42}, {"-3", -3}, {"x", 0}, {"4294967396", INT32_MAX}, {"-4294967396", -INT32_MAX}};
+  for (const auto& [text, count] : cases) {
+    ASSERT_TRUE(reader.SetReply(std::string("<xml><search><resultcount>") + text + "</resultcount></search></xml>"));
+    EXPECT_TRUE(reader.Header().hasResultCount);
+    EXPECT_EQ(reader.Header().resultCount, count) << text;
+  }
+}
+
 TEST(SearchReply, ReadingStopsAtTheFirstIncompleteResult) {
   const struct {
     const char* name;

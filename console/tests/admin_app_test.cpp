@@ -27,6 +27,8 @@ TEST(AdminDeskApp, VersionOfTheUpdateQuery) {
       {"<fullappname>X V. 5.2</fullappname>", 502},
       {"<fullappname>X V. 6.10</fullappname>", 610},
       {"<fullappname>X V. 7</fullappname>", 700},
+      {"<fullappname>X V.  6.\t3</fullappname>", 603},
+      {"<fullappname>X V. 1234567.1234567</fullappname>", 999999 * 100 + 999999},  // each part at most 999999
       {"<fullappname>no version</fullappname>", 502},
       {"", 502},
   };

@@ -22,7 +22,7 @@
 
 #include "console/AdminDeskApp.h"
 #include "console/tests/console_support.h"
-#include "console/tests/program_support.h"
+#include "platform/testing/ProgramSupport.h"
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
 #include "platform/ui/MessageBus.h"
@@ -32,15 +32,15 @@
 namespace {
 
 namespace fs = std::filesystem;
-using console_test::ChildProcess;
-using console_test::PollUntil;
-using console_test::RunAndCapture;
+using platform::testing::ChildProcess;
+using platform::testing::PollUntil;
+using platform::testing::RunAndCapture;
 using std::chrono::milliseconds;
 
 class AdminDeskProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!console_test::HaveProgram("xdotool") || !fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb or xdotool";
+    if (!platform::testing::HaveProgram("xdotool") || !fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb or xdotool";
     m_folder = std::make_unique<server_test::TempFolder>(
         std::string("admindesk-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     server_test::IsolateEnvironment(m_folder->Path());
@@ -59,7 +59,7 @@ class AdminDeskProgram : public ::testing::Test {
     fs::create_hard_link(KELMORAD_ADMINDESK, Console(), ec);
     if (ec) fs::copy_file(KELMORAD_ADMINDESK, Console());
 
-    m_xvfb = std::make_unique<console_test::XvfbServer>();
+    m_xvfb = std::make_unique<platform::testing::XvfbServer>();
     ASSERT_TRUE(m_xvfb->Started());
     const fs::path xdgRuntime = m_folder->Path() / "xdg";
     fs::create_directories(xdgRuntime);
@@ -110,7 +110,7 @@ class AdminDeskProgram : public ::testing::Test {
   std::unique_ptr<server_test::TempFolder> m_folder;
   std::string m_runtime;
   std::unique_ptr<server_test::DictHostProcess> m_host;
-  std::unique_ptr<console_test::XvfbServer> m_xvfb;
+  std::unique_ptr<platform::testing::XvfbServer> m_xvfb;
   std::map<std::string, std::string> m_env;
   std::unique_ptr<ChildProcess> m_tray;
   std::vector<std::unique_ptr<ChildProcess>> m_consoles;

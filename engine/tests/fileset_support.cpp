@@ -1,7 +1,5 @@
 #include "engine/tests/fileset_support.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -11,18 +9,6 @@
 #include "platform/fs/FileLock.h"
 
 namespace fileset_test {
-
-TempFolder::TempFolder(const std::string& name) {
-  m_path = std::filesystem::path(KELMORAD_BINARY_DIR) / "test-tmp" /
-           (name + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(m_path);
-  std::filesystem::create_directories(m_path);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(m_path, ec);
-}
 
 void IsolateRegistry() {
   // One private registry per test process, removed when the process ends.

@@ -6,20 +6,14 @@
 #include <string>
 
 #include "engine/RVMediumMemory.h"
+#include "platform/testing/TempFolder.h"
 #include "tools/dictc/Compiler.h"
 
 namespace fileset_test {
 
-// A fresh folder below the build tree, removed again on destruction.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& name);
-  ~TempFolder();
-  const std::filesystem::path& Path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
+// A fresh folder below the build tree (test-tmp/<name>-<pid>), removed again
+// on destruction.
+using TempFolder = platform::testing::TempFolder;
 
 // Points the registry at a private folder for this process (so engines never
 // touch the user's settings) and turns the engine trace off.

@@ -228,6 +228,8 @@ TEST_F(FixtureTest, SetupDocument) {
       {"EN", " reverseuserdic=\"\"", true},
       {"DE", "", false},
       {"DE", " reverseuserdic=\"1\"", true},
+      {"DE", " reverseuserdic=\" +2\"", true},  // read as atol reads it
+      {"DE", " reverseuserdic=\"4294967296\"", true},  // beyond the int range: its bound, not a wrapped 0
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.language) + c.extra);

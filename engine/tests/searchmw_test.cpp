@@ -308,6 +308,11 @@ TEST_F(MultiWordFixtureTest, Paging) {
   EXPECT_TRUE(Search(Request("mit Haus", "down", "9990000")).empty());
   EXPECT_TRUE(Search(Request("mit Haus", "down", "")).empty());
   EXPECT_EQ(Ids(Search(Request("mit Haus", "down", all[3], "2"))), (std::vector<std::string>{all[2], all[1]}));
+  // Numbers beyond the int range stop at its bound, never wrap: every result,
+  // every dictionary, and a start that no id matches.
+  EXPECT_EQ(Ids(Search(Request("mit Haus", "up", "", "4294967297"))), all);
+  EXPECT_EQ(Ids(Search(Request("mit Haus", "up", "", "100", "4294967296"))), all);
+  EXPECT_TRUE(Search(Request("mit Haus", "up", "4294967296")).empty());
 
   std::string reply, head;
   std::vector<Line> lines;

@@ -189,40 +189,59 @@ TEST(TextHelpers, ReplaceAllWorksOnTheTextAsItWas) {
 TEST(TextHelpers, LeadingNumberStopsAtTheFirstOtherCharacterAndNeverOverflows) {
   constexpr std::int64_t kInt = INT32_MAX;
   constexpr std::int64_t kHuge = INT64_MAX;
+  // Rules of the readers that name their own.
+  constexpr NumberRule kBlanksNoSign{.blanks = NumberRule::Blanks::kSpaceTab};
+  constexpr NumberRule kMinusOnly{.sign = NumberRule::Sign::kMinus};
+  constexpr NumberRule kNothingBeyond{NumberRule::Blanks::kSpaceTab, NumberRule::Sign::kPlusMinus,
+                                      NumberRule::Beyond::kZero};
   struct Case {
     const char* text;
     std::int64_t limit;
-    NumberStart start;
+    NumberRule rule;
     std::int64_t expected;
   };
   const Case cases[] = {
-      {"46049", kInt, NumberStart::kDigits, 46049},
-      {"12ab3", kInt, NumberStart::kDigits, 12},
-      {"", kInt, NumberStart::kDigits, 0},
-      {"x1", kInt, NumberStart::kDigits, 0},
-      {" 12", kInt, NumberStart::kDigits, 0},  // neither blanks nor a sign before the digits
-      {"+12", kInt, NumberStart::kDigits, 0},
-      {"-12", kInt, NumberStart::kDigits, 0},
-      {"2147483647", kInt, NumberStart::kDigits, kInt},
-      {"2147483648", kInt, NumberStart::kDigits, kInt},
-      {"99999999999999999999999", kInt, NumberStart::kDigits, kInt},
-      {"9223372036854775807", kHuge, NumberStart::kDigits, kHuge},
-      {"9223372036854775808", kHuge, NumberStart::kDigits, kHuge},  // one past what 64 bits hold
-      {"922337203685477581", kHuge / 10, NumberStart::kDigits, kHuge / 10},
-      {"7", 5, NumberStart::kDigits, 5},  // a limit below one digit
-      {"12", 0, NumberStart::kDigits, 0},
-      {" \t\n\v\f\r+5x", kInt, NumberStart::kAtol, 5},
-      {"-3", kInt, NumberStart::kAtol, -3},
-      {"- 3", kInt, NumberStart::kAtol, 0},  // the sign sits right before the digits
-      {"+-3", kInt, NumberStart::kAtol, 0},
-      {"1e3", kInt, NumberStart::kAtol, 1},
-      {"0x10", kInt, NumberStart::kAtol, 0},
-      {"  ", kInt, NumberStart::kAtol, 0},
-      {"-99999999999", kInt, NumberStart::kAtol, -kInt},
-      {"\xA0" "5", kInt, NumberStart::kAtol, 0},  // a no-break space is no blank
+      {"46049", kInt, NumberRule::kDigits, 46049},
+      {"12ab3", kInt, NumberRule::kDigits, 12},
+      {"", kInt, NumberRule::kDigits, 0},
+      {"x1", kInt, NumberRule::kDigits, 0},
+      {" 12", kInt, NumberRule::kDigits, 0},  // neither blanks nor a sign before the digits
+      {"+12", kInt, NumberRule::kDigits, 0},
+      {"-12", kInt, NumberRule::kDigits, 0},
+      {"2147483647", kInt, NumberRule::kDigits, kInt},
+      {"2147483648", kInt, NumberRule::kDigits, kInt},
+      {"99999999999999999999999", kInt, NumberRule::kDigits, kInt},
+      {"9223372036854775807", kHuge, NumberRule::kDigits, kHuge},
+      {"9223372036854775808", kHuge, NumberRule::kDigits, kHuge},  // one past what 64 bits hold
+      {"922337203685477581", kHuge / 10, NumberRule::kDigits, kHuge / 10},
+      {"7", 5, NumberRule::kDigits, 5},  // a limit below one digit
+      {"12", 0, NumberRule::kDigits, 0},
+      {" \t\n\v\f\r+5x", kInt, NumberRule::kAtol, 5},
+      {"-3", kInt, NumberRule::kAtol, -3},
+      {"- 3", kInt, NumberRule::kAtol, 0},  // the sign sits right before the digits
+      {"+-3", kInt, NumberRule::kAtol, 0},
+      {"1e3", kInt, NumberRule::kAtol, 1},
+      {"0x10", kInt, NumberRule::kAtol, 0},
+      {"  ", kInt, NumberRule::kAtol, 0},
+      {"-99999999999", kInt, NumberRule::kAtol, -kInt},
+      {"\xA0" "5", kInt, NumberRule::kAtol, 0},  // a no-break space is no blank
+      {" \t 6.02", kInt, kBlanksNoSign, 6},
+      {"\n6", kInt, kBlanksNoSign, 0},
+      {"-6", kInt, kBlanksNoSign, 0},
+      {"1234567", 999999, kBlanksNoSign, 999999},
+      {"-17", kInt, kMinusOnly, -17},
+      {"+17", kInt, kMinusOnly, 0},
+      {" -17", kInt, kMinusOnly, 0},
+      {"92233720368547758089", kHuge / 10, kMinusOnly, kHuge / 10},  // one more digit would pass 64 bits
+      {"-92233720368547758089", kHuge / 10, kMinusOnly, -kHuge / 10},
+      {" \t+46048", kInt, kNothingBeyond, 46048},
+      {"-2147483647", kInt, kNothingBeyond, -kInt},
+      {"2147483648", kInt, kNothingBeyond, 0},  // beyond the limit: no number
+      {"-2147483648", kInt, kNothingBeyond, 0},
+      {"\r5", kInt, kNothingBeyond, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LeadingNumber(c.text, c.limit, c.start), c.expected) << '"' << c.text << "\" limit " << c.limit;
+    EXPECT_EQ(LeadingNumber(c.text, c.limit, c.rule), c.expected) << '"' << c.text << "\" limit " << c.limit;
   }
 }
 

@@ -38,17 +38,6 @@ namespace server_test {
 
 using Clock = std::chrono::steady_clock;
 
-TempFolder::TempFolder(const std::string& name) {
-  m_path = std::filesystem::path(KELMORAD_BINARY_DIR) / "test-tmp" / ("server-" + name + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(m_path);
-  std::filesystem::create_directories(m_path);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(m_path, ec);
-}
-
 void IsolateEnvironment(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder / "registry");
   std::filesystem::create_directories(folder / "run");

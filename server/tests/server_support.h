@@ -16,22 +16,17 @@
 
 #include "engine/DictionaryBase.h"
 #include "foundation/CommObserver.h"
+#include "platform/testing/TempFolder.h"
 
 namespace server_test {
 
 using std::chrono::milliseconds;
 
-// A fresh folder below the build tree, removed again on destruction.
-class TempFolder {
+// A fresh folder below the build tree (test-tmp/server-<name>-<pid>),
+// removed again on destruction.
+class TempFolder : public platform::testing::TempFolder {
  public:
-  explicit TempFolder(const std::string& name);
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
+  explicit TempFolder(const std::string& name) : platform::testing::TempFolder("server-" + name) {}
 };
 
 // Points this process's registry, drive root and runtime folder at `folder`.

@@ -6,7 +6,7 @@
 // machines) and run once here, pointed at the install folder
 // (RunClientDeploy). The step's share of the bar is given out while the
 // client setup runs. Owns the slot patcher it writes the client setup with.
-#include "setup/client/slots/SlotPatcher.h"
+#include "foundation/deployslots/SlotPatcher.h"
 #include "setup/server/InstallStep.h"
 
 class CInstallClientSupportStep : public CInstallStep {

@@ -20,7 +20,8 @@ bool CLayout::Parse(std::string_view text, std::string& error) {
   std::istringstream lines{std::string(text)};
   std::string line;
   int number = 0;
-  std::vector<std::pair<int, std::vector<std::string>>> allowLines;
+  // Lines that name folders, checked once every folder is known.
+  std::vector<std::pair<int, std::vector<std::string>>> namingLines;
   while (std::getline(lines, line)) {
     ++number;
     const std::size_t hash = line.find('#');
@@ -31,36 +32,69 @@ bool CLayout::Parse(std::string_view text, std::string& error) {
     if (word.empty()) continue;
     const std::string where = "line " + std::to_string(number) + ": ";
     if (word[0] == "kit" || word[0] == "program" || word[0] == "free") {
-      if (word.size() != 2) {
-        error = where + word[0] + " takes one folder";
+      const Kind kind = word[0] == "kit" ? Kind::Kit : word[0] == "program" ? Kind::Program : Kind::Free;
+      if (word.size() < 2 || (kind != Kind::Kit && word.size() != 2)) {
+        error = where + word[0] + (kind == Kind::Kit ? " takes a folder and the kits it may include" : " takes one folder");
         return false;
       }
-      const Kind kind = word[0] == "kit" ? Kind::Kit : word[0] == "program" ? Kind::Program : Kind::Free;
-      if (!m_folders.emplace(word[1], std::make_pair(kind, number)).second) {
+      if (!m_folders.emplace(word[1], Folder{kind, {}}).second) {
         error = where + word[1] + " is listed twice";
         return false;
       }
+      if (kind == Kind::Kit) namingLines.emplace_back(number, word);
     } else if (word[0] == "allow" || word[0] == "allow-tests") {
       if (word.size() != 3) {
         error = where + word[0] + " takes two folders";
         return false;
       }
-      allowLines.emplace_back(number, word);
+      namingLines.emplace_back(number, word);
     } else {
       error = where + "unknown word " + word[0];
       return false;
     }
   }
-  for (const auto& [at, word] : allowLines) {
-    for (int i = 1; i <= 2; ++i) {
-      if (m_folders.find(word[i]) == m_folders.end()) {
-        error = "line " + std::to_string(at) + ": " + word[i] + " is not listed";
+  for (const auto& [at, word] : namingLines) {
+    const std::string where = "line " + std::to_string(at) + ": ";
+    for (std::size_t i = 1; i < word.size(); ++i) {
+      const auto named = m_folders.find(word[i]);
+      if (named == m_folders.end()) {
+        error = where + word[i] + " is not listed";
+        return false;
+      }
+      if (word[0] == "kit" && i >= 2 && named->second.kind != Kind::Kit) {
+        error = where + word[i] + " is not a kit";
         return false;
       }
     }
-    (word[0] == "allow" ? m_allowed : m_allowedInTests).emplace(word[1], word[2]);
+    if (word[0] == "kit") {
+      m_folders.find(word[1])->second.kits.insert(word.begin() + 2, word.end());
+    } else {
+      (word[0] == "allow" ? m_allowed : m_allowedInTests).emplace(word[1], word[2]);
+    }
+  }
+  // Kits lie below each other: none may reach itself.
+  for (const auto& [at, word] : namingLines) {
+    if (word[0] == "kit" && ReachesItself(word[1])) {
+      error = "line " + std::to_string(at) + ": " + word[1] + " may include itself through the kits it names";
+      return false;
+    }
   }
   return true;
+}
+
+bool CLayout::ReachesItself(const std::string& kit) const {
+  const std::set<std::string>& named = m_folders.find(kit)->second.kits;
+  std::vector<std::string> open(named.begin(), named.end());
+  std::set<std::string> seen;
+  while (!open.empty()) {
+    const std::string next = open.back();
+    open.pop_back();
+    if (next == kit) return true;
+    if (!seen.insert(next).second) continue;
+    const std::set<std::string>& below = m_folders.find(next)->second.kits;
+    open.insert(open.end(), below.begin(), below.end());
+  }
+  return false;
 }
 
 std::string CLayout::FolderOf(std::string_view path) const {
@@ -80,16 +114,17 @@ std::string CLayout::Check(std::string_view source, std::string_view included) c
   if (from.empty()) return "lies in no folder of the layout";
   if (to.empty()) return "includes " + std::string(included) + ", which lies in no folder of the layout";
   if (from == to) return {};
-  const auto [fromKind, fromPlace] = m_folders.find(from)->second;
-  const auto [toKind, toPlace] = m_folders.find(to)->second;
+  const Folder& fromFolder = m_folders.find(from)->second;
+  const Kind fromKind = fromFolder.kind;
+  const Kind toKind = m_folders.find(to)->second.kind;
   if (fromKind == Kind::Free) return {};
   const std::pair<std::string, std::string> edge(from, to);
   if (m_allowed.count(edge) > 0) return {};
   if (IsTestSource(source)) {
     if (IsTestSource(included) || to == "tools" || m_allowedInTests.count(edge) > 0) return {};
   }
-  if (toKind == Kind::Kit && (fromKind == Kind::Program || toPlace < fromPlace)) return {};
-  const std::string what = toKind == Kind::Kit       ? "the kit " + to + ", which is not below the kit " + from
+  if (toKind == Kind::Kit && (fromKind == Kind::Program || fromFolder.kits.count(to) > 0)) return {};
+  const std::string what = toKind == Kind::Kit       ? "the kit " + to + ", which the kit " + from + " may not include"
                            : toKind == Kind::Program ? "the program folder " + to
                                                      : "the folder " + to;
   return "includes " + std::string(included) + " of " + what;
@@ -97,7 +132,8 @@ std::string CLayout::Check(std::string_view source, std::string_view included) c
 
 std::vector<std::string> CLayout::CheckTree(const std::filesystem::path& root) const {
   namespace fs = std::filesystem;
-  static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  // Both forms: a header of the tree in angle brackets is checked as well.
+  static const std::regex kInclude(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re");
   std::vector<std::string> faults;
   std::vector<std::string> sources;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
@@ -119,12 +155,12 @@ std::vector<std::string> CLayout::CheckTree(const std::filesystem::path& root) c
       faults.push_back(source + ": lies in no folder of the layout");
       continue;
     }
-    if (m_folders.find(from)->second.first == Kind::Free) continue;
+    if (m_folders.find(from)->second.kind == Kind::Free) continue;
     std::ifstream in(root / source);
     std::smatch match;
     for (std::string line; std::getline(in, line);) {
       if (!std::regex_search(line, match, kInclude)) continue;
-      const std::string included = match[1];
+      const std::string included = match[1].matched ? match[1].str() : match[2].str();
       // A header of the same folder, of a library outside the tree, or one
       // the build generates (pictures, resources).
       if (included.find('/') == std::string::npos || !fs::is_regular_file(root / included)) continue;

@@ -4,8 +4,8 @@
 // come to lean on each other's insides again.
 //
 // The rules are lines of a text (tools/layout/layout.txt):
-//   kit <folder>              a library below the programs; it may include the
-//                             kits listed before it
+//   kit <folder> [<kit>...]   a library below the programs; it may include
+//                             the kits named after it, and no other
 //   program <folder>          a program's folder; it may include every kit,
 //                             but no other program's folder
 //   free <folder>             not checked (benchmarks measure programs from outside)
@@ -27,8 +27,9 @@ class CLayout {
   enum class Kind { Kit, Program, Free };
 
   // Reads the rules. False, with the line and its fault in `error`, for an
-  // unknown word, a folder listed twice or an allow line naming a folder
-  // that is not listed.
+  // unknown word, a folder listed twice, a folder named in a kit or allow
+  // line that is not listed, a kit line naming something other than a kit,
+  // or kits that may include each other in a circle.
   bool Parse(std::string_view text, std::string& error);
 
   // The listed folder `path` (relative to the source root, "/"-separated)
@@ -41,13 +42,21 @@ class CLayout {
 
   // Every fault of the sources (*.h, *.cpp) below `root` (leaving out
   // hidden folders and build trees): "source: why" for each include of a
-  // file of the tree that the rules forbid and each source outside every
-  // listed folder, in path order. Headers the build generates are not in
-  // the tree and not checked.
+  // file of the tree that the rules forbid, in either form (#include "..."
+  // and #include <...>), and each source outside every listed folder, in
+  // path order. Headers the build generates are not in the tree and not
+  // checked.
   std::vector<std::string> CheckTree(const std::filesystem::path& root) const;
 
  private:
-  std::map<std::string, std::pair<Kind, int>, std::less<>> m_folders;  // folder: kind, place in the list
+  // True when `kit` may include itself through the kits it names.
+  bool ReachesItself(const std::string& kit) const;
+
+  struct Folder {
+    Kind kind;
+    std::set<std::string> kits;  // a kit's: the kits it may include
+  };
+  std::map<std::string, Folder, std::less<>> m_folders;
   std::set<std::pair<std::string, std::string>> m_allowed;
   std::set<std::pair<std::string, std::string>> m_allowedInTests;
 };

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "setup/client/slots/ClientDeploySlots.h"
+#include "foundation/deployslots/ClientDeploySlots.h"
 #include "setup/common/SetupCommandLineInfo.h"
 
 class CClientDeployCommandLineInfo : public CSetupCommandLineInfo {

@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "foundation/install/InstallHelper.h"
-#include "setup/client/slots/ClientDeploySlots.h"
+#include "foundation/deployslots/ClientDeploySlots.h"
 #include "foundation/LogFile.h"
 
 // The data slots as the program read them (ReadClientDeploySlot).

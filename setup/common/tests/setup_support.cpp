@@ -10,22 +10,11 @@
 #include <sstream>
 #include <thread>
 
-#include "setup/common/RunPrograms.h"
+#include "platform/process/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
 namespace setup_test {
-
-TempFolder::TempFolder(const std::string& name) {
-  m_path = fs::path(KELMORAD_BINARY_DIR) / "test-tmp" / ("setup-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(m_path);
-  fs::create_directories(m_path);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  fs::remove_all(m_path, ec);
-}
 
 ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
   if (const char* old = std::getenv(name)) m_old = old;
@@ -100,6 +89,6 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
   return true;
 }
 
-bool ProcessAlive(int pid) { return setup::IsProcessRunning(pid); }
+bool ProcessAlive(int pid) { return platform::IsProcessRunning(pid); }
 
 }  // namespace setup_test

@@ -10,19 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/TempFolder.h"
+
 namespace setup_test {
 
-// A fresh folder below the build tree, removed again on destruction.
-class TempFolder {
+// A fresh folder below the build tree (test-tmp/setup-<name>-<pid>),
+// removed again on destruction.
+class TempFolder : public platform::testing::TempFolder {
  public:
-  explicit TempFolder(const std::string& name);
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
+  explicit TempFolder(const std::string& name) : platform::testing::TempFolder("setup-" + name) {}
 };
 
 // Sets an environment variable for its lifetime (nothing: unset), then

@@ -13,7 +13,7 @@
 #include <memory>
 #include <sstream>
 
-#include "console/tests/program_support.h"
+#include "platform/testing/ProgramSupport.h"
 #include "foundation/RegValue.h"
 #include "platform/fs/Locations.h"
 #include "server/tests/server_support.h"
@@ -25,16 +25,16 @@ namespace setup_test {
 namespace {
 
 namespace fs = std::filesystem;
-using console_test::ChildProcess;
-using console_test::PollUntil;
-using console_test::RunAndCapture;
+using platform::testing::ChildProcess;
+using platform::testing::PollUntil;
+using platform::testing::RunAndCapture;
 using std::chrono::milliseconds;
 using ::testing::HasSubstr;
 
 class SetupProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!console_test::HaveProgram("xdotool") || !fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb or xdotool";
+    if (!platform::testing::HaveProgram("xdotool") || !fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb or xdotool";
     m_temp = std::make_unique<TempFolder>("setup-program");
     m_machine = std::make_unique<IsolatedMachine>(m_temp->Path());
     ExpectPrivateMachine(*m_machine);
@@ -43,7 +43,7 @@ class SetupProgram : public ::testing::Test {
     std::error_code ec;
     fs::create_hard_link(KELMORAD_NWEPSETUP, m_medium / "KelmoradNWEPSetup", ec);
     if (ec) fs::copy_file(KELMORAD_NWEPSETUP, m_medium / "KelmoradNWEPSetup");
-    m_xvfb = std::make_unique<console_test::XvfbServer>();
+    m_xvfb = std::make_unique<platform::testing::XvfbServer>();
     ASSERT_TRUE(m_xvfb->Started());
     m_env = {{"DISPLAY", m_xvfb->Display()},
              {"QT_QPA_PLATFORM", "xcb"},
@@ -89,7 +89,7 @@ class SetupProgram : public ::testing::Test {
   std::unique_ptr<TempFolder> m_temp;
   std::unique_ptr<IsolatedMachine> m_machine;
   fs::path m_medium;
-  std::unique_ptr<console_test::XvfbServer> m_xvfb;
+  std::unique_ptr<platform::testing::XvfbServer> m_xvfb;
   std::map<std::string, std::string> m_env;
   std::unique_ptr<ChildProcess> m_setup;
 };

@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "console/tests/program_support.h"
+#include "platform/testing/ProgramSupport.h"
 #include "platform/automation/Activation.h"
 #include "platform/fs/Locations.h"
 #include "server/tests/server_support.h"
@@ -178,7 +178,7 @@ TEST_F(UninstallAfterInstallTest, AUserWhoMayNotChangeTheMachineIsToldHowAndNoth
   const std::vector<Record> records = Records();
   if (::geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv";
   // The desktop user (here: nobody) who starts the uninstaller without root.
-  const console_test::RunResult run = console_test::RunAndCapture(
+  const platform::testing::RunResult run = platform::testing::RunAndCapture(
       "/bin/sh",
       {"-c", "exec \"$0\" \"$@\" 2>&1", "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
        (Install() / "Server/Uninstall").string(), "-SILENT", "1"},

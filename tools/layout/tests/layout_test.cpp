@@ -25,8 +25,10 @@ std::string ReadFile(const fs::path& file) {
 
 constexpr const char* kRules = R"(
 kit base
-kit widgets          # may include base
-kit base/admin       # a kit inside a lower one
+kit widgets base
+kit base/admin base  # a kit inside a lower one
+kit install base widgets
+kit store base       # listed after the widgets and the install kit, but not on them
 program server
 program console
 program setup/client/deploy
@@ -59,6 +61,13 @@ TEST(LayoutTest, WhatMayIncludeWhat) {
       {"setup/client/deploy/Deploy.cpp", "console/Slots.h", false},
       {"widgets/Dialog.cpp", "base/Text.h", true},
       {"base/Text.cpp", "widgets/Dialog.h", false},  // kits only reach down
+      {"install/Helper.cpp", "widgets/Dialog.h", true},
+      {"store/Store.cpp", "base/Text.h", true},
+      {"store/Store.cpp", "widgets/Dialog.h", false},  // only the kits it names
+      {"store/Store.cpp", "install/Helper.h", false},
+      {"store/tests/store_test.cpp", "widgets/Dialog.h", false},
+      {"store/tests/store_test.cpp", "widgets/tests/dialog_support.h", true},
+      {"widgets/Dialog.cpp", "install/Helper.h", false},
       {"dataholder/DataHolder.cpp", "accessor/AccessorApp.h", true},
       {"accessor/AccessorApp.cpp", "dataholder/DataHolder.h", false},  // an allowance goes one way
       {"server/tests/server_test.cpp", "accessor/tests/accessor_support.h", true},
@@ -82,8 +91,13 @@ TEST(LayoutTest, BadRulesAreRefusedWithTheirLine) {
       {"kit a\nprogram a\n", "line 2: a is listed twice"},
       {"kit a\nshelf b\n", "line 2: unknown word shelf"},
       {"program a\nallow a b\n", "line 2: b is not listed"},
-      {"kit\n", "line 1: kit takes one folder"},
+      {"kit\n", "line 1: kit takes a folder and the kits it may include"},
+      {"program a b\n", "line 1: program takes one folder"},
       {"kit a\nkit b\nallow a\n", "line 3: allow takes two folders"},
+      {"kit a b\n", "line 1: b is not listed"},
+      {"kit a b\nprogram b\n", "line 1: b is not a kit"},
+      {"kit a\nkit b a c\nkit c b\n", "line 2: b may include itself through the kits it names"},
+      {"kit a a\n", "line 1: a may include itself through the kits it names"},
   };
   for (const auto& [text, expected] : cases) {
     CLayout layout;
@@ -105,6 +119,10 @@ TEST(LayoutTest, ATreeWithAProgramLeaningOnAnotherOneFails) {
   put("server/DictServer.h", "#pragma once\n#include \"base/Text.h\"\n#include <vector>\n#include \"Local.h\"\n");
   put("console/Console.cpp", "#include \"server/DictServer.h\"\n  #  include \"base/Text.h\"\n");
   put("console/tests/console_test.cpp", "#include \"server/DictServer.h\"\n");
+  // The other form of the same include, and a kit that reaches sideways.
+  put("console/ConsoleDlg.cpp", "#include <vector>\n#include <server/DictServer.h>\n");
+  put("widgets/Dialog.h", "#pragma once\n");
+  put("store/Store.cpp", "#include \"base/Text.h\"\n#include \"widgets/Dialog.h\"\n");
   put("stray/Stray.cpp", "\n");
   put("build/dev/generated/Anything.cpp", "#include \"server/DictServer.h\"\n");
   put(".hidden/Anything.cpp", "#include \"server/DictServer.h\"\n");
@@ -114,6 +132,8 @@ TEST(LayoutTest, ATreeWithAProgramLeaningOnAnotherOneFails) {
   EXPECT_THAT(layout.CheckTree(root),
               ::testing::ElementsAre(
                   "console/Console.cpp: includes server/DictServer.h of the program folder server",
+                  "console/ConsoleDlg.cpp: includes server/DictServer.h of the program folder server",
+                  "store/Store.cpp: includes widgets/Dialog.h of the kit widgets, which the kit store may not include",
                   "stray/Stray.cpp: lies in no folder of the layout"));
   fs::remove_all(root);
 }

@@ -1,6 +1,7 @@
 // Writes the connection templates that ClientDeploy carries (resources
 // "Binaries" 132, 135 and 136) into the folder given as the only argument,
-// with the slots of setup/client/slots/ClientDeploySlots.h where the writer fills them:
+// with the slots of foundation/deployslots/ClientDeploySlots.h where the
+// writer fills them:
 //   client.xml       (132) the client's connection and line styles
 //   accessor.xml     (135) the accessor's connection, network and intranet
 //   workstation.xml  (136) the accessor's dictionaries, workstation
@@ -12,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "setup/client/slots/ClientDeploySlots.h"
+#include "foundation/deployslots/ClientDeploySlots.h"
 
 namespace {
 

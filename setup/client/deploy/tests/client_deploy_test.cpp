@@ -9,7 +9,7 @@
 #include <set>
 
 #include "accessor/tests/process_support.h"
-#include "setup/client/slots/ClientDeploySlots.h"
+#include "foundation/deployslots/ClientDeploySlots.h"
 #include "platform/automation/OleDispatchDriver.h"
 #include "server/tests/server_support.h"
 #include "setup/client/deploy/ClientDeployDlg.h"

@@ -7,7 +7,7 @@
 
 #include <deque>
 
-#include "setup/client/slots/SlotPatcher.h"
+#include "foundation/deployslots/SlotPatcher.h"
 #include "foundation/RegValue.h"
 #include "platform/fs/Locations.h"
 #include "platform/resources/Resources.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "setup/client/slots/SlotPatcher.h"
+#include "foundation/deployslots/SlotPatcher.h"
 #include "foundation/RegValue.h"
 #include "setup/common/RegistryValues.h"
 #include "setup/common/RunPrograms.h"

@@ -15,7 +15,7 @@
 
 #include "foundation/desktop/SkinRules.h"
 #include "foundation/desktop/tests/dialog_support.h"
-#include "console/tests/program_support.h"
+#include "platform/testing/ProgramSupport.h"
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
 #include "server/tests/server_support.h"
@@ -27,7 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using console_test::RunAndCapture;
+using platform::testing::RunAndCapture;
 using std::chrono::milliseconds;
 
 constexpr uid_t kNobody = 65534;
@@ -37,7 +37,7 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    if (!console_test::HaveProgram("xdotool") || !fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb or xdotool";
+    if (!platform::testing::HaveProgram("xdotool") || !fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb or xdotool";
   }
 
   // The installer DictHost writes with kUrl in its slot.
@@ -108,7 +108,7 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
       args = {"--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid), "--clear-groups", program};
       program = "/usr/bin/setpriv";
     }
-    console_test::ChildProcess child(program, args, env);
+    platform::testing::ChildProcess child(program, args, env);
     EXPECT_TRUE(child.Started());
     const std::string main = WaitWindow("^KELMORAD Office Integration");
     EXPECT_FALSE(main.empty()) << "the installer's window did not show";
@@ -122,7 +122,7 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
 
   std::string WaitWindow(const std::string& title) {
     std::string id;
-    console_test::PollUntil(
+    platform::testing::PollUntil(
         [&] {
           const auto found =
               RunAndCapture("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", title}, XEnv(), milliseconds(5000));
@@ -151,11 +151,11 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
   std::map<std::string, std::string> XEnv() const { return {{"DISPLAY", m_xvfb->Display()}}; }
 
   void StartXvfb() {
-    m_xvfb = std::make_unique<console_test::XvfbServer>();
+    m_xvfb = std::make_unique<platform::testing::XvfbServer>();
     ASSERT_TRUE(m_xvfb->Started());
   }
 
-  std::unique_ptr<console_test::XvfbServer> m_xvfb;
+  std::unique_ptr<platform::testing::XvfbServer> m_xvfb;
 };
 
 // A folder owned by `uid`, private to it.

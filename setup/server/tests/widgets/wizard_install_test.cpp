@@ -14,7 +14,7 @@
 
 #include "platform/fs/Locations.h"
 #include "platform/ui/testing/Screenshot.h"
-#include "setup/client/uninstall/tests/widgets/message_box_support.h"
+#include "platform/ui/testing/MessageBoxAnswerer.h"
 #include "setup/server/SetupStrings.h"
 #include "setup/server/WizardStrings.h"
 #include "setup/server/tests/widgets/wizard_support.h"
@@ -217,7 +217,7 @@ TEST_F(WizardInstallTest, TheMissingFileAsTheUserSeesItInEitherLanguage) {
     m_installer->SetContactEMail("anna@example.org");
     m_installer->SetContactPhone("+49 30 1234");
     Open(CServerInstaller::kWorkstation, language, false, medium);
-    uninstall_test::MessageBoxAnswerer answerer(language, {{"wizard-file-missing", QMessageBox::Ok}});
+    platform::testing::MessageBoxAnswerer answerer(language, {{"wizard-file-missing", QMessageBox::Ok}});
     GoTo(P::kStartInstall);
     ASSERT_TRUE(Next());
     ASSERT_TRUE(WaitFor([&] { return Active() == P::kFinished; }));
@@ -320,7 +320,7 @@ TEST_F(WizardTest, Screenshots) {
     Sheet().DestinationPage().SetDlgItemText(CDestinationPage::IDC_FOLDER, (shared / "Kelmorad2012").string());
     m_scripted.reset();
     {
-      uninstall_test::MessageBoxAnswerer answerer(language, {{"wizard-destination-refused", QMessageBox::Ok}});
+      platform::testing::MessageBoxAnswerer answerer(language, {{"wizard-destination-refused", QMessageBox::Ok}});
       EXPECT_FALSE(Next());
       EXPECT_EQ(answerer.Left(), 0u);
     }

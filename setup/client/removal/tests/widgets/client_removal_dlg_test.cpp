@@ -9,10 +9,11 @@
 #include "setup/client/removal/ClientRemoval.h"
 #include "setup/client/removal/ClientRemovalDlg.h"
 #include "setup/client/uninstall/tests/uninstall_support.h"
-#include "setup/client/uninstall/tests/widgets/message_box_support.h"
+#include "platform/ui/testing/MessageBoxAnswerer.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using platform::testing::MessageBoxAnswerer;
 
 namespace uninstall_test {
 namespace {

@@ -15,12 +15,13 @@
 #include "setup/client/uninstall/UninstallStrings.h"
 #include "setup/client/uninstall/Uninstaller.h"
 #include "setup/client/uninstall/tests/uninstall_support.h"
-#include "setup/client/uninstall/tests/widgets/message_box_support.h"
+#include "platform/ui/testing/MessageBoxAnswerer.h"
 #include "setup/common/RegistryValues.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using platform::testing::MessageBoxAnswerer;
 
 namespace uninstall_test {
 namespace {

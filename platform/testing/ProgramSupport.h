@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the tests that run the console program itself: child processes
+// Helpers of the tests that run the programs themselves: child processes
 // with their own environment and bounded waits, an Xvfb of the test's own on
 // a free display, and the X tools (xdotool) run against it.
 #include <sys/types.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace console_test {
+namespace platform::testing {
 
 using std::chrono::milliseconds;
 
@@ -77,4 +77,4 @@ bool HaveProgram(const std::string& program);
 // Polls `probe` every 100 ms until it holds or `timeout` passes.
 bool PollUntil(const std::function<bool()>& probe, milliseconds timeout);
 
-}  // namespace console_test
+}  // namespace platform::testing

@@ -10,12 +10,11 @@
 #include <map>
 #include <sstream>
 
-#include "accessor/tests/process_support.h"
-#include "console/ConnectionFile.h"
-#include "setup/client/slots/SlotPatcher.h"
+#include "foundation/deployslots/SlotPatcher.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/AtomicFile.h"
-#include "server/tests/server_support.h"
+#include "platform/testing/ProgramSupport.h"
+#include "platform/testing/TempFolder.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ struct StandInReport {
 };
 
 StandInReport RunStandIn(const fs::path& program) {
-  const std::string output = accessor_test::RunWithInput(program.string(), {}, "");
+  const std::string output = platform::testing::RunAndCapture(program.string(), {}).output;
   StandInReport report;
   std::size_t at = 0;
   int templateId = 0;
@@ -64,7 +63,7 @@ StandInReport RunStandIn(const fs::path& program) {
 class SlotPatcherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = std::make_unique<server_test::TempFolder>(
+    m_folder = std::make_unique<platform::testing::TempFolder>(
         std::string("slots-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     m_template = m_folder->Path() / "ClientDeploy.wtm";
     fs::copy_file(KELMORAD_CLIENTDEPLOY_STANDIN, m_template);
@@ -84,7 +83,7 @@ class SlotPatcherTest : public ::testing::Test {
                            value(Slot::InstallPath, "/srv/apps/Kelmorad2012"));
   }
 
-  std::unique_ptr<server_test::TempFolder> m_folder;
+  std::unique_ptr<platform::testing::TempFolder> m_folder;
   fs::path m_template;
   fs::path m_output;
   CSlotPatcher m_patcher;
@@ -120,10 +119,13 @@ TEST_F(SlotPatcherTest, EverySlotOfTheStandInIsWrittenAndTheCopyReportsTheValues
     const std::string& text = report.templates.at(id);
     const std::string port = "port=\"46048\"" + std::string(13, ' ') + " server=\"dict.example.org\"";
     EXPECT_NE(text.find(port), std::string::npos) << text;
-    const CConnectionTag tag = ReadConnectionTag(text);
-    EXPECT_TRUE(tag.found);
-    EXPECT_EQ(tag.port, "46048");
-    EXPECT_EQ(tag.server, "dict.example.org");
+    // As the programs' communicator reads its connection.
+    CXmlDoc connection;
+    ASSERT_TRUE(connection.SetDoc(text));
+    ASSERT_TRUE(connection.FindElem("xml") && connection.FindChildElem("connection") && connection.IntoElem());
+    ASSERT_TRUE(connection.FindChildElem("type"));
+    EXPECT_EQ(connection.GetChildAttrib("port"), "46048");
+    EXPECT_EQ(connection.GetChildAttrib("server"), "dict.example.org");
   }
   CXmlDoc workstation;
   ASSERT_TRUE(workstation.SetDoc(report.templates.at(clientdeploy::kWorkstationTemplateResource)));
@@ -231,7 +233,7 @@ TEST_F(SlotPatcherTest, TheOutputReplacesARunningProgramWithoutDisturbingIt) {
   ASSERT_EQ(PatchWith(), 1);
   // A running copy keeps its file; the new one takes the name.
   fs::copy_file("/bin/sleep", m_output, fs::copy_options::overwrite_existing);
-  accessor_test::ChildWithInput busy(m_output.string(), {"5"});
+  platform::testing::ChildProcess busy(m_output.string(), {"5"});
   ASSERT_EQ(PatchWith(), 1) << m_patcher.GetLastErrorText();
   EXPECT_EQ(RunStandIn(m_output).values.at("language"), "EN");
 }

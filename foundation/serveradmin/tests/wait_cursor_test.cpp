@@ -1,11 +1,11 @@
-// The console's wait cursor (the server application's DoWaitCursor) in a
-// graphical application: on, nested, and off again.
+// The wait cursor of the server program and the console in a graphical
+// application: on, nested, and off again.
 #include <gtest/gtest.h>
 
 #include <QCursor>
 #include <QGuiApplication>
 
-#include "console/AdminDeskApp.h"
+#include "foundation/serveradmin/WaitCursor.h"
 
 namespace {
 
@@ -14,17 +14,16 @@ Qt::CursorShape Shown() {
   return cursor == nullptr ? Qt::ArrowCursor : cursor->shape();
 }
 
-TEST(ConsoleWaitCursor, OnShowsTheWaitCursorUntilEveryOnIsSwitchedOff) {
-  CAdminDeskApp app;
+TEST(WaitCursor, OnShowsTheWaitCursorUntilEveryOnIsSwitchedOff) {
   ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
-  app.DoWaitCursor(true);
+  DoWaitCursor(true);
   EXPECT_EQ(Shown(), Qt::WaitCursor);
-  app.DoWaitCursor(true);
-  app.DoWaitCursor(false);
+  DoWaitCursor(true);
+  DoWaitCursor(false);
   EXPECT_EQ(Shown(), Qt::WaitCursor);
-  app.DoWaitCursor(false);
+  DoWaitCursor(false);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-  app.DoWaitCursor(false);  // one too many changes nothing
+  DoWaitCursor(false);  // one too many changes nothing
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

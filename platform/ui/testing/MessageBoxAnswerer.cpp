@@ -1,4 +1,4 @@
-#include "setup/client/uninstall/tests/widgets/message_box_support.h"
+#include "platform/ui/testing/MessageBoxAnswerer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -6,12 +6,15 @@
 
 #include "platform/ui/testing/Screenshot.h"
 
-namespace uninstall_test {
+namespace platform::testing {
 
 class MessageBoxAnswerer::Poller : public QTimer {};
 
-MessageBoxAnswerer::MessageBoxAnswerer(std::string language, std::vector<Answer> answers)
-    : m_language(std::move(language)), m_answers(std::move(answers)), m_poller(new Poller) {
+MessageBoxAnswerer::MessageBoxAnswerer(std::string screenshotDir, std::string language, std::vector<Answer> answers)
+    : m_screenshotDir(std::move(screenshotDir)),
+      m_language(std::move(language)),
+      m_answers(std::move(answers)),
+      m_poller(new Poller) {
   QObject::connect(m_poller, &QTimer::timeout, [this] { Poll(); });
   m_poller->start(20);
 }
@@ -27,11 +30,11 @@ void MessageBoxAnswerer::Poll() {
     m_answers.erase(m_answers.begin());
     m_seen.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
     if (!answer.screenshot.empty()) {
-      platform::testing::SaveScreenshotTo(*box, KELMORAD_SCREENSHOT_DIR, answer.screenshot, m_language);
+      SaveScreenshotTo(*box, m_screenshotDir, answer.screenshot, m_language);
     }
     if (QAbstractButton* button = box->button(answer.button)) button->click();
     return;
   }
 }
 
-}  // namespace uninstall_test
+}  // namespace platform::testing

@@ -1,6 +1,7 @@
 // A stand-in of the client setup for the slot tests. It carries the client
-// setup's slots as the real one declares them (setup/client/slots/ClientDeploySlots.h:
-// the data slots and the three XML templates as resources 132, 135, 136) and
+// setup's slots as the real one declares them
+// (foundation/deployslots/ClientDeploySlots.h: the data slots and the three
+// XML templates as resources 132, 135, 136) and
 // prints what it reads from them, applying the client setup's defaults to
 // slots that were never written:
 //   version=<number>        the edition (0 when the slot holds no number)
@@ -14,7 +15,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "setup/client/slots/ClientDeploySlots.h"
+#include "foundation/deployslots/ClientDeploySlots.h"
 #include "platform/resources/Resources.h"
 
 KELMORAD_DEFINE_CLIENTDEPLOY_SLOTS()

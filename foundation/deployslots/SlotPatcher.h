@@ -1,7 +1,8 @@
 #pragma once
 // CSlotPatcher: writes the client setup ClientDeploy from its template copy
-// with every slot (setup/client/slots/ClientDeploySlots.h) filled in. The console's
-// client-setup dialog and the server setup's installer carry it as a base.
+// with every slot (foundation/deployslots/ClientDeploySlots.h) filled in.
+// The console's client-setup dialog and the server setup's installer carry
+// it as a base.
 //
 // Values are written blank-padded to their slot's width, so the output keeps
 // the template's length. A value that does not fit its slot is refused, never
@@ -12,7 +13,7 @@
 #include <array>
 #include <string>
 
-#include "setup/client/slots/ClientDeploySlots.h"
+#include "foundation/deployslots/ClientDeploySlots.h"
 
 class CSlotPatcher {
  public:

@@ -1,4 +1,4 @@
-#include "console/tests/program_support.h"
+#include "platform/testing/ProgramSupport.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace console_test {
+namespace platform::testing {
 namespace {
 
 std::vector<std::string> Environment(const std::map<std::string, std::string>& env) {
@@ -146,4 +146,4 @@ bool PollUntil(const std::function<bool()>& probe, milliseconds timeout) {
   }
 }
 
-}  // namespace console_test
+}  // namespace platform::testing

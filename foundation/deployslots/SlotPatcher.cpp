@@ -1,4 +1,4 @@
-#include "setup/client/slots/SlotPatcher.h"
+#include "foundation/deployslots/SlotPatcher.h"
 
 #include <sys/stat.h>
 
