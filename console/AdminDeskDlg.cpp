@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -247,13 +246,7 @@ void CAdminDeskDlg::EndConsoleNow() {
   m_model.Shutdown();
   // Dialogs and message boxes still open over the window end first, so the
   // window's run can return.
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (auto* dialog = dynamic_cast<platform::CDialog*>(window)) {
-      if (dialog != this && dialog->IsModalRunning()) dialog->EndDialog(platform::IDCANCEL);
-    } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
-      if (box->isVisible()) box->done(QMessageBox::Cancel);
-    }
-  }
+  platform::EndOpenDialogs(this);
   if (m_connecting) m_connecting->hide();
   EndDialog(platform::IDCANCEL);
 }
