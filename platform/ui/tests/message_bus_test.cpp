@@ -304,7 +304,11 @@ TEST_F(BusTest, UnhandledQuitRequestClosesTheWindowAndQuits) {
   window.show();
   Bus().AttachWindow(&window);
   EXPECT_EQ(Bus().PostQuitToWindows("Kelmorad 2012"), 1);
-  QTimer::singleShot(kWait, [] { QCoreApplication::exit(7); });  // guard only
+  // A guard only, ended with the test, so it never fires into a later one.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+  guard.start(kWait);
   EXPECT_EQ(QCoreApplication::exec(), 0);
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.m_messages, std::vector<std::uint32_t>{WM_QUIT_REQUEST});
