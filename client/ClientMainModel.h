@@ -161,13 +161,15 @@ class CClientMainModel : public CLanguageSupport,
   // `moreFollow` set for all but the last. False when the batch failed (the
   // error is shown; the import stops); after the last batch the results are
   // refreshed and, when no batch failed, "Words have been successfully
-  // imported" is shown.
+  // imported" is shown; after a failure, how many of the import's words
+  // were stored and how many were not.
   bool OnUserWordsImported(const std::string& changes, bool moreFollow) override {
     return m_sender.OnUserWordsImported(changes, moreFollow);
   }
-  // A new import: a failure of an earlier one (which stopped before its last
-  // batch) does not keep this one from reporting success.
-  void OnImportStarting() override { m_sender.OnImportStarting(); }
+  // A new import of `items` items: a failure of an earlier one (which
+  // stopped before its last batch) does not keep this one from reporting
+  // success.
+  void OnImportStarting(int items) override { m_sender.OnImportStarting(items); }
   // A modal command (the user-dictionary or settings dialog) runs: while it
   // does, the connection poll and the new-version note wait (the command's
   // own requests, such as SendUserDictionaryChanges, still run).

@@ -78,6 +78,8 @@ constexpr Text kTexts[] = {
     {IDS_HELP_MISSING, "Die Hilfeseiten sind nicht installiert.\n\nDie Datei %s fehlt.",
      "The help pages are not installed.\n\nThe file %s is missing."},
     {IDS_HELP_TITLE, "Hilfe", "Help"},
+    {IDS_IMPORT_COUNTS, "%d von %d W\xF6rtern wurden gespeichert, %d nicht.",
+     "%d of %d words were stored, %d were not."},
 };
 
 }  // namespace

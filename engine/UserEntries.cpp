@@ -163,20 +163,12 @@ bool ReadHexChild(CXmlDoc& doc, std::string_view name, std::string& text) {
   return HexDecodeExact(doc.GetChildData(), text);
 }
 
-// Why an insert or update with these texts cannot be stored as sent; empty
-// when it can. The file keeps texts of up to 299 bytes, and a user entry
-// names a word and its translation (the clients list no other). Line breaks
-// and zero bytes, which no text on a line of the file can hold, become a
-// blank or nothing (CUserDicStore::AddEntry), as a word on one line shows
-// them anyway.
+// Why an insert or update with these texts cannot be stored as sent
+// (userdic_format::TextsRefusal); empty when it can. Line breaks and zero
+// bytes, which no text on a line of the file can hold, become a blank or
+// nothing (CUserDicStore::AddEntry), as a word on one line shows them anyway.
 std::string TextRefusal(const UserWordItem& item) {
-  for (const std::string* text : {&item.word, &item.cat, &item.word2, &item.cat2}) {
-    if (text->size() > userdic_format::kMaxTextBytes) {
-      return "a text longer than " + std::to_string(userdic_format::kMaxTextBytes) + " bytes";
-    }
-  }
-  if (item.word.empty() || item.word2.empty()) return "an empty word";
-  return std::string();
+  return userdic_format::TextsRefusal(item.word, item.cat, item.word2, item.cat2);
 }
 
 // Reads the current child of `doc` (a <userword>) and leaves the child

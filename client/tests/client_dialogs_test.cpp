@@ -24,7 +24,6 @@
 #include "engine/import/tests/import_fixtures_support.h"
 #include "client/tests/client_support.h"
 #include "client/tests/dialog_test_support.h"
-#include "client/tests/accessor_words_support.h"
 #include "client/tests/userdic_support.h"
 #include "platform/ui/testing/Screenshot.h"
 #include "platform/ui/UiText.h"

@@ -113,7 +113,9 @@ std::string FakeAccessor::GetSearchResult(const std::string& format) {
 std::int32_t FakeAccessor::GetIsConnected() { return Answer("IsConnected", connected); }
 
 std::string FakeAccessor::UserChanges(const std::string& changes) {
-  const std::string error = Answer("UserChanges(" + changes + ")", std::string());
+  ++changesCalls;
+  if (onChanges) onChanges(changesCalls);
+  const std::string error = Answer("UserChanges(" + changes + ")", changesError);
   if (m_dead) return error;
   m_changesLeft = changesPolls;
   errors.insert(errors.end(), errorsAfterChanges.begin(), errorsAfterChanges.end());

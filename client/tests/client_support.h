@@ -102,6 +102,11 @@ class FakeAccessor : public ICOMConnectionDriver {
   std::deque<std::string> errorsAfterLogin;    // queued when a login is sent
   std::deque<std::string> errorsAfterSearch;   // queued when a search is sent
   std::deque<std::string> errorsAfterChanges;  // queued when changes are sent
+  std::string changesError;                    // what UserChanges returns
+  // Called as the n-th UserChanges (counted from 1, see changesCalls) comes,
+  // before it is answered: a test scripts single requests with it.
+  std::function<void(int n)> onChanges;
+  int changesCalls = 0;  // UserChanges calls so far
   int connected = 1;
   int userDicEnabled = 1, macrosEnabled = 1, bookEnabled = 1;
   std::string appName = "Kelmorad 2012|Kelmorad 2012";

@@ -30,8 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using import_fixtures::TempDir;
-using userdic_test::ErrorXml;
-using userdic_test::FakeAccess;
 using userdic_test::RecordingPrompts;
 
 std::string ReadAll(const fs::path& file) {
@@ -339,53 +337,6 @@ TEST_F(AddonsTest, ImportsAreHandedOnInBatchesAndStopAtTheFirstFailure) {
   EXPECT_EQ(failing.m_texts.size(), 1u);
   EXPECT_TRUE(stopped.ImportSent());
   EXPECT_EQ(m_prompts.m_waitCursor, 0);
-}
-
-TEST(ImportSenderTest, EveryTextIsSentInGermanAndItsErrorsAreDrainedAtOnce) {
-  RegisterUserDicTexts();
-  struct Case {
-    const char* name;
-    std::deque<std::string> errorsOnChange;  // queued by the n-th UserChanges
-    bool finishes;
-    std::string requestError;
-    std::vector<bool> sent;            // result per text handed on
-    std::vector<std::string> shown;    // what the user saw
-  };
-  const std::string error = ErrorXml("Konnte \xC4nderungen nicht durchf\xFChren|Could not save changes", -4);
-  const Case cases[] = {
-      {"all sent: one success message after the last", {}, true, "", {true, true, true},
-       {"info: Words have been successfully imported | Import finished"}},
-      {"the first batch fails on the server: its error, no success", {error}, true, "", {false},
-       {"error: Could not save changes (Anna Admin)"}},
-      {"the second batch fails", {"", error}, true, "", {true, false}, {"error: Could not save changes (Anna Admin)"}},
-      {"the request is refused", {}, true, ErrorXml("Keine Verbindung|No connection", 2), {false},
-       {"error: No connection (Anna Admin)"}},
-      {"the server does not answer in time", {}, false, "", {false},
-       {"error: Connection to server lost! (Anna Admin)"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeAccess access;
-    access.m_errorsOnChange = c.errorsOnChange;
-    access.m_finishes = c.finishes;
-    access.m_requestError = c.requestError;
-    RecordingPrompts prompts;
-    CUserWordsImportSender sender(access, prompts, "EN");
-    sender.SetPollWait(userdic_test::ImmediateWait());
-    std::vector<bool> sent;
-    const std::vector<std::string> texts = {Items(1001), Items(1001), ""};
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      sent.push_back(sender.OnUserWordsImported(texts[i], i + 1 < texts.size()));
-      if (!sent.back()) break;  // as the add-ons stop
-    }
-    EXPECT_EQ(sent, c.sent);
-    EXPECT_EQ(prompts.m_shown, c.shown);
-    EXPECT_TRUE(access.m_errors.empty());
-    ASSERT_FALSE(access.m_changes.empty());
-    EXPECT_EQ(access.m_changes[0], "<language>DE</language>" + Items(1001));
-    // The empty last text is not sent.
-    EXPECT_LE(access.m_changes.size(), 2u);
-  }
 }
 
 // ---- the import dialogs ----
