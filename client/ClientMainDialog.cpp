@@ -84,6 +84,7 @@ CClientMainDialog::CClientMainDialog(Options options, QWidget* parent)
   m_pendingTimer->setSingleShot(true);
   connect(m_pendingTimer, &QTimer::timeout, this, [this] { RunPending(); });
   m_storeTimer = new QTimer(this);
+  m_storeTimer->setObjectName(QStringLiteral("storeWindowRectTimer"));
   m_storeTimer->setSingleShot(true);
   connect(m_storeTimer, &QTimer::timeout, this, [this] { StoreWindowRect(); });
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -516,10 +517,14 @@ TEST_F(MainWindowTest, TheWindowRectangleIsStoredAndRestored) {
   const CRectI moved = CRectI::FromQRect(w.geometry());
   EXPECT_EQ(moved.Width(), kMainWindowMinWidth);
   EXPECT_TRUE(WaitFor([&] { return stored() == moved; })) << stored().left;
-  // Partly left of the screen's origin: not stored.
+  // Partly left of the screen's origin: not stored, once the window has
+  // had its turn to store it.
+  auto* storeTimer = w.findChild<QTimer*>(QStringLiteral("storeWindowRectTimer"));
+  ASSERT_NE(storeTimer, nullptr);
+  QSignalSpy turns(storeTimer, &QTimer::timeout);
   w.move(-20, 50);
   ASSERT_LT(w.geometry().left(), 0);
-  QTest::qWait(400);
+  ASSERT_TRUE(WaitFor([&] { return turns.count() > 0; }));
   EXPECT_EQ(stored(), moved);
   dialog.reset();
 
