@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,8 @@ namespace client_test {
 // The content key the built replies are enciphered with.
 inline constexpr const char* kTestKey = "TestContentKey-2012";
 
-// A fixture with its own registry, drive root and runtime folder, and the
-// interface language set to `Language()` (German unless overridden).
+// A fixture with its own registry, drive root, runtime and temporary folder,
+// and the interface language set to `Language()` (German unless overridden).
 class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -33,6 +34,7 @@ class ClientTest : public ::testing::Test {
 
  private:
   std::unique_ptr<server_test::TempFolder> m_folder;
+  std::optional<std::string> m_oldTemp;  // TMPDIR before the test
 };
 
 // Time that moves only through Sleep; `onSleep` runs after each sleep.

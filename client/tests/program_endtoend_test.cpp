@@ -51,6 +51,10 @@ Run RunClient(const fs::path& program, const QStringList& args) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
+  // The temporary folder the program cleans at its start is the test's.
+  const fs::path temp = program.parent_path().parent_path() / "tmp";
+  fs::create_directories(temp);
+  env.insert("TMPDIR", QString::fromStdString(temp.string()));
   process.setProcessEnvironment(env);
   process.setWorkingDirectory(QString::fromStdString(program.parent_path().string()));
   process.start(QString::fromStdString(program.string()), args);
