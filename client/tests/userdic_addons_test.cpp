@@ -48,14 +48,14 @@ class FakePlatform : public IAddonsPlatform {
     path = m_folder / platform::Cp1252ToUtf8(fileName);
     return platform::WriteFileAtomically(path, bytes, {false, true}).empty();
   }
-  bool SendMail(const std::vector<std::string>& recipients, const std::string& subject, const std::string& body,
-                const std::vector<fs::path>& attachments) override {
+  void SendMail(const std::vector<std::string>& recipients, const std::string& subject, const std::string& body,
+                const std::vector<fs::path>& attachments, std::function<void(bool)> done) override {
     std::string call = "mail to";
     for (const std::string& r : recipients) call += " " + r;
     call += " | " + subject + " | " + body + " |";
     for (const fs::path& a : attachments) call += " " + a.filename().string();
     m_calls.push_back(call);
-    return m_mails;
+    done(m_mails);
   }
   std::string GetMailSignature() override { return "\n-- \nBert"; }
   void OpenFile(const fs::path& file) override { m_calls.push_back("open " + file.filename().string()); }
@@ -214,8 +214,9 @@ TEST_F(AddonsTest, TheClientsServicesMailAndOpenAPrivateFile) {
   addons.SetRows(&kRows);
   addons.SendByMail();
   addons.OpenInSpreadsheet();
-  // xdg-open runs detached: wait (bounded) for what it wrote.
-  for (int i = 0; i < 200 && !fs::exists(m_dir.Path() / "xdg-open"); ++i) ::usleep(20000);
+  // Neither is waited for: wait (bounded) for what they wrote.
+  EXPECT_TRUE(client_test::WaitFor(
+      [&] { return fs::exists(m_dir.Path() / "xdg-open") && fs::exists(m_dir.Path() / "xdg-email"); }, 10000));
 
   ::setenv("PATH", oldPath.c_str(), 1);
   if (oldTemp != nullptr) {
@@ -279,6 +280,44 @@ TEST_F(AddonsTest, HandedOverFilesAreRemovedOnceTheirProgramIsDoneWithThem) {
   addons.OpenInSpreadsheet();
   EXPECT_TRUE(client_test::WaitFor([&] { return FoldersIn(temp).empty(); }, 10000));
   EXPECT_TRUE(m_prompts.m_shown.empty());
+}
+
+// Sending by mail hands the file to the mail program and comes back at once,
+// so the window goes on working while the mail program runs; when it
+// reports a failure later, the user hears of it then.
+TEST_F(AddonsTest, SendingByMailDoesNotWaitForTheMailProgram) {
+  dialog_test::StubPrograms stubs(m_dir.Path() / "stubs", {"xdg-email"});
+  stubs.Hold("xdg-email", 1);
+  CUserDicAddonsPlatform services;
+  CUserDicAddonsModel addons("EN", m_prompts, services, m_sink);
+  addons.SetRows(&kRows);
+  addons.SendByMail();
+  // Back while the mail program runs: nothing to say yet.
+  const std::string mail = stubs.Arguments("xdg-email");
+  ASSERT_NE(mail.find("--attach\n"), std::string::npos) << mail;
+  EXPECT_TRUE(m_prompts.m_shown.empty());
+  const std::size_t start = mail.find("--attach\n") + 9;
+  const std::string path = mail.substr(start, mail.find('\n', start) - start);
+
+  stubs.Release("xdg-email");
+  ASSERT_TRUE(client_test::WaitFor([&] { return !m_prompts.m_shown.empty(); }, 20000));
+  EXPECT_EQ(m_prompts.m_shown,
+            (std::vector<std::string>{"info: Email sending failed!\n\nPlease send the file '" + path +
+                                      "' by hand to userdic@kelmorad.example.\n\nThank you, your KELMORAD team | Error"}));
+  // A failure after the add-ons have closed has no one left to tell: the
+  // answer that comes after it is the next mail's.
+  m_prompts.m_shown.clear();
+  stubs.Hold("xdg-email", 1);
+  {
+    CUserDicAddonsModel closed("EN", m_prompts, services, m_sink);
+    closed.SetRows(&kRows);
+    closed.SendByMail();
+  }
+  stubs.Release("xdg-email");
+  ASSERT_TRUE(stubs.Ended("xdg-email"));
+  addons.SendByMail();  // fails at once: the stand-in is let go already
+  ASSERT_TRUE(client_test::WaitFor([&] { return !m_prompts.m_shown.empty(); }, 20000));
+  EXPECT_EQ(m_prompts.m_shown.size(), 1u);
 }
 
 std::string Items(int count) {

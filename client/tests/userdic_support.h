@@ -81,9 +81,9 @@ class FakeQuickSearch : public IQuickSearchControl {
 class NoAddonsPlatform : public IAddonsPlatform {
  public:
   bool WritePrivateTempFile(const std::string&, std::string_view, std::filesystem::path&) override { return false; }
-  bool SendMail(const std::vector<std::string>&, const std::string&, const std::string&,
-                const std::vector<std::filesystem::path>&) override {
-    return false;
+  void SendMail(const std::vector<std::string>&, const std::string&, const std::string&,
+                const std::vector<std::filesystem::path>&, std::function<void(bool)> done) override {
+    done(false);
   }
   std::string GetMailSignature() override { return {}; }
   void OpenFile(const std::filesystem::path&) override {}
