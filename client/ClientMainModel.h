@@ -199,6 +199,11 @@ class CClientMainModel : public CLanguageSupport,
   int PageSize() const { return m_pages.PageSize(); }
   const std::string& Title() const { return m_title; }
   std::string StatusLine() const { return m_pages.StatusLine(); }
+  // The status line as it fits where `fits` says: the search text and the
+  // first headword it quotes shortened, the number of results whole.
+  std::string FittedStatusLine(const std::function<bool(const std::string&)>& fits) const {
+    return m_pages.FittedStatusLine(fits);
+  }
   // The main window's rule for the language part of a text (see
   // SelectLanguagePart in DisplayText.h), in the interface language.
   std::string SelectText(std::string_view text) const override {

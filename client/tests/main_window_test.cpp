@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include "client/tests/dialog_test_support.h"
 #include "client/tests/window_support.h"
 #include "platform/ui/MessageBus.h"
+#include "platform/ui/UiText.h"
 #include "platform/ui/testing/Screenshot.h"
 #include "platform/ui/testing/ScriptedUi.h"
 
@@ -189,6 +191,38 @@ TEST_P(BothLanguagesWindowTest, AMultiWordSearchNamesItsFirstEntryInTheStatusLin
   TypeAndSearch(w, "altes Haus");
   EXPECT_EQ(w.StatusText(), Says("Mehrwort-Suche nach 'alt'", "Multiword search for 'alt'"));
   EXPECT_FALSE(platform::testing::SaveScreenshot(w, "main-multiword", Suffix()).empty());
+}
+
+// An extended search whose status line is longer than its room beside the
+// maker's logo: the search text and the first headword are shortened, the
+// number of results stays in sight.
+TEST_P(BothLanguagesWindowTest, ALongStatusLineKeepsTheNumberOfResults) {
+  CClientMainDialog& w = Started();
+  const std::string headword = "Allgemeine Versicherungsbedingungen f\xFCr die Betriebsunterbrechungsversicherung";
+  accessor.replyFor = [&](const std::vector<std::string>&) {
+    return Reply("up", 57, {DictResult("5", "ALLGEMEINE VERSICHERUNGSBEDINGUNGEN", "", headword, "general conditions"),
+                            DictResult("6", "BERUFSUNFAEHIGKEITSVERSICHERUNG", "", "Berufsunf\xE4higkeitsversicherung",
+                                       "occupational disability insurance")});
+  };
+  Click(w, 1038);
+  ASSERT_EQ(w.Model().GetSearchMode(), MODE_EXTENDED);
+  TypeAndSearch(w, "*versicherungs*");
+  const std::string full = w.Model().StatusLine();
+  const std::string count = Says(", 57 Ergebnis(se)", ", 57 result(s) found");
+  ASSERT_NE(full.find(headword), std::string::npos) << full;
+  const auto* status = static_cast<QLabel*>(w.GetDlgItem(CClientMainDialog::IDC_STATUS));
+  const int room = status->contentsRect().width() - 2 * status->indent();
+  ASSERT_GT(QFontMetrics(status->font()).horizontalAdvance(platform::ToQString(full)), room) << "not long enough";
+  const std::string shown = w.StatusText();
+  EXPECT_EQ(shown.rfind(Says("Erweiterte Suche nach '*versicherungs", "Extended search for '*versicherungs"), 0), 0u)
+      << shown;
+  EXPECT_EQ(shown.substr(shown.size() - count.size()), count) << shown;
+  EXPECT_NE(shown.find('\x85'), std::string::npos) << shown;
+  EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(status->text()), room) << shown;
+  EXPECT_FALSE(platform::testing::SaveScreenshot(w, "main-status-long", Suffix()).empty());
+  // A wider window shows more of it.
+  w.resize(1400, w.height());
+  EXPECT_GT(w.StatusText().size(), shown.size());
 }
 
 // A CSV import that failed in its first batch, then one that goes through:
