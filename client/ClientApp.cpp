@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "client/ClientRegistry.h"
+#include "client/shared/PrivateTempFile.h"
 #include "foundation/install/EndPrograms.h"
 #include "foundation/install/InstallHelper.h"
 #include "foundation/install/ProcessFinder.h"
@@ -60,6 +61,9 @@ void CClientApp::InitInstance(const std::string& programPath) {
   m_programFolder = platform::NativeTo1252(program.parent_path()) + "/";
   m_exeName = platform::NativeTo1252(program.filename());
   WriteSortRules();
+  // The files an earlier run handed to other programs (the user dictionary
+  // as CSV) go with their folders when that run was killed or crashed.
+  RemoveLeftoverPrivateFolders();
 }
 
 bool CClientApp::WriteSortRules() {

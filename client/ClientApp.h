@@ -101,8 +101,9 @@ class CClientApp : public CResourceUnzipper, public IQuickSearchControl {
 
   // The start-up before the main window: the registry home of every value
   // the client names without a base, the program folder and file name of
-  // `programPath` (empty: the running program), and the sort rules next to
-  // the program when they are missing.
+  // `programPath` (empty: the running program), the sort rules next to the
+  // program when they are missing, and the private folders of earlier runs
+  // that ended without removing them (RemoveLeftoverPrivateFolders).
   void InitInstance(const std::string& programPath = {});
 
   // The folder of the program file, its case kept, ending with "/".

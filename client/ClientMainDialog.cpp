@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +85,7 @@ CClientMainDialog::CClientMainDialog(Options options, QWidget* parent)
   m_pendingTimer->setSingleShot(true);
   connect(m_pendingTimer, &QTimer::timeout, this, [this] { RunPending(); });
   m_storeTimer = new QTimer(this);
+  m_storeTimer->setObjectName(QStringLiteral("storeWindowRectTimer"));
   m_storeTimer->setSingleShot(true);
   connect(m_storeTimer, &QTimer::timeout, this, [this] { StoreWindowRect(); });
 
@@ -456,6 +458,7 @@ void CClientMainDialog::Layout(bool render) {
     for (int i = 0; i < 2; ++i) m_pages[i]->SetTextWidth(std::min(texts[0].Width(), texts[1].Width()));
   }
   ShowRichFrame(view == VIEW_RICHTEXT);
+  ShowStatusLine();
   if (render && view >= 0) {
     if (IsBusy()) Defer(PENDING_RENDER);
     else m_model->RenderResults();
@@ -636,8 +639,21 @@ void CClientMainDialog::OnPageRendered() {
 }
 
 void CClientMainDialog::OnStatusChanged() {
-  m_status->setText(platform::ToQString(m_model->StatusLine()));
+  ShowStatusLine();
   UpdateControlStates();
+}
+
+void CClientMainDialog::ShowStatusLine() {
+  // The room beside the maker's logo: a long search text or first headword
+  // is shortened, so the number of results stays in sight.
+  const int room = m_status->contentsRect().width() - 2 * m_status->indent();
+  if (room <= 0) {
+    m_status->setText(platform::ToQString(m_model->StatusLine()));
+    return;
+  }
+  const QFontMetrics metrics(m_status->font());
+  m_status->setText(platform::ToQString(m_model->FittedStatusLine(
+      [&](const std::string& line) { return metrics.horizontalAdvance(platform::ToQString(line)) <= room; })));
 }
 
 void CClientMainDialog::OnTitleChanged(const std::string& title) { SetWindowText(title); }

@@ -150,6 +150,7 @@ class CClientMainDialog : public platform::CDialog, public CDialogHelper, public
   CResultBrowser* HtmlView() const { return m_htmlView; }
   CResultRichEdit* RichPage(int index) const { return m_pages[index]; }
   CHoverBitmapButton* Button(int id) const;
+  // The status line as shown (its quoted texts shortened where it is long).
   std::string StatusText() const;
 
   // ---- IClientMainView
@@ -203,6 +204,8 @@ class CClientMainDialog : public platform::CDialog, public CDialogHelper, public
   // The control rectangles of the open and closed book for the result area.
   void LayoutRichFrame(const CRichViewLayout& layout);
   void StoreWindowRect();
+  // The status line as it fits beside the maker's logo (FittedStatusLine).
+  void ShowStatusLine();
 
   Options m_options;
   std::unique_ptr<ICOMConnectionDriver> m_ownAccessor;

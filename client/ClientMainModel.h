@@ -161,13 +161,15 @@ class CClientMainModel : public CLanguageSupport,
   // `moreFollow` set for all but the last. False when the batch failed (the
   // error is shown; the import stops); after the last batch the results are
   // refreshed and, when no batch failed, "Words have been successfully
-  // imported" is shown.
+  // imported" is shown; after a failure, how many of the import's words
+  // were stored and how many were not.
   bool OnUserWordsImported(const std::string& changes, bool moreFollow) override {
     return m_sender.OnUserWordsImported(changes, moreFollow);
   }
-  // A new import: a failure of an earlier one (which stopped before its last
-  // batch) does not keep this one from reporting success.
-  void OnImportStarting() override { m_sender.OnImportStarting(); }
+  // A new import of `items` items: a failure of an earlier one (which
+  // stopped before its last batch) does not keep this one from reporting
+  // success.
+  void OnImportStarting(int items) override { m_sender.OnImportStarting(items); }
   // A modal command (the user-dictionary or settings dialog) runs: while it
   // does, the connection poll and the new-version note wait (the command's
   // own requests, such as SendUserDictionaryChanges, still run).
@@ -197,6 +199,11 @@ class CClientMainModel : public CLanguageSupport,
   int PageSize() const { return m_pages.PageSize(); }
   const std::string& Title() const { return m_title; }
   std::string StatusLine() const { return m_pages.StatusLine(); }
+  // The status line as it fits where `fits` says: the search text and the
+  // first headword it quotes shortened, the number of results whole.
+  std::string FittedStatusLine(const std::function<bool(const std::string&)>& fits) const {
+    return m_pages.FittedStatusLine(fits);
+  }
   // The main window's rule for the language part of a text (see
   // SelectLanguagePart in DisplayText.h), in the interface language.
   std::string SelectText(std::string_view text) const override {

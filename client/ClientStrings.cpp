@@ -84,6 +84,8 @@ constexpr Text kTexts[] = {
      "legt die Datei f\xFCr alle Benutzer lesbar ab.",
      "The dictionaries cannot be decoded: the key file %s is missing or you may not read it.\n\nPlease ask your "
      "administrator to install the client again; the installation puts the file there, readable by all users."},
+    {IDS_IMPORT_COUNTS, "%d von %d W\xF6rtern wurden gespeichert, %d nicht.",
+     "%d of %d words were stored, %d were not."},
 };
 
 }  // namespace

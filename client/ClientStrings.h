@@ -67,6 +67,9 @@ enum ClientStringId : std::uint32_t {
 
   // The dictionaries' key file cannot be read ("%s": the file).
   IDS_KEY_UNREADABLE = 10350,
+  // After a failed import: the words stored, the words of the import, the
+  // words not stored.
+  IDS_IMPORT_COUNTS = 10342,
 };
 
 // Adds the client's texts to the process's string table (once is enough;

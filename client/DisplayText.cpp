@@ -129,3 +129,25 @@ bool IsDescriptionId(std::string_view id) {
   const long n = std::strtol(std::string(id).c_str(), nullptr, 10);
   return n >= 9990000 && n <= 9990099;
 }
+
+std::string FitQuotingLine(std::vector<std::string> texts,
+                           const std::function<std::string(const std::vector<std::string>&)>& compose,
+                           const std::function<bool(const std::string&)>& fits) {
+  static constexpr char kEllipsis = '\x85';
+  // How much of each text is kept (its whole length: not shortened).
+  std::vector<std::size_t> kept(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) kept[i] = texts[i].size();
+  std::vector<std::string> shown = texts;
+  std::string line = compose(shown);
+  while (!fits(line)) {
+    // The longest text as shown loses one more character.
+    std::size_t longest = texts.size();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (kept[i] > 0 && (longest == texts.size() || shown[i].size() > shown[longest].size())) longest = i;
+    }
+    if (longest == texts.size()) break;
+    shown[longest] = texts[longest].substr(0, --kept[longest]) + kEllipsis;
+    line = compose(shown);
+  }
+  return line;
+}

@@ -4,6 +4,7 @@
 // numbered style spans of the result views or into HTML, markers stripped for
 // the status line, the language part of server texts and error documents,
 // and the column headings. All texts are Windows-1252.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,16 @@ int GetErrorNumber(const std::string& text);
 // "</xml>" (text after the last one is dropped), or the whole text when it
 // holds no "<xml>" or no complete document.
 std::vector<std::string> SplitErrorMessages(const std::string& text);
+
+// A line that quotes `texts` (the status line: the search text, the first
+// headword), as `compose` writes it, shortened until `fits` takes it: the
+// longest text loses characters at its end, one at a time, marked with an
+// ellipsis ("\x85"), so what the line says besides the texts (the number of
+// results) stays whole. A line that does not fit even with every text down
+// to the ellipsis is the shortest there is.
+std::string FitQuotingLine(std::vector<std::string> texts,
+                           const std::function<std::string(const std::vector<std::string>&)>& compose,
+                           const std::function<bool(const std::string&)>& fits);
 
 // The column headings of a dictionary direction ("DE": German to English)
 // in the interface language: "Deutsch"/"Englisch" or "German"/"English".

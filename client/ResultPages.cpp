@@ -188,24 +188,45 @@ std::string CResultPages::Text(std::uint32_t id) const { return client::ClientTe
 
 void CResultPages::UpdateStatusLine(const CPageSettings& search) {
   const std::string& headword = m_paging.FirstHeadword();
-  std::string text;
+  // The format, its quoted texts and its number.
+  std::string format;
+  std::vector<std::string> texts;
+  int number = 0;
   if (search.searchMode == MODE_LEXICON) {
-    if (headword.empty()) text = Text(client::IDS_STATUS_LEXICON_START);
-    else FormatPrintfRuntime(Text(client::IDS_STATUS_LEXICON_FROM), text, headword);
+    if (headword.empty()) {
+      format = Text(client::IDS_STATUS_LEXICON_START);
+    } else {
+      format = Text(client::IDS_STATUS_LEXICON_FROM);
+      texts = {headword};
+    }
   } else if (search.searchMode == MODE_EXTENDED) {
     if (!search.likePattern.empty()) {
-      if (m_extendedCount <= 200) {
-        FormatPrintfRuntime(Text(client::IDS_STATUS_EXTENDED), text, search.likePattern, headword,
-                            m_extendedCount);
-      } else {
-        FormatPrintfRuntime(Text(client::IDS_STATUS_EXTENDED_MORE), text, search.likePattern, headword, 200);
-      }
+      format = Text(m_extendedCount <= 200 ? client::IDS_STATUS_EXTENDED : client::IDS_STATUS_EXTENDED_MORE);
+      texts = {search.likePattern, headword};
+      number = std::min(m_extendedCount, 200);
     }
   } else {
     // A page of notes alone (nothing found) names the words searched for.
-    FormatPrintfRuntime(Text(client::IDS_STATUS_MULTIWORD), text,
-                        headword.empty() ? search.multiWordText : headword);
+    format = Text(client::IDS_STATUS_MULTIWORD);
+    texts = {headword.empty() ? search.multiWordText : headword};
   }
-  m_statusLine = text;
+  m_statusTexts = texts;
+  m_composeStatus = [format, number](const std::vector<std::string>& quoted) {
+    std::string text;
+    if (quoted.empty()) {
+      text = format;
+    } else if (quoted.size() == 1) {
+      FormatPrintfRuntime(format, text, quoted[0]);
+    } else {
+      FormatPrintfRuntime(format, text, quoted[0], quoted[1], number);
+    }
+    return text;
+  };
+  m_statusLine = m_composeStatus(m_statusTexts);
   m_viewSink.OnStatusChanged();
+}
+
+std::string CResultPages::FittedStatusLine(const std::function<bool(const std::string&)>& fits) const {
+  if (!m_composeStatus) return m_statusLine;
+  return FitQuotingLine(m_statusTexts, m_composeStatus, fits);
 }

@@ -15,6 +15,7 @@
 // Registry: the view on display is stored as the client's
 // "Settings\CurrentView" (see ClientRegistry.h).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,9 @@ class CResultPages {
   bool PrevPageAvailable() const;
   bool NextPageAvailable() const;
   const std::string& StatusLine() const { return m_statusLine; }
+  // The status line as it fits where `fits` says (see FitQuotingLine): the
+  // texts it quotes shortened, the number of results whole.
+  std::string FittedStatusLine(const std::function<bool(const std::string&)>& fits) const;
   const std::string& HtmlBody() const { return m_html.Body(); }
   const std::vector<CSearchRequest>& HtmlLinks() const { return m_html.LinkRequests(); }
   CRichPageBuilder& RichPages() { return m_rich; }
@@ -143,6 +147,9 @@ class CResultPages {
   int m_lexiconCount = 0;
   int m_extendedCount = 0;
   std::string m_statusLine;
+  // The texts the status line quotes, and how it is written with them.
+  std::vector<std::string> m_statusTexts;
+  std::function<std::string(const std::vector<std::string>&)> m_composeStatus;
 
   int m_view = -1;
   int m_pageSize = 100;

@@ -16,12 +16,12 @@ bool CUserDicAddonsPlatform::WritePrivateTempFile(const std::string& fileName, s
   return true;
 }
 
-bool CUserDicAddonsPlatform::SendMail(const std::vector<std::string>& recipients, const std::string& subject,
-                                      const std::string& body,
-                                      const std::vector<std::filesystem::path>& attachments) {
+void CUserDicAddonsPlatform::SendMail(const std::vector<std::string>& recipients, const std::string& subject,
+                                      const std::string& body, const std::vector<std::filesystem::path>& attachments,
+                                      std::function<void(bool sent)> done) {
   std::vector<std::string> files;
   for (const std::filesystem::path& attachment : attachments) files.push_back(platform::NativeTo1252(attachment));
-  return m_mail.SendMail(recipients, subject, body, files);
+  m_mail.StartMail(recipients, subject, body, files, std::move(done));
 }
 
 std::string CUserDicAddonsPlatform::GetMailSignature() { return m_mail.GetOutlookExpressSignature(); }
@@ -85,10 +85,12 @@ void CUserDicAddonsModel::SendByMail() {
   std::filesystem::path path;
   if (!ExportToTempFile(path)) return;
   const std::string body = Text(userdic_text::kMailBody) + m_platform.GetMailSignature();
-  if (!m_platform.SendMail({m_mailAddress}, Text(userdic_text::kMailSubject), body, {path})) {
-    m_prompts.Inform(FillPlaceholder(Text(userdic_text::kMailFailed), platform::NativeTo1252(path)),
-                     Text(userdic_text::kErrorTitle));
-  }
+  m_platform.SendMail({m_mailAddress}, Text(userdic_text::kMailSubject), body, {path},
+                      [this, alive = std::weak_ptr<const bool>(m_alive), path](bool sent) {
+                        if (sent || alive.expired()) return;
+                        m_prompts.Inform(FillPlaceholder(Text(userdic_text::kMailFailed), platform::NativeTo1252(path)),
+                                         Text(userdic_text::kErrorTitle));
+                      });
 }
 
 void CUserDicAddonsModel::OpenInSpreadsheet() {

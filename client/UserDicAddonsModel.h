@@ -10,6 +10,8 @@
 //   "word";"cat";"word2";"cat2" CR LF        one line per row, in row order
 // Every row is written, deleted ones whose deletion was not sent included.
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +36,12 @@ class IAddonsPlatform {
   virtual bool WritePrivateTempFile(const std::string& fileName, std::string_view bytes,
                                     std::filesystem::path& path) = 0;
   // Opens the mail program with a message to `recipients` (Windows-1252
-  // subject and body) carrying `attachments`; false when no mail program
-  // took it.
-  virtual bool SendMail(const std::vector<std::string>& recipients, const std::string& subject,
-                        const std::string& body, const std::vector<std::filesystem::path>& attachments) = 0;
+  // subject and body) carrying `attachments`, without waiting for it: `done`
+  // gets false when no mail program took it, true when one did, at once or
+  // later from the event loop (never once the services are gone).
+  virtual void SendMail(const std::vector<std::string>& recipients, const std::string& subject,
+                        const std::string& body, const std::vector<std::filesystem::path>& attachments,
+                        std::function<void(bool sent)> done) = 0;
   // The user's mail signature to append to the body (empty when unknown).
   virtual std::string GetMailSignature() = 0;
   // Opens `file` in the program registered for its type; the outcome is not
@@ -56,8 +60,8 @@ class CUserDicAddonsPlatform : public IAddonsPlatform {
  public:
   bool WritePrivateTempFile(const std::string& fileName, std::string_view bytes,
                             std::filesystem::path& path) override;
-  bool SendMail(const std::vector<std::string>& recipients, const std::string& subject, const std::string& body,
-                const std::vector<std::filesystem::path>& attachments) override;
+  void SendMail(const std::vector<std::string>& recipients, const std::string& subject, const std::string& body,
+                const std::vector<std::filesystem::path>& attachments, std::function<void(bool sent)> done) override;
   std::string GetMailSignature() override;
   void OpenFile(const std::filesystem::path& file) override;
   // The mail helper (tests shorten its wait).
@@ -102,7 +106,9 @@ class CUserDicAddonsModel {
   // Command 1051/1052: writes the CSV file named by string 10170 (German
   // "Benutzerw\xF6rterbuch.csv", English "userdic.csv") to the private
   // temporary folder and opens a mail to the vendor with it attached; a
-  // failed export or mail is reported naming the file.
+  // failed export or mail is reported naming the file. It does not wait for
+  // the mail program: a failure it reports later is shown then, as long as
+  // this object lives.
   void SendByMail();
   // Command 1053/1054: the same file, opened in the spreadsheet program; a
   // failed export is reported.
@@ -124,4 +130,6 @@ class CUserDicAddonsModel {
   const std::vector<CUserWordRow>* m_rows = nullptr;
   bool m_importSent = false;
   std::string m_mailAddress;
+  // Tells late answers (the mail program's) whether this object still lives.
+  std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };

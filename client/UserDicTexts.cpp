@@ -46,8 +46,6 @@ constexpr TextPair kTexts[] = {
     {10217, "Fehlende Daten", "Missing data"},
     {10218, "Wollen Sie wirklich diese Daten in das Benutzerw\xF6rterbuch importieren?",
      "Would you really like to import these words into your user dictionary?"},
-    {10219, "Das Importieren wurde fehlerfrei durchgef\xFChrt!", "Words have been successfully imported"},
-    {10220, "Importieren beendet", "Import finished"},
     {10221,
      "Wollen Sie wirklich die Ersetzung von Sonderzeichen aktivieren?\n\nDadurch werden in allen Client "
      "Anwendungen keine Sonderzeichen mehr angezeigt. Sie sollten diese Einstellung nur vornehmen, wenn Sie "

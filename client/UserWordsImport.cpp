@@ -2,13 +2,13 @@
 
 #include <string_view>
 
-#include "client/UserDicTexts.h"
-#include "client/UserDictionaryModel.h"
+#include "engine/UserDicFormat.h"
+#include "foundation/HexCodec.h"
+#include "foundation/XmlDoc.h"
 
 namespace {
 
-// The most queued errors shown after one text (the accessor keeps 1000).
-constexpr int kMaxDrainedErrors = 1000;
+constexpr std::string_view kItemEnd = "</userword>";
 
 void RemoveAll(std::string& text, std::string_view part) {
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
@@ -24,8 +24,47 @@ std::string StripXmlWrapper(std::string text) {
   return text;
 }
 
+int CountUserWordItems(std::string_view text) {
+  static constexpr std::string_view kItemStart = "<userword";
+  int count = 0;
+  for (std::size_t at = text.find(kItemStart); at != std::string_view::npos; at = text.find(kItemStart, at + 1)) {
+    const std::size_t next = at + kItemStart.size();
+    if (next < text.size() && std::string_view(" \t\r\n/>").find(text[next]) != std::string_view::npos) ++count;
+  }
+  return count;
+}
+
+int CountStorableUserWordItems(const std::string& text) {
+  CXmlDoc doc;
+  if (!doc.SetDoc("<xml>" + text + "</xml>")) return 0;
+  int storable = 0;
+  doc.ResetPos();
+  if (!doc.FindElem("xml")) return 0;
+  while (doc.FindChildElem("userword")) {
+    const std::string type = doc.GetChildAttrib("type");
+    if (type != "insert" && type != "update") {
+      ++storable;
+      continue;
+    }
+    // An item the reader cannot enter is taken as it stands.
+    if (!doc.IntoElem()) {
+      ++storable;
+      continue;
+    }
+    std::string texts[4];
+    bool hex = true;
+    const char* const names[4] = {"word", "cat", "word2", "cat2"};
+    for (int i = 0; i < 4; ++i) {
+      doc.ResetChildPos();
+      if (doc.FindChildElem(names[i])) hex = HexDecodeExact(doc.GetChildData(), texts[i]) && hex;
+    }
+    doc.OutOfElem();
+    if (hex && userdic_format::TextsRefusal(texts[0], texts[1], texts[2], texts[3]).empty()) ++storable;
+  }
+  return storable;
+}
+
 std::vector<std::string> SplitImportBatches(const std::string& items) {
-  static constexpr std::string_view kItemEnd = "</userword>";
   std::vector<std::string> batches;
   std::size_t batchStart = 0;
   int count = 0;
@@ -45,49 +84,10 @@ bool HandOverImport(ImportKind kind, const std::string& items, IUserWordsImportS
   const std::string text = StripXmlWrapper(items);
   const std::vector<std::string> texts =
       kind == ImportKind::kCsv ? SplitImportBatches(text) : std::vector<std::string>{text};
-  sink.OnImportStarting();
+  sink.OnImportStarting(CountUserWordItems(text));
   for (std::size_t i = 0; i < texts.size(); ++i) {
     handedOver = true;
     if (!sink.OnUserWordsImported(texts[i], i + 1 < texts.size())) return false;
-  }
-  return true;
-}
-
-CUserWordsImportSender::CUserWordsImportSender(IUserWordsAccess& access, IClientPrompts& prompts,
-                                               std::string language)
-    : m_access(access), m_prompts(prompts), m_language(std::move(language)), m_wait(SleepingPollWait()) {}
-
-void CUserWordsImportSender::ShowError(const std::string& text) {
-  const CAdminContact contact{m_access.GetSAName(), m_access.GetSAPhone(), m_access.GetSAEmail()};
-  for (const std::string& message : SplitErrorMessages(text, m_language)) m_prompts.ShowError(message, contact);
-}
-
-bool CUserWordsImportSender::SendUserChanges(const std::string& changes, const std::string& language) {
-  if (changes.empty()) return true;
-  if (const std::string error = m_access.UserChanges("<language>" + language + "</language>" + changes);
-      !error.empty()) {
-    ShowError(error);
-    return false;
-  }
-  m_prompts.SetWaitCursor(true);
-  const bool finished = m_wait([this] { return m_access.GetUserChangesFinished() != 0; });
-  m_prompts.SetWaitCursor(false);
-  bool sent = finished;
-  if (!finished) ShowError(UserDicText(userdic_text::kConnectionLost, m_language));
-  // Bounded: a queue that does not shrink must not hold the window forever.
-  for (int drained = 0; drained < kMaxDrainedErrors && m_access.GetHasErrors() != 0; ++drained) {
-    ShowError(m_access.GetLastError());
-    m_access.RemoveLastError();
-    sent = false;
-  }
-  return sent;
-}
-
-bool CUserWordsImportSender::OnUserWordsImported(const std::string& items, bool more) {
-  if (!SendUserChanges(items, "DE")) return false;
-  if (!more) {
-    m_prompts.Inform(UserDicText(userdic_text::kImportDone, m_language),
-                     UserDicText(userdic_text::kImportDoneTitle, m_language));
   }
   return true;
 }

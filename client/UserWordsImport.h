@@ -5,19 +5,19 @@
 // at the first text that could not be sent, so a failure is never followed by
 // the success message.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/ImportModel.h"
-#include "client/UserDicServices.h"
 
 // The receiver of imported items: the main dialog (message 0x1600 between
 // the client's own windows). `more` is set when further texts follow.
 class IUserWordsImportSink {
  public:
   virtual ~IUserWordsImportSink() = default;
-  // A new import begins: what an earlier one left (a failure that stopped
-  // it before its last text) no longer counts.
-  virtual void OnImportStarting() {}
+  // A new import of `items` items begins: what an earlier one left (a
+  // failure that stopped it before its last text) no longer counts.
+  virtual void OnImportStarting(int items) { (void)items; }
   // Sends `items`; false when they were not sent (the receiver has shown why).
   virtual bool OnUserWordsImported(const std::string& items, bool more) = 0;
 };
@@ -35,44 +35,18 @@ std::string StripXmlWrapper(std::string text);
 // batch and an empty last text.
 std::vector<std::string> SplitImportBatches(const std::string& items);
 
+// How many "<userword>" items `text` holds.
+int CountUserWordItems(std::string_view text);
+
+// How many items of `text` a server stores that refuses some of them: it
+// refuses an insert or update whose texts are not hex-coded or that cannot
+// be stored as sent (userdic_format::TextsRefusal), and stores the others.
+int CountStorableUserWordItems(const std::string& text);
+
 // Hands `items` (the import dialog's items text) to `sink`: without the
 // "<xml>" wrappers, in batches for CSV imports and whole otherwise, each
-// with `more` set but the last, after OnImportStarting. Stops at the first
-// text the sink refuses.
+// with `more` set but the last, after OnImportStarting with the number of
+// items. Stops at the first text the sink refuses.
 // `handedOver` becomes true once a text has been handed on (the user
 // dictionary must then be read again). True when every text was sent.
 bool HandOverImport(ImportKind kind, const std::string& items, IUserWordsImportSink& sink, bool& handedOver);
-
-// The main dialog's handling of imported texts: each text goes to the
-// accessor with the language "DE", the wait for it follows the client's
-// waiting rule, and the accessor's queued errors are drained after every
-// text (not only after the last, so an early failure is never passed over).
-// After the last text, when every text was sent, the success message (string
-// 10219) is shown.
-class CUserWordsImportSender : public IUserWordsImportSink {
- public:
-  // `access` and `prompts` must outlive the sender; `language` is the
-  // interface language of the messages.
-  CUserWordsImportSender(IUserWordsAccess& access, IClientPrompts& prompts, std::string language);
-  CUserWordsImportSender(const CUserWordsImportSender&) = delete;
-  CUserWordsImportSender& operator=(const CUserWordsImportSender&) = delete;
-
-  // Replaces the wait for the accessor (default: SleepingPollWait()).
-  void SetPollWait(PollWait wait) { m_wait = std::move(wait); }
-
-  bool OnUserWordsImported(const std::string& items, bool more) override;
-
-  // Sends "<language>L</language>" + `changes` with UserChanges and waits
-  // for it. An empty text sends nothing and succeeds. A refused request, a
-  // request that does not finish within the wait, or queued errors after it
-  // are shown (every queued error, each removed) and give false.
-  bool SendUserChanges(const std::string& changes, const std::string& language);
-
- private:
-  void ShowError(const std::string& text);
-
-  IUserWordsAccess& m_access;
-  IClientPrompts& m_prompts;
-  std::string m_language;
-  PollWait m_wait;
-};

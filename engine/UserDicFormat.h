@@ -26,6 +26,8 @@
 // empty one, or one with another version) is read as earlier-form records.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace userdic_format {
 
@@ -59,5 +61,25 @@ struct Bounds {
   size_t maxEntries = 100000;
   uint64_t maxFileBytes = 64ull * 1024 * 1024;
 };
+
+// Why a user word with these texts cannot be stored as it was sent; empty
+// when it can. The file keeps texts of up to kMaxTextBytes bytes, and a user
+// entry names a word and its translation (the clients list no other). A line
+// break or a zero byte, which no text on a line of the file can hold, would
+// be stored altered (CUserDicStore::AddEntry makes it a blank or nothing), so
+// such a text is refused as well. The servers refuse such an item of a
+// change command and store the others; a client counts by the same rule what
+// they kept.
+inline std::string TextsRefusal(std::string_view word, std::string_view cat, std::string_view word2,
+                                std::string_view cat2) {
+  for (const std::string_view text : {word, cat, word2, cat2}) {
+    if (text.size() > kMaxTextBytes) return "a text longer than " + std::to_string(kMaxTextBytes) + " bytes";
+    if (text.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos) {
+      return "a text with a line break or a zero byte";
+    }
+  }
+  if (word.empty() || word2.empty()) return "an empty word";
+  return std::string();
+}
 
 }  // namespace userdic_format

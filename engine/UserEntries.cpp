@@ -171,23 +171,10 @@ bool ReadHexChild(CXmlDoc& doc, std::string_view name, std::string& text) {
   return HexDecodeExact(doc.GetChildData(), text);
 }
 
-// Why an insert or update with these texts cannot be stored as sent; empty
-// when it can. The file keeps texts of up to 299 bytes on one line each, and
-// a user entry names a word and its translation (the clients list no other).
-// A line break or a zero byte, which no text on a line of the file can hold,
-// would be stored altered (CUserDicStore::AddEntry makes it a blank or
-// nothing), so such a text is refused as well.
+// Why an insert or update with these texts cannot be stored as sent
+// (userdic_format::TextsRefusal); empty when it can.
 std::string TextRefusal(const UserWordItem& item) {
-  for (const std::string* text : {&item.word, &item.cat, &item.word2, &item.cat2}) {
-    if (text->size() > userdic_format::kMaxTextBytes) {
-      return "a text longer than " + std::to_string(userdic_format::kMaxTextBytes) + " bytes";
-    }
-    if (text->find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos) {
-      return "a text with a line break or a zero byte";
-    }
-  }
-  if (item.word.empty() || item.word2.empty()) return "an empty word";
-  return std::string();
+  return userdic_format::TextsRefusal(item.word, item.cat, item.word2, item.cat2);
 }
 
 // Reads the current child of `doc` (a <userword>) and leaves the child

@@ -2,11 +2,12 @@
 //   1. a CSV file of 10,000 words;
 //   2. a 2003-2012 store file of 10,000 entries;
 // each read, confirmed, turned into insert items, handed on (CSV in batches
-// of 1001) and sent through the accessor (network edition) into a DictHost's
-// user dictionary on loopback, waiting by the client's rule (polls 50 ms
-// apart). Every run uses a fresh DictHost, so each import starts from an
-// empty user dictionary. Prints each run, the median and the slowest.
+// of 1001) to the main window's model, which sends them through the accessor
+// (network edition) into a DictHost's user dictionary on loopback, waiting by
+// the client's rule (polls 50 ms apart), as the program does. Every run uses
+// a fresh DictHost, so each import starts from an empty user dictionary. Prints each run, the median and the slowest.
 //   clientimport_bench [--runs N] [--words N]
+#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,7 +23,8 @@
 #include "client/UserDictionaryModel.h"
 #include "client/UserWordsImport.h"
 #include "engine/import/tests/import_fixtures_support.h"
-#include "client/tests/accessor_words_support.h"
+#include "client/tests/session_support.h"
+#include "client/tests/userdic_support.h"
 
 namespace {
 
@@ -59,22 +61,33 @@ std::string StoreFile(int entries) {
   return bytes;
 }
 
+// The main window of the network edition: counts the errors it shows.
+class CountingView : public IClientMainView {
+ public:
+  void ShowErrorDialog(const CErrorDialogContent& content) override {
+    ++m_errors;
+    m_last = content.message;
+  }
+  int m_errors = 0;
+  std::string m_last;
+};
+
 // One import end to end; the seconds it took, or a negative value on failure.
-double TimedImport(userdic_test::ClientSystem& system, ImportKind kind, const fs::path& file, int expected) {
+double TimedImport(client_test::NetworkClient& client, CountingView& view, ImportKind kind, const fs::path& file,
+                   int expected) {
   CountingPrompts prompts;
   const auto start = Clock::now();
   CImportModel dialog(kind, "DE", prompts);
   if (!dialog.BuildImportItems(file, [](const CImportEntryList&) { return true; })) return -1;
-  CUserWordsImportSender sender(system.Access(), prompts, "DE");
   userdic_test::NoAddonsPlatform platform;
-  CUserDicAddonsModel addons("DE", prompts, platform, sender);
-  if (!addons.OnImportItems(kind, dialog.GetItemsText()) || prompts.m_errors != 0) {
-    std::fprintf(stderr, "import failed: %s\n", prompts.m_last.c_str());
+  CUserDicAddonsModel addons("DE", prompts, platform, client.Model());
+  if (!addons.OnImportItems(kind, dialog.GetItemsText()) || prompts.m_errors != 0 || view.m_errors != 0) {
+    std::fprintf(stderr, "import failed: %s\n", (view.m_last.empty() ? prompts.m_last : view.m_last).c_str());
     return -1;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   // Check outside the measurement that every word arrived.
-  CUserDictionaryModel model(system.Access(), prompts, "DE");
+  CUserDictionaryModel model(client.Accessor(), prompts, "DE");
   model.LoadUserWords();
   if (static_cast<int>(model.GetRows().size()) != expected) {
     std::fprintf(stderr, "the server lists %zu words, not %d\n", model.GetRows().size(), expected);
@@ -97,20 +110,23 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--words") == 0) words = std::max(1, std::atoi(argv[i + 1]));
   }
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);  // fonts and layout of the model's result pages
   RegisterUserDicTexts();
   std::printf("nproc=%u words=%d\n", std::thread::hardware_concurrency(), words);
   std::vector<double> csvTimes, storeTimes;
   for (int run = 0; run < runs; ++run) {
     for (const ImportKind kind : {ImportKind::kCsv, ImportKind::k2003}) {
-      userdic_test::ClientSystem system("bench-import");
+      CountingView view;
+      client_test::NetworkClient client("bench-import", view);
       std::string error;
-      if (!system.Start(error)) {
+      if (!client.Start(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
       }
-      const fs::path file = system.Folder() / (kind == ImportKind::kCsv ? "words.csv" : "userdeen.txt");
+      const fs::path file = client.env.Path() / (kind == ImportKind::kCsv ? "words.csv" : "userdeen.txt");
       import_fixtures::WriteFile(file, kind == ImportKind::kCsv ? CsvFile(words) : StoreFile(words));
-      const double seconds = TimedImport(system, kind, file, words);
+      const double seconds = TimedImport(client, view, kind, file, words);
       if (seconds < 0) return 1;
       std::printf("run %d %-6s %.3f s\n", run + 1, kind == ImportKind::kCsv ? "csv" : "store", seconds);
       (kind == ImportKind::kCsv ? csvTimes : storeTimes).push_back(seconds);

@@ -1,5 +1,6 @@
 #include "client/shared/MailHelper.h"
 
+#include <QTimer>
 #include <filesystem>
 #include <system_error>
 
@@ -11,16 +12,24 @@ namespace {
 
 // The most of xdg-mime's answer that is read.
 constexpr std::size_t kMaxOutput = 65536;
+// How often StartMail looks whether xdg-email has ended.
+constexpr std::chrono::milliseconds kPollInterval{50};
 
-// Runs a desktop tool found on PATH; its error messages stay on this
-// program's standard error.
+// How a desktop tool found on PATH is started; its error messages stay on
+// this program's standard error.
+platform::CChildProcess::Options ToolOptions(bool captureOutput) {
+  platform::CChildProcess::Options options;
+  using Output = platform::CChildProcess::Output;
+  options.output = captureOutput ? Output::Capture : Output::Discard;
+  options.errorsToCaller = true;
+  options.searchPath = true;
+  return options;
+}
+
 platform::ChildRun RunTool(const std::vector<std::string>& argv, bool captureOutput, std::chrono::milliseconds limit,
                            bool killLate) {
   platform::ChildRunOptions options;
-  using Output = platform::CChildProcess::Output;
-  options.start.output = captureOutput ? Output::Capture : Output::Discard;
-  options.start.errorsToCaller = true;
-  options.start.searchPath = true;
+  options.start = ToolOptions(captureOutput);
   options.limit = limit;
   options.killAtLimit = killLate;
   options.outputLimit = kMaxOutput;
@@ -33,6 +42,19 @@ bool IsAddressCharacter(char c, bool domain) {
 }
 
 }  // namespace
+
+struct CMailHelper::Pending {
+  platform::CChildProcess child;
+  std::chrono::steady_clock::time_point started;
+  std::function<void(bool sent)> done;
+};
+
+CMailHelper::CMailHelper() = default;
+
+CMailHelper::~CMailHelper() {
+  // The mail program's window stays open; its xdg-email is reaped when it ends.
+  for (const std::unique_ptr<Pending>& pending : m_pending) pending->child.Release();
+}
 
 bool CMailHelper::IsPlainMailAddress(const std::string& address) {
   const std::size_t at = address.find('@');
@@ -71,6 +93,52 @@ bool CMailHelper::SendMail(const std::vector<std::string>& recipients, const std
   if (!result.started) return false;
   // Still running: the mail program's window is open and owns the mail now.
   return !result.ended || result.exitCode == 0;
+}
+
+void CMailHelper::StartMail(const std::vector<std::string>& recipients, const std::string& subject,
+                            const std::string& body, const std::vector<std::string>& attachments,
+                            std::function<void(bool sent)> done) {
+  std::vector<std::string> argv;
+  auto pending = std::make_unique<Pending>();
+  if (!BuildMailCommand(recipients, subject, body, attachments, argv) ||
+      !pending->child.Start(argv, ToolOptions(false))) {
+    if (done) done(false);
+    return;
+  }
+  pending->started = std::chrono::steady_clock::now();
+  pending->done = std::move(done);
+  m_pending.push_back(std::move(pending));
+  if (!m_poll) {
+    m_poll = std::make_unique<QTimer>();
+    m_poll->setInterval(static_cast<int>(kPollInterval.count()));
+    QObject::connect(m_poll.get(), &QTimer::timeout, [this] { PollPending(); });
+  }
+  m_poll->start();
+}
+
+void CMailHelper::PollPending() {
+  // Answered after the list is settled: an answer may open a dialog, whose
+  // event loop polls again.
+  std::vector<std::pair<std::function<void(bool)>, bool>> answers;
+  const auto now = std::chrono::steady_clock::now();
+  for (auto it = m_pending.begin(); it != m_pending.end();) {
+    Pending& pending = **it;
+    if (pending.child.WaitFor(std::chrono::milliseconds(0))) {
+      answers.emplace_back(std::move(pending.done), pending.child.ExitCode() == 0);
+    } else if (now - pending.started >= m_waitLimit) {
+      // Still running: the mail program's window is open and owns the mail now.
+      pending.child.Release();
+      answers.emplace_back(std::move(pending.done), true);
+    } else {
+      ++it;
+      continue;
+    }
+    it = m_pending.erase(it);
+  }
+  if (m_pending.empty()) m_poll->stop();
+  for (auto& [done, sent] : answers) {
+    if (done) done(sent);
+  }
 }
 
 std::string CMailHelper::GetDefaultMailClient() {

@@ -5,13 +5,19 @@
 // default mail client. Programs are started with an argument list, never
 // through a shell. Texts are Windows-1252 and passed on as UTF-8.
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class QTimer;
+
 class CMailHelper {
  public:
-  CMailHelper() = default;
-  virtual ~CMailHelper() = default;
+  CMailHelper();
+  // A mail program still running is left running; StartMail answers nothing
+  // more.
+  virtual ~CMailHelper();
   CMailHelper(const CMailHelper&) = delete;
   CMailHelper& operator=(const CMailHelper&) = delete;
 
@@ -34,6 +40,15 @@ class CMailHelper {
                         const std::string& body, const std::vector<std::string>& attachments,
                         const void* parentWindow = nullptr);
 
+  // SendMail without waiting for the mail program, for a window that must
+  // not stop: starts xdg-email as SendMail does and returns at once. `done`
+  // gets SendMail's answer later, from the event loop of this thread: once
+  // xdg-email has ended, or true when it still runs after the wait limit.
+  // The refusals and a program that cannot be started are answered before
+  // StartMail returns. Nothing is answered once the helper is gone.
+  void StartMail(const std::vector<std::string>& recipients, const std::string& subject, const std::string& body,
+                 const std::vector<std::string>& attachments, std::function<void(bool sent)> done);
+
   // The signature the mail program would put into a new message. No mail
   // program offers it here: always "".
   virtual std::string GetOutlookExpressSignature();
@@ -49,12 +64,20 @@ class CMailHelper {
   // True for a plain mail address as SendMail accepts it.
   static bool IsPlainMailAddress(const std::string& address);
 
-  // How long SendMail waits for xdg-email (default 20 s).
+  // How long SendMail and StartMail wait for xdg-email (default 20 s).
   void SetWaitLimit(std::chrono::milliseconds limit) { m_waitLimit = limit; }
 
  private:
+  struct Pending;
+  // Answers the mails whose xdg-email has ended or outlived the wait limit.
+  void PollPending();
+
   // The subject that marks the compose window whose signature is looked up;
   // no mail program offers one here, so it stays empty.
   std::string m_marker;
   std::chrono::milliseconds m_waitLimit{20000};
+  // The mails StartMail has not answered yet, and the timer that looks at
+  // them while there are any.
+  std::vector<std::unique_ptr<Pending>> m_pending;
+  std::unique_ptr<QTimer> m_poll;
 };

@@ -1,11 +1,15 @@
 #include "client/shared/PrivateTempFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -15,8 +19,70 @@
 
 namespace {
 
+constexpr std::string_view kFolderPrefix = "kelmorad-";
+constexpr const char* kOwnerRecord = ".owner";
+constexpr const char* kNewOwnerRecord = ".owner.new";
+
 std::string Reason(const char* what, const std::filesystem::path& p) {
   return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
+}
+
+std::filesystem::path TempFolder() {
+  std::error_code ec;
+  std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  return ec ? std::filesystem::path("/tmp") : temp;
+}
+
+// The owner records of this process's private folders, held locked while
+// the folders live.
+struct OwnerRecords {
+  std::mutex mutex;
+  std::map<std::filesystem::path, platform::UniqueFd> held;
+
+  static OwnerRecords& Instance() {
+    static OwnerRecords* records = new OwnerRecords;  // outlives every folder's removal at exit
+    return *records;
+  }
+};
+
+// Puts the locked owner record into `folder`. It gets its name only once
+// it is locked, so no other process finds it unlocked while this one lives.
+bool RecordOwner(const std::filesystem::path& folder) {
+  const std::filesystem::path fresh = folder / kNewOwnerRecord;
+  platform::UniqueFd fd(::open(fresh.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.Get() < 0) return false;
+  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0 || ::rename(fresh.c_str(), (folder / kOwnerRecord).c_str()) != 0) {
+    ::unlink(fresh.c_str());
+    return false;
+  }
+  OwnerRecords& records = OwnerRecords::Instance();
+  const std::lock_guard<std::mutex> lock(records.mutex);
+  records.held[folder] = std::move(fd);
+  return true;
+}
+
+void ReleaseOwner(const std::filesystem::path& folder) {
+  OwnerRecords& records = OwnerRecords::Instance();
+  const std::lock_guard<std::mutex> lock(records.mutex);
+  records.held.erase(folder);
+}
+
+// Whether the entry `name` of the open folder `parent` is a leftover private
+// folder: then it is left holding its owner record's lock in `lock`.
+bool IsLeftover(int parent, const char* name, platform::UniqueFd& lock) {
+  if (std::string_view(name).substr(0, kFolderPrefix.size()) != kFolderPrefix) return false;
+  const platform::UniqueFd folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (folder.Get() < 0 || ::fstat(folder.Get(), &st) != 0) return false;
+  if (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) return false;
+  platform::UniqueFd record(::openat(folder.Get(), kOwnerRecord, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (record.Get() < 0 || ::fstat(record.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    return false;
+  }
+  // Its owner holds the lock as long as it lives.
+  if (::flock(record.Get(), LOCK_EX | LOCK_NB) != 0) return false;
+  lock = std::move(record);
+  return true;
 }
 
 std::string Create(std::string_view fileName, std::string_view bytes, std::filesystem::path& path) {
@@ -25,19 +91,22 @@ std::string Create(std::string_view fileName, std::string_view bytes, std::files
       fileName.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
     return "not a plain file name: " + std::string(fileName);
   }
-  std::error_code ec;
-  std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-  if (ec) temp = "/tmp";
-  std::string pattern = (temp / "kelmorad-XXXXXX").string();
+  const std::filesystem::path temp = TempFolder();
+  std::string pattern = (temp / (std::string(kFolderPrefix) + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) return Reason("cannot create a private folder in", temp);
-  const std::filesystem::path file = std::filesystem::path(pattern) / platform::Cp1252ToUtf8(fileName);
+  const std::filesystem::path folder(pattern);
+  const std::filesystem::path file = folder / platform::Cp1252ToUtf8(fileName);
+  if (!RecordOwner(folder)) {
+    std::string reason = Reason("cannot record the owner of", folder);
+    ::rmdir(pattern.c_str());
+    return reason;
+  }
   platform::UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   // A failure leaves no folder behind.
   auto fail = [&](const char* what) {
     std::string reason = Reason(what, file);
     fd.Reset();
-    ::unlink(file.c_str());
-    ::rmdir(pattern.c_str());
+    RemovePrivateFolder(folder);
     return reason;
   };
   if (fd.Get() < 0) return fail("cannot create");
@@ -63,6 +132,31 @@ std::string WritePrivateTempFile(std::string_view fileName, std::string_view byt
   return Create(fileName, bytes, path);
 }
 
+void RemovePrivateFolder(const std::filesystem::path& folder) {
+  // Removed while its record is still held, so no other process takes it
+  // for a leftover meanwhile.
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  ReleaseOwner(folder);
+}
+
+int RemoveLeftoverPrivateFolders() {
+  const std::filesystem::path temp = TempFolder();
+  DIR* entries = ::opendir(temp.c_str());
+  if (entries == nullptr) return 0;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(entries)) names.emplace_back(entry->d_name);
+  int removed = 0;
+  for (const std::string& name : names) {
+    platform::UniqueFd lock;
+    if (!IsLeftover(::dirfd(entries), name.c_str(), lock)) continue;
+    std::error_code ec;
+    if (std::filesystem::remove_all(temp / name, ec) > 0 && !ec) ++removed;
+  }
+  ::closedir(entries);
+  return removed;
+}
+
 struct CHandedOverFolders::State {
   std::mutex mutex;
   std::set<std::filesystem::path> folders;
@@ -70,8 +164,7 @@ struct CHandedOverFolders::State {
   void Forget(const std::filesystem::path& folder) {
     const std::lock_guard<std::mutex> lock(mutex);
     if (folders.erase(folder) == 0) return;
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    RemovePrivateFolder(folder);
   }
 };
 

@@ -10,13 +10,27 @@
 
 // Creates the empty file `fileName` (Windows-1252; a plain name, no folder
 // part, not "." or "..") in a new folder below the temporary folder ($TMPDIR,
-// else /tmp). The folder is made with mode 0700 under a fresh random name,
-// the file exclusively (never through an existing file or link) with mode
-// 0600. Returns "" and sets `path`, or a readable reason (`path` empty).
+// else /tmp). The folder is made with mode 0700 under a fresh random name
+// "kelmorad-XXXXXX", the file exclusively (never through an existing file or
+// link) with mode 0600. The folder holds its owner record ".owner", a file
+// this process keeps locked (flock) until it removes the folder or ends, so
+// a folder whose program is gone can be told from one in use. Returns "" and
+// sets `path`, or a readable reason (`path` empty).
 std::string CreatePrivateTempFile(std::string_view fileName, std::filesystem::path& path);
 
 // CreatePrivateTempFile, then writes `bytes` into the file.
 std::string WritePrivateTempFile(std::string_view fileName, std::string_view bytes, std::filesystem::path& path);
+
+// Removes the private folder `folder` (made by CreatePrivateTempFile) with
+// all it holds, and lets its owner record go.
+void RemovePrivateFolder(const std::filesystem::path& folder);
+
+// Removes this user's private folders below the temporary folder whose
+// program is gone: a real folder named "kelmorad-*", of this user and open to
+// nobody else, whose owner record no process holds any more (it ended, was
+// killed or crashed). Folders in use, folders without an owner record and
+// everything else stay. Returns how many were removed.
+int RemoveLeftoverPrivateFolders();
 
 // The private folders of files handed to other programs: each is removed
 // once the program is done with it (Forget), and every one still kept when

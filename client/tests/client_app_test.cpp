@@ -3,6 +3,7 @@
 // quick-search tool through the process, shortcut and autostart services.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "client/ClientApp.h"
 #include "client/ClientRegistry.h"
 #include "client/AccessorConnector.h"
+#include "client/shared/PrivateTempFile.h"
 #include "client/tests/client_support.h"
 #include "client/tests/window_support.h"
 
@@ -108,6 +110,40 @@ TEST_F(ClientAppTest, ProgramFolderNameAndSortRules) {
   app.InitInstance((other / "Kelmorad").string());
   EXPECT_EQ(Read(other / "Sortword.ini"), "mine");
   EXPECT_FALSE(fs::exists(other / "SortWord.Ini"));
+}
+
+// A client that was killed leaves the folder of the file it handed to the
+// mail program (the user's whole dictionary); the next start removes it,
+// while a folder the running client handed on stays.
+TEST_F(ClientAppTest, AStartRemovesThePrivateFoldersOfAKilledRun) {
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t killed = ::fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {
+    ::close(report[0]);
+    fs::path file;
+    WritePrivateTempFile("userdic.csv", "\"Word\";\"Cat\";\"Word2\";\"Cat2\"\r\n", file);
+    const std::string folder = file.parent_path().string();
+    (void)!::write(report[1], folder.data(), folder.size());
+    ::raise(SIGKILL);
+  }
+  ::close(report[1]);
+  std::string folder;
+  char c;
+  while (::read(report[0], &c, 1) == 1) folder += c;
+  ::close(report[0]);
+  ::waitpid(killed, nullptr, 0);
+  ASSERT_FALSE(folder.empty());
+  ASSERT_TRUE(fs::exists(fs::path(folder) / "userdic.csv"));
+  EXPECT_EQ(fs::path(folder).parent_path(), Folder() / "tmp");
+  fs::path own;
+  ASSERT_EQ(WritePrivateTempFile("userdic.csv", "", own), "");
+
+  app.InitInstance((Program() / "Kelmorad").string());
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_TRUE(fs::exists(own));
+  RemovePrivateFolder(own.parent_path());
 }
 
 TEST_F(ClientAppTest, StartingTheQuickSearchReplacesARunningCopy) {

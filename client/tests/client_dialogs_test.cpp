@@ -24,8 +24,8 @@
 #include "engine/import/tests/import_fixtures_support.h"
 #include "client/tests/client_support.h"
 #include "client/tests/dialog_test_support.h"
-#include "client/tests/accessor_words_support.h"
 #include "client/tests/userdic_support.h"
+#include "client/tests/window_support.h"
 #include "platform/ui/testing/Screenshot.h"
 #include "platform/ui/UiText.h"
 
@@ -448,6 +448,43 @@ TEST_F(DialogsTest, AddonsShowTheirCommandsAndExportTheRows) {
     ASSERT_EQ(ui.Shown().size(), 2u);
     EXPECT_EQ(ui.Shown()[0].texts.at(1016), UserDicText(userdic_text::kExportDone, language));
     EXPECT_TRUE(sink.m_texts.empty());
+  }
+}
+
+// The mail command hands the file to the mail program and the dialog goes
+// on at once; when the mail program fails later, the message comes over the
+// dialog then (photographed as userdicaddons-mail-failed-<language>.png).
+TEST_F(DialogsTest, TheAddonsGoOnWhileTheMailProgramRuns) {
+  const std::vector<CUserWordRow> rows = {{"1", "B\xE4r", "m", "bear", "n", ""}};
+  for (const char* language : {"DE", "EN"}) {
+    SCOPED_TRACE(language);
+    const bool german = language == std::string("DE");
+    dialog_test::StubPrograms stubs(Folder() / ("desktop-" + Lower(language)), {"xdg-email"});
+    stubs.Hold("xdg-email", 3);
+    RecordingSink sink;
+    CUserDicAddonsPlatform platform;
+    CUserDicAddonsDialog dialog(language, sink, platform);
+    dialog.SetRows(&rows);
+    dialog_test::ScriptedFiles files;
+    files.m_answers = {""};
+    CScriptedUi ui;
+    std::string message;
+    QueueRun(ui, {}, {}, [&](CDialog& d) {
+      Click(d, german ? CUserDicAddonsDialog::IDC_MAIL_DE : CUserDicAddonsDialog::IDC_MAIL_EN);
+      // Back while the mail program runs: the dialog takes the next command.
+      ASSERT_FALSE(stubs.Arguments("xdg-email").empty());
+      EXPECT_EQ(ui.Shown().size(), 0u);
+      Click(d, CUserDicAddonsDialog::IDC_EXPORTCSV);  // its file dialog cancelled
+      EXPECT_EQ(files.m_asked, std::vector<std::string>{"save"});
+      stubs.Release("xdg-email");
+      ASSERT_TRUE(client_test::WaitFor([&] { return ui.Shown().size() == 1; }, 20000));
+      message = ui.Shown()[0].texts.at(1016);
+      Click(d, german ? CUserDicAddonsDialog::IDC_CLOSE_DE : CUserDicAddonsDialog::IDC_CLOSE_EN);
+    });
+    QueueRun(ui, "userdicaddons-mail-failed", Lower(language), [](CDialog&) {});
+    EXPECT_EQ(dialog.DoModal(), platform::IDOK);
+    EXPECT_EQ(message.rfind(german ? "Das Versenden der Mail ist fehlgeschlagen!" : "Email sending failed!", 0), 0u)
+        << message;
   }
 }
 

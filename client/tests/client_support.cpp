@@ -20,11 +20,24 @@ void ClientTest::SetUp() {
   m_folder = std::make_unique<server_test::TempFolder>(std::string("client-") + info->test_suite_name() + "-" +
                                                        info->name());
   server_test::IsolateEnvironment(m_folder->Path());
+  // The temporary folder, where the client hands files on and looks for
+  // what earlier runs left, is the test's own.
+  const char* temp = ::getenv("TMPDIR");
+  m_oldTemp = temp != nullptr ? std::optional<std::string>(temp) : std::nullopt;
+  std::filesystem::create_directories(m_folder->Path() / "tmp");
+  ::setenv("TMPDIR", (m_folder->Path() / "tmp").c_str(), 1);
   client::SharedValue("Settings\\", "language").WriteString(Language());
   client::ClientValue("Settings\\", "dictsourcelanguage").WriteString("DE");
 }
 
-void ClientTest::TearDown() { m_folder.reset(); }
+void ClientTest::TearDown() {
+  if (m_oldTemp) {
+    ::setenv("TMPDIR", m_oldTemp->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  m_folder.reset();
+}
 
 void FakeClock::Sleep(int milliseconds) {
   ++sleeps;
@@ -113,7 +126,9 @@ std::string FakeAccessor::GetSearchResult(const std::string& format) {
 std::int32_t FakeAccessor::GetIsConnected() { return Answer("IsConnected", connected); }
 
 std::string FakeAccessor::UserChanges(const std::string& changes) {
-  const std::string error = Answer("UserChanges(" + changes + ")", std::string());
+  ++changesCalls;
+  if (onChanges) onChanges(changesCalls);
+  const std::string error = Answer("UserChanges(" + changes + ")", changesError);
   if (m_dead) return error;
   m_changesLeft = changesPolls;
   errors.insert(errors.end(), errorsAfterChanges.begin(), errorsAfterChanges.end());

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,8 @@ namespace client_test {
 // The content key the built replies are enciphered with.
 inline constexpr const char* kTestKey = "TestContentKey-2012";
 
-// A fixture with its own registry, drive root and runtime folder, and the
-// interface language set to `Language()` (German unless overridden).
+// A fixture with its own registry, drive root, runtime and temporary folder,
+// and the interface language set to `Language()` (German unless overridden).
 class ClientTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -33,6 +34,7 @@ class ClientTest : public ::testing::Test {
 
  private:
   std::unique_ptr<server_test::TempFolder> m_folder;
+  std::optional<std::string> m_oldTemp;  // TMPDIR before the test
 };
 
 // Time that moves only through Sleep; `onSleep` runs after each sleep.
@@ -102,6 +104,11 @@ class FakeAccessor : public ICOMConnectionDriver {
   std::deque<std::string> errorsAfterLogin;    // queued when a login is sent
   std::deque<std::string> errorsAfterSearch;   // queued when a search is sent
   std::deque<std::string> errorsAfterChanges;  // queued when changes are sent
+  std::string changesError;                    // what UserChanges returns
+  // Called as the n-th UserChanges (counted from 1, see changesCalls) comes,
+  // before it is answered: a test scripts single requests with it.
+  std::function<void(int n)> onChanges;
+  int changesCalls = 0;  // UserChanges calls so far
   int connected = 1;
   int userDicEnabled = 1, macrosEnabled = 1, bookEnabled = 1;
   std::string appName = "Kelmorad 2012|Kelmorad 2012";

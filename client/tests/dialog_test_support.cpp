@@ -118,16 +118,25 @@ std::string ScriptedFiles::SaveFile(QWidget* /*parent*/) {
   return Next();
 }
 
+namespace {
+
+// A stand-in that writes its arguments, one a line, to `out` (under another
+// name first and renamed, so a reader never sees half), then runs `rest`.
+void WriteStub(const fs::path& program, const fs::path& out, const std::string& rest) {
+  {
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << out.string() << ".new'\nmv '" << out.string()
+                           << ".new' '" << out.string() << "'\n"
+                           << rest;
+  }
+  fs::permissions(program, fs::perms::owner_all);
+}
+
+}  // namespace
+
 StubPrograms::StubPrograms(const fs::path& folder, const std::vector<std::string>& names) : m_folder(folder) {
   fs::create_directories(folder / "bin");
   fs::create_directories(folder / "tmp");
-  for (const std::string& name : names) {
-    const fs::path out = folder / name;
-    // Written under another name and renamed, so a reader never sees half.
-    std::ofstream(folder / "bin" / name) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << out.string() << ".new'\nmv '"
-                                         << out.string() << ".new' '" << out.string() << "'\n";
-    fs::permissions(folder / "bin" / name, fs::perms::owner_all);
-  }
+  for (const std::string& name : names) WriteStub(folder / "bin" / name, folder / name, "");
   const char* path = std::getenv("PATH");
   m_oldPath = path != nullptr ? path : "";
   const char* temp = std::getenv("TMPDIR");
@@ -138,6 +147,7 @@ StubPrograms::StubPrograms(const fs::path& folder, const std::vector<std::string
 }
 
 StubPrograms::~StubPrograms() {
+  for (const std::string& name : m_held) Release(name);
   ::setenv("PATH", m_oldPath.c_str(), 1);
   if (m_hadTemp) {
     ::setenv("TMPDIR", m_oldTemp.c_str(), 1);
@@ -151,6 +161,25 @@ std::string StubPrograms::Arguments(const std::string& name) const {
   for (int i = 0; i < 250 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return ReadFile(file);
 }
+
+void StubPrograms::Hold(const std::string& name, int exitCode) {
+  const fs::path release = m_folder / (name + ".release");
+  const fs::path ended = m_folder / (name + ".ended");
+  fs::remove(release);
+  fs::remove(ended);
+  WriteStub(m_folder / "bin" / name, m_folder / name,
+            "i=0\nwhile [ ! -e '" + release.string() + "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n: > '" +
+                ended.string() + "'\nexit " + std::to_string(exitCode) + "\n");
+  m_held.push_back(name);
+}
+
+bool StubPrograms::Ended(const std::string& name) const {
+  const fs::path file = m_folder / (name + ".ended");
+  for (int i = 0; i < 500 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return fs::exists(file);
+}
+
+void StubPrograms::Release(const std::string& name) { std::ofstream(m_folder / (name + ".release")) << "go"; }
 
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -52,7 +52,8 @@ class ScriptedFiles : public IFileChooser {
 };
 
 // Stand-ins for `names` in `folder`/bin, first on PATH while the object
-// lives; each writes its arguments, one a line, to `folder`/<name>.
+// lives; each writes its arguments, one a line, to `folder`/<name>, and
+// ends at once (unless held).
 // TMPDIR points at `folder`/tmp meanwhile.
 class StubPrograms {
  public:
@@ -63,10 +64,19 @@ class StubPrograms {
   // The arguments `name` was started with, one a line; waits (bounded) for
   // a program started detached. Empty when it did not run.
   std::string Arguments(const std::string& name) const;
+  // From now on `name`, once it has written its arguments, waits until
+  // Release(name) (at most a minute) and then ends with `exitCode`, as
+  // xdg-email does while the mail program it started runs.
+  void Hold(const std::string& name, int exitCode);
+  // Lets a held `name` end (the destructor lets every held one end).
+  void Release(const std::string& name);
+  // Waits (bounded) until a held `name` that was let go has ended.
+  bool Ended(const std::string& name) const;
   std::filesystem::path TempFolder() const { return m_folder / "tmp"; }
 
  private:
   std::filesystem::path m_folder;
+  std::vector<std::string> m_held;
   std::string m_oldPath;
   std::string m_oldTemp;
   bool m_hadTemp = false;

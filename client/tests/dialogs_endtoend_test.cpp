@@ -29,7 +29,6 @@
 #include "client/tests/dialog_test_support.h"
 #include "client/tests/session_support.h"
 #include "client/tests/userdic_support.h"
-#include "engine/DictionaryKeys.h"
 
 namespace {
 
@@ -43,60 +42,30 @@ using A = CUserDicAddonsDialog;
 
 constexpr const char* kImportDone = "Importieren beendet|Das Importieren wurde fehlerfrei durchgef\xFChrt!|DE";
 
-// A client of the network edition: DictHost on loopback, the accessor
-// beside the client's folder, the main window's model logged in.
-class NetworkClient {
+// A client of the network edition (DictHost on loopback, the accessor
+// beside the client's folder, the main window's model logged in) with the
+// main window's dialog commands.
+struct RecordingWindow {
+  client_test::RecordingView view;
+};
+class NetworkClient : private RecordingWindow, public client_test::NetworkClient {
  public:
-  explicit NetworkClient(const std::string& name) : env(name) {}
+  using RecordingWindow::view;
+
+  explicit NetworkClient(const std::string& name) : client_test::NetworkClient(name, view) {}
 
   bool Start(std::string& error) {
-    fs::create_directories(Client());
-    client::SharedValue("Settings\\", "language").WriteString("DE");
-    client::ClientValue("Settings\\", "dictsourcelanguage").WriteString("DE");
-    fs::create_directories(env.Path() / "host");
-    host = std::make_unique<server_test::DictHostProcess>(env.Path() / "host", server_test::FreePort());
-    if (!host->Start() || !host->WaitListening()) {
-      error = "DictHost did not start: " + host->ErrorOutput();
-      return false;
-    }
-    accessor_test::InstallAccessor(Server());
-    accessor_test::WriteConfig(Server(), accessor_test::NetworkConfig(host->Port()));
-    fs::copy_file(env.Path() / "host" / CDictionaryKeys::kKeyFileName, Server() / CDictionaryKeys::kKeyFileName);
-    session = std::make_unique<client_test::ClientSession>(Client(), view);
-    if (!session->Start()) {
-      error = "the client did not log in";
-      return false;
-    }
-    dialogs = std::make_unique<CClientDialogs>(session->driver, quickSearch);
+    if (!client_test::NetworkClient::Start(error)) return false;
+    dialogs = std::make_unique<CClientDialogs>(Accessor(), quickSearch);
     return true;
   }
-
-  // DictHost stops and starts again; the client notices and logs in again.
   bool RestartServer(std::string& error) {
-    host->Stop();
-    Model().PollConnection();
-    if (!host->Start() || !host->WaitListening()) {
-      error = "DictHost did not start again: " + host->ErrorOutput();
-      return false;
-    }
-    Model().PollConnection();
+    const bool restarted = client_test::NetworkClient::RestartServer(error);
     view.errors.clear();  // the lost connection
-    if (Model().GetState() != STATE_READY) {
-      error = "the client did not log in again";
-      return false;
-    }
-    return true;
+    return restarted;
   }
 
-  CClientMainModel& Model() { return *session->model; }
-  fs::path Client() const { return env.Path() / "Client"; }
-  fs::path Server() const { return env.Path() / "Server"; }
-
-  accessor_test::Environment env;
-  std::unique_ptr<server_test::DictHostProcess> host;
-  client_test::RecordingView view;
   userdic_test::FakeQuickSearch quickSearch;
-  std::unique_ptr<client_test::ClientSession> session;
   std::unique_ptr<CClientDialogs> dialogs;
 };
 
@@ -225,6 +194,7 @@ TEST_F(DialogsEndToEndTest, ImportsOfEveryFormatThroughTheirDialogsEndInTheServe
 class StopAfterFirst : public IUserWordsImportSink {
  public:
   StopAfterFirst(IUserWordsImportSink& inner, server_test::DictHostProcess& host) : m_inner(inner), m_host(host) {}
+  void OnImportStarting(int items) override { m_inner.OnImportStarting(items); }
   bool OnUserWordsImported(const std::string& items, bool more) override {
     const bool sent = m_inner.OnUserWordsImported(items, more);
     if (++m_texts == 1) m_host.Stop();
@@ -237,7 +207,7 @@ class StopAfterFirst : public IUserWordsImportSink {
   server_test::DictHostProcess& m_host;
 };
 
-TEST_F(DialogsEndToEndTest, AServerFailingMidImportShowsTheFailureAndNoSuccess) {
+TEST_F(DialogsEndToEndTest, AServerFailingMidImportShowsTheFailureAndTheCounts) {
   NetworkClient client("dlg-failing");
   std::string error;
   ASSERT_TRUE(client.Start(error)) << error;
@@ -249,7 +219,7 @@ TEST_F(DialogsEndToEndTest, AServerFailingMidImportShowsTheFailureAndNoSuccess) 
   StopAfterFirst sink(client.Model(), *client.host);
   CUserDicAddonsPlatform platform;  // neither mail nor files here
   {
-    CUserDictionaryDialog dialog(client.session->driver, "DE", sink, platform);
+    CUserDictionaryDialog dialog(client.Accessor(), "DE", sink, platform);
     CScriptedUi ui;
     QueueRun(ui, {}, {}, [](CDialog& d) {
       Click(d, D::IDC_ADDONS_DE);
@@ -271,7 +241,9 @@ TEST_F(DialogsEndToEndTest, AServerFailingMidImportShowsTheFailureAndNoSuccess) 
   }
   EXPECT_EQ(sink.m_texts, 2);  // the second batch failed; the third was never handed on
   ASSERT_FALSE(client.view.errors.empty());
-  EXPECT_TRUE(client.view.infos.empty());
+  // No success, but how many words were stored.
+  EXPECT_EQ(client.view.infos,
+            std::vector<std::string>{"Importieren beendet|1001 von 2500 W\xF6rtern wurden gespeichert, 1499 nicht.|DE"});
   EXPECT_EQ(client.Model().GetState(), STATE_OFFLINE);
 
   // The first batch arrived whole, nothing after it.

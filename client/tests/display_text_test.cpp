@@ -85,6 +85,36 @@ TEST(DisplayText, ErrorNumbersAndMessages) {
   EXPECT_EQ(SplitErrorMessages("<xml><error>a"), std::vector<std::string>{"<xml><error>a"});
 }
 
+// A status line too long for its room: the texts it quotes lose their ends,
+// the longest first, and what follows them (the number of results) stays.
+TEST(DisplayText, ALineQuotingTextsFitsByShorteningThem) {
+  const auto compose = [](const std::vector<std::string>& t) {
+    return "Suche nach '" + t[0] + "', ab '" + t[1] + "', 57 Ergebnis(se)";
+  };
+  const std::string full = compose({"*versicherungs*", "Versicherungsaufsicht"});
+  const struct {
+    std::size_t room;  // characters
+    std::string line;
+  } cases[] = {
+      {full.size(), full},
+      {full.size() - 1, "Suche nach '*versicherungs*', ab 'Versicherungsaufsic\x85', 57 Ergebnis(se)"},
+      // Both shortened once the headword is no longer the longer one.
+      {full.size() - 8, "Suche nach '*versicherung\x85', ab 'Versicherungs\x85', 57 Ergebnis(se)"},
+      // Nothing fits: every text down to the ellipsis, the count still whole.
+      {10, "Suche nach '\x85', ab '\x85', 57 Ergebnis(se)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FitQuotingLine({"*versicherungs*", "Versicherungsaufsicht"}, compose,
+                             [&](const std::string& line) { return line.size() <= c.room; }),
+              c.line)
+        << c.room;
+  }
+  // A line that quotes nothing stays as it is.
+  EXPECT_EQ(FitQuotingLine({}, [](const std::vector<std::string>&) { return std::string("Lexikon"); },
+                           [](const std::string&) { return false; }),
+            "Lexikon");
+}
+
 TEST(DisplayText, ColumnHeadings) {
   EXPECT_EQ(SourceLanguageName("DE", "DE") + "/" + TargetLanguageName("DE", "DE"), "Deutsch/Englisch");
   EXPECT_EQ(SourceLanguageName("DE", "EN") + "/" + TargetLanguageName("DE", "EN"), "German/English");

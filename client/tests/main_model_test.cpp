@@ -431,20 +431,22 @@ TEST_F(ModelTest, ImportBatches) {
   EXPECT_EQ(view.infos[0], "Importieren beendet|Das Importieren wurde fehlerfrei durchgef\xFChrt!|DE");
   EXPECT_EQ(Searches().size(), searches + 1);
 
-  // A failing batch: the import hears it, and no success is shown.
+  // A failing batch: the import hears it, and no success is shown, but how
+  // many of its words were stored.
   accessor.errorsAfterChanges = {"<xml><error>nicht gespeichert|not saved</error><errorno>-4</errorno></xml>"};
   EXPECT_FALSE(model->OnUserWordsImported("<userword n=\"4\"/>", true));
   accessor.errorsAfterChanges.clear();
   model->SetState(STATE_READY);
   EXPECT_FALSE(model->OnUserWordsImported("<userword n=\"5\"/>", false));
-  EXPECT_EQ(view.infos.size(), 1u);
+  ASSERT_EQ(view.infos.size(), 2u);
+  EXPECT_EQ(view.infos[1], "Importieren beendet|0 von 1 W\xF6rtern wurden gespeichert, 1 nicht.|DE");
 
   // A last batch that is empty still refreshes.
   const std::size_t before = Searches().size();
   EXPECT_TRUE(model->OnUserWordsImported("<userword n=\"6\"/>", true));
   EXPECT_TRUE(model->OnUserWordsImported("", false));
   EXPECT_EQ(Searches().size(), before + 1);
-  EXPECT_EQ(view.infos.size(), 2u);
+  EXPECT_EQ(view.infos.size(), 3u);
 }
 
 TEST_F(ModelTest, ACsvImportHandedOverInBatches) {
@@ -465,19 +467,21 @@ TEST_F(ModelTest, AnImportAfterOneThatFailedInItsFirstBatchStillReportsSuccess) 
   std::string items;
   for (int i = 0; i < 1500; ++i) items += "<userword type=\"insert\"></userword>";
   bool handedOver = false;
-  // The first of two batches fails: the import stops there, without success.
+  // The first of two batches fails: the import stops there, without success;
+  // the server took none of these words without texts.
   accessor.errorsAfterChanges = {"<xml><error>nicht gespeichert|not saved</error><errorno>-4</errorno></xml>"};
   EXPECT_FALSE(HandOverImport(ImportKind::kCsv, "<xml>" + items + "</xml>", *model, handedOver));
   EXPECT_EQ(accessor.CallsOf("UserChanges(").size(), 1u);
-  EXPECT_TRUE(view.infos.empty());
+  EXPECT_EQ(view.infos,
+            std::vector<std::string>{"Importieren beendet|0 von 1500 W\xF6rtern wurden gespeichert, 1500 nicht.|DE"});
   accessor.errorsAfterChanges.clear();
   model->SetState(STATE_READY);
   // The next import goes through and says so.
   for (const ImportKind kind : {ImportKind::kCsv, ImportKind::k2003}) {
     EXPECT_TRUE(HandOverImport(kind, "<xml><userword type=\"insert\"></userword></xml>", *model, handedOver));
   }
-  ASSERT_EQ(view.infos.size(), 2u);
-  EXPECT_EQ(view.infos[1], "Importieren beendet|Das Importieren wurde fehlerfrei durchgef\xFChrt!|DE");
+  ASSERT_EQ(view.infos.size(), 3u);
+  EXPECT_EQ(view.infos[2], "Importieren beendet|Das Importieren wurde fehlerfrei durchgef\xFChrt!|DE");
 }
 
 TEST_F(ModelTest, HelpOpensThePageOfTheInterfaceLanguageOrSaysItIsMissing) {

@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -29,6 +31,7 @@
 #include "client/tests/dialog_test_support.h"
 #include "client/tests/window_support.h"
 #include "platform/ui/MessageBus.h"
+#include "platform/ui/UiText.h"
 #include "platform/ui/testing/Screenshot.h"
 #include "platform/ui/testing/ScriptedUi.h"
 
@@ -155,10 +158,27 @@ TEST_F(EnglishWindowTest, StartUpLayoutAndTheLanguagesButtons) {
   EXPECT_EQ(client::ClientValue("Settings\\", "dictsourcelanguage").ReadString(""), "EN");
 }
 
+// The window in each of its languages: the tests below run once in German
+// and once in English, photographed as <name>-de.png and <name>-en.png.
+class BothLanguagesWindowTest : public MainWindowTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  std::string Language() const override { return GetParam(); }
+  bool German() const { return Language() == "DE"; }
+  // The German or the English text, as the window speaks.
+  std::string Says(const std::string& german, const std::string& english) const {
+    return German() ? german : english;
+  }
+  // The screenshots' language suffix.
+  std::string Suffix() const { return German() ? "de" : "en"; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, BothLanguagesWindowTest, ::testing::Values("DE", "EN"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
 // A multi-word search through the window: the status line names the first
 // entry in the interface's language, never the three-language note before it.
-void MultiWordSearch(client_test::FakeAccessor& accessor, CClientMainDialog& w, const std::string& language,
-                     const std::string& status) {
+TEST_P(BothLanguagesWindowTest, AMultiWordSearchNamesItsFirstEntryInTheStatusLine) {
+  CClientMainDialog& w = Started();
   accessor.reply = Reply(
       "up", 3,
       {DictResult("9990000", "X", "",
@@ -169,61 +189,77 @@ void MultiWordSearch(client_test::FakeAccessor& accessor, CClientMainDialog& w, 
   Click(w, 1039);
   ASSERT_EQ(w.Model().GetSearchMode(), MODE_MULTIWORD);
   TypeAndSearch(w, "altes Haus");
-  EXPECT_EQ(w.StatusText(), status);
-  EXPECT_FALSE(platform::testing::SaveScreenshot(w, "main-multiword", language).empty());
+  EXPECT_EQ(w.StatusText(), Says("Mehrwort-Suche nach 'alt'", "Multiword search for 'alt'"));
+  EXPECT_FALSE(platform::testing::SaveScreenshot(w, "main-multiword", Suffix()).empty());
 }
 
-TEST_F(MainWindowTest, AMultiWordSearchNamesItsFirstEntryInTheStatusLine) {
-  MultiWordSearch(accessor, Started(), "de", "Mehrwort-Suche nach 'alt'");
-}
-
-TEST_F(EnglishWindowTest, AMultiWordSearchNamesItsFirstEntryInTheStatusLine) {
-  MultiWordSearch(accessor, Started(), "en", "Multiword search for 'alt'");
+// An extended search whose status line is longer than its room beside the
+// maker's logo: the search text and the first headword are shortened, the
+// number of results stays in sight.
+TEST_P(BothLanguagesWindowTest, ALongStatusLineKeepsTheNumberOfResults) {
+  CClientMainDialog& w = Started();
+  const std::string headword = "Allgemeine Versicherungsbedingungen f\xFCr die Betriebsunterbrechungsversicherung";
+  accessor.replyFor = [&](const std::vector<std::string>&) {
+    return Reply("up", 57, {DictResult("5", "ALLGEMEINE VERSICHERUNGSBEDINGUNGEN", "", headword, "general conditions"),
+                            DictResult("6", "BERUFSUNFAEHIGKEITSVERSICHERUNG", "", "Berufsunf\xE4higkeitsversicherung",
+                                       "occupational disability insurance")});
+  };
+  Click(w, 1038);
+  ASSERT_EQ(w.Model().GetSearchMode(), MODE_EXTENDED);
+  TypeAndSearch(w, "*versicherungs*");
+  const std::string full = w.Model().StatusLine();
+  const std::string count = Says(", 57 Ergebnis(se)", ", 57 result(s) found");
+  ASSERT_NE(full.find(headword), std::string::npos) << full;
+  const auto* status = static_cast<QLabel*>(w.GetDlgItem(CClientMainDialog::IDC_STATUS));
+  const int room = status->contentsRect().width() - 2 * status->indent();
+  ASSERT_GT(QFontMetrics(status->font()).horizontalAdvance(platform::ToQString(full)), room) << "not long enough";
+  const std::string shown = w.StatusText();
+  EXPECT_EQ(shown.rfind(Says("Erweiterte Suche nach '*versicherungs", "Extended search for '*versicherungs"), 0), 0u)
+      << shown;
+  EXPECT_EQ(shown.substr(shown.size() - count.size()), count) << shown;
+  EXPECT_NE(shown.find('\x85'), std::string::npos) << shown;
+  EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(status->text()), room) << shown;
+  EXPECT_FALSE(platform::testing::SaveScreenshot(w, "main-status-long", Suffix()).empty());
+  // A wider window shows more of it.
+  w.resize(1400, w.height());
+  EXPECT_GT(w.StatusText().size(), shown.size());
 }
 
 // A CSV import that failed in its first batch, then one that goes through:
-// the window reports the failure, then the success.
-void ImportAfterAFailedOne(client_test::FakeAccessor& accessor, platform::testing::CScriptedUi& ui,
-                           CClientMainDialog& w, const std::string& language, const std::string& done) {
+// the window reports the failure and how many words were stored, then the
+// success.
+TEST_P(BothLanguagesWindowTest, AnImportAfterAFailedOneReportsItsSuccess) {
+  CClientMainDialog& w = Started();
   std::string items;
   for (int i = 0; i < 1500; ++i) items += "<userword type=\"insert\"></userword>";
   accessor.errorsAfterChanges = {"<xml><error>nicht gespeichert|not saved</error><errorno>-4</errorno></xml>"};
   bool handedOver = false;
-  dialog_test::QueueRun(ui, "main-import-failed", language, [](platform::CDialog&) {});
+  dialog_test::QueueRun(ui, "main-import-failed", Suffix(), [](platform::CDialog&) {});
+  dialog_test::QueueRun(ui, "main-import-counts", Suffix(), [](platform::CDialog&) {});
+  const std::size_t before = ui.Shown().size();
   EXPECT_FALSE(HandOverImport(ImportKind::kCsv, items, w.Model(), handedOver));
+  ASSERT_EQ(ui.Shown().size(), before + 2);
+  EXPECT_EQ(ui.Shown().back().texts.at(1016),
+            Says("0 von 1500 W\xF6rtern wurden gespeichert, 1500 nicht.", "0 of 1500 words were stored, 1500 were not."));
   accessor.errorsAfterChanges.clear();
   w.Model().SetState(STATE_READY);
   const std::size_t shown = ui.Shown().size();
-  dialog_test::QueueRun(ui, "main-import-done", language, [](platform::CDialog&) {});
+  dialog_test::QueueRun(ui, "main-import-done", Suffix(), [](platform::CDialog&) {});
   EXPECT_TRUE(HandOverImport(ImportKind::kCsv, "<userword type=\"insert\"></userword>", w.Model(), handedOver));
   ASSERT_EQ(ui.Shown().size(), shown + 1);
-  EXPECT_EQ(ui.Shown().back().texts.at(1016), done);
-}
-
-TEST_F(MainWindowTest, AnImportAfterAFailedOneReportsItsSuccess) {
-  ImportAfterAFailedOne(accessor, ui, Started(), "de", "Das Importieren wurde fehlerfrei durchgef\xFChrt!");
-}
-
-TEST_F(EnglishWindowTest, AnImportAfterAFailedOneReportsItsSuccess) {
-  ImportAfterAFailedOne(accessor, ui, Started(), "en", "Words have been successfully imported");
+  EXPECT_EQ(ui.Shown().back().texts.at(1016),
+            Says("Das Importieren wurde fehlerfrei durchgef\xFChrt!", "Words have been successfully imported"));
 }
 
 // The help button without installed help pages says so.
-void HelpWithoutPages(platform::testing::CScriptedUi& ui, CClientMainDialog& w, const std::string& language,
-                      const std::string& start) {
-  dialog_test::QueueRun(ui, "main-help-missing", language, [](platform::CDialog&) {});
+TEST_P(BothLanguagesWindowTest, TheHelpButtonSaysWhenTheHelpPagesAreMissing) {
+  CClientMainDialog& w = Started();
+  dialog_test::QueueRun(ui, "main-help-missing", Suffix(), [](platform::CDialog&) {});
   const std::size_t shown = ui.Shown().size();
   Click(w, 1061);
   ASSERT_EQ(ui.Shown().size(), shown + 1);
+  const std::string start = Says("Die Hilfeseiten sind nicht installiert.", "The help pages are not installed.");
   EXPECT_EQ(ui.Shown().back().texts.at(1016).rfind(start, 0), 0u) << ui.Shown().back().texts.at(1016);
-}
-
-TEST_F(MainWindowTest, TheHelpButtonSaysWhenTheHelpPagesAreMissing) {
-  HelpWithoutPages(ui, Started(), "de", "Die Hilfeseiten sind nicht installiert.");
-}
-
-TEST_F(EnglishWindowTest, TheHelpButtonSaysWhenTheHelpPagesAreMissing) {
-  HelpWithoutPages(ui, Started(), "en", "The help pages are not installed.");
 }
 
 // The texts of the file dialog the window's commands open (the export's
@@ -267,10 +303,10 @@ TEST_F(MainWindowTest, TheFileDialogsSpeakTheInterfaceLanguage) {
 // The new-version question opens by itself while the user types a search:
 // the blank and the Enter typed on do not tick its box nor answer it. Keys
 // count once the user can have seen it (here at once).
-void NewVersionQuestionWhileTyping(const std::filesystem::path& folder, platform::testing::CScriptedUi& ui,
-                                   CClientMainDialog& w, const std::string& language) {
-  dialog_test::StubPrograms stubs(folder / "stubs", {"xdg-open"});  // a yes would open the maker's site
-  const bool german = language == "de";
+TEST_P(BothLanguagesWindowTest, TheNewVersionQuestionTakesNoKeysTypedOnIntoTheSearch) {
+  CClientMainDialog& w = Started();
+  dialog_test::StubPrograms stubs(Folder() / "stubs", {"xdg-open"});  // a yes would open the maker's site
+  const bool german = German();
   const int no = german ? CQuestionDialog::IDC_NO_DE : CQuestionDialog::IDC_NO_EN;
   const auto typeOn = [](platform::CDialog& d) {
     QTest::keyClick(d.GetDlgItem(CQuestionDialog::IDC_NOT_AGAIN), Qt::Key_Space);
@@ -281,7 +317,7 @@ void NewVersionQuestionWhileTyping(const std::filesystem::path& folder, platform
   edit->setFocus();
   QTest::keyClicks(edit, QStringLiteral("altes"));
   const auto before = CQuestionDialog::SetTypingGuardTimes(std::chrono::hours(1), std::chrono::hours(1));
-  dialog_test::QueueRun(ui, "main-newversion", language, [&](platform::CDialog& d) {
+  dialog_test::QueueRun(ui, "main-newversion", Suffix(), [&](platform::CDialog& d) {
     typeOn(d);
     EXPECT_EQ(d.result(), 0) << "answered by keys typed on";
     EXPECT_FALSE(d.IsDlgButtonChecked(CQuestionDialog::IDC_NOT_AGAIN));
@@ -302,14 +338,6 @@ void NewVersionQuestionWhileTyping(const std::filesystem::path& folder, platform
   w.OnTimer(TIMER_NEWVERSION);
   CQuestionDialog::SetTypingGuardTimes(before.first, before.second);
   EXPECT_EQ(client::ClientValue("NotAgain\\", "NewVersion").ReadDWord(0), 1u);
-}
-
-TEST_F(MainWindowTest, TheNewVersionQuestionTakesNoKeysTypedOnIntoTheSearch) {
-  NewVersionQuestionWhileTyping(Folder(), ui, Started(), "de");
-}
-
-TEST_F(EnglishWindowTest, TheNewVersionQuestionTakesNoKeysTypedOnIntoTheSearch) {
-  NewVersionQuestionWhileTyping(Folder(), ui, Started(), "en");
 }
 
 TEST_F(MainWindowTest, KeysGoAheadOfTheFocusedControl) {
@@ -523,10 +551,14 @@ TEST_F(MainWindowTest, TheWindowRectangleIsStoredAndRestored) {
   const CRectI moved = CRectI::FromQRect(w.geometry());
   EXPECT_EQ(moved.Width(), kMainWindowMinWidth);
   EXPECT_TRUE(WaitFor([&] { return stored() == moved; })) << stored().left;
-  // Partly left of the screen's origin: not stored.
+  // Partly left of the screen's origin: not stored, once the window has
+  // had its turn to store it.
+  auto* storeTimer = w.findChild<QTimer*>(QStringLiteral("storeWindowRectTimer"));
+  ASSERT_NE(storeTimer, nullptr);
+  QSignalSpy turns(storeTimer, &QTimer::timeout);
   w.move(-20, 50);
   ASSERT_LT(w.geometry().left(), 0);
-  QTest::qWait(400);
+  ASSERT_TRUE(WaitFor([&] { return turns.count() > 0; }));
   EXPECT_EQ(stored(), moved);
   dialog.reset();
 

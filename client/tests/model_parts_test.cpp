@@ -15,6 +15,9 @@
 #include "client/UserWordsSender.h"
 #include "foundation/PrintfFormat.h"
 #include "client/tests/client_support.h"
+#include "engine/UserDicFormat.h"
+#include "engine/import/ImportReaders.h"
+#include "foundation/HexCodec.h"
 
 namespace {
 
@@ -452,17 +455,20 @@ TEST_F(ModelPartsTest, ChangesCountOnlyWhenConfirmedAndRefreshOnlyWhenAsked) {
 
 TEST_F(ModelPartsTest, AnImportSaysItSucceededOnlyWhenNoBatchFailed) {
   link->SetState(STATE_READY);
-  // The first batch is refused: the last one goes through, but no success.
+  // The first batch is refused: the last one goes through, but no success;
+  // the failure says how many words were stored.
   accessor.errorsAfterChanges = {kQueuedError};
   EXPECT_FALSE(sender->OnUserWordsImported("<userword n=\"1\"/>", true));
   accessor.errorsAfterChanges.clear();
   link->SetState(STATE_READY);
   EXPECT_FALSE(sender->OnUserWordsImported("<userword n=\"2\"/>", false));
-  EXPECT_TRUE(view.infos.empty());
+  const std::string counts = Text(client::IDS_IMPORT_TITLE) + "|0 von 1 W\xF6rtern wurden gespeichert, 1 nicht.|DE";
+  EXPECT_EQ(view.infos, std::vector<std::string>{counts});
   EXPECT_EQ(refreshes, 1);  // the last batch still refreshes
 
   // The next import starts clean and ends with an empty batch.
-  sender->OnImportStarting();
+  view.infos.clear();
+  sender->OnImportStarting(1);
   EXPECT_TRUE(sender->OnUserWordsImported("<userword n=\"3\"/>", true));
   EXPECT_EQ(refreshes, 1);
   EXPECT_TRUE(sender->OnUserWordsImported("", true));
@@ -471,13 +477,130 @@ TEST_F(ModelPartsTest, AnImportSaysItSucceededOnlyWhenNoBatchFailed) {
   ASSERT_EQ(view.infos.size(), 1u);
   EXPECT_EQ(view.infos[0], Text(client::IDS_IMPORT_TITLE) + "|" + Text(client::IDS_IMPORT_DONE) + "|DE");
 
-  // An empty last batch with an error queued shows it and fails the import.
+  // An empty last batch with an error queued shows it and fails the import,
+  // whose words were all stored.
+  sender->OnImportStarting(1);
+  EXPECT_TRUE(sender->OnUserWordsImported("<userword n=\"4\"/>", true));
   accessor.errors = {kQueuedError};
   EXPECT_FALSE(sender->OnUserWordsImported("", false));
   EXPECT_EQ(link->State(), STATE_OFFLINE);
   EXPECT_EQ(view.errors.back().message, "nicht gespeichert");
   EXPECT_EQ(refreshes, 2);
-  EXPECT_EQ(view.infos.size(), 1u);
+  ASSERT_EQ(view.infos.size(), 2u);
+  EXPECT_EQ(view.infos[1], Text(client::IDS_IMPORT_TITLE) + "|1 von 1 W\xF6rtern wurden gespeichert, 0 nicht.|DE");
+}
+
+// Insert items as an import builds them: `count` words, the one numbered
+// `tooLong` with a translation longer than a user dictionary keeps.
+std::string ImportItems(int count, int tooLong = -1) {
+  CImportEntryList entries;
+  for (int i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    entries.push_back({"Wort" + n, "", i == tooLong ? std::string(userdic_format::kMaxTextBytes + 1, 'w') : "word" + n,
+                       ""});
+  }
+  return BuildInsertItems(entries);
+}
+
+// An import handed on as the add-ons hand it, each text sent in German: it
+// stops at the first text that failed, which the user sees, and then how
+// many of its words were stored (the server keeps the words of a batch it
+// can store when it refuses the others) and how many were not.
+TEST_F(ModelPartsTest, AFailedImportStopsAndSaysHowManyOfItsWordsWereStored) {
+  const std::string refused = "<xml><error>Konnte \xC4nderungen nicht durchf\xFChren|Could not save changes</error>"
+                              "<errorno>-4</errorno></xml>";
+  const std::string lost = "<xml><error>Keine Verbindung|No connection</error><errorno>2</errorno></xml>";
+  enum class Fault { kNone, kQueued, kRequestRefused, kNoAnswer };
+  struct Case {
+    const char* name;
+    ImportKind kind;
+    std::string items;
+    int failingText;  // the text (from 1) that fails
+    Fault fault;
+    std::string error;  // queued, or returned by the request
+    const char* language;
+    std::size_t texts;  // UserChanges calls
+    std::vector<std::string> shown;
+    std::string note;
+  };
+  const std::string done = "Importieren beendet|Das Importieren wurde fehlerfrei durchgef\xFChrt!|DE";
+  const std::vector<Case> cases = {
+      {"every batch stored", ImportKind::kCsv, ImportItems(2500), 0, Fault::kNone, "", "DE", 3, {}, done},
+      {"a word of the second batch refused", ImportKind::kCsv, ImportItems(2500, 1500), 2, Fault::kQueued, refused,
+       "DE", 2, {"Konnte \xC4nderungen nicht durchf\xFChren"},
+       "Importieren beendet|2001 von 2500 W\xF6rtern wurden gespeichert, 499 nicht.|DE"},
+      {"the same in English", ImportKind::kCsv, ImportItems(2500, 1500), 2, Fault::kQueued, refused, "EN", 2,
+       {"Could not save changes"}, "Import finished|2001 of 2500 words were stored, 499 were not.|EN"},
+      {"the second batch refused whole", ImportKind::kCsv, ImportItems(2500), 2, Fault::kQueued, refused, "DE", 2,
+       {"Konnte \xC4nderungen nicht durchf\xFChren"},
+       "Importieren beendet|1001 von 2500 W\xF6rtern wurden gespeichert, 1499 nicht.|DE"},
+      {"the connection lost with a word the server would refuse", ImportKind::kCsv, ImportItems(2500, 1500), 2,
+       Fault::kQueued, lost, "DE", 2, {"Keine Verbindung"},
+       "Importieren beendet|1001 von 2500 W\xF6rtern wurden gespeichert, 1499 nicht.|DE"},
+      {"no answer to the second batch", ImportKind::kCsv, ImportItems(2500), 2, Fault::kNoAnswer, "", "DE", 2,
+       {"Der Server hat nicht rechtzeitig geantwortet."},
+       "Importieren beendet|1001 von 2500 W\xF6rtern wurden gespeichert, 1499 nicht.|DE"},
+      {"the first request refused", ImportKind::kCsv, ImportItems(2500), 1, Fault::kRequestRefused, lost, "DE", 1,
+       {"Keine Verbindung"}, "Importieren beendet|0 von 2500 W\xF6rtern wurden gespeichert, 2500 nicht.|DE"},
+      {"one text, a word refused", ImportKind::k2003, ImportItems(5, 3), 1, Fault::kQueued, refused, "DE", 1,
+       {"Konnte \xC4nderungen nicht durchf\xFChren"},
+       "Importieren beendet|4 von 5 W\xF6rtern wurden gespeichert, 1 nicht.|DE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uiLanguage = c.language;
+    view.errors.clear();
+    view.infos.clear();
+    accessor.calls.clear();
+    accessor.errors.clear();
+    accessor.changesCalls = 0;
+    accessor.onChanges = [&](int n) {
+      const bool failing = n == c.failingText;
+      accessor.changesPolls = failing && c.fault == Fault::kNoAnswer ? -1 : 0;
+      accessor.errorsAfterChanges.clear();
+      if (failing && c.fault == Fault::kQueued) accessor.errorsAfterChanges = {c.error};
+      accessor.changesError = failing && c.fault == Fault::kRequestRefused ? c.error : "";
+    };
+    link->SetState(STATE_READY);
+    bool handedOver = false;
+    EXPECT_EQ(HandOverImport(c.kind, c.items, *sender, handedOver), c.fault == Fault::kNone);
+    const auto changes = accessor.CallsOf("UserChanges(");
+    ASSERT_EQ(changes.size(), c.texts);
+    for (const std::string& call : changes) EXPECT_EQ(call.rfind("UserChanges(<language>DE</language><userword", 0), 0u);
+    std::vector<std::string> shown;
+    for (const CErrorDialogContent& e : view.errors) shown.push_back(e.message);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(view.infos, std::vector<std::string>{c.note});
+    EXPECT_FALSE(view.waitCursor);
+  }
+  accessor.onChanges = nullptr;
+}
+
+TEST(ImportCountsTest, TheWordsAServerStoresWhenItRefusesSome) {
+  const auto item = [](const std::string& type, const std::string& word, const std::string& word2) {
+    return "<userword type=\"" + type + "\"><word>" + word + "</word><cat></cat><word2>" + word2 +
+           "</word2><cat2></cat2></userword>";
+  };
+  const std::string longText = HexEncode(std::string(userdic_format::kMaxTextBytes + 1, 'x'));
+  const std::string fits = HexEncode(std::string(userdic_format::kMaxTextBytes, 'x'));
+  const struct {
+    std::string items;
+    int count;
+    int storable;
+  } cases[] = {
+      {"", 0, 0},
+      {item("insert", "4142", "6364"), 1, 1},
+      {item("insert", "4142", longText) + item("insert", fits, fits), 2, 1},
+      {item("insert", "", "6364") + item("update", "4142", ""), 2, 0},
+      {item("insert", "41G2", "6364") + item("insert", "414", "6364"), 2, 0},
+      // A delete names no texts; an insert without texts has no word.
+      {"<userword type=\"delete\"><id>12345678901</id></userword><userword type=\"insert\"/>", 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.items);
+    EXPECT_EQ(CountUserWordItems(c.items), c.count);
+    EXPECT_EQ(CountStorableUserWordItems(c.items), c.storable);
+  }
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include "client/tests/session_support.h"
 #include "client/tests/window_support.h"
 #include "platform/ui/MessageBus.h"
+#include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/ScriptedUi.h"
 
 namespace {
@@ -51,6 +51,10 @@ Run RunClient(const fs::path& program, const QStringList& args) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
+  // The temporary folder the program cleans at its start is the test's.
+  const fs::path temp = program.parent_path().parent_path() / "tmp";
+  fs::create_directories(temp);
+  env.insert("TMPDIR", QString::fromStdString(temp.string()));
   process.setProcessEnvironment(env);
   process.setWorkingDirectory(QString::fromStdString(program.parent_path().string()));
   process.start(QString::fromStdString(program.string()), args);
@@ -116,6 +120,22 @@ std::vector<std::string> BusTitles(const std::string& part) {
 }
 
 class QuickSearchProgramTest : public client_test::ClientTest {};
+
+// Records the language news (message 0x1800) a window gets, by its wParam.
+class LanguageNews : public QObject {
+ public:
+  // The wParam of news the test posts itself.
+  static constexpr std::uintptr_t kMarker = 7;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == platform::CWindowMessageEvent::Type()) {
+      const auto* message = static_cast<platform::CWindowMessageEvent*>(event);
+      if (message->Message() == platform::WM_LANGUAGE_CHANGED) wParams.push_back(message->WParam());
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  std::vector<std::uintptr_t> wParams;
+};
 
 // The system's processes as the client sees them, but only programs below
 // `folder`: the client ends every copy of the quick search it finds, and
@@ -208,11 +228,19 @@ TEST_F(QuickSearchProgramTest, TheCarriedProgramStartsHearsTheLanguageNewsAndSto
     w.SetDialogs(&settings);
     ASSERT_TRUE(client_test::StartWindow(w));
     ASSERT_EQ(BusTitles("KELMORAD").size(), 2u);
+    LanguageNews heard;
+    w.installEventFilter(&heard);
     client_test::Click(w, CClientMainDialog::IDC_SETTINGS);
     EXPECT_EQ(w.Model().UiLanguage(), "EN");
     EXPECT_TRUE(WaitFor([&] { return BusTitles("KELMORAD Quick Search").size() == 1; }, 20000))
         << BusTitles("KELMORAD").front();
-    QTest::qWait(300);
+    // News posted to the window after its own arrives after it: once the
+    // window has this, it would have had its own.
+    platform::CMessageBus& bus = platform::CMessageBus::Instance();
+    ASSERT_TRUE(bus.PostMessage(bus.HandleOf(&w), platform::WM_LANGUAGE_CHANGED, LanguageNews::kMarker, 0));
+    EXPECT_TRUE(WaitFor([&] { return std::count(heard.wParams.begin(), heard.wParams.end(), LanguageNews::kMarker) > 0; },
+                        20000));
+    EXPECT_EQ(heard.wParams, std::vector<std::uintptr_t>{LanguageNews::kMarker});
     EXPECT_EQ(w.Model().UiLanguage(), "EN");
     EXPECT_EQ(w.GetDlgItemText(CClientMainDialog::IDC_LEXICON), "Lexicon");
   }

@@ -62,4 +62,39 @@ bool ClientSession::Start() {
   return model->GetState() == STATE_READY;
 }
 
+bool NetworkClient::Start(std::string& error) {
+  namespace fs = std::filesystem;
+  fs::create_directories(Client());
+  client::SharedValue("Settings\\", "language").WriteString("DE");
+  client::ClientValue("Settings\\", "dictsourcelanguage").WriteString("DE");
+  fs::create_directories(env.Path() / "host");
+  host = std::make_unique<server_test::DictHostProcess>(env.Path() / "host", server_test::FreePort());
+  if (!host->Start() || !host->WaitListening()) {
+    error = "DictHost did not start: " + host->ErrorOutput();
+    return false;
+  }
+  InstallNetworkAccessor(Server(), *host, env.Path() / "host");
+  session = std::make_unique<ClientSession>(Client(), m_view);
+  if (!session->Start()) {
+    error = "the client did not log in";
+    return false;
+  }
+  return true;
+}
+
+bool NetworkClient::RestartServer(std::string& error) {
+  host->Stop();
+  Model().PollConnection();
+  if (!host->Start() || !host->WaitListening()) {
+    error = "DictHost did not start again: " + host->ErrorOutput();
+    return false;
+  }
+  Model().PollConnection();
+  if (Model().GetState() != STATE_READY) {
+    error = "the client did not log in again";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace client_test

@@ -11,6 +11,7 @@
 #include "accessor/tests/accessor_support.h"
 #include "accessor/tests/process_support.h"
 #include "client/ClientMainModel.h"
+#include "server/tests/server_support.h"
 
 namespace client_test {
 
@@ -51,6 +52,34 @@ class ClientSession {
   accessor_test::ServerReaper reaper;
   CThreadClock clock;
   std::unique_ptr<CClientMainModel> model;
+};
+
+// A client of the network edition as the program runs it: DictHost on
+// loopback, the accessor beside the client's folder, the main window's model
+// logged in, reporting to `view`.
+class NetworkClient {
+ public:
+  // Prepares the environment `name` (own registry, data and socket folders).
+  explicit NetworkClient(const std::string& name, IClientMainView& view) : env(name), m_view(view) {}
+
+  // Starts DictHost, installs the accessor for it and logs the model in;
+  // false with the reason in `error`.
+  bool Start(std::string& error);
+  // DictHost stops and starts again; the client notices and logs in again.
+  bool RestartServer(std::string& error);
+
+  CClientMainModel& Model() { return *session->model; }
+  // The accessor as the client's dialogs reach it.
+  ICOMConnectionDriver& Accessor() { return session->driver; }
+  std::filesystem::path Client() const { return env.Path() / "Client"; }
+  std::filesystem::path Server() const { return env.Path() / "Server"; }
+
+  accessor_test::Environment env;
+  std::unique_ptr<server_test::DictHostProcess> host;
+  std::unique_ptr<ClientSession> session;
+
+ private:
+  IClientMainView& m_view;
 };
 
 }  // namespace client_test

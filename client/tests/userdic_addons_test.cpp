@@ -30,8 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using import_fixtures::TempDir;
-using userdic_test::ErrorXml;
-using userdic_test::FakeAccess;
 using userdic_test::RecordingPrompts;
 
 std::string ReadAll(const fs::path& file) {
@@ -50,14 +48,14 @@ class FakePlatform : public IAddonsPlatform {
     path = m_folder / platform::Cp1252ToUtf8(fileName);
     return platform::WriteFileAtomically(path, bytes, {false, true}).empty();
   }
-  bool SendMail(const std::vector<std::string>& recipients, const std::string& subject, const std::string& body,
-                const std::vector<fs::path>& attachments) override {
+  void SendMail(const std::vector<std::string>& recipients, const std::string& subject, const std::string& body,
+                const std::vector<fs::path>& attachments, std::function<void(bool)> done) override {
     std::string call = "mail to";
     for (const std::string& r : recipients) call += " " + r;
     call += " | " + subject + " | " + body + " |";
     for (const fs::path& a : attachments) call += " " + a.filename().string();
     m_calls.push_back(call);
-    return m_mails;
+    done(m_mails);
   }
   std::string GetMailSignature() override { return "\n-- \nBert"; }
   void OpenFile(const fs::path& file) override { m_calls.push_back("open " + file.filename().string()); }
@@ -216,8 +214,9 @@ TEST_F(AddonsTest, TheClientsServicesMailAndOpenAPrivateFile) {
   addons.SetRows(&kRows);
   addons.SendByMail();
   addons.OpenInSpreadsheet();
-  // xdg-open runs detached: wait (bounded) for what it wrote.
-  for (int i = 0; i < 200 && !fs::exists(m_dir.Path() / "xdg-open"); ++i) ::usleep(20000);
+  // Neither is waited for: wait (bounded) for what they wrote.
+  EXPECT_TRUE(client_test::WaitFor(
+      [&] { return fs::exists(m_dir.Path() / "xdg-open") && fs::exists(m_dir.Path() / "xdg-email"); }, 10000));
 
   ::setenv("PATH", oldPath.c_str(), 1);
   if (oldTemp != nullptr) {
@@ -283,6 +282,44 @@ TEST_F(AddonsTest, HandedOverFilesAreRemovedOnceTheirProgramIsDoneWithThem) {
   EXPECT_TRUE(m_prompts.m_shown.empty());
 }
 
+// Sending by mail hands the file to the mail program and comes back at once,
+// so the window goes on working while the mail program runs; when it
+// reports a failure later, the user hears of it then.
+TEST_F(AddonsTest, SendingByMailDoesNotWaitForTheMailProgram) {
+  dialog_test::StubPrograms stubs(m_dir.Path() / "stubs", {"xdg-email"});
+  stubs.Hold("xdg-email", 1);
+  CUserDicAddonsPlatform services;
+  CUserDicAddonsModel addons("EN", m_prompts, services, m_sink);
+  addons.SetRows(&kRows);
+  addons.SendByMail();
+  // Back while the mail program runs: nothing to say yet.
+  const std::string mail = stubs.Arguments("xdg-email");
+  ASSERT_NE(mail.find("--attach\n"), std::string::npos) << mail;
+  EXPECT_TRUE(m_prompts.m_shown.empty());
+  const std::size_t start = mail.find("--attach\n") + 9;
+  const std::string path = mail.substr(start, mail.find('\n', start) - start);
+
+  stubs.Release("xdg-email");
+  ASSERT_TRUE(client_test::WaitFor([&] { return !m_prompts.m_shown.empty(); }, 20000));
+  EXPECT_EQ(m_prompts.m_shown,
+            (std::vector<std::string>{"info: Email sending failed!\n\nPlease send the file '" + path +
+                                      "' by hand to userdic@kelmorad.example.\n\nThank you, your KELMORAD team | Error"}));
+  // A failure after the add-ons have closed has no one left to tell: the
+  // answer that comes after it is the next mail's.
+  m_prompts.m_shown.clear();
+  stubs.Hold("xdg-email", 1);
+  {
+    CUserDicAddonsModel closed("EN", m_prompts, services, m_sink);
+    closed.SetRows(&kRows);
+    closed.SendByMail();
+  }
+  stubs.Release("xdg-email");
+  ASSERT_TRUE(stubs.Ended("xdg-email"));
+  addons.SendByMail();  // fails at once: the stand-in is let go already
+  ASSERT_TRUE(client_test::WaitFor([&] { return !m_prompts.m_shown.empty(); }, 20000));
+  EXPECT_EQ(m_prompts.m_shown.size(), 1u);
+}
+
 std::string Items(int count) {
   std::string items;
   for (int i = 0; i < count; ++i) items += "<userword type=\"insert\"><word>" + std::to_string(i) + "</word></userword>";
@@ -339,53 +376,6 @@ TEST_F(AddonsTest, ImportsAreHandedOnInBatchesAndStopAtTheFirstFailure) {
   EXPECT_EQ(failing.m_texts.size(), 1u);
   EXPECT_TRUE(stopped.ImportSent());
   EXPECT_EQ(m_prompts.m_waitCursor, 0);
-}
-
-TEST(ImportSenderTest, EveryTextIsSentInGermanAndItsErrorsAreDrainedAtOnce) {
-  RegisterUserDicTexts();
-  struct Case {
-    const char* name;
-    std::deque<std::string> errorsOnChange;  // queued by the n-th UserChanges
-    bool finishes;
-    std::string requestError;
-    std::vector<bool> sent;            // result per text handed on
-    std::vector<std::string> shown;    // what the user saw
-  };
-  const std::string error = ErrorXml("Konnte \xC4nderungen nicht durchf\xFChren|Could not save changes", -4);
-  const Case cases[] = {
-      {"all sent: one success message after the last", {}, true, "", {true, true, true},
-       {"info: Words have been successfully imported | Import finished"}},
-      {"the first batch fails on the server: its error, no success", {error}, true, "", {false},
-       {"error: Could not save changes (Anna Admin)"}},
-      {"the second batch fails", {"", error}, true, "", {true, false}, {"error: Could not save changes (Anna Admin)"}},
-      {"the request is refused", {}, true, ErrorXml("Keine Verbindung|No connection", 2), {false},
-       {"error: No connection (Anna Admin)"}},
-      {"the server does not answer in time", {}, false, "", {false},
-       {"error: Connection to server lost! (Anna Admin)"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakeAccess access;
-    access.m_errorsOnChange = c.errorsOnChange;
-    access.m_finishes = c.finishes;
-    access.m_requestError = c.requestError;
-    RecordingPrompts prompts;
-    CUserWordsImportSender sender(access, prompts, "EN");
-    sender.SetPollWait(userdic_test::ImmediateWait());
-    std::vector<bool> sent;
-    const std::vector<std::string> texts = {Items(1001), Items(1001), ""};
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      sent.push_back(sender.OnUserWordsImported(texts[i], i + 1 < texts.size()));
-      if (!sent.back()) break;  // as the add-ons stop
-    }
-    EXPECT_EQ(sent, c.sent);
-    EXPECT_EQ(prompts.m_shown, c.shown);
-    EXPECT_TRUE(access.m_errors.empty());
-    ASSERT_FALSE(access.m_changes.empty());
-    EXPECT_EQ(access.m_changes[0], "<language>DE</language>" + Items(1001));
-    // The empty last text is not sent.
-    EXPECT_LE(access.m_changes.size(), 2u);
-  }
 }
 
 // ---- the import dialogs ----

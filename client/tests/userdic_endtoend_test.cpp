@@ -1,8 +1,9 @@
-// The user-word road end to end, without widgets: import files of every
-// format read, confirmed and handed on by the add-ons, sent through the real
-// accessor to a real DictHost on loopback; the user dictionary dialog's model
-// listing, adding, changing and deleting words; and everything read back
-// after the server restarted.
+// The user-word road end to end, without widgets, on the path the program
+// takes: import files of every format read, confirmed and handed on by the
+// add-ons to the main window's model, which sends them through the real
+// accessor to a real DictHost on loopback; the user dictionary dialog's
+// model listing, adding, changing and deleting words, its changes sent by the
+// main window's model; and everything read back after the server restarted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +16,10 @@
 #include "client/UserDicTexts.h"
 #include "client/UserDictionaryModel.h"
 #include "client/UserWordsImport.h"
+#include "engine/UserDicFormat.h"
 #include "engine/import/tests/import_fixtures_support.h"
-#include "client/tests/accessor_words_support.h"
+#include "client/tests/client_support.h"
+#include "client/tests/session_support.h"
 #include "client/tests/userdic_support.h"
 
 namespace {
@@ -24,10 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using import_fixtures::StarRecord;
 using import_fixtures::StoreEntry;
-using userdic_test::ClientSystem;
 using userdic_test::RecordingPrompts;
 
-constexpr const char* kSuccess = "info: Das Importieren wurde fehlerfrei durchgef\xFChrt! | Importieren beendet";
+constexpr const char* kSuccess = "Importieren beendet|Das Importieren wurde fehlerfrei durchgef\xFChrt!|DE";
 
 // A set of "word|cat|word2|cat2" texts of the rows the server lists in German.
 std::set<std::string> ListedWords(IUserWordsAccess& access, const std::string& language = "DE") {
@@ -42,21 +44,27 @@ std::set<std::string> ListedWords(IUserWordsAccess& access, const std::string& l
   return words;
 }
 
+// The main window of the network edition, recording what it shows.
+struct Client {
+  explicit Client(const std::string& name) : network(name, view) {}
+  client_test::RecordingView view;
+  client_test::NetworkClient network;
+};
+
 class UserDicEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override { RegisterUserDicTexts(); }
 
   // Reads, confirms and hands on `file` as the import dialog and the add-ons
-  // do; the main dialog's part is the sender.
-  bool Import(ClientSystem& system, ImportKind kind, const fs::path& file, RecordingPrompts& prompts,
+  // do, to the main window's model (or to `sink`, which passes it on).
+  bool Import(Client& client, ImportKind kind, const fs::path& file, RecordingPrompts& prompts,
               IUserWordsImportSink* sink = nullptr) {
     CImportModel dialog(kind, "DE", prompts);
     if (!dialog.BuildImportItems(file, [](const CImportEntryList& entries) { return !entries.empty(); })) {
       return false;
     }
-    CUserWordsImportSender sender(system.Access(), prompts, "DE");
     userdic_test::NoAddonsPlatform platform;
-    CUserDicAddonsModel addons("DE", prompts, platform, sink != nullptr ? *sink : sender);
+    CUserDicAddonsModel addons("DE", prompts, platform, sink != nullptr ? *sink : client.network.Model());
     const bool sent = addons.OnImportItems(kind, dialog.GetItemsText());
     EXPECT_TRUE(addons.ImportSent());
     return sent;
@@ -64,10 +72,10 @@ class UserDicEndToEndTest : public ::testing::Test {
 };
 
 TEST_F(UserDicEndToEndTest, ImportsOfEveryFormatEndInTheServersUserDictionary) {
-  ClientSystem system("cli-imports");
+  Client client("cli-imports");
   std::string error;
-  ASSERT_TRUE(system.Start(error)) << error;
-  const fs::path files = system.Folder() / "imports";
+  ASSERT_TRUE(client.network.Start(error)) << error;
+  const fs::path files = client.network.env.Path() / "imports";
 
   const fs::path csv = files / "words.csv";
   import_fixtures::WriteFile(csv, "Kupplung;Eisenbahn;coupling;railroad\r\n\"B\xE4r\";m;bear;n\r\n<b>&c;x>y;tag;\r\n");
@@ -90,74 +98,114 @@ TEST_F(UserDicEndToEndTest, ImportsOfEveryFormatEndInTheServersUserDictionary) {
   for (const auto& import : imports) {
     SCOPED_TRACE(import.file.string());
     RecordingPrompts prompts;
-    EXPECT_TRUE(Import(system, import.kind, import.file, prompts));
-    EXPECT_EQ(prompts.m_shown, std::vector<std::string>{kSuccess});
+    client.view.infos.clear();
+    EXPECT_TRUE(Import(client, import.kind, import.file, prompts));
+    EXPECT_EQ(prompts.m_shown, std::vector<std::string>{});
+    EXPECT_EQ(client.view.infos, std::vector<std::string>{kSuccess});
   }
   const std::set<std::string> expected = {
       "Kupplung|Eisenbahn|coupling|railroad", "B\xE4r|m|bear|n", "<b>&c|x>y|tag|", "Zwerg|m|dwarf|n",
       "Riese|m|giant|n", "Elfe|f|elf|n", "Kobold|Sage|goblin|Sage"};
-  EXPECT_EQ(ListedWords(system.Access()), expected);
+  EXPECT_EQ(ListedWords(client.network.Accessor()), expected);
 
-  ASSERT_TRUE(system.RestartServer(error)) << error;
-  EXPECT_EQ(ListedWords(system.Access()), expected);
+  ASSERT_TRUE(client.network.RestartServer(error)) << error;
+  EXPECT_EQ(ListedWords(client.network.Accessor()), expected);
   // The English engine lists the same pairs with its own side first.
-  EXPECT_EQ(ListedWords(system.Access(), "EN").count("bear|n|B\xE4r|m"), 1u);
+  EXPECT_EQ(ListedWords(client.network.Accessor(), "EN").count("bear|n|B\xE4r|m"), 1u);
 }
 
-// The main dialog, with the server stopped right after the first text was sent.
+// The main window, with the server stopped right after the first text was sent.
 class StopAfterFirst : public IUserWordsImportSink {
  public:
-  StopAfterFirst(IUserWordsImportSink& inner, ClientSystem& system) : m_inner(inner), m_system(system) {}
+  StopAfterFirst(IUserWordsImportSink& inner, server_test::DictHostProcess& host) : m_inner(inner), m_host(host) {}
+  void OnImportStarting(int items) override { m_inner.OnImportStarting(items); }
   bool OnUserWordsImported(const std::string& items, bool more) override {
     const bool sent = m_inner.OnUserWordsImported(items, more);
-    if (++m_texts == 1) m_system.StopServer();
+    if (++m_texts == 1) m_host.Stop();
     return sent;
   }
   int m_texts = 0;
 
  private:
   IUserWordsImportSink& m_inner;
-  ClientSystem& m_system;
+  server_test::DictHostProcess& m_host;
 };
 
-TEST_F(UserDicEndToEndTest, AServerFailingMidImportGivesTheFailureAndNoSuccess) {
-  ClientSystem system("cli-failing");
-  std::string error;
-  ASSERT_TRUE(system.Start(error)) << error;
+// 2500 lines "WortN;;wordN;" of a CSV file, line `longAt` with a translation
+// longer than the server keeps (none when negative).
+fs::path ManyWords(const fs::path& folder, int longAt = -1) {
   std::string lines;
-  for (int i = 0; i < 2500; ++i) lines += "Wort" + std::to_string(i) + ";;word" + std::to_string(i) + ";\n";
-  const fs::path csv = system.Folder() / "many.csv";
+  for (int i = 0; i < 2500; ++i) {
+    const std::string word2 =
+        i == longAt ? std::string(userdic_format::kMaxTextBytes + 1, 'w') : "word" + std::to_string(i);
+    lines += "Wort" + std::to_string(i) + ";;" + word2 + ";\n";
+  }
+  const fs::path csv = folder / "many.csv";
   import_fixtures::WriteFile(csv, lines);
+  return csv;
+}
+
+TEST_F(UserDicEndToEndTest, AServerFailingMidImportGivesTheFailureAndTheCounts) {
+  Client client("cli-failing");
+  std::string error;
+  ASSERT_TRUE(client.network.Start(error)) << error;
+  const fs::path csv = ManyWords(client.network.env.Path());
 
   RecordingPrompts prompts;
-  CUserWordsImportSender sender(system.Access(), prompts, "DE");
-  StopAfterFirst sink(sender, system);
-  EXPECT_FALSE(Import(system, ImportKind::kCsv, csv, prompts, &sink));
+  StopAfterFirst sink(client.network.Model(), *client.network.host);
+  EXPECT_FALSE(Import(client, ImportKind::kCsv, csv, prompts, &sink));
   EXPECT_EQ(sink.m_texts, 2);  // the second batch failed; the third was never handed on
-  ASSERT_EQ(prompts.m_shown.size(), 1u);
-  EXPECT_EQ(prompts.m_shown[0].rfind("error: ", 0), 0u) << prompts.m_shown[0];
-  EXPECT_EQ(std::count(prompts.m_shown.begin(), prompts.m_shown.end(), kSuccess), 0);
+  EXPECT_EQ(client.view.errors.size(), 1u);
+  EXPECT_EQ(client.view.infos,
+            std::vector<std::string>{"Importieren beendet|1001 von 2500 W\xF6rtern wurden gespeichert, 1499 nicht.|DE"});
 
   // The first batch arrived whole, nothing after it.
-  ASSERT_TRUE(system.RestartServer(error)) << error;
-  const std::set<std::string> listed = ListedWords(system.Access());
+  ASSERT_TRUE(client.network.host->Start() && client.network.host->WaitListening());
+  client.network.Model().PollConnection();
+  ASSERT_EQ(client.network.Model().GetState(), STATE_READY);
+  const std::set<std::string> listed = ListedWords(client.network.Accessor());
   EXPECT_EQ(listed.size(), 1001u);
   EXPECT_EQ(listed.count("Wort1000||word1000|"), 1u);
   EXPECT_EQ(listed.count("Wort1001||word1001|"), 0u);
 }
 
-TEST_F(UserDicEndToEndTest, WordsEditedInTheDialogAreKeptAcrossAServerRestart) {
-  ClientSystem system("cli-edit");
+// A word the server refuses in the second batch: it stores that batch's
+// other words, the third batch is never sent, and the user learns how many
+// words were stored and how many were not.
+TEST_F(UserDicEndToEndTest, AWordTheServerRefusesStopsTheImportAndTheCountsSayWhatWasStored) {
+  Client client("cli-refused");
   std::string error;
-  ASSERT_TRUE(system.Start(error)) << error;
+  ASSERT_TRUE(client.network.Start(error)) << error;
+  const fs::path csv = ManyWords(client.network.env.Path(), 1500);
+
   RecordingPrompts prompts;
-  CUserWordsImportSender sender(system.Access(), prompts, "DE");  // the main dialog's sending
+  EXPECT_FALSE(Import(client, ImportKind::kCsv, csv, prompts));
+  ASSERT_EQ(client.view.errors.size(), 1u);
+  EXPECT_EQ(client.view.errors[0].message, "Konnte \xC4nderungen nicht durchf\xFChren");
+  EXPECT_EQ(client.view.infos,
+            std::vector<std::string>{"Importieren beendet|2001 von 2500 W\xF6rtern wurden gespeichert, 499 nicht.|DE"});
+
+  client.network.Model().PollConnection();
+  ASSERT_EQ(client.network.Model().GetState(), STATE_READY);
+  const std::set<std::string> listed = ListedWords(client.network.Accessor());
+  EXPECT_EQ(listed.size(), 2001u);
+  EXPECT_EQ(listed.count("Wort1499||word1499|"), 1u);
+  EXPECT_EQ(listed.count("Wort1501||word1501|"), 1u);
+  EXPECT_EQ(listed.count("Wort2002||word2002|"), 0u);
+}
+
+TEST_F(UserDicEndToEndTest, WordsEditedInTheDialogAreKeptAcrossAServerRestart) {
+  Client client("cli-edit");
+  std::string error;
+  ASSERT_TRUE(client.network.Start(error)) << error;
+  RecordingPrompts prompts;
   auto session = [&](const std::function<void(CUserDictionaryModel&)>& edit) {
-    CUserDictionaryModel model(system.Access(), prompts, "DE");
+    CUserDictionaryModel model(client.network.Accessor(), prompts, "DE");
     model.LoadUserWords();
     edit(model);
     ASSERT_EQ(model.OnSave(), CUserDictionaryModel::kEndOk);
-    EXPECT_TRUE(sender.SendUserChanges(model.GetCollectedChanges(), "DE"));
+    // The main window sends the dialog's changes.
+    EXPECT_TRUE(client.network.Model().SendUserDictionaryChanges(model.GetCollectedChanges()));
   };
   auto select = [](CUserDictionaryModel& model, const std::string& word) {
     const auto& items = model.GetListItems();
@@ -177,7 +225,7 @@ TEST_F(UserDicEndToEndTest, WordsEditedInTheDialogAreKeptAcrossAServerRestart) {
       model.OnApply();
     }
   });
-  EXPECT_EQ(ListedWords(system.Access()),
+  EXPECT_EQ(ListedWords(client.network.Accessor()),
             (std::set<std::string>{"Tisch|m|table|n", "Stuhl|m|chair|n", "Lampe|f|lamp|n"}));
 
   prompts.m_answers = {true};  // the delete question
@@ -188,8 +236,8 @@ TEST_F(UserDicEndToEndTest, WordsEditedInTheDialogAreKeptAcrossAServerRestart) {
     select(model, "Stuhl");
     model.OnDelete();
   });
-  ASSERT_TRUE(system.RestartServer(error)) << error;
-  EXPECT_EQ(ListedWords(system.Access()), (std::set<std::string>{"Tisch|m|desk|n", "Lampe|f|lamp|n"}));
+  ASSERT_TRUE(client.network.RestartServer(error)) << error;
+  EXPECT_EQ(ListedWords(client.network.Accessor()), (std::set<std::string>{"Tisch|m|desk|n", "Lampe|f|lamp|n"}));
   EXPECT_EQ(prompts.m_shown, (std::vector<std::string>{"ask: Datensatz l\xF6schen"}));
 }
 

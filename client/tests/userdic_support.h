@@ -1,11 +1,15 @@
 #pragma once
 // Stand-ins for the tests of the user-word logic: an accessor that answers
 // from what the test gives it, message dialogs that record what they show and
-// answer from a queue, and a wait that does not sleep.
+// answer from a queue, the quick search, add-ons services that do nothing,
+// and a wait that does not sleep.
 #include <deque>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "client/UserDicAddonsModel.h"
 #include "client/UserDicServices.h"
 
 namespace userdic_test {
@@ -70,6 +74,19 @@ class FakeQuickSearch : public IQuickSearchControl {
   bool IsQuickSearchRunning() override { return m_running; }
   bool m_running = false;
   std::vector<std::string> m_calls;
+};
+
+// The add-ons' system services, for the import road, which uses none of
+// them: every call fails.
+class NoAddonsPlatform : public IAddonsPlatform {
+ public:
+  bool WritePrivateTempFile(const std::string&, std::string_view, std::filesystem::path&) override { return false; }
+  void SendMail(const std::vector<std::string>&, const std::string&, const std::string&,
+                const std::vector<std::filesystem::path>&, std::function<void(bool)> done) override {
+    done(false);
+  }
+  std::string GetMailSignature() override { return {}; }
+  void OpenFile(const std::filesystem::path&) override {}
 };
 
 // A wait that polls a few times without sleeping.

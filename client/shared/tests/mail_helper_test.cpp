@@ -2,10 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -141,6 +146,80 @@ TEST_F(MailHelperTest, AttachmentsGoThroughPrivateTemporaryFiles) {
   CMailHelper helper;
   ASSERT_TRUE(helper.SendMail({"support@example.com"}, "", "", {attachment.string()}));
   EXPECT_THAT(RecordedArgs(), ElementsAre("--utf8", "--attach", attachment.string(), "support@example.com"));
+}
+
+// Runs the event loop until `done` holds or `limit` has passed.
+bool Await(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+// StartMail comes back before xdg-email ends and answers from the event loop
+// as SendMail would: its exit code, or sent when it outlives the wait limit
+// (its mail program's window owns the mail); refusals and a missing program
+// at once; nothing once the helper is gone.
+TEST_F(MailHelperTest, StartMailAnswersFromTheEventLoopWithoutWaiting) {
+  const fs::path release = m_dir / "release";
+  WriteStub("xdg-email", "while [ ! -e '" + release.string() + "' ]; do sleep 0.05; done\n");
+  const struct {
+    const char* name;
+    const char* exitCode;
+    std::vector<std::string> recipients;
+    bool emptyPath;
+    bool releaseAfterStart;
+    std::optional<bool> answeredAtOnce;  // before StartMail returned
+    bool sent;
+  } cases[] = {
+      {"ends with 0", "0", {"x@example.com"}, false, true, std::nullopt, true},
+      {"ends with 1", "1", {"x@example.com"}, false, true, std::nullopt, false},
+      {"outlives the wait limit", "1", {"x@example.com"}, false, false, std::nullopt, true},
+      {"no xdg-email", "0", {"x@example.com"}, true, true, false, false},
+      {"a refused address", "0", {"-x@example.com"}, false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(release);
+    fs::remove(m_args);
+    ::setenv("STUB_EXIT", c.exitCode, 1);
+    ::setenv("PATH", (c.emptyPath ? m_dir / "empty" : m_bin).c_str(), 1);
+    CMailHelper helper;
+    helper.SetWaitLimit(std::chrono::milliseconds(c.releaseAfterStart ? 60000 : 300));
+    std::optional<bool> answer;
+    int answers = 0;
+    helper.StartMail(c.recipients, "s", "b", {}, [&](bool sent) {
+      answer = sent;
+      ++answers;
+    });
+    EXPECT_EQ(answer, c.answeredAtOnce);
+    if (!c.answeredAtOnce) {
+      ASSERT_TRUE(Await([&] { return fs::exists(m_args); }));  // it runs, unanswered
+      EXPECT_FALSE(answer.has_value());
+      if (c.releaseAfterStart) Put(release, "");
+    }
+    ASSERT_TRUE(Await([&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, c.sent);
+    EXPECT_EQ(answers, 1);
+    Put(release, "");
+  }
+
+  // The helper goes while xdg-email runs: no answer, not even once a mail
+  // started after it has had its own.
+  fs::remove(release);
+  fs::remove(m_args);
+  ::setenv("PATH", m_bin.c_str(), 1);
+  bool answered = false;
+  {
+    CMailHelper helper;
+    helper.StartMail({"x@example.com"}, "s", "b", {}, [&](bool) { answered = true; });
+    ASSERT_TRUE(Await([&] { return fs::exists(m_args); }));
+  }
+  Put(release, "");
+  CMailHelper later;
+  std::optional<bool> laterAnswer;
+  later.StartMail({"x@example.com"}, "s", "b", {}, [&](bool sent) { laterAnswer = sent; });
+  ASSERT_TRUE(Await([&] { return laterAnswer.has_value(); }));
+  EXPECT_FALSE(answered);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "client/shared/PrivateTempFile.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -50,6 +53,98 @@ TEST_F(PrivateTempFileTest, OnlyPlainNamesAreTaken) {
   }
   EXPECT_TRUE(FilesBelow(m_dir / "tmp").empty());
   EXPECT_TRUE(fs::is_empty(m_dir / "tmp"));
+}
+
+// A private folder made by another process `child`, which waits until the
+// test kills it or closes `release`; it never removes its folder itself.
+// Returns the folder.
+fs::path FolderOfAnotherProcess(pid_t& child, int& release) {
+  int report[2], wait[2];
+  if (::pipe(report) != 0 || ::pipe(wait) != 0) return {};
+  child = ::fork();
+  if (child == 0) {
+    ::close(report[0]);
+    ::close(wait[1]);
+    fs::path file;
+    WritePrivateTempFile("Benutzerw\xF6rterbuch.csv", "\"Word\";\"Cat\"\r\n", file);
+    const std::string folder = file.parent_path().string() + "\n";
+    (void)!::write(report[1], folder.data(), folder.size());
+    char byte;
+    (void)!::read(wait[0], &byte, 1);  // until the test lets it end
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  ::close(wait[0]);
+  release = wait[1];
+  std::string folder;
+  char c;
+  while (::read(report[0], &c, 1) == 1 && c != '\n') folder += c;
+  ::close(report[0]);
+  return folder;
+}
+
+void Kill(pid_t child) {
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A client that was killed leaves its private folders; the next one that
+// starts removes them, and only them: folders of programs still running,
+// folders without an owner record, folders open to others, links, files and
+// other names stay.
+TEST_F(PrivateTempFileTest, FoldersWhoseProgramIsGoneAreRemovedAndNoOthers) {
+  const fs::path temp = m_dir / "tmp";
+  pid_t killed = -1, running = -1;
+  int releaseKilled = -1, releaseRunning = -1;
+  const fs::path leftover = FolderOfAnotherProcess(killed, releaseKilled);
+  const fs::path inUse = FolderOfAnotherProcess(running, releaseRunning);
+  ASSERT_FALSE(leftover.empty());
+  ASSERT_FALSE(inUse.empty());
+  Kill(killed);
+  ::close(releaseKilled);
+  ASSERT_TRUE(fs::exists(leftover / "Benutzerw\xC3\xB6rterbuch.csv"));
+  fs::path own;
+  ASSERT_EQ(CreatePrivateTempFile("userdic.csv", own), "");
+
+  // Look-alikes of a leftover: the same content, each lacking one mark.
+  const auto copyOf = [&](const std::string& name) {
+    fs::copy(leftover, temp / name, fs::copy_options::recursive);
+    fs::permissions(temp / name, fs::perms::owner_all, fs::perm_options::replace);
+    return temp / name;
+  };
+  fs::remove(copyOf("kelmorad-norecord") / ".owner");
+  fs::permissions(copyOf("kelmorad-shared"), fs::perms::group_read | fs::perms::group_exec, fs::perm_options::add);
+  copyOf("other-folder");
+  const fs::path outside = m_dir / "outside";
+  fs::create_directories(outside);
+  fs::copy(leftover, outside / "kelmorad-target", fs::copy_options::recursive);
+  fs::create_directory_symlink(outside / "kelmorad-target", temp / "kelmorad-link");
+  Put(temp / "kelmorad-file", "not a folder");
+
+  EXPECT_EQ(RemoveLeftoverPrivateFolders(), 1);
+  EXPECT_FALSE(fs::exists(leftover));
+  const std::set<std::string> kept = {inUse.filename().string(), own.parent_path().filename().string(),
+                                      "kelmorad-norecord", "kelmorad-shared", "other-folder", "kelmorad-link",
+                                      "kelmorad-file"};
+  EXPECT_EQ(Names(temp), kept);
+  EXPECT_TRUE(fs::exists(outside / "kelmorad-target" / ".owner"));
+  EXPECT_TRUE(fs::exists(own));
+
+  // The program that still ran ends: its folder goes at the next start.
+  ::close(releaseRunning);
+  ::waitpid(running, nullptr, 0);
+  EXPECT_EQ(RemoveLeftoverPrivateFolders(), 1);
+  EXPECT_FALSE(fs::exists(inUse));
+  EXPECT_TRUE(fs::exists(own));
+  // This process's own folder goes when it is done with it.
+  RemovePrivateFolder(own.parent_path());
+  EXPECT_FALSE(fs::exists(own.parent_path()));
 }
 
 }  // namespace
