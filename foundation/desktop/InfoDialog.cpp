@@ -39,7 +39,21 @@ bool CInfoDialog::OnInitDialog() {
   ShowItem(IDC_CLOSE_DE, german);
   ShowItem(IDC_CLOSE_EN, !german);
   FitWidthToBackground();
+  GrowToText();
   return true;
+}
+
+void CInfoDialog::GrowToText() {
+  auto* text = qobject_cast<QLabel*>(GetDlgItem(IDC_TEXT));
+  if (text == nullptr) return;
+  const QRect place = text->geometry();
+  const int extra = text->heightForWidth(place.width()) - place.height();
+  if (extra <= 0) return;
+  text->setGeometry(place.adjusted(0, 0, 0, extra));
+  for (const int id : {IDC_CLOSE_DE, IDC_CLOSE_EN}) {
+    if (QWidget* button = GetDlgItem(id)) button->move(button->x(), button->y() + extra);
+  }
+  SetDialogSize(width(), height() + extra);
 }
 
 void CInfoDialog::FitWidthToBackground() {

@@ -23,6 +23,9 @@ class CInfoDialog : public CSkinDialog {
   // The base width fit, then the English close button on the German one's
   // place.
   void FitWidthToBackground() override;
+  // A text longer than its place makes the dialog taller, the close buttons
+  // moving down with it, so no line hides under them.
+  void GrowToText();
 
   std::string m_text;
   std::string m_title;  // the window title, also when empty

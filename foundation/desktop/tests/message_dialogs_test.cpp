@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QCheckBox>
 #include <QTest>
 #include <filesystem>
@@ -215,6 +217,47 @@ TEST_F(MessageDialogTest, InfoDialogShowsItsTextAndOneCloseButton) {
     EXPECT_TRUE(dialog.IsDlgItemVisible(1024));
     Click(dialog, 1024);
   });
+}
+
+TEST_F(MessageDialogTest, InfoDialogGrowsWithALongTextSoNoLineHidesUnderItsButton) {
+  const std::string path = "/home/anna/.cache/kelmorad-2f9xQe/Benutzerw\xF6rterbuch-vom-18-Dezember.csv";
+  struct Case {
+    const char* language;
+    int shown;
+    std::string text;
+    bool grows;
+  };
+  const Case cases[] = {
+      {"DE", 1023, "Das Importieren wurde fehlerfrei durchgef\xFChrt!", false},
+      {"DE", 1023,
+       "Das Versenden der Mail ist fehlgeschlagen!\n\nBitte senden Sie die Datei '" + path +
+           "' von Hand an userdic@kelmorad.example.\n\nVielen Dank f\xFCr Ihre Mithilfe.",
+       true},
+      {"EN", 1024,
+       "Sending the mail failed!\n\nPlease send the file '" + path +
+           "' by hand to userdic@kelmorad.example.\n\nThank you for your help.",
+       true},
+  };
+  for (const Case& c : cases) {
+    SetUserLanguage(c.language);
+    CInfoDialog dialog(InfoTemplateFor(c.language));
+    dialog.m_text = c.text;
+    dialog.m_title = "Information";
+    std::string shot = c.language;
+    for (char& ch : shot) ch = static_cast<char>(std::tolower(ch));
+    RunModal(dialog, c.grows ? "info-long" : "", shot, [&](platform::CDialog&) {
+      auto* text = qobject_cast<QLabel*>(dialog.GetDlgItem(1016));
+      ASSERT_NE(text, nullptr);
+      const CRect button = dialog.GetItemRect(c.shown);
+      // Every line of the text lies above the button, and the button inside the dialog.
+      EXPECT_LE(text->geometry().top() + text->heightForWidth(text->width()), button.top) << c.text;
+      EXPECT_GE(text->height(), text->heightForWidth(text->width())) << c.text;
+      EXPECT_LE(button.bottom + 10, dialog.height()) << c.text;
+      EXPECT_EQ(dialog.height() > 240, c.grows) << c.text;
+      EXPECT_EQ(dialog.width(), 400);
+      Click(dialog, c.shown);
+    });
+  }
 }
 
 TEST_F(MessageDialogTest, QuestionDialogCentresItsButtonsAndKeepsTheNotAgainBox) {
