@@ -26,11 +26,11 @@ endfunction()
 
 # Headers almost every test file parses, precompiled once for each kind of
 # test program (KELMORAD_PCH, default on) and shared by every program of that
-# kind: parsing them is most of a test file's build time. A precompiled header
-# serves only compiles with the options and the definitions it was made with
-# (those its headers look at: the Qt modules'), which the programs of a kind
-# share. <QTest> stays out: Qt's test module gives each program a folder of its
-# own in a definition it looks at.
+# kind: parsing them is a good part of a test file's build time. A
+# precompiled header serves only compiles with the options and the
+# definitions it was made with (those its headers look at: the Qt modules'),
+# which the programs of a kind share. <QTest> stays out: Qt's test module gives
+# each program a folder of its own in a definition it looks at.
 option(KELMORAD_PCH "Precompile the headers the test programs share" ON)
 set(KELMORAD_TEST_PCH
   <gtest/gtest.h> <gmock/gmock.h>
