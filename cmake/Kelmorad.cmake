@@ -24,8 +24,13 @@ function(kelmorad_library name folder)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# Headers almost every test file parses, compiled once per test program
-# (KELMORAD_PCH, default on): parsing them is most of a test file's build time.
+# Headers almost every test file parses, precompiled once for each kind of
+# test program (KELMORAD_PCH, default on) and shared by every program of that
+# kind: parsing them is a good part of a test file's build time. A
+# precompiled header serves only compiles with the options and the
+# definitions it was made with (those its headers look at: the Qt modules'),
+# which the programs of a kind share. <QTest> stays out: Qt's test module gives
+# each program a folder of its own in a definition it looks at.
 option(KELMORAD_PCH "Precompile the headers the test programs share" ON)
 set(KELMORAD_TEST_PCH
   <gtest/gtest.h> <gmock/gmock.h>
@@ -33,17 +38,36 @@ set(KELMORAD_TEST_PCH
   <sstream> <string> <thread> <vector>
   <QByteArray> <QCoreApplication> <QObject> <QString> <QTimer>)
 set(KELMORAD_WIDGET_TEST_PCH ${KELMORAD_TEST_PCH}
-  <QApplication> <QCheckBox> <QComboBox> <QImage> <QLabel> <QLineEdit> <QPushButton> <QTest> <QWidget>)
+  <QApplication> <QCheckBox> <QComboBox> <QImage> <QLabel> <QLineEdit> <QPushButton> <QWidget>)
 # KELMORAD_TEST_OPTIONS: compile options of the test programs and their
 # helpers only (CI builds them without optimisation: they are built more
 # often than they run long).
 set(KELMORAD_TEST_OPTIONS "" CACHE STRING "Compile options of the test programs")
-function(kelmorad_test_pch name)
+
+# kelmorad_test_pch(<program> <kind>): the test program gets the test
+# programs' compile options and the precompiled header of its kind (unit or
+# widget), which the target kelmorad_<kind>_test_pch makes once.
+function(kelmorad_test_pch name kind)
   target_compile_options(${name} PRIVATE ${KELMORAD_TEST_OPTIONS})
   if(KELMORAD_PCH)
-    target_precompile_headers(${name} PRIVATE ${ARGN})
+    target_precompile_headers(${name} REUSE_FROM kelmorad_${kind}_test_pch)
   endif()
 endfunction()
+
+# The makers of the shared headers: with the test programs' options and the
+# libraries whose definitions the headers look at.
+if(KELMORAD_PCH)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/kelmorad_test_pch.cpp CONTENT "")
+  foreach(_kind unit widget)
+    add_library(kelmorad_${_kind}_test_pch OBJECT EXCLUDE_FROM_ALL ${PROJECT_BINARY_DIR}/kelmorad_test_pch.cpp)
+    target_compile_options(kelmorad_${_kind}_test_pch PRIVATE ${KELMORAD_TEST_OPTIONS})
+  endforeach()
+  target_link_libraries(kelmorad_unit_test_pch PRIVATE GTest::gtest GTest::gmock Qt6::Core)
+  target_precompile_headers(kelmorad_unit_test_pch PRIVATE ${KELMORAD_TEST_PCH})
+  target_link_libraries(kelmorad_widget_test_pch PRIVATE GTest::gtest GTest::gmock Qt6::Widgets Qt6::Gui
+    Qt6::Network Qt6::Core)
+  target_precompile_headers(kelmorad_widget_test_pch PRIVATE ${KELMORAD_WIDGET_TEST_PCH})
+endif()
 
 # Every test carries one label, its kind, so that a developer can run one kind
 # (ctest -L unit):
@@ -104,7 +128,7 @@ function(kelmorad_tests name folder)
   target_compile_definitions(${name} PRIVATE
     KELMORAD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KELMORAD_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  kelmorad_test_pch(${name} ${KELMORAD_TEST_PCH})
+  kelmorad_test_pch(${name} unit)
   kelmorad_register_tests(${name} "${ARG_KIND}" ${ARG_KINDS})
 endfunction()
 
@@ -150,6 +174,6 @@ function(kelmorad_widget_tests name folder)
     KELMORAD_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KELMORAD_BINARY_DIR="${PROJECT_BINARY_DIR}"
     KELMORAD_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots/${ARG_PROGRAM}")
-  kelmorad_test_pch(${name} ${KELMORAD_WIDGET_TEST_PCH})
+  kelmorad_test_pch(${name} widget)
   kelmorad_register_tests(${name} "${ARG_KIND}" ${ARG_KINDS})
 endfunction()

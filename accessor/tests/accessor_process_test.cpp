@@ -9,6 +9,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "accessor/AccessorApp.h"
@@ -32,6 +33,20 @@ constexpr const char* kProgId = "KelmoradAccessor2012.COMConnection2012";
 std::string InsertItem(const std::string& word, const std::string& word2) {
   return "<language>DE</language><userword type=\"insert\"><status>1</status><word>" + HexEncode(word) +
          "</word><cat>" + HexEncode("m") + "</cat><word2>" + HexEncode(word2) + "</word2><cat2></cat2></userword>";
+}
+
+// The sockets process `pid` holds open ("socket:[inode]"): its listening
+// socket and one for each caller.
+std::set<std::string> OpenSockets(pid_t pid) {
+  std::set<std::string> sockets;
+  std::error_code error;
+  std::filesystem::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", error), end;
+  for (; !error && entry != end; entry.increment(error)) {
+    std::error_code unreadable;
+    const std::string target = std::filesystem::read_symlink(entry->path(), unreadable).string();
+    if (target.rfind("socket:", 0) == 0) sockets.insert(target);
+  }
+  return sockets;
 }
 
 // Registers the accessor installed in `folder`.
@@ -162,9 +177,23 @@ TEST(AccessorProcess, ObjectsShareOneProcessAndItsSessionsAndAKilledCallerReleas
     std::this_thread::sleep_for(milliseconds(50));
   }
   ASSERT_EQ(CallInt(first, "GetUserSessionCount", {"carl"}), 1);
+  const std::set<std::string> sockets = OpenSockets(server);  // with the three callers'
   script.Kill();
   first.ReleaseDispatch();
-  EXPECT_FALSE(accessor_test::WaitProcessGone(server, milliseconds(300)));
+  // The server has taken both releases once it has closed their sockets; the
+  // object left keeps it serving.
+  const auto closed = [&] {
+    std::size_t gone = 0;
+    const std::set<std::string> now = OpenSockets(server);
+    for (const std::string& socket : sockets) gone += now.count(socket) == 0 ? 1 : 0;
+    return gone;
+  };
+  const auto released = std::chrono::steady_clock::now();
+  while (closed() < 2 && std::chrono::steady_clock::now() - released < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  ASSERT_GE(closed(), 2u);
+  EXPECT_EQ(CallInt(second, "GetUserSessionCount", {"bert"}), 1);
   second.ReleaseDispatch();
   EXPECT_TRUE(accessor_test::WaitProcessGone(server));
 }

@@ -90,11 +90,17 @@ TEST_F(AutomationTest, InProcessServerRunsOneCallAtATimeAndHonoursLocks) {
     }
     slow.ReleaseDispatch();
     fast.ReleaseDispatch();
-    // Both objects are gone, but the lock still holds the server.
-    std::this_thread::sleep_for(100ms);
+    // Once the server has taken both releases (it holds no object), the lock
+    // still holds it.
     QMetaObject::invokeMethod(&app, [&] {
-      events.push_back(shutDown ? "ended early" : "still serving");
-      server.LockServer(false);
+      auto* released = new QTimer(&app);
+      QObject::connect(released, &QTimer::timeout, [&, released] {
+        if (server.ObjectCount() > 0) return;
+        released->stop();
+        events.push_back(shutDown ? "ended early" : "still serving");
+        server.LockServer(false);
+      });
+      released->start(1);
     }, Qt::QueuedConnection);
   });
   const int code = QCoreApplication::exec();

@@ -194,23 +194,38 @@ TEST(AdminDialogs, TheLoginErrorsInGermanAndEnglish) {
   for (const std::string language : kLanguages) {
     const bool german = language == "DE";
     env.app.SetLanguage(language);
+    const std::string token = "/opt/Kelmorad2012/Server/run/AdminToken";
+    std::string unreadable, refused;
+    FormatPrintfRuntime(env.app.Text(console::IDS_LOGIN_TOKEN_UNREADABLE), unreadable, 46048, token.c_str(),
+                        "Permission denied", "anna");
+    FormatPrintfRuntime(env.app.Text(console::IDS_LOGIN_TOKEN_REFUSED), refused, 46048, token.c_str());
     struct Shot {
       const char* name;
       std::string text;
+      std::vector<std::string> german, english;  // how it opens, then each argument in its place
     };
-    std::string unreadable, refused;
-    FormatPrintfRuntime(env.app.Text(console::IDS_LOGIN_TOKEN_UNREADABLE), unreadable, 46048,
-                        "/opt/Kelmorad2012/Server/run/AdminToken", "Permission denied", "anna");
-    FormatPrintfRuntime(env.app.Text(console::IDS_LOGIN_TOKEN_REFUSED), refused, 46048,
-                        "/opt/Kelmorad2012/Server/run/AdminToken");
     for (const Shot& shot :
-         {Shot{"AdminErrorDlg-login-unreadable", unreadable}, Shot{"AdminErrorDlg-login-refused", refused}}) {
+         {Shot{"AdminErrorDlg-login-unreadable", unreadable,
+               {"Der KELMORAD Server l\xE4uft (Port 46048)",
+                "Verwaltungsschl\xFCssel " + token + " nicht lesen (Permission denied)", "usermod -aG kelmorad anna)"},
+               {"The KELMORAD server is running (port 46048)", "administration token " + token + " (Permission denied)",
+                "usermod -aG kelmorad anna)"}},
+          Shot{"AdminErrorDlg-login-refused", refused,
+               {"Der KELMORAD Server auf Port 46048 hat", "Verwaltungsschl\xFCssel " + token + " nicht angenommen"},
+               {"The KELMORAD server on port 46048 did", "administration token " + token + ".\n"}}}) {
+      SCOPED_TRACE(shot.name);
+      const std::vector<std::string>& parts = german ? shot.german : shot.english;
+      EXPECT_EQ(shot.text.rfind(parts[0], 0), 0u) << shot.text;
+      for (const std::string& part : parts) EXPECT_NE(shot.text.find(part), std::string::npos) << part;
       CAdminErrorInfo info;
       info.templateId = german ? 164 : 311;
       info.message = shot.text;
       info.updateUrl = "http://www.kelmorad.example/update/update.asp?VERSION=502";
       CAdminErrorDlg dialog(info);
       Shoot(dialog, shot.name, language);
+      EXPECT_EQ(dialog.GetDlgItemText(CAdminErrorDlg::IDC_MESSAGE), shot.text);
+      EXPECT_EQ(dialog.GetWindowText(), german ? "Fehler" : "Error");
+      EXPECT_TRUE(dialog.IsDlgItemVisible(CAdminErrorDlg::IDC_UPDATE));
     }
   }
 }

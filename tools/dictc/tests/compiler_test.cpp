@@ -87,41 +87,67 @@ TEST(EntryBuilderTest, BothDirections) {
       "gehen {vi} | gehend | gegangen :: to go | going | gone\n");
   const dictc::SourceList list = dictc::ReadSourceList(in, true);
 
-  const dictc::EntrySet german = dictc::BuildEntries(list, "DE");
-  ASSERT_EQ(german.entries.size(), 5u);
-  EXPECT_EQ(german.entries[0].key, "HAUS");
-  EXPECT_EQ(german.entries[0].headword, "Haus {gn}g");
-  EXPECT_EQ(german.entries[0].translation, "house");
-  EXPECT_EQ(german.entries[0].category, "Substantiv - noun");
-  EXPECT_EQ(german.entries[1].headword, "H\xE4user {gnpl}g");  // plural of a neuter noun
-  EXPECT_EQ(german.entries[1].translation, "houses");
-  EXPECT_EQ(german.entries[2].headword, "Reihenhaus {gn}g");
-  EXPECT_EQ(german.entries[2].translation, "terraced house {bGB}b");
-  EXPECT_EQ(german.entries[3].translation, "to go");
-  EXPECT_EQ(german.entries[3].category, "Verb - verb");
-  EXPECT_EQ(german.entries[4].headword, "gehend {gpart}g");
-  ASSERT_EQ(german.baseForms.size(), 3u);
-  EXPECT_EQ(german.baseForms[0].sortWord, "HAUSER");
-  EXPECT_EQ(german.baseForms[0].baseWord, "Haus");
-  EXPECT_EQ(german.baseForms[1].descriptionEnglish, "present participle of");
-  EXPECT_EQ(german.baseForms[2].word, "gegangen");
-
-  const dictc::EntrySet english = dictc::BuildEntries(list, "EN");
-  ASSERT_EQ(english.entries.size(), 5u);
-  EXPECT_EQ(english.entries[0].headword, "house");
-  EXPECT_EQ(english.entries[0].translation, "Haus [n]");
-  EXPECT_EQ(english.entries[0].category, "noun - Substantiv");
-  EXPECT_EQ(english.entries[1].headword, "houses");
-  EXPECT_EQ(english.entries[1].translation, "H\xE4user [npl]");
-  EXPECT_EQ(english.entries[2].headword, "terraced house {bGB}b");
-  EXPECT_EQ(english.entries[2].key, "TERRACEDHOUSE");
-  EXPECT_EQ(english.entries[3].headword, "go");
-  EXPECT_EQ(english.entries[3].key, "GO");
-  EXPECT_EQ(english.entries[4].headword, "going");
-  EXPECT_EQ(english.entries[4].translation, "gehend");
-  ASSERT_EQ(english.baseForms.size(), 3u);
-  EXPECT_EQ(english.baseForms[2].word, "gone");
-  EXPECT_EQ(english.baseForms[2].baseWord, "go");
+  using Entry = dictc::DictEntry;
+  using Base = dictc::BaseForm;
+  struct EntryField {
+    std::size_t index;
+    std::string Entry::*field;
+    const char* expected;
+  };
+  struct BaseField {
+    std::size_t index;
+    std::string Base::*field;
+    const char* expected;
+  };
+  struct Direction {
+    const char* language;
+    std::vector<EntryField> entries;
+    std::vector<BaseField> baseForms;
+  };
+  const Direction directions[] = {
+      {"DE",
+       {{0, &Entry::key, "HAUS"},
+        {0, &Entry::headword, "Haus {gn}g"},
+        {0, &Entry::translation, "house"},
+        {0, &Entry::category, "Substantiv - noun"},
+        {1, &Entry::headword, "H\xE4user {gnpl}g"},  // plural of a neuter noun
+        {1, &Entry::translation, "houses"},
+        {2, &Entry::headword, "Reihenhaus {gn}g"},
+        {2, &Entry::translation, "terraced house {bGB}b"},
+        {3, &Entry::translation, "to go"},
+        {3, &Entry::category, "Verb - verb"},
+        {4, &Entry::headword, "gehend {gpart}g"}},
+       {{0, &Base::sortWord, "HAUSER"},
+        {0, &Base::baseWord, "Haus"},
+        {1, &Base::descriptionEnglish, "present participle of"},
+        {2, &Base::word, "gegangen"}}},
+      {"EN",
+       {{0, &Entry::headword, "house"},
+        {0, &Entry::translation, "Haus [n]"},
+        {0, &Entry::category, "noun - Substantiv"},
+        {1, &Entry::headword, "houses"},
+        {1, &Entry::translation, "H\xE4user [npl]"},
+        {2, &Entry::headword, "terraced house {bGB}b"},
+        {2, &Entry::key, "TERRACEDHOUSE"},
+        {3, &Entry::headword, "go"},
+        {3, &Entry::key, "GO"},
+        {4, &Entry::headword, "going"},
+        {4, &Entry::translation, "gehend"}},
+       {{2, &Base::word, "gone"},
+        {2, &Base::baseWord, "go"}}},
+  };
+  for (const Direction& direction : directions) {
+    SCOPED_TRACE(direction.language);
+    const dictc::EntrySet set = dictc::BuildEntries(list, direction.language);
+    ASSERT_EQ(set.entries.size(), 5u);
+    for (const EntryField& check : direction.entries) {
+      EXPECT_EQ(set.entries[check.index].*check.field, check.expected) << "entry " << check.index;
+    }
+    ASSERT_EQ(set.baseForms.size(), 3u);
+    for (const BaseField& check : direction.baseForms) {
+      EXPECT_EQ(set.baseForms[check.index].*check.field, check.expected) << "base form " << check.index;
+    }
+  }
 }
 
 TEST(EntryBuilderTest, KeysLeaveMarkupOut) {

@@ -116,8 +116,33 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
     for (const auto& [x, y] : clicks) Click(main, x, y);
     const std::string info = WaitWindow("^Fertig!$");
     EXPECT_FALSE(info.empty()) << "no information dialog";
-    if (!info.empty()) PressEnter(info);
+    if (!info.empty()) CloseWithEnter(info);
     return child.WaitExit(milliseconds(20000));
+  }
+
+  // Closes the information dialog `window` with Enter. An install starts the
+  // quick-search tool on the same display, and its window takes the keyboard
+  // focus when it shows, which may fall between focusing the dialog and the
+  // key: while the dialog still shows, it is focused and Enter is given again.
+  void CloseWithEnter(const std::string& window) {
+    for (int attempt = 0; attempt < 5 && Visible(window); ++attempt) {
+      // Fails when the dialog has just gone: nothing to close then.
+      RunAndCapture("/usr/bin/xdotool", {"windowfocus", "--sync", window, "key", "Return"}, XEnv(),
+                    milliseconds(10000));
+      console_test::PollUntil([&] { return !Visible(window); }, milliseconds(5000));
+    }
+    EXPECT_FALSE(Visible(window)) << "the information dialog did not close";
+  }
+
+  // Whether the window `id` is mapped on the test's display.
+  bool Visible(const std::string& id) {
+    const auto found = RunAndCapture("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "."}, XEnv(),
+                                     milliseconds(5000));
+    std::istringstream lines(found.output);
+    for (std::string line; std::getline(lines, line);) {
+      if (line == id) return true;
+    }
+    return false;
   }
 
   std::string WaitWindow(const std::string& title) {
@@ -140,12 +165,6 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
         "/usr/bin/xdotool", {"mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y), "click", "1"},
         XEnv(), milliseconds(10000));
     EXPECT_EQ(click.exitCode, std::optional<int>(0));
-  }
-
-  void PressEnter(const std::string& window) {
-    const auto key = RunAndCapture("/usr/bin/xdotool", {"windowfocus", "--sync", window, "key", "Return"}, XEnv(),
-                                   milliseconds(10000));
-    EXPECT_EQ(key.exitCode, std::optional<int>(0));
   }
 
   std::map<std::string, std::string> XEnv() const { return {{"DISPLAY", m_xvfb->Display()}}; }
