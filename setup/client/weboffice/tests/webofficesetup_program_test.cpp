@@ -129,7 +129,7 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
       // Fails when the dialog has just gone: nothing to close then.
       RunAndCapture("/usr/bin/xdotool", {"windowfocus", "--sync", window, "key", "Return"}, XEnv(),
                     milliseconds(10000));
-      console_test::PollUntil([&] { return !Visible(window); }, milliseconds(5000));
+      platform::testing::PollUntil([&] { return !Visible(window); }, milliseconds(5000));
     }
     EXPECT_FALSE(Visible(window)) << "the information dialog did not close";
   }
