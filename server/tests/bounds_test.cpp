@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "foundation/HexCodec.h"
 #include "server/DictServer.h"
 #include "server/ServerTransport.h"
 #include "server/tests/dicthost_fixture.h"
@@ -280,6 +281,87 @@ TEST_F(DictHostPreLoginBoundsTest, PeersThatNeverLogInAreBoundedInNumberAndNewCl
   for (auto& c : clients) {
     ASSERT_TRUE(c->Send(SearchRequest("DE", "Baum")));
     EXPECT_TRUE(c->ReceiveContaining("<result>"));
+  }
+}
+
+TEST_F(DictHostPreLoginBoundsTest, AFloodFromOneAddressClosesItsOwnPeersAndAClientFromAnotherLogsIn) {
+  auto flood = [this](std::vector<std::unique_ptr<TestClient>>& peers, int count) {
+    for (int i = 0; i < count; ++i) {
+      peers.push_back(std::make_unique<TestClient>());
+      ASSERT_TRUE(peers.back()->Connect(m_host->Port()));
+    }
+  };
+  std::vector<std::unique_ptr<TestClient>> peers;
+  ASSERT_NO_FATAL_FAILURE(flood(peers, 3 * kPeerBound));
+  EXPECT_GE(WaitUntilClosed(peers, 2 * kPeerBound), 2 * kPeerBound);
+  // A client from another address connects, and is slow to log in while
+  // the flood goes on: the flood's own peers make room for the new ones.
+  TestClient client;
+  client.SetSourceAddress("127.0.0.2");
+  ASSERT_TRUE(client.Connect(m_host->Port()));
+  ASSERT_NO_FATAL_FAILURE(flood(peers, 3 * kPeerBound));
+  // All of the flood's but one less than the bound (the client holds a place).
+  const int closed = static_cast<int>(peers.size()) - (kPeerBound - 1);
+  EXPECT_GE(WaitUntilClosed(peers, closed), closed);
+  ASSERT_TRUE(client.Send(LoginRequest("patient")));
+  ASSERT_TRUE(client.ReceiveContaining("type=\"login\""));
+  ASSERT_TRUE(client.Send(SearchRequest("DE", "Haus")));
+  EXPECT_TRUE(client.ReceiveContaining("<result>"));
+}
+
+// One loop, and 1 MiB for what logged-in clients' messages hold together.
+class DictHostClientBytesTest : public DictHostFixture {
+ protected:
+  static constexpr std::size_t kClientBytes = std::size_t{1} << 20;
+  std::string ConnectionAttributes() const override {
+    return "threads=\"1\" clientbytes=\"" + std::to_string(kClientBytes) + "\"";
+  }
+};
+
+TEST_F(DictHostClientBytesTest, UnfinishedMessagesOfClientsHoldNoMoreThanTheirBoundTogetherAndEachIsServed) {
+  const pid_t pid = m_host->Pid();
+  auto searcher = LoggedIn("searcher");
+  // Six clients, each with a message of 1 MiB not finished yet: searches
+  // (served on the loop) and changes (on the change thread).
+  constexpr int kPeers = 6;
+  const std::string tail = "</pad></command></xml>" + std::string(1, '\0');
+  std::vector<std::unique_ptr<TestClient>> peers;
+  for (int i = 0; i < kPeers; ++i) peers.push_back(LoggedIn("peer" + std::to_string(i)));
+  const std::uint64_t before = BytesReadBy(pid);
+  for (int i = 0; i < kPeers; ++i) {
+    std::string request = i % 2 == 0 ? SearchRequest("DE", "Haus")
+                                     : ChangeUserWordsRequest(InsertItem("Wort" + std::to_string(i), "n", "word", ""));
+    request.erase(request.find("</command>"));
+    request += "<pad>" + std::string(kClientBytes, 'x');
+    // The sockets take it, whether the server reads it or not.
+    ASSERT_TRUE(peers[static_cast<std::size_t>(i)]->SendRaw(request)) << i;
+  }
+  // The loop has served the searcher round after round meanwhile, and read
+  // from every peer it was reading in each of those rounds.
+  std::size_t searched = 0;
+  for (int round = 0; round < 100; ++round) {
+    const std::string search = SearchRequest("DE", "Baum");
+    ASSERT_TRUE(searcher->Send(search));
+    ASSERT_TRUE(searcher->ReceiveContaining("<result>")) << round;
+    searched += search.size() + 1;
+  }
+  // The bound, one message that may pass it, and the first read of each.
+  const std::uint64_t read = BytesReadBy(pid) - before - searched;
+  EXPECT_LE(read, 2 * kClientBytes + (kPeers + 1) * CServerTransport::kReadPiece);
+
+  // Each message is read when there is room for it, and served.
+  for (auto& peer : peers) ASSERT_TRUE(peer->SendRaw(tail));
+  for (int i = 0; i < kPeers; ++i) {
+    const auto reply = peers[static_cast<std::size_t>(i)]->Receive(milliseconds(20000));
+    ASSERT_TRUE(reply) << i;
+    EXPECT_EQ(reply->rfind(i % 2 == 0 ? "<xml><search>" : "<xml><system type=\"userchanges\"></system>", 0), 0u)
+        << i << ": " << reply->substr(0, 80);
+  }
+  ASSERT_TRUE(searcher->Send(GetUserWordsRequest()));
+  const auto words = searcher->ReceiveContaining("<userwords>");
+  ASSERT_TRUE(words);
+  for (int i = 1; i < kPeers; i += 2) {
+    EXPECT_NE(words->find(HexEncode("Wort" + std::to_string(i))), std::string::npos) << i;
   }
 }
 
