@@ -107,6 +107,79 @@ TEST_F(DictHostBoundsTest, AnEndlessMessageIsClosedNearItsCapBeforeAndAfterLogin
   EXPECT_TRUE(other->ReceiveContaining("<result>"));
 }
 
+TEST_F(DictHostBoundsTest, BeforeLoginALoginOrSysLoginIsReadAndAnyOtherMessageClosesThePeer) {
+  struct Case {
+    std::string message;
+    bool closes;
+  };
+  const Case cases[] = {
+      {SearchRequest("DE", "Haus"), true},
+      {GetUserWordsRequest(), true},
+      {ChangeUserWordsRequest(InsertItem("Zwerg", "m", "dwarf", "")), true},
+      {SystemRequest("macros", "enable=\"0\""), true},
+      {"<xml><command type=\"lookup\"></command></xml>", true},
+      {"<xml>" + std::string(1000, 'x') + "</xml>", true},
+      // No answer to a syslogin without the token, and the peer may go on.
+      {SysLoginRequest(std::string(64, 'f')), false},
+  };
+  for (const Case& c : cases) {
+    TestClient peer;
+    ASSERT_TRUE(peer.Connect(m_host->Port()));
+    ASSERT_TRUE(peer.Send(c.message));
+    if (c.closes) {
+      EXPECT_TRUE(peer.WaitClosed(milliseconds(5000))) << c.message;
+    } else {
+      // The login is the first message answered on that connection.
+      ASSERT_TRUE(peer.Send(LoginRequest("late")));
+      const auto reply = peer.Receive();
+      ASSERT_TRUE(reply) << c.message;
+      EXPECT_NE(reply->find("type=\"login\""), std::string::npos) << c.message;
+    }
+  }
+  // Nothing was changed meanwhile.
+  std::string login;
+  auto client = LoggedIn("checker", &login);
+  EXPECT_NE(login.find("type=\"macros\" enabled=\"1\""), std::string::npos) << login;
+  ASSERT_TRUE(client->Send(GetUserWordsRequest()));
+  const auto words = client->ReceiveContaining("<userwords>");
+  ASSERT_TRUE(words);
+  EXPECT_EQ(words->find(HexEncode("Zwerg")), std::string::npos);
+}
+
+TEST_F(DictHostBoundsTest, AMessageWithMoreTagsThanItsKindOfRequestHoldsIsNotRead) {
+  auto client = LoggedIn("tags");
+  // What the searches are answered alone.
+  ASSERT_TRUE(client->Send(SearchRequest("DE", "Baum")));
+  const auto tree = client->Receive();
+  ASSERT_TRUE(tree);
+
+  auto padded = [](std::string request, std::size_t tags) {
+    std::string empty;
+    empty.reserve(4 * tags);
+    for (std::size_t i = 0; i < tags; ++i) empty += "<a/>";
+    request.insert(request.find("</command>"), empty);
+    return request;
+  };
+  // Unanswered: the reply that comes is that of the next search.
+  ASSERT_TRUE(client->Send(padded(SearchRequest("DE", "Haus"), CDictServer::kMaxRequestTags)));
+  ASSERT_TRUE(client->Send(SearchRequest("DE", "Baum")));
+  const auto next = client->Receive();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(*next, *tree);
+
+  // A change is not made: only the one after it is.
+  const std::string wire =
+      padded(ChangeUserWordsRequest(InsertItem("Zwerg", "m", "dwarf", "")), CDictServer::kMaxChangeTags);
+  ASSERT_TRUE(client->Send(wire));
+  ASSERT_TRUE(client->Send(ChangeUserWordsRequest(InsertItem("Riese", "m", "giant", ""))));
+  EXPECT_EQ(client->Receive(milliseconds(20000)), "<xml><system type=\"userchanges\"></system></xml>");
+  ASSERT_TRUE(client->Send(GetUserWordsRequest()));
+  const auto words = client->ReceiveContaining("<userwords>");
+  ASSERT_TRUE(words);
+  EXPECT_NE(words->find(HexEncode("Riese")), std::string::npos);
+  EXPECT_EQ(words->find(HexEncode("Zwerg")), std::string::npos);
+}
+
 TEST_F(DictHostTimeOutTest, ASilentHalfMessageAndAPeerThatNeverLogsInAreClosedAfterTheirTimeOut) {
   TestClient silent;  // connects and says nothing
   ASSERT_TRUE(silent.Connect(m_host->Port()));
