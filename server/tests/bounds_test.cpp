@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -34,25 +35,35 @@ std::uint64_t BytesReadBy(pid_t pid) {
   return 0;
 }
 
-// CPU time (user and system, clock ticks) the process has used so far.
-long CpuTicksOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  const std::size_t close = line.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(line.substr(close + 2));
-  std::string field;
-  long utime = 0;
-  long stime = 0;
-  for (int i = 3; fields >> field; ++i) {  // field 3 is the state
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) {
-      stime = std::stol(field);
-      break;
-    }
+// The folder (/proc/PID/task/TID) of the process's thread named `name`; empty when none is.
+std::string ThreadNamed(pid_t pid, const std::string& name) {
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) return task.path().string();
   }
-  return utime + stime;
+  return std::string();
+}
+
+// How often a thread waited (gave the processor up of its own accord) and
+// the processor time it used (nanoseconds), so far.
+struct ThreadTimes {
+  long waits = -1;
+  long long cpu = -1;
+};
+ThreadTimes TimesOf(const std::string& task) {
+  ThreadTimes times;
+  std::ifstream status(task + "/status");
+  std::string key;
+  for (std::string line; std::getline(status, line);) {
+    std::istringstream fields(line);
+    if (fields >> key && key == "voluntary_ctxt_switches:") fields >> times.waits;
+  }
+  std::ifstream schedstat(task + "/schedstat");
+  schedstat >> times.cpu;
+  return times;
 }
 
 // Sends `total` bytes of one never-ending message in 1 MiB writes; false as
@@ -189,7 +200,11 @@ TEST_F(DictHostTimeOutTest, ASilentHalfMessageAndAPeerThatNeverLogsInAreClosedAf
 
   EXPECT_TRUE(silent.WaitClosed(milliseconds(5000)));
   EXPECT_TRUE(half->WaitClosed(milliseconds(5000)));
-  std::this_thread::sleep_for(milliseconds(500));  // past both time-outs again
+  // Two peers that came later (one on each loop) are closed after their
+  // login time-out: each loop has looked past the idle one's deadlines since.
+  TestClient later[2];
+  for (TestClient& peer : later) ASSERT_TRUE(peer.Connect(m_host->Port()));
+  for (TestClient& peer : later) EXPECT_TRUE(peer.WaitClosed(milliseconds(5000)));
   ASSERT_TRUE(idle->Send(SearchRequest("DE", "Baum")));
   EXPECT_TRUE(idle->ReceiveContaining("<result>"));
 
@@ -252,11 +267,20 @@ TEST_F(DictHostBoundsTest, OutOfDescriptorsTheHostPausesAcceptingAndServesItsPee
     ASSERT_TRUE(waiting.back()->Connect(m_host->Port()));
     ASSERT_TRUE(waiting.back()->Send(LoginRequest("waiting" + std::to_string(i))));
   }
-  const long ticksBefore = CpuTicksOf(pid);
-  std::this_thread::sleep_for(milliseconds(1000));
-  const long ticks = CpuTicksOf(pid) - ticksBefore;
-  // A host that retried accept without a pause would burn the whole second.
-  EXPECT_LT(ticks, ::sysconf(_SC_CLK_TCK) / 3);
+  // The acceptor pauses between its attempts: it waits five times over
+  // (about half a second) and uses next to no processor time meanwhile. One
+  // that retried without a pause would never wait, and burn its time.
+  const std::string acceptor = ThreadNamed(pid, "accept");
+  ASSERT_FALSE(acceptor.empty());
+  const ThreadTimes before = TimesOf(acceptor);
+  ThreadTimes after = before;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (after.waits < before.waits + 5 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(milliseconds(20));
+    after = TimesOf(acceptor);
+  }
+  ASSERT_GE(after.waits, before.waits + 5);
+  EXPECT_LT(after.cpu - before.cpu, 50'000'000);
 
   for (auto& client : served) {
     ASSERT_TRUE(client->Send(SearchRequest("DE", "Haus")));
