@@ -357,6 +357,14 @@ void CEventLoopThread::OnReadable(CServerConnection& connection) {
   }
   m_bytesRead.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
   connection.m_lastByte = CServerConnection::Clock::now();
+  // Before login all it sends counts as one message would.
+  if (!connection.m_loggedIn.load(std::memory_order_relaxed)) {
+    connection.m_readBeforeLogin += static_cast<std::size_t>(n);
+    if (connection.m_readBeforeLogin > connection.m_maxMessageSize.load(std::memory_order_relaxed)) {
+      Close(connection, true);
+      return;
+    }
+  }
   Consume(connection, m_readBuffer.data(), static_cast<std::size_t>(n));
 }
 

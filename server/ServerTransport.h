@@ -20,6 +20,7 @@
 // Bounds a peer cannot push past:
 //   - a message longer than the connection's limit closes the connection as
 //     soon as the bytes read show it (each read is at most kReadPiece bytes);
+//     so do more bytes than that limit in all before the peer logged in;
 //   - connections that have not logged in hold at most preloginbytes
 //     together, and at most preloginpeers of them are open: each loop keeps
 //     its share of both, and when a new connection or a read would pass its
@@ -134,6 +135,7 @@ class CServerConnection : public CConnection, public std::enable_shared_from_thi
   bool m_closed = false;
   bool m_deferred = false;     // a reply is being worked out elsewhere: not read meanwhile
   std::string m_held;          // bytes read and not dispatched yet while deferred
+  std::size_t m_readBeforeLogin = 0;  // bytes read before it logged in
   bool m_countedBeforeLogin = false;  // in the loop's count of connections not logged in
   std::size_t m_heldBeforeLogin = 0;  // the bytes the loop counts for it meanwhile
   // What the clients' bytes count for it (CServerTransport::TakeClientBytes).

@@ -118,6 +118,14 @@ TEST_F(DictHostBoundsTest, AnEndlessMessageIsClosedNearItsCapBeforeAndAfterLogin
   EXPECT_TRUE(other->ReceiveContaining("<result>"));
 }
 
+// Syslogins without the token, one after the other, more than `bytes` in all.
+std::string RepeatedSysLogins(std::size_t bytes) {
+  const std::string one = SysLoginRequest(std::string(64, 'f'));
+  std::string wire = one;
+  while (wire.size() <= bytes) wire += '\0' + one;
+  return wire;
+}
+
 TEST_F(DictHostBoundsTest, BeforeLoginALoginOrSysLoginIsReadAndAnyOtherMessageClosesThePeer) {
   struct Case {
     std::string message;
@@ -130,8 +138,10 @@ TEST_F(DictHostBoundsTest, BeforeLoginALoginOrSysLoginIsReadAndAnyOtherMessageCl
       {SystemRequest("macros", "enable=\"0\""), true},
       {"<xml><command type=\"lookup\"></command></xml>", true},
       {"<xml>" + std::string(1000, 'x') + "</xml>", true},
-      // No answer to a syslogin without the token, and the peer may go on.
+      // No answer to a syslogin without the token, and the peer may go on,
       {SysLoginRequest(std::string(64, 'f')), false},
+      // but not without end: before login it may send as much as one message.
+      {RepeatedSysLogins(CDictServer::kMaxMessageBeforeLogin), true},
   };
   for (const Case& c : cases) {
     TestClient peer;
