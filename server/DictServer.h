@@ -79,11 +79,12 @@ class CDictServer : public CCommObserver {
   static constexpr std::size_t kMaxRequestTags = 1024;
   static constexpr std::size_t kMaxChangeTags = 16 * userdic_format::Bounds{}.maxItemsPerCommand + kMaxRequestTags;
 
-  // Longest message a connection may send before it logged in: only login
-  // and syslogin are served then, each well below 1 KiB. Kept small, what a
+  // What a connection may send before it logged in, in all: only login and
+  // syslogin are served then, each well below 1 KiB. Kept small, what a
   // crowd of such peers can make the server read and hold stays small too
-  // (the transport bounds their number and what they hold together).
-  static constexpr std::size_t kMaxMessageBeforeLogin = std::size_t{64} << 10;
+  // (the transport reads no more from one, and bounds their number and what
+  // they hold together).
+  static constexpr std::size_t kMaxMessageBeforeLogin = std::size_t{4} << 10;
   // After login: the largest message a client sends is a batch of at most
   // 1000 user words to import (typically well below 1 MiB); 16 KiB per
   // item leaves ample margin. After syslogin the administrator limit of the

@@ -19,6 +19,10 @@ namespace {
 
 constexpr int kDefaultPort = 702;
 constexpr int kMaxEvents = 256;
+// Events of connections that have not logged in served in one round of a
+// loop: the others wait for the next round (the level-triggered wait names
+// them again), so that a flood of such peers holds a round up only so long.
+constexpr int kPreLoginEventsPerRound = 8;
 constexpr std::string_view kEndTag = "</xml>";
 // A partial message's buffer larger than this is given back once it ended.
 constexpr std::size_t kKeptCapacity = 1 << 20;
@@ -294,6 +298,7 @@ void CEventLoopThread::Run() {
     if (m_stop.load(std::memory_order_relaxed)) break;
     // Changes made elsewhere are brought in before this round's requests.
     if (n > 0 && m_owner.m_roundHook) m_owner.m_roundHook();
+    int preLogin = 0;
     for (int i = 0; i < n; ++i) {
       auto* connection = static_cast<CServerConnection*>(events[i].data.ptr);
       if (!connection) {
@@ -301,6 +306,8 @@ void CEventLoopThread::Run() {
         continue;
       }
       if (connection->m_closed || connection->m_closing) continue;
+      // Logged-in peers first: those that have not logged in, a few a round.
+      if (!connection->m_loggedIn.load(std::memory_order_relaxed) && ++preLogin > kPreLoginEventsPerRound) continue;
       if (events[i].events & EPOLLOUT) OnWritable(*connection);
       if (connection->m_closed || connection->m_closing) continue;
       if (connection->m_deferred || connection->m_clientBytesWaiting) {
@@ -345,8 +352,15 @@ void CEventLoopThread::OnReadable(CServerConnection& connection) {
     UpdateEvents(connection);
     return;
   }
+  // Before login no more than it may still send (and one byte that shows it
+  // sent too much): a peer that floods costs a small read, not a large one.
+  std::size_t piece = m_readBuffer.size();
+  if (!connection.m_loggedIn.load(std::memory_order_relaxed)) {
+    const std::size_t allowed = connection.m_maxMessageSize.load(std::memory_order_relaxed);
+    piece = std::min(piece, allowed - std::min(allowed, connection.m_readBeforeLogin) + 1);
+  }
   // read, not recv: the process's I/O counters then show what peers sent.
-  const ssize_t n = ::read(connection.m_fd, m_readBuffer.data(), m_readBuffer.size());
+  const ssize_t n = ::read(connection.m_fd, m_readBuffer.data(), piece);
   if (n == 0) {
     Close(connection, true);  // the peer is gone; a message begun is lost with it
     return;

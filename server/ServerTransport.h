@@ -43,7 +43,10 @@
 //     fits an empty queue); a peer whose queue would pass it is closed;
 //   - when the process is down to its last kReservedDescriptors free
 //     descriptors (or out of them), accepting pauses for kAcceptPause and
-//     the connections it has are served meanwhile.
+//     the connections it has are served meanwhile;
+//   - a loop serves the events of its logged-in peers at every round, and
+//     of those that have not logged in a few a round (the others at the
+//     next), so that a flood of them delays the others little.
 // The threads are named "accept" (the acceptor) and "loop".
 #include <array>
 #include <atomic>

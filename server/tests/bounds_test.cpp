@@ -309,12 +309,13 @@ TEST_F(DictHostBoundsTest, OutOfDescriptorsTheHostPausesAcceptingAndServesItsPee
   EXPECT_TRUE(answered);
 }
 
-// Two loops sharing 256 KiB and 16 connections for the peers that have not
-// logged in (128 KiB and 8 connections each).
+// Two loops sharing 16 connections for the peers that have not logged in,
+// and the bytes of four of their largest messages (8 connections and two
+// such messages each).
 class DictHostPreLoginBoundsTest : public DictHostFixture {
  protected:
   static constexpr int kPeerBound = 16;
-  static constexpr std::size_t kByteBound = std::size_t{256} << 10;
+  static constexpr std::size_t kByteBound = 4 * CDictServer::kMaxMessageBeforeLogin;
   std::string ConnectionAttributes() const override {
     return "threads=\"2\" preloginbytes=\"" + std::to_string(kByteBound) + "\" preloginpeers=\"" +
            std::to_string(kPeerBound) + "\"";
@@ -346,8 +347,8 @@ class DictHostPreLoginBoundsTest : public DictHostFixture {
 TEST_F(DictHostPreLoginBoundsTest, PeersThatNeverLogInHoldNoMoreThanTheirShareTogether) {
   auto client = LoggedIn("searcher");
   // 12 peers (6 a loop, below the bound of their number), each with a
-  // message just under the limit before login: together far more than the
-  // 128 KiB a loop keeps for them, which holds two such messages at most.
+  // message just under the limit before login: together far more than
+  // what a loop keeps for them, which holds two such messages at most.
   const std::string almostMax = "<xml><command type=\"search\"><pad>" +
                                 std::string(CDictServer::kMaxMessageBeforeLogin - 100, 'x');
   constexpr int kPeers = 12;
