@@ -371,15 +371,17 @@ void CEventLoopThread::OnReadable(CServerConnection& connection) {
   }
   m_bytesRead.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
   connection.m_lastByte = CServerConnection::Clock::now();
-  // Before login all it sends counts as one message would.
-  if (!connection.m_loggedIn.load(std::memory_order_relaxed)) {
-    connection.m_readBeforeLogin += static_cast<std::size_t>(n);
-    if (connection.m_readBeforeLogin > connection.m_maxMessageSize.load(std::memory_order_relaxed)) {
-      Close(connection, true);
-      return;
-    }
+  const bool loggedIn = connection.m_loggedIn.load(std::memory_order_relaxed);
+  if (!loggedIn) connection.m_readBeforeLogin += static_cast<std::size_t>(n);
+  if (loggedIn || connection.m_readBeforeLogin <= connection.m_maxMessageSize.load(std::memory_order_relaxed)) {
+    Consume(connection, m_readBuffer.data(), static_cast<std::size_t>(n));
+    return;
   }
+  // Before login all it sends counts as one message would: past that, it is
+  // closed unless what it sent logged it in (a login with requests after it).
+  const std::shared_ptr<CServerConnection> keep = connection.shared_from_this();
   Consume(connection, m_readBuffer.data(), static_cast<std::size_t>(n));
+  if (!connection.m_closed && !connection.m_loggedIn.load(std::memory_order_relaxed)) Close(connection, true);
 }
 
 void CEventLoopThread::Consume(CServerConnection& connection, const char* bytes, std::size_t size) {

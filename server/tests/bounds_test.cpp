@@ -157,7 +157,17 @@ TEST_F(DictHostBoundsTest, BeforeLoginALoginOrSysLoginIsReadAndAnyOtherMessageCl
       EXPECT_NE(reply->find("type=\"login\""), std::string::npos) << c.message;
     }
   }
-  // Nothing was changed meanwhile.
+  // A login with requests right after it, however long, is a login.
+  {
+    TestClient eager;
+    ASSERT_TRUE(eager.Connect(m_host->Port()));
+    std::string items;
+    while (items.size() <= 2 * CDictServer::kMaxMessageBeforeLogin) items += InsertItem("Eifer", "m", "zeal", "");
+    ASSERT_TRUE(eager.Send(LoginRequest("eager") + '\0' + ChangeUserWordsRequest(items)));
+    EXPECT_TRUE(eager.ReceiveContaining("type=\"login\""));
+    EXPECT_TRUE(eager.ReceiveContaining("type=\"userchanges\""));
+  }
+  // Nothing else was changed meanwhile.
   std::string login;
   auto client = LoggedIn("checker", &login);
   EXPECT_NE(login.find("type=\"macros\" enabled=\"1\""), std::string::npos) << login;
