@@ -58,6 +58,21 @@ void MarkLoggedIn(CConnection* connection) {
   if (auto* served = dynamic_cast<CServerConnection*>(connection)) served->SetLoggedIn();
 }
 
+void MarkAdministrator(CConnection* connection) {
+  if (auto* served = dynamic_cast<CServerConnection*>(connection)) served->SetAdministrator();
+}
+
+// Closes a connection of our own transport after the running handler.
+void DropConnection(CConnection* connection) {
+  if (auto* served = dynamic_cast<CServerConnection*>(connection)) served->Drop();
+}
+
+// Whether a request changes user words: changeuserwords, or the
+// administrator's import (`head` as ReadRequestHead left it).
+bool IsUserWordsChange(const std::string& type, const CXmlDoc& head) {
+  return type == "changeuserwords" || (type == "system" && head.GetChildAttrib("task") == "importuserwords");
+}
+
 }  // namespace
 
 CDictServer::CServerTexts::CServerTexts() {
@@ -192,20 +207,30 @@ bool CDictServer::IsAdmin(const CConnection* connection) const {
 
 // ------------------------------------------------------------------ dispatcher
 
-void CDictServer::OnMessage(CConnection* connection, const std::string& text) { Dispatch(connection, text, false); }
+void CDictServer::OnMessage(CConnection* connection, const std::string& text) {
+  CXmlDoc head;
+  const std::string type = ReadRequestHead(text, head);
+  if (ServeBeforeLogin(connection, type, head)) return;
+  Dispatch(connection, text, IsUserWordsChange(type, head), false);
+}
 
 void CDictServer::OnMessageToKeep(CConnection* connection, std::string&& text) {
-  // Reading a large message (megabytes of user words) takes a while: that
-  // is done on the change thread, and the loop serves its other peers.
-  if (text.size() >= kReadAsideBytes && CServerTransport::OnLoopThread()) {
+  CXmlDoc head;
+  const std::string type = ReadRequestHead(text, head);
+  if (ServeBeforeLogin(connection, type, head)) return;
+  const bool change = IsUserWordsChange(type, head);
+  // Reading a large change (megabytes of user words) takes a while, as the
+  // change does: both are done on the change thread, and the loop serves
+  // its other peers. Any other request is served here, however large.
+  if (change && text.size() >= kReadAsideBytes && CServerTransport::OnLoopThread()) {
     if (CConnection::DeferredReply later = connection->DeferReply()) {
       // The replies the handlers send from there reach the loop before this
       // one, which lets the connection be read again. The closure keeps the
       // connection alive.
       auto kept = std::make_shared<std::string>(std::move(text));
-      if (RunChange([this, connection, kept, later] {
+      if (RunChange(kept->size(), [this, connection, kept, later] {
             try {
-              Dispatch(connection, *kept, true);
+              Dispatch(connection, *kept, true, true);
             } catch (const std::exception&) {
               // out of memory: no answer, but the connection goes on
             }
@@ -217,17 +242,36 @@ void CDictServer::OnMessageToKeep(CConnection* connection, std::string&& text) {
       later(std::string());
     }
   }
-  Dispatch(connection, text, false);
+  Dispatch(connection, text, change, false);
 }
 
-void CDictServer::Dispatch(CConnection* connection, const std::string& text, bool readAside) {
+bool CDictServer::ServeBeforeLogin(CConnection* connection, const std::string& type, CXmlDoc& head) {
+  if (IsClient(connection) || IsAdmin(connection)) return false;
+  // All a login or syslogin carries is in the command's start tag: the rest
+  // of the message is not read. Nothing else means anything before login;
+  // a peer that sends it has no business here.
+  if (type == "login") {
+    HandleLogin(connection, head.GetChildAttrib("session"));
+  } else if (type == "syslogin") {
+    HandleSysLogin(connection, head.GetChildAttrib(kAdminTokenAttribute));
+  } else {
+    DropConnection(connection);
+  }
+  return true;
+}
+
+void CDictServer::Dispatch(CConnection* connection, const std::string& text, bool change, bool readAside) {
+  // Counted before anything is parsed: a message of more tags than its kind
+  // of request holds is no request of a peer.
+  const auto tags = static_cast<std::size_t>(std::count(text.begin(), text.end(), '<'));
+  if (tags > (change ? kMaxChangeTags : kMaxRequestTags)) return;
   CXmlDoc doc;
   doc.SetDoc(text);
   if (!doc.FindElem("xml") || !doc.FindChildElem("command")) return;
   const std::string type = doc.GetChildAttrib("type");
-  // Aside only what a large message may be: the lists of peers are the
+  // Aside only what a large change may be: the lists of peers are the
   // loops' to change (a peer that closed meanwhile must not be listed again).
-  if (readAside && (type == "login" || type == "syslogin")) return;
+  if (readAside && type != "changeuserwords" && type != "system") return;
   // Requests that come through no loop of ours see changes on disk all the same.
   if (!CServerTransport::OnLoopThread()) PollEngineChanges();
   // The handlers take the parsed request along, so none parses it again.
@@ -372,7 +416,7 @@ void CDictServer::RunUserWordsChange(CConnection* connection, CDictionaryBase& e
   // A change can take seconds (a whole dictionary imported): it runs on
   // the change thread, and this loop serves its other peers meanwhile.
   CConnection::DeferredReply later = connection->DeferReply();
-  if (later && RunChange([engine = &engine, text, later] {
+  if (later && RunChange(text.size(), [engine = &engine, text, later] {
         std::string answer;
         bool done = false;
         try {
@@ -398,7 +442,7 @@ void CDictServer::HandleSysLogin(CConnection* connection, const std::string& tok
   if (!connection->IsLoopback()) return;
   if (!AdminTokenMatches(m_adminToken, token)) return;
   const std::unique_lock<CRequestLock> lock(m_lock);
-  MarkLoggedIn(connection);
+  MarkAdministrator(connection);
   if (!IsAdmin(connection)) {
     m_admins.push_back(connection);
     connection->SetHostMarks(connection->GetHostMarks() | kAdminMark);
@@ -460,7 +504,7 @@ void CDictServer::HandleImportUserWords(CConnection* connection, const std::stri
   };
   // As every change, on the change thread when the transport can wait for it.
   CConnection::DeferredReply later = connection->DeferReply();
-  if (later && RunChange([this, document, session = SessionTextOf(text), later, confirm] {
+  if (later && RunChange(text.size(), [this, document, session = SessionTextOf(text), later, confirm] {
         std::string confirmation;
         try {
           confirmation = confirm(session, ChangeUserWordsDirect(document));
@@ -475,7 +519,9 @@ void CDictServer::HandleImportUserWords(CConnection* connection, const std::stri
   connection->Send(confirm(SessionTextOf(text), ChangeUserWordsDirect(document)));
 }
 
-bool CDictServer::RunChange(std::function<void()> job) { return m_changes.Post(std::move(job)); }
+bool CDictServer::RunChange(std::size_t bytes, std::function<void()> job) {
+  return m_changes.Post(std::move(job), bytes >= kReadAsideBytes ? CWorkQueue::Size::kLarge : CWorkQueue::Size::kSmall);
+}
 
 std::string CDictServer::ChangeUserWordsDirect(const std::string& changeDocument) {
   // Without the lock, as every change (HandleEngineCommand).

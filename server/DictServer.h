@@ -9,9 +9,11 @@
 // each; the handlers run on the loop that owns the connection. Searches,
 // multi-word searches and reads of user words run side by side under the
 // shared lock; logins, logouts, switches and system tasks take it
-// exclusively. Changes of user words (and imports) run beside the searches:
-// the user-dictionary store makes one change at a time and keeps its
-// readers waiting only while a change is put in place. Once per loop round, before the round's
+// exclusively. Changes of user words (and imports) run beside the searches,
+// one after the other on the change thread (a small change ahead of the
+// large ones waiting): the user-dictionary store makes one change at a time
+// and keeps its readers waiting only while a change is put in place. Every
+// other request, however large, is served on its loop. Once per loop round, before the round's
 // requests, the engines are asked whether what they depend on changed on
 // disk, and bring it in under the exclusive lock when it did. Messages and
 // their replies are specified in ServerProtocol.h;
@@ -21,7 +23,11 @@
 //     system tasks only on a connection that did syslogin; any other
 //     syslogin gets no answer at all;
 //   - engine commands are served only on a connection that did login (or
-//     syslogin); before that a connection may send small messages only;
+//     syslogin); before that a connection may send small messages only, of
+//     which only the start tag of a login or syslogin command is read: any
+//     other command closes the connection;
+//   - a message with more tags than its kind of request holds is not read
+//     (no answer);
 //   - a connection is listed at most once per list, however often it logs in;
 //   - changeuserwords while the user dictionary is switched off gets the -3
 //     reply, as getuserwords does;
@@ -36,6 +42,7 @@
 #include <vector>
 
 #include "engine/DictionaryBase.h"
+#include "engine/UserDicFormat.h"
 #include "foundation/CommObserver.h"
 #include "foundation/LanguageSupport.h"
 #include "server/RequestLock.h"
@@ -60,14 +67,24 @@ class CDictServer : public CCommObserver {
   static constexpr std::uint32_t kErrorConfigCorrupt = 0x205;
   static constexpr std::uint32_t kErrorListen = 0x207;
 
-  // Messages at least this long are read (and served) on the change thread.
+  // Changes of user words at least this long are read on the change thread
+  // too, and wait there behind the smaller ones.
   static constexpr std::size_t kReadAsideBytes = std::size_t{256} << 10;
 
-  // Longest message a connection may send before it logged in: only login
-  // and syslogin are served then, each well below 1 KiB. Kept small, what a
+  // The tags ("<") a message may hold: a few dozen in any request but a
+  // change of user words, which holds at most the items the engine takes in
+  // one command (an item is at most 7 elements); more is no request of a
+  // peer, and is not read at all, so that a message of millions of empty
+  // elements costs a count of its tags rather than a parse.
+  static constexpr std::size_t kMaxRequestTags = 1024;
+  static constexpr std::size_t kMaxChangeTags = 16 * userdic_format::Bounds{}.maxItemsPerCommand + kMaxRequestTags;
+
+  // What a connection may send before it logged in, in all: only login and
+  // syslogin are served then, each well below 1 KiB. Kept small, what a
   // crowd of such peers can make the server read and hold stays small too
-  // (the transport bounds their number and what they hold together).
-  static constexpr std::size_t kMaxMessageBeforeLogin = std::size_t{64} << 10;
+  // (the transport reads no more from one, and bounds their number and what
+  // they hold together).
+  static constexpr std::size_t kMaxMessageBeforeLogin = std::size_t{4} << 10;
   // After login: the largest message a client sends is a batch of at most
   // 1000 user words to import (typically well below 1 MiB); 16 KiB per
   // item leaves ample margin. After syslogin the administrator limit of the
@@ -202,9 +219,13 @@ class CDictServer : public CCommObserver {
  private:
   enum class EngineCommand { Search, SearchMW, GetUserWords, ChangeUserWords };
 
-  // Parses the message and runs the handler of its command (`readAside`: on
-  // the change thread, where login and syslogin are not served).
-  void Dispatch(CConnection* connection, const std::string& text, bool readAside);
+  // Serves a message of a peer that has not logged in (true), whose command
+  // (`type`, with its start tag in `head`) alone is read; false once it did.
+  bool ServeBeforeLogin(CConnection* connection, const std::string& type, CXmlDoc& head);
+  // Parses the message and runs the handler of its command; `change`: the
+  // message's command is a change of user words (it may hold more tags);
+  // `readAside`: on the change thread, where only changes are served.
+  void Dispatch(CConnection* connection, const std::string& text, bool change, bool readAside);
 
   void HandleLogin(CConnection* connection, const std::string& session);
   void HandleEngineCommand(CConnection* connection, const CRequest& request, EngineCommand command);
@@ -216,9 +237,9 @@ class CDictServer : public CCommObserver {
   // for its reply, else here; called without the lock.
   void RunUserWordsChange(CConnection* connection, CDictionaryBase& engine, const std::string& text);
   void HandleImportUserWords(CConnection* connection, const std::string& text);
-  // Queues a change (or an import) for the change thread; false when it
-  // cannot run there (the server is being taken down).
-  bool RunChange(std::function<void()> job);
+  // Queues a change (or an import) of a message of `bytes` for the change
+  // thread; false when it cannot run there (the server is being taken down).
+  bool RunChange(std::size_t bytes, std::function<void()> job);
   bool SetSwitch(std::uint32_t& kept, const char* valueName, const char* pushType, std::uint32_t value);
   // Tells the administrator on `connection` that the switch task `task`
   // could not be stored.

@@ -76,3 +76,33 @@ std::string SessionTextOf(std::string_view request) {
   // text, never as markup.
   return XmlEscape(XmlUnescape(request.substr(from, close - from)));
 }
+
+std::string ReadRequestHead(std::string_view request, CXmlDoc& head) {
+  constexpr std::string_view kTag = "<command";
+  const std::string_view start = request.substr(0, kRequestHeadBytes);
+  for (std::size_t at = start.find(kTag); at != std::string_view::npos; at = start.find(kTag, at + 1)) {
+    const std::size_t after = at + kTag.size();
+    if (after >= start.size()) break;
+    const char next = start[after];
+    if (next != '>' && next != '/' && next != ' ' && next != '\t' && next != '\r' && next != '\n') continue;
+    // The ">" that ends the tag: the first one outside double quotes.
+    bool quoted = false;
+    std::size_t end = std::string_view::npos;
+    for (std::size_t p = after; p < start.size() && end == std::string_view::npos; ++p) {
+      if (start[p] == '"') {
+        quoted = !quoted;
+      } else if (start[p] == '>' && !quoted) {
+        end = p;
+      }
+    }
+    if (end == std::string_view::npos) break;
+    // The text up to there, closed again: a few hundred bytes to parse.
+    std::string text(start.substr(0, end + 1));
+    if (start[end - 1] != '/') text += "</command>";
+    text += "</xml>";
+    if (!head.SetDoc(std::move(text)) || !head.FindElem("xml") || !head.FindChildElem("command")) break;
+    return head.GetChildAttrib("type");
+  }
+  head.SetDoc();
+  return std::string();
+}

@@ -3,9 +3,12 @@
 // peers (the accessor's network backend and the administration console)
 // read them. Every message is one XML text without whitespace between the
 // elements; the transport adds the terminating NUL.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+class CXmlDoc;
 
 // The three feature switches as the server keeps them (0 = off, any other
 // number = on).
@@ -60,3 +63,12 @@ std::string BuildConfirmation(std::string_view session, bool success, int errorN
 // "<session>" and the following "</session>", empty when there is none. It is
 // normalised so that it can only ever be element text in the reply.
 std::string SessionTextOf(std::string_view request);
+
+// Requests name their command first: "<xml>", maybe "<session>N</session>",
+// then "<command type=...>". Reads `request` only as far as the end of the
+// command's start tag, which must begin within its first kRequestHeadBytes
+// bytes, into `head` (positioned on the command as its current child, so
+// that GetChildAttrib reads the command's attributes), however long the
+// rest is. Returns the command's type; empty when there is no such tag.
+inline constexpr std::size_t kRequestHeadBytes = 4096;
+std::string ReadRequestHead(std::string_view request, CXmlDoc& head);

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -18,6 +19,10 @@ namespace {
 
 constexpr int kDefaultPort = 702;
 constexpr int kMaxEvents = 256;
+// Events of connections that have not logged in served in one round of a
+// loop: the others wait for the next round (the level-triggered wait names
+// them again), so that a flood of such peers holds a round up only so long.
+constexpr int kPreLoginEventsPerRound = 8;
 constexpr std::string_view kEndTag = "</xml>";
 // A partial message's buffer larger than this is given back once it ended.
 constexpr std::size_t kKeptCapacity = 1 << 20;
@@ -47,7 +52,26 @@ void CloseFd(int& fd) {
 
 bool IsV4Loopback(std::uint32_t hostOrder) { return (hostOrder >> 24) == 127; }
 
+PeerAddress AddressOf(const sockaddr_storage& peer) {
+  PeerAddress address;
+  if (peer.ss_family == AF_INET) {
+    address.bytes[10] = address.bytes[11] = 0xFF;
+    std::memcpy(&address.bytes[12], &reinterpret_cast<const sockaddr_in&>(peer).sin_addr, 4);
+  } else if (peer.ss_family == AF_INET6) {
+    std::memcpy(address.bytes.data(), &reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr, 16);
+  }
+  return address;
+}
+
 }  // namespace
+
+std::size_t PeerAddressHash::operator()(const PeerAddress& address) const {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  std::memcpy(&high, address.bytes.data(), 8);
+  std::memcpy(&low, address.bytes.data() + 8, 8);
+  return std::hash<std::uint64_t>()(high * 0x9E3779B97F4A7C15ull ^ low);
+}
 
 void RaiseOpenFileLimit() {
   rlimit limit{};
@@ -60,7 +84,7 @@ void RaiseOpenFileLimit() {
 
 CServerConnection::CServerConnection(CEventLoopThread* loop, int fd, const sockaddr_storage& peer,
                                      std::size_t maxMessageSize)
-    : m_loop(loop), m_fd(fd), m_peer(peer), m_maxMessageSize(maxMessageSize) {
+    : m_loop(loop), m_fd(fd), m_peer(peer), m_address(AddressOf(peer)), m_maxMessageSize(maxMessageSize) {
   m_accepted = m_lastByte = Clock::now();
 }
 
@@ -75,6 +99,10 @@ CConnection::DeferredReply CServerConnection::DeferReply() {
   return [self = shared_from_this()](std::string reply) {
     self->m_loop->PostDeferredReply(self, std::move(reply));
   };
+}
+
+void CServerConnection::Drop() {
+  if (t_loop == m_loop) m_loop->MarkForClose(*this);
 }
 
 bool CServerConnection::Send(std::string_view text) {
@@ -161,6 +189,7 @@ void CEventLoopThread::Stop() {
   m_connections.clear();
   m_marked.clear();
   m_arrivals.clear();
+  m_addressShares.clear();
   m_preLoginCount.store(0);
   m_preLoginBytes.store(0);
   const std::lock_guard<std::mutex> lock(m_mailLock);
@@ -186,26 +215,27 @@ void CEventLoopThread::Adopt(int fd, const sockaddr_storage& peer, std::size_t m
   Wake();
 }
 
-void CEventLoopThread::Post(std::shared_ptr<CServerConnection> connection, std::string message) {
-  m_unsent.fetch_add(message.size() + 1, std::memory_order_relaxed);
+void CEventLoopThread::Mail(Posted posted) {
+  m_unsent.fetch_add(posted.message.size() + 1, std::memory_order_relaxed);
   bool wake = false;
   {
     const std::lock_guard<std::mutex> lock(m_mailLock);
     wake = m_posted.empty();
-    m_posted.push_back(Posted{std::move(connection), std::move(message)});
+    m_posted.push_back(std::move(posted));
   }
   if (wake) Wake();
 }
 
+void CEventLoopThread::Post(std::shared_ptr<CServerConnection> connection, std::string message) {
+  Mail(Posted{std::move(connection), std::move(message), Posted::Kind::kSend});
+}
+
 void CEventLoopThread::PostDeferredReply(std::shared_ptr<CServerConnection> connection, std::string reply) {
-  m_unsent.fetch_add(reply.size() + 1, std::memory_order_relaxed);
-  bool wake = false;
-  {
-    const std::lock_guard<std::mutex> lock(m_mailLock);
-    wake = m_posted.empty();
-    m_posted.push_back(Posted{std::move(connection), std::move(reply), true});
-  }
-  if (wake) Wake();
+  Mail(Posted{std::move(connection), std::move(reply), Posted::Kind::kDeferredReply});
+}
+
+void CEventLoopThread::PostClientRoom(std::shared_ptr<CServerConnection> connection) {
+  Mail(Posted{std::move(connection), std::string(), Posted::Kind::kClientRoom});
 }
 
 void CEventLoopThread::TakeMail() {
@@ -228,20 +258,36 @@ void CEventLoopThread::TakeMail() {
     m_count.fetch_add(1, std::memory_order_relaxed);
     connection->m_countedBeforeLogin = true;
     m_preLoginCount.fetch_add(1, std::memory_order_relaxed);
+    ++m_addressShares[connection->m_address].peers;
     m_arrivals.push_back(connection);
     for (CCommObserver* observer : m_owner.m_observers) observer->OnAccept(connection.get());
   }
   if (!adopted.empty()) KeepPreLoginBounds();
   for (Posted& p : posted) {
     m_unsent.fetch_sub(p.message.size() + 1, std::memory_order_relaxed);
-    if (p.connection->m_closed) continue;
-    if (!p.resumes || !p.message.empty()) SendHere(*p.connection, p.message);
-    if (p.resumes) Resume(*p.connection);
+    CServerConnection& connection = *p.connection;
+    if (connection.m_closed) continue;
+    switch (p.kind) {
+      case Posted::Kind::kSend:
+        SendHere(connection, p.message);
+        break;
+      case Posted::Kind::kDeferredReply:
+        if (!p.message.empty()) SendHere(connection, p.message);
+        Resume(connection);
+        break;
+      case Posted::Kind::kClientRoom:
+        // The wait was the server's, not the peer's.
+        connection.m_clientBytesWaiting = false;
+        connection.m_lastByte = CServerConnection::Clock::now();
+        UpdateEvents(connection);
+        break;
+    }
   }
 }
 
 void CEventLoopThread::Run() {
   t_loop = this;
+  ::pthread_setname_np(::pthread_self(), "loop");
   using Clock = CServerConnection::Clock;
   epoll_event events[kMaxEvents];
   Clock::time_point nextSweep = Clock::now() + m_sweepInterval;
@@ -252,6 +298,7 @@ void CEventLoopThread::Run() {
     if (m_stop.load(std::memory_order_relaxed)) break;
     // Changes made elsewhere are brought in before this round's requests.
     if (n > 0 && m_owner.m_roundHook) m_owner.m_roundHook();
+    int preLogin = 0;
     for (int i = 0; i < n; ++i) {
       auto* connection = static_cast<CServerConnection*>(events[i].data.ptr);
       if (!connection) {
@@ -259,10 +306,13 @@ void CEventLoopThread::Run() {
         continue;
       }
       if (connection->m_closed || connection->m_closing) continue;
+      // Logged-in peers first: those that have not logged in, a few a round.
+      if (!connection->m_loggedIn.load(std::memory_order_relaxed) && ++preLogin > kPreLoginEventsPerRound) continue;
       if (events[i].events & EPOLLOUT) OnWritable(*connection);
       if (connection->m_closed || connection->m_closing) continue;
-      if (connection->m_deferred) {
-        // Not read until its reply came; a connection that broke goes now.
+      if (connection->m_deferred || connection->m_clientBytesWaiting) {
+        // Not read until its reply came (or room for it); a connection that
+        // broke goes now.
         if (events[i].events & (EPOLLHUP | EPOLLERR)) Close(*connection, true);
       } else if (events[i].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
         OnReadable(*connection);
@@ -293,8 +343,24 @@ void CEventLoopThread::Dispatch(CServerConnection& connection, std::string&& mes
 }
 
 void CEventLoopThread::OnReadable(CServerConnection& connection) {
+  // A client's unfinished message grows only as far as the bound of the
+  // clients' bytes lets it; until there is room the connection is not read.
+  if (!connection.m_pending.empty() && connection.m_loggedIn.load(std::memory_order_relaxed) &&
+      !connection.m_administrator.load(std::memory_order_relaxed) &&
+      !m_owner.TakeClientBytes(connection, m_readBuffer.size())) {
+    connection.m_clientBytesWaiting = true;
+    UpdateEvents(connection);
+    return;
+  }
+  // Before login no more than it may still send (and one byte that shows it
+  // sent too much): a peer that floods costs a small read, not a large one.
+  std::size_t piece = m_readBuffer.size();
+  if (!connection.m_loggedIn.load(std::memory_order_relaxed)) {
+    const std::size_t allowed = connection.m_maxMessageSize.load(std::memory_order_relaxed);
+    piece = std::min(piece, allowed - std::min(allowed, connection.m_readBeforeLogin) + 1);
+  }
   // read, not recv: the process's I/O counters then show what peers sent.
-  const ssize_t n = ::read(connection.m_fd, m_readBuffer.data(), m_readBuffer.size());
+  const ssize_t n = ::read(connection.m_fd, m_readBuffer.data(), piece);
   if (n == 0) {
     Close(connection, true);  // the peer is gone; a message begun is lost with it
     return;
@@ -305,7 +371,17 @@ void CEventLoopThread::OnReadable(CServerConnection& connection) {
   }
   m_bytesRead.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
   connection.m_lastByte = CServerConnection::Clock::now();
+  const bool loggedIn = connection.m_loggedIn.load(std::memory_order_relaxed);
+  if (!loggedIn) connection.m_readBeforeLogin += static_cast<std::size_t>(n);
+  if (loggedIn || connection.m_readBeforeLogin <= connection.m_maxMessageSize.load(std::memory_order_relaxed)) {
+    Consume(connection, m_readBuffer.data(), static_cast<std::size_t>(n));
+    return;
+  }
+  // Before login all it sends counts as one message would: past that, it is
+  // closed unless what it sent logged it in (a login with requests after it).
+  const std::shared_ptr<CServerConnection> keep = connection.shared_from_this();
   Consume(connection, m_readBuffer.data(), static_cast<std::size_t>(n));
+  if (!connection.m_closed && !connection.m_loggedIn.load(std::memory_order_relaxed)) Close(connection, true);
 }
 
 void CEventLoopThread::Consume(CServerConnection& connection, const char* bytes, std::size_t size) {
@@ -316,7 +392,9 @@ void CEventLoopThread::Consume(CServerConnection& connection, const char* bytes,
     CEventLoopThread& loop;
     CServerConnection& connection;
     ~Recount() {
-      if (connection.m_closed || !connection.m_countedBeforeLogin) return;
+      if (connection.m_closed) return;
+      loop.SettleClientBytes(connection);
+      if (!connection.m_countedBeforeLogin) return;
       loop.CountBeforeLogin(connection);
       loop.KeepPreLoginBounds();
     }
@@ -345,14 +423,19 @@ void CEventLoopThread::Consume(CServerConnection& connection, const char* bytes,
     }
     const std::string_view piece(p, length);
     p = nul + 1;
+    const std::uint64_t serial = connection.m_messageSerial++;
     if (connection.m_pending.empty()) {
       // The common case: the whole message is in this read; one copy.
       if (HasEndTag(piece)) Dispatch(connection, std::string(piece));
+      if (connection.m_deferred) connection.m_deferredBytes = piece.size();
     } else {
       connection.m_pending.append(piece);
       std::string message;
       message.swap(connection.m_pending);
+      const std::size_t size = message.size();
       if (HasEndTag(message)) Dispatch(connection, std::move(message));
+      // Kept by the handler until its reply comes.
+      if (connection.m_deferred) connection.m_deferredBytes = size;
       // A moved-from text is empty; one kept is cleared.
       if (message.capacity() <= kKeptCapacity && connection.m_pending.empty()) {
         message.clear();
@@ -362,6 +445,7 @@ void CEventLoopThread::Consume(CServerConnection& connection, const char* bytes,
     if (connection.m_closed || connection.m_closing) return;
     if (connection.m_deferred) {
       // The rest waits for the deferred reply, so the replies keep their order.
+      connection.m_deferredSerial = serial;
       connection.m_held.assign(p, end);
       return;
     }
@@ -370,9 +454,13 @@ void CEventLoopThread::Consume(CServerConnection& connection, const char* bytes,
 
 void CEventLoopThread::Resume(CServerConnection& connection) {
   connection.m_deferred = false;
+  connection.m_deferredBytes = 0;
   connection.m_lastByte = CServerConnection::Clock::now();  // the wait was the server's, not the peer's
   UpdateEvents(connection);
-  if (connection.m_held.empty()) return;
+  if (connection.m_held.empty()) {
+    SettleClientBytes(connection);
+    return;
+  }
   std::string held;
   held.swap(connection.m_held);
   Consume(connection, held.data(), held.size());
@@ -380,7 +468,8 @@ void CEventLoopThread::Resume(CServerConnection& connection) {
 
 void CEventLoopThread::UpdateEvents(CServerConnection& connection) {
   epoll_event ev{};
-  ev.events = (connection.m_deferred ? 0u : EPOLLIN | EPOLLRDHUP) | (connection.m_writeWatched ? EPOLLOUT : 0u);
+  const bool reading = !connection.m_deferred && !connection.m_clientBytesWaiting;
+  ev.events = (reading ? EPOLLIN | EPOLLRDHUP : 0u) | (connection.m_writeWatched ? EPOLLOUT : 0u);
   ev.data.ptr = &connection;
   ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, connection.m_fd, &ev);
 }
@@ -475,6 +564,8 @@ void CEventLoopThread::Close(CServerConnection& connection, bool notify) {
   std::string().swap(connection.m_pending);
   std::string().swap(connection.m_held);
   CountBeforeLogin(connection);
+  // Only a peer that logged in may wait for room or have bytes counted.
+  if (connection.m_loggedIn.load(std::memory_order_relaxed)) m_owner.ForgetClient(connection);
   ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, connection.m_fd, nullptr);
   m_unsent.fetch_sub(connection.m_out.size() - connection.m_outOffset, std::memory_order_relaxed);
   connection.m_out.clear();
@@ -492,6 +583,8 @@ void CEventLoopThread::CountBeforeLogin(CServerConnection& connection) {
                     connection.m_loggedIn.load(std::memory_order_relaxed);
   // The buffer's capacity, not its length: that is what it takes.
   const std::size_t held = gone ? 0 : connection.m_pending.capacity();
+  AddressShare& share = m_addressShares[connection.m_address];
+  share.bytes = share.bytes + held - connection.m_heldBeforeLogin;
   if (held >= connection.m_heldBeforeLogin) {
     m_preLoginBytes.fetch_add(held - connection.m_heldBeforeLogin, std::memory_order_relaxed);
   } else {
@@ -501,25 +594,45 @@ void CEventLoopThread::CountBeforeLogin(CServerConnection& connection) {
   if (gone) {
     connection.m_countedBeforeLogin = false;
     m_preLoginCount.fetch_sub(1, std::memory_order_relaxed);
+    if (--share.peers == 0) m_addressShares.erase(connection.m_address);
   }
 }
 
-void CEventLoopThread::KeepPreLoginBounds() {
-  auto over = [this] {
-    return m_preLoginBytes.load(std::memory_order_relaxed) > m_maxPreLoginBytes ||
-           m_preLoginCount.load(std::memory_order_relaxed) > m_maxPreLoginPeers;
+std::shared_ptr<CServerConnection> CEventLoopThread::PreLoginPeerToClose(bool byBytes) {
+  // Entries of connections that logged in or went meanwhile are dropped
+  // from the front; the others stay in the order they came.
+  auto waiting = [](const std::shared_ptr<CServerConnection>& connection) {
+    return connection && connection->m_countedBeforeLogin && !connection->m_closing;
   };
-  while (over() && !m_arrivals.empty()) {
-    const std::shared_ptr<CServerConnection> oldest = m_arrivals.front().lock();
-    m_arrivals.pop_front();
-    if (!oldest || !oldest->m_countedBeforeLogin) continue;  // logged in or gone meanwhile
-    CountBeforeLogin(*oldest);                               // it may have logged in just now
-    if (!oldest->m_countedBeforeLogin) continue;
+  while (!m_arrivals.empty() && !waiting(m_arrivals.front().lock())) m_arrivals.pop_front();
+  auto measure = [byBytes](const AddressShare& share) { return byBytes ? share.bytes : share.peers; };
+  std::size_t most = 0;
+  for (const auto& [address, share] : m_addressShares) most = std::max(most, measure(share));
+  // The first come of those holding the most: with as much held everywhere
+  // (one connection from each address), simply the one that waited longest.
+  for (const auto& entry : m_arrivals) {
+    std::shared_ptr<CServerConnection> connection = entry.lock();
+    if (!waiting(connection)) continue;
+    const auto share = m_addressShares.find(connection->m_address);
+    if (share != m_addressShares.end() && measure(share->second) == most) return connection;
+  }
+  return nullptr;
+}
+
+void CEventLoopThread::KeepPreLoginBounds() {
+  for (;;) {
+    const bool overBytes = m_preLoginBytes.load(std::memory_order_relaxed) > m_maxPreLoginBytes;
+    const bool overPeers = m_preLoginCount.load(std::memory_order_relaxed) > m_maxPreLoginPeers;
+    if (!overBytes && !overPeers) break;
+    const std::shared_ptr<CServerConnection> peer = PreLoginPeerToClose(overBytes);
+    if (!peer) break;
+    CountBeforeLogin(*peer);  // it may have logged in just now
+    if (!peer->m_countedBeforeLogin) continue;
     // Closed after the running round, as a time-out is (other connections'
     // events of this round may still name it); what it held goes now.
-    MarkForClose(*oldest);
-    std::string().swap(oldest->m_pending);
-    CountBeforeLogin(*oldest);
+    MarkForClose(*peer);
+    std::string().swap(peer->m_pending);
+    CountBeforeLogin(*peer);
   }
   // Entries of connections that logged in stay until they come to the
   // front; keep them from piling up behind a long-lived waiting one.
@@ -540,9 +653,10 @@ void CEventLoopThread::Sweep(CServerConnection::Clock::time_point now) {
     if (connection->m_closing) continue;
     const bool loginLate =
         !connection->m_loggedIn.load(std::memory_order_relaxed) && now - connection->m_accepted >= m_loginTimeout;
-    // A connection waiting for a deferred reply is not read meanwhile.
-    const bool messageStalled = !connection->m_deferred && !connection->m_pending.empty() &&
-                                now - connection->m_lastByte >= m_messageTimeout;
+    // A connection waiting for a deferred reply (or for room for its
+    // message) is not read meanwhile.
+    const bool messageStalled = !connection->m_deferred && !connection->m_clientBytesWaiting &&
+                                !connection->m_pending.empty() && now - connection->m_lastByte >= m_messageTimeout;
     if (loginLate || messageStalled) MarkForClose(*connection);
   }
 }
@@ -569,8 +683,10 @@ void CServerTransport::ReadSettings() {
     if (message > 0) m_messageTimeout = std::chrono::milliseconds(message);
     const long long bytes = AttributeNumber(m_configDoc.GetChildAttrib("preloginbytes"), 0);
     const long long peers = AttributeNumber(m_configDoc.GetChildAttrib("preloginpeers"), 0);
+    const long long clients = AttributeNumber(m_configDoc.GetChildAttrib("clientbytes"), 0);
     if (bytes > 0) m_preLoginBytes = static_cast<std::size_t>(bytes);
     if (peers > 0) m_preLoginPeers = static_cast<std::size_t>(peers);
+    if (clients > 0) m_clientBound = static_cast<std::size_t>(clients);
   }
   m_configDoc.ResetPos();
   m_threads = static_cast<int>(std::clamp<long long>(threads, 1, kMaxThreads));
@@ -647,6 +763,7 @@ bool CServerTransport::Listen() {
 }
 
 void CServerTransport::AcceptLoop() {
+  ::pthread_setname_np(::pthread_self(), "accept");
   std::size_t next = 0;
   bool watching = false;
   epoll_event events[2];
@@ -720,6 +837,13 @@ void CServerTransport::Stop() {
   for (auto& loop : m_loops) loop->RequestStop();
   for (auto& loop : m_loops) loop->Stop();
   m_loops.clear();
+  {
+    const std::lock_guard<std::mutex> lock(m_clientLock);
+    for (const auto& connection : m_clientsWaiting) connection->m_listed = false;
+    m_clientsWaiting.clear();
+    m_clientHolder = nullptr;
+    m_clientPooled = m_clientReserved = 0;
+  }
   CloseFd(m_listenFd);
   CloseFd(m_acceptWake);
   CloseFd(m_acceptEpoll);
@@ -754,4 +878,114 @@ std::uint64_t CServerTransport::GetBytesRead() const {
   std::uint64_t total = 0;
   for (const auto& loop : m_loops) total += loop->GetBytesRead();
   return total;
+}
+
+// ------------------------------------------------------ the clients' bytes
+
+void CEventLoopThread::SettleClientBytes(CServerConnection& connection) {
+  // The common cases, a message read whole and answered at once, or a peer
+  // that has not logged in: nothing to count, nothing counted.
+  const bool counts = connection.m_loggedIn.load(std::memory_order_relaxed) &&
+                      !connection.m_administrator.load(std::memory_order_relaxed);
+  const bool holds = !connection.m_pending.empty() || connection.m_deferredBytes != 0;
+  if (connection.m_pooled == 0 && connection.m_reserved == 0 && !(counts && holds)) return;
+  m_owner.SettleClientBytes(connection);
+}
+
+bool CServerTransport::TakeClientBytes(CServerConnection& connection, std::size_t bytes) {
+  const std::lock_guard<std::mutex> lock(m_clientLock);
+  const std::size_t held = connection.m_pending.size() + connection.m_deferredBytes;
+  // Room kept for it when it was told to read again.
+  if (connection.m_pooled + connection.m_reserved >= held + bytes) return true;
+  if (m_clientHolder == &connection && m_clientHolderSerial == connection.m_messageSerial) {
+    connection.m_reserved += bytes;
+    m_clientReserved += bytes;
+    return true;
+  }
+  if (m_clientsWaiting.empty() && m_clientPooled + bytes <= m_clientBound) {
+    connection.m_pooled += bytes;
+    m_clientPooled += bytes;
+    return true;
+  }
+  if (m_clientsWaiting.empty() && m_clientHolder == nullptr) {
+    LetPassTheBound(connection, bytes);
+    return true;
+  }
+  if (!connection.m_listed) {
+    connection.m_listed = true;
+    m_clientsWaiting.push_back(connection.shared_from_this());
+  }
+  return false;
+}
+
+void CServerTransport::LetPassTheBound(CServerConnection& connection, std::size_t bytes) {
+  // Its unfinished message, and `bytes` more, count beyond the bound: it
+  // alone may do so, until that message was served.
+  m_clientHolder = &connection;
+  m_clientHolderSerial = connection.m_messageSerial;
+  m_clientPooled -= connection.m_pooled;
+  connection.m_reserved += connection.m_pooled + bytes;
+  m_clientReserved += connection.m_pooled + bytes;
+  connection.m_pooled = 0;
+}
+
+void CServerTransport::SettleClientBytes(CServerConnection& connection) {
+  const bool counts = !connection.m_closed && !connection.m_closing &&
+                      connection.m_loggedIn.load(std::memory_order_relaxed) &&
+                      !connection.m_administrator.load(std::memory_order_relaxed);
+  const std::size_t unfinished = counts ? connection.m_pending.size() : 0;
+  const std::size_t deferred = counts ? connection.m_deferredBytes : 0;
+  const std::lock_guard<std::mutex> lock(m_clientLock);
+  std::size_t pooled = unfinished + deferred;
+  std::size_t reserved = 0;
+  if (m_clientHolder == &connection) {
+    // The message it may pass the bound with: unfinished still, or served
+    // on the change thread now.
+    if (m_clientHolderSerial == connection.m_messageSerial) {
+      reserved = unfinished;
+      pooled = deferred;
+    } else if (deferred > 0 && m_clientHolderSerial == connection.m_deferredSerial) {
+      reserved = deferred;
+      pooled = unfinished;
+    }
+    if (reserved == 0) m_clientHolder = nullptr;
+  }
+  const bool freed = pooled < connection.m_pooled || reserved < connection.m_reserved;
+  m_clientPooled = m_clientPooled + pooled - connection.m_pooled;
+  m_clientReserved = m_clientReserved + reserved - connection.m_reserved;
+  connection.m_pooled = pooled;
+  connection.m_reserved = reserved;
+  if (freed) WakeWaitingClients();
+}
+
+void CServerTransport::ForgetClient(CServerConnection& connection) {
+  const std::lock_guard<std::mutex> lock(m_clientLock);
+  if (connection.m_listed) {
+    connection.m_listed = false;
+    m_clientsWaiting.remove_if([&connection](const auto& waiting) { return waiting.get() == &connection; });
+  }
+  if (m_clientHolder == &connection) m_clientHolder = nullptr;
+  const bool freed = connection.m_pooled + connection.m_reserved > 0;
+  m_clientPooled -= connection.m_pooled;
+  m_clientReserved -= connection.m_reserved;
+  connection.m_pooled = connection.m_reserved = 0;
+  if (freed) WakeWaitingClients();
+}
+
+void CServerTransport::WakeWaitingClients() {
+  while (!m_clientsWaiting.empty()) {
+    std::shared_ptr<CServerConnection> connection = m_clientsWaiting.front();
+    const std::size_t bytes = kReadPiece;
+    if (m_clientPooled + bytes <= m_clientBound) {
+      connection->m_pooled += bytes;
+      m_clientPooled += bytes;
+    } else if (m_clientHolder == nullptr) {
+      LetPassTheBound(*connection, bytes);
+    } else {
+      return;
+    }
+    connection->m_listed = false;
+    m_clientsWaiting.pop_front();
+    connection->m_loop->PostClientRoom(std::move(connection));
+  }
 }

@@ -13,29 +13,49 @@
 //   messagetimeout="MS"    a message begun and then silent for MS ms closes its connection (default 30000)
 //   preloginbytes="N"      bytes all connections that have not logged in may hold together (default 64 MiB)
 //   preloginpeers="N"      connections that have not logged in, at one time (default 1024)
+//   clientbytes="N"        bytes the unfinished messages of logged-in clients and their
+//                          messages waiting for a deferred reply may hold together (default 64 MiB)
 // The port is that of <connection><type port="..."> as for every transport.
 //
 // Bounds a peer cannot push past:
 //   - a message longer than the connection's limit closes the connection as
 //     soon as the bytes read show it (each read is at most kReadPiece bytes);
+//     so do more bytes than that limit in all before the peer logged in;
 //   - connections that have not logged in hold at most preloginbytes
 //     together, and at most preloginpeers of them are open: each loop keeps
 //     its share of both, and when a new connection or a read would pass its
-//     share, the loop closes its connections that have waited longest
-//     without logging in until it is within it again (a client logs in at
-//     once, so the peers that only hold the server up go first, while new
-//     clients are still taken and logged-in ones served on);
+//     share, the loop closes connections until it is within it again: those
+//     of the address that holds the most (connections, or bytes when those
+//     passed the bound), and of that address the one that waited longest (a
+//     client logs in at once, so the peers that only hold the server up go
+//     first, while new clients, also from other addresses during a flood
+//     from one, are still taken and logged-in ones served on);
+//   - logged-in clients (not administrators) hold at most clientbytes
+//     together in unfinished messages and in messages whose reply is
+//     deferred (changes waiting for the change thread): a connection whose
+//     unfinished message cannot grow within the bound is not read until
+//     there is room, in the order they came (its peer waits; it is not
+//     closed). The first read of a message is always taken. So that one
+//     message can always be finished, one connection at a time may pass the
+//     bound with the message it could not read further (up to the
+//     connection's message limit), until that message was served;
 //   - unsent replies are queued up to the output limit (one message always
 //     fits an empty queue); a peer whose queue would pass it is closed;
 //   - when the process is down to its last kReservedDescriptors free
 //     descriptors (or out of them), accepting pauses for kAcceptPause and
-//     the connections it has are served meanwhile.
+//     the connections it has are served meanwhile;
+//   - a loop serves the events of its logged-in peers at every round, and
+//     of those that have not logged in a few a round (the others at the
+//     next), so that a flood of them delays the others little.
+// The threads are named "accept" (the acceptor) and "loop".
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,6 +70,16 @@
 #include "foundation/Communicator.h"
 
 class CEventLoopThread;
+
+// A peer's address as the bounds before login group connections: 16 bytes,
+// an IPv4 address in its IPv4-mapped IPv6 form.
+struct PeerAddress {
+  std::array<unsigned char, 16> bytes{};
+  bool operator==(const PeerAddress& other) const { return bytes == other.bytes; }
+};
+struct PeerAddressHash {
+  std::size_t operator()(const PeerAddress& address) const;
+};
 
 // One accepted connection. Owned by its event loop; an observer may keep the
 // pointer until its OnClose for the connection returns.
@@ -77,16 +107,28 @@ class CServerConnection : public CConnection, public std::enable_shared_from_thi
   // The peer introduced itself (login or syslogin): the login time-out and
   // the bounds of connections that have not logged in end for it.
   void SetLoggedIn() { m_loggedIn.store(true, std::memory_order_relaxed); }
+  // The peer logged in as an administrator: what the clients' messages may
+  // hold together does not bound its messages (its own limit does).
+  void SetAdministrator() {
+    m_administrator.store(true, std::memory_order_relaxed);
+    SetLoggedIn();
+  }
+  // Closes the connection once the running handler returned (on the owning
+  // loop's thread; nothing happens elsewhere).
+  void Drop();
 
  private:
   friend class CEventLoopThread;
+  friend class CServerTransport;
   using Clock = std::chrono::steady_clock;
 
   CEventLoopThread* m_loop;
   int m_fd;
   sockaddr_storage m_peer;
+  PeerAddress m_address;  // the peer's address, IPv4 in its IPv6 form
   std::atomic<std::size_t> m_maxMessageSize;
   std::atomic<bool> m_loggedIn{false};
+  std::atomic<bool> m_administrator{false};
   // Loop-thread state.
   std::string m_pending;      // the message begun, not yet ended
   std::string m_out;          // bytes not yet taken by the socket, from m_outOffset on
@@ -96,8 +138,19 @@ class CServerConnection : public CConnection, public std::enable_shared_from_thi
   bool m_closed = false;
   bool m_deferred = false;     // a reply is being worked out elsewhere: not read meanwhile
   std::string m_held;          // bytes read and not dispatched yet while deferred
+  std::size_t m_readBeforeLogin = 0;  // bytes read before it logged in
   bool m_countedBeforeLogin = false;  // in the loop's count of connections not logged in
   std::size_t m_heldBeforeLogin = 0;  // the bytes the loop counts for it meanwhile
+  // What the clients' bytes count for it (CServerTransport::TakeClientBytes).
+  std::uint64_t m_messageSerial = 0;  // messages of the peer ended so far: the unfinished one's number
+  std::uint64_t m_deferredSerial = 0; // the number of the message whose reply is deferred
+  std::size_t m_deferredBytes = 0;    // its bytes, until the reply came
+  bool m_clientBytesWaiting = false;  // not read until there is room for it
+  // Guarded by the transport's lock of the clients' bytes (changed by the
+  // loop while the connection is read, or by that lock's holder while it waits).
+  std::size_t m_pooled = 0;    // its bytes counted within the bound
+  std::size_t m_reserved = 0;  // its bytes counted beyond it (the one message that may pass)
+  bool m_listed = false;       // waiting for room
   Clock::time_point m_accepted;
   Clock::time_point m_lastByte;
 };
@@ -114,6 +167,9 @@ class CServerTransport : public CCommunicator {
   // many of them may be open.
   static constexpr std::size_t kDefaultPreLoginBytes = std::size_t{64} << 20;
   static constexpr std::size_t kDefaultPreLoginPeers = 1024;
+  // What the unfinished and waiting messages of logged-in clients may hold
+  // together (beyond it one message at a time, see above).
+  static constexpr std::size_t kDefaultClientBytes = std::size_t{64} << 20;
   // Descriptors kept free for the engines' and the registry's files: no
   // connection is accepted into them.
   static constexpr int kReservedDescriptors = 16;
@@ -161,6 +217,25 @@ class CServerTransport : public CCommunicator {
   bool HasDescriptorsToSpare() const;
   void PauseAccepting(bool& watching, struct epoll_event* events);
 
+  // The bytes of logged-in clients (all on the loop thread of `connection`).
+  // Whether `connection`, which is reading an unfinished message, may read
+  // `bytes` more: true when what it holds counted leaves room for them, when
+  // the bound does, or when it may pass it (no other connection does now);
+  // the bytes are then counted for it. Otherwise it is listed to wait, and
+  // its loop is told when room was kept for it.
+  bool TakeClientBytes(CServerConnection& connection, std::size_t bytes);
+  // Counts for `connection` what it holds now (nothing once it no longer
+  // counts: closed, an administrator). Passing the bound is no refusal
+  // here: those bytes are read already.
+  void SettleClientBytes(CServerConnection& connection);
+  // Takes `connection` off the waiting list and counts nothing for it.
+  void ForgetClient(CServerConnection& connection);
+  // Keeps room for the connections waiting, first come first, and tells
+  // their loops (the caller holds m_clientLock, as for the next one).
+  void WakeWaitingClients();
+  // `connection` becomes the one that may pass the bound, with `bytes` more.
+  void LetPassTheBound(CServerConnection& connection, std::size_t bytes);
+
   std::vector<std::unique_ptr<CEventLoopThread>> m_loops;
   std::function<void()> m_roundHook;
   int m_threads = 0;
@@ -169,6 +244,15 @@ class CServerTransport : public CCommunicator {
   std::size_t m_preLoginBytes = kDefaultPreLoginBytes;
   std::size_t m_preLoginPeers = kDefaultPreLoginPeers;
   std::size_t m_maxMessageSize = std::size_t{1} << 20;
+  // The bytes of logged-in clients.
+  mutable std::mutex m_clientLock;
+  std::size_t m_clientBound = kDefaultClientBytes;
+  std::size_t m_clientPooled = 0;    // counted within the bound
+  std::size_t m_clientReserved = 0;  // counted beyond it, for one message
+  // The connection that may pass the bound, and the number of its message.
+  CServerConnection* m_clientHolder = nullptr;
+  std::uint64_t m_clientHolderSerial = 0;
+  std::list<std::shared_ptr<CServerConnection>> m_clientsWaiting;
   std::size_t m_maxOutputQueue = kDefaultMaxOutputQueue;
   int m_listenFd = -1;
   int m_acceptEpoll = -1;
@@ -210,6 +294,8 @@ class CEventLoopThread {
   // The same for the deferred reply of a connection: sent (unless empty),
   // then the connection is read again.
   void PostDeferredReply(std::shared_ptr<CServerConnection> connection, std::string reply);
+  // Room was kept for a connection waiting for the clients' bytes: it is read again.
+  void PostClientRoom(std::shared_ptr<CServerConnection> connection);
 
   bool IsOwnThread() const;
   int GetConnectionCount() const { return m_count.load(std::memory_order_relaxed); }
@@ -227,13 +313,20 @@ class CEventLoopThread {
     std::size_t maxMessageSize;
   };
   struct Posted {
+    enum class Kind { kSend, kDeferredReply, kClientRoom };
     std::shared_ptr<CServerConnection> connection;
     std::string message;
-    bool resumes = false;  // the deferred reply: reading goes on afterwards
+    Kind kind = Kind::kSend;
+  };
+  // What the bounds before login count for one address.
+  struct AddressShare {
+    std::size_t peers = 0;
+    std::size_t bytes = 0;
   };
 
   void Run();
   void Wake();
+  void Mail(Posted posted);
   void TakeMail();
   void OnReadable(CServerConnection& connection);
   // Cuts `bytes` (just read, or held while a reply was deferred) into
@@ -256,9 +349,15 @@ class CEventLoopThread {
   // Brings the counts of connections that have not logged in up to date for
   // `connection` (its buffer, its login, its end).
   void CountBeforeLogin(CServerConnection& connection);
-  // Closes (after the running round) the connections that waited longest
-  // without logging in while this loop's share of either bound is passed.
+  // Closes (after the running round) connections that have not logged in
+  // while this loop's share of either bound is passed: of the address that
+  // holds the most, the one that waited longest.
   void KeepPreLoginBounds();
+  // The oldest connection not logged in of the address that holds the most
+  // connections (`byBytes`: bytes); null when there is none.
+  std::shared_ptr<CServerConnection> PreLoginPeerToClose(bool byBytes);
+  // Brings what the clients' bytes count for `connection` up to date.
+  void SettleClientBytes(CServerConnection& connection);
 
   CServerTransport& m_owner;
   const std::chrono::milliseconds m_loginTimeout;
@@ -278,6 +377,7 @@ class CEventLoopThread {
   // Connections in the order they came, for the bounds before login (those
   // that logged in or closed meanwhile are skipped and dropped).
   std::deque<std::weak_ptr<CServerConnection>> m_arrivals;
+  std::unordered_map<PeerAddress, AddressShare, PeerAddressHash> m_addressShares;
   std::atomic<std::size_t> m_preLoginCount{0};
   std::atomic<std::size_t> m_preLoginBytes{0};
   std::vector<char> m_readBuffer;

@@ -1,10 +1,10 @@
 #include "server/WorkQueue.h"
 
-bool CWorkQueue::Post(std::function<void()> job) {
+bool CWorkQueue::Post(std::function<void()> job, Size size) {
   {
     const std::lock_guard<std::mutex> lock(m_lock);
     if (m_stopping) return false;
-    m_jobs.push_back(std::move(job));
+    (size == Size::kSmall ? m_small : m_large).push_back(std::move(job));
     if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
   }
   m_wake.notify_one();
@@ -13,10 +13,12 @@ bool CWorkQueue::Post(std::function<void()> job) {
 
 void CWorkQueue::Stop() {
   std::deque<std::function<void()>> dropped;
+  std::deque<std::function<void()>> droppedLarge;
   {
     const std::lock_guard<std::mutex> lock(m_lock);
     m_stopping = true;
-    dropped.swap(m_jobs);
+    dropped.swap(m_small);
+    droppedLarge.swap(m_large);
   }
   m_wake.notify_one();
   if (m_thread.joinable()) m_thread.join();
@@ -27,10 +29,11 @@ void CWorkQueue::Run() {
     std::function<void()> job;
     {
       std::unique_lock<std::mutex> lock(m_lock);
-      m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+      m_wake.wait(lock, [this] { return m_stopping || !m_small.empty() || !m_large.empty(); });
       if (m_stopping) return;
-      job = std::move(m_jobs.front());
-      m_jobs.pop_front();
+      std::deque<std::function<void()>>& next = m_small.empty() ? m_large : m_small;
+      job = std::move(next.front());
+      next.pop_front();
     }
     job();
   }

@@ -1,8 +1,10 @@
 #pragma once
-// One thread that runs jobs one after the other, in the order they came, so
-// that long work (large changes of user words) runs beside the event loops
-// instead of on them. Stop (or the destructor) lets the running job finish
-// and drops the jobs that wait.
+// One thread that runs jobs one after the other, so that long work (large
+// changes of user words) runs beside the event loops instead of on them.
+// Small jobs run in the order they came, and each goes ahead of every large
+// one still waiting (a change of one word waits at most for the job under
+// way); large ones run in the order they came. Stop (or the destructor) lets
+// the running job finish and drops the jobs that wait.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -11,13 +13,15 @@
 
 class CWorkQueue {
  public:
+  enum class Size { kSmall, kLarge };
+
   CWorkQueue() = default;
   ~CWorkQueue() { Stop(); }
   CWorkQueue(const CWorkQueue&) = delete;
   CWorkQueue& operator=(const CWorkQueue&) = delete;
 
   // Queues `job` (the thread starts with the first); false once stopped.
-  bool Post(std::function<void()> job);
+  bool Post(std::function<void()> job, Size size = Size::kSmall);
   // Waits for the running job, drops the others; Post refuses from now on.
   void Stop();
 
@@ -26,7 +30,8 @@ class CWorkQueue {
 
   std::mutex m_lock;
   std::condition_variable m_wake;
-  std::deque<std::function<void()>> m_jobs;
+  std::deque<std::function<void()>> m_small;
+  std::deque<std::function<void()>> m_large;
   bool m_stopping = false;
   std::thread m_thread;
 };

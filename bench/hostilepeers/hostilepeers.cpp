@@ -6,7 +6,7 @@
 //                         [--searchers N] [--searches N] [--pause MS]
 //
 // flood:  N connections (default 2000) that never log in each send B bytes
-//         (default just under the 1 MiB a message may have before login) of
+//         (default just under 1 MiB, far more than a peer may send before login) of
 //         one message that never ends, and keep their connections open for
 //         S seconds (default 5) afterwards. Prints the server's resident
 //         memory at rest and its peak (sampled every 20 ms), how many of the
@@ -21,14 +21,52 @@
 //         every word. With --searchers 0 the import runs alone.
 // --pause: each searcher waits that long between its searches (as people
 // do); without it they search without pause, the worst case.
+//
+// Cases of logged-in clients and of floods (none of them in "both"):
+// changes:     --changers N (default 60) logged-in clients each send one
+//              changeuserwords of --change-bytes B (default 16,500,000: one
+//              word and text the engine passes over) at once, while a client
+//              searches and another sends a change of one word every 500 ms.
+//              Prints the server's resident memory at rest and its peak, how
+//              many clients got their reply and how many of their words
+//              getuserwords lists afterwards, how long the one-word changes
+//              waited against one large change alone, and the searches'
+//              latency.
+// unfinished:  --unfinished N (default 100) logged-in clients each send a
+//              16 MiB search without its end and hold it --hold S seconds;
+//              then each ends it. Prints the server's memory at rest and its
+//              peak while they hold, and how many were answered.
+// connections: --flood-threads T (default 4) open connections from
+//              127.0.0.1 as fast as they can for --seconds S (default 15) and
+//              keep them until the server closes them; meanwhile a client
+//              from 127.0.0.2 tries --tries N times (default 20) to connect,
+//              wait 250 ms, log in and search. Prints the flood's rate and
+//              how many tries succeeded.
+// elements:    --streamers N (default 64) peers that never log in send
+//              messages of --element-bytes B (default 60 KiB) of empty
+//              elements, one after the other (connecting again when the
+//              server closes them), as --type search|syslogin (default
+//              search; a syslogin without the token is not answered, and the
+//              peer stays), while a logged-in client searches for --seconds S
+//              (and as long at rest before). Prints the
+//              server's processor seconds per second, what it read, and the
+//              searches' latency at rest and meanwhile.
+// --nice N:    the flooding threads of connections and elements run at that
+//              niceness, so that what they take of the processors themselves
+//              is told apart from what the server spends on them.
+// bigdocs:     how long a 16 MiB message of 4 million empty elements (a
+//              search, a change) holds its client's next search, and how long
+//              a one-word change waits while four clients send such searches.
 // Everything runs on 127.0.0.1 and stops by itself.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +78,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +103,16 @@ struct Options {
   int items = 100000;
   int searchers = 4;
   int searches = 300;
+  int changers = 60;
+  std::size_t changeBytes = 16500000;
+  int unfinished = 100;
+  int floodThreads = 4;
+  double seconds = 15;
+  int tries = 20;
+  int streamers = 64;
+  std::size_t elementBytes = 60 << 10;
+  std::string type = "search";
+  int nice = 0;
 };
 
 long StatusKb(long pid, const char* key) {
@@ -76,9 +125,19 @@ long StatusKb(long pid, const char* key) {
   return -1;
 }
 
-int ConnectTo(int port, bool blocking) {
+// A connection to 127.0.0.1:port; from `source` (127.x.y.z) when given.
+int ConnectTo(int port, bool blocking, const char* source = nullptr) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | (blocking ? 0 : SOCK_NONBLOCK), 0);
   if (fd < 0) return -1;
+  if (source != nullptr) {
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &from.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+      ::close(fd);
+      return -1;
+    }
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -97,15 +156,29 @@ class Client {
   ~Client() {
     if (m_fd >= 0) ::close(m_fd);
   }
-  bool Open(int port, const std::string& session) {
-    m_fd = ConnectTo(port, true);
+  bool Open(int port, const std::string& session, const char* source = nullptr) {
+    return Connect(port, source) && LogIn(session);
+  }
+  bool Connect(int port, const char* source = nullptr) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_in.clear();
+    m_fd = ConnectTo(port, true, source);
+    return m_fd >= 0;
+  }
+  bool LogIn(const std::string& session, Clock::duration timeout = std::chrono::seconds(30)) {
     if (m_fd < 0) return false;
     if (!Send("<xml><command type=\"login\" app=\"book\" session=\"" + session +
               "\" ip=\"127.0.0.1\"></command></xml>")) {
       return false;
     }
     std::string reply;
-    return ReadUntil("type=\"login\"", reply, std::chrono::seconds(30));
+    return ReadUntil("type=\"login\"", reply, timeout);
+  }
+  // The socket, handed over: the client no longer has it.
+  int Release() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
   }
   bool Send(const std::string& message) {
     std::string bytes = message;
@@ -447,10 +520,570 @@ bool Import(const Options& o) {
   return ok && answered && reply == "<xml><system type=\"userchanges\"></system></xml>" && listed;
 }
 
+// ------------------------------------------------- logged-in clients, floods
+
+// Bytes the process has read through read-like calls so far.
+double BytesRead(long pid) {
+  std::ifstream stream("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  double value = 0;
+  while (stream >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return 0;
+}
+
+// The calling thread runs at niceness `nice` (0: as it is).
+void BeNice(int nice) {
+  if (nice != 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), nice);
+}
+
+// Processor time (user and system) the process has used so far, in seconds.
+double CpuSeconds(long pid) {
+  std::ifstream stream("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stream, line);
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {  // field 3 is the state
+    if (i == 14 || i == 15) ticks += std::atof(field.c_str());
+  }
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double MsSince(Clock::time_point began) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+}
+
+// A logged-in connection, non-blocking from now on; -1 when it failed.
+int LoggedInSocket(int port, const std::string& session) {
+  Client client;
+  if (!client.Open(port, session)) return -1;
+  const int fd = client.Release();
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  return fd;
+}
+
+// A peer that sends its parts one after the other and then waits for one reply.
+struct BulkPeer {
+  int fd = -1;
+  std::vector<std::string_view> parts;
+  std::size_t part = 0;
+  std::size_t offset = 0;
+  std::size_t sent = 0;
+  std::string in;
+  std::string reply;
+  bool answered = false;
+  bool closed = false;
+  bool Sending() const { return part < parts.size(); }
+};
+
+// Sends and reads for every peer until each is answered or closed, or until `until`.
+void Pump(std::vector<BulkPeer>& peers, Clock::time_point until) {
+  const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+  std::size_t waiting = 0;
+  for (std::size_t i = 0; i < peers.size(); ++i) {
+    BulkPeer& p = peers[i];
+    if (p.closed || p.answered) continue;
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP | (p.Sending() ? EPOLLOUT : 0u);
+    ev.data.u64 = i;
+    ::epoll_ctl(epoll, EPOLL_CTL_ADD, p.fd, &ev);
+    ++waiting;
+  }
+  std::vector<epoll_event> events(256);
+  auto done = [&](BulkPeer& p) {
+    ::epoll_ctl(epoll, EPOLL_CTL_DEL, p.fd, nullptr);
+    --waiting;
+  };
+  while (waiting > 0 && Clock::now() < until) {
+    const int n = ::epoll_wait(epoll, events.data(), static_cast<int>(events.size()), 50);
+    for (int e = 0; e < n; ++e) {
+      const std::size_t index = events[static_cast<std::size_t>(e)].data.u64;
+      BulkPeer& p = peers[index];
+      const std::uint32_t what = events[static_cast<std::size_t>(e)].events;
+      if (p.closed || p.answered) continue;
+      if (what & EPOLLIN) {
+        char chunk[65536];
+        const ssize_t r = ::recv(p.fd, chunk, sizeof chunk, 0);
+        if (r > 0) p.in.append(chunk, static_cast<std::size_t>(r));
+        const std::size_t nul = p.in.find('\0');
+        if (nul != std::string::npos) {
+          p.reply = p.in.substr(0, nul);
+          p.answered = true;
+          done(p);
+          continue;
+        }
+        if (r == 0) {
+          p.closed = true;
+          done(p);
+          continue;
+        }
+      }
+      if (what & (EPOLLERR | EPOLLHUP)) {
+        p.closed = true;
+        done(p);
+        continue;
+      }
+      while ((what & EPOLLOUT) && p.Sending()) {
+        const std::string_view part = p.parts[p.part];
+        const ssize_t w = ::send(p.fd, part.data() + p.offset, part.size() - p.offset, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (w < 0) {
+          if (errno != EAGAIN && errno != EINTR) {
+            p.closed = true;
+            done(p);
+          }
+          break;
+        }
+        p.offset += static_cast<std::size_t>(w);
+        p.sent += static_cast<std::size_t>(w);
+        if (p.offset == part.size()) {
+          ++p.part;
+          p.offset = 0;
+        }
+        if (!p.Sending()) {
+          epoll_event ev{};
+          ev.events = EPOLLIN | EPOLLRDHUP;
+          ev.data.u64 = index;
+          ::epoll_ctl(epoll, EPOLL_CTL_MOD, p.fd, &ev);
+        }
+      }
+    }
+  }
+  ::close(epoll);
+}
+
+std::string HexItem(const std::string& word) {
+  return "<userword type=\"insert\"><word>" + HexEncode(word) + "</word><cat>" + HexEncode("n") + "</cat><word2>" +
+         HexEncode("word") + "</word2><cat2></cat2></userword>";
+}
+
+std::string OneWordChange(const std::string& word) {
+  return "<xml><command type=\"changeuserwords\"><language>DE</language>" + HexItem(word) + "</command></xml>";
+}
+
+// How many of the words getuserwords lists (asked on `client`); -1 without an answer.
+int WordsListed(Client& client, const std::vector<std::string>& words) {
+  std::string list;
+  if (!client.Send("<xml><command type=\"getuserwords\"><language>DE</language>\n</command></xml>") ||
+      !client.ReadUntil("<userwords>", list, std::chrono::seconds(120))) {
+    return -1;
+  }
+  int found = 0;
+  for (const std::string& word : words) found += list.find(HexEncode(word)) != std::string::npos ? 1 : 0;
+  return found;
+}
+
+bool Changes(const Options& o) {
+  std::printf("changes: %d logged-in clients each send one change of %zu bytes at once\n", o.changers, o.changeBytes);
+  Client searcher;
+  if (!searcher.Open(o.port, "changes-searcher")) return false;
+  std::atomic<bool> stop{false};
+  std::vector<Sample> warm, alone, during;
+  if (!SearchLoop(searcher, stop, 100, warm) || !SearchLoop(searcher, stop, o.searches, alone)) return false;
+  const long rest = StatusKb(o.serverPid, "VmRSS");
+  std::printf("  server RSS at rest: %ld kB\n", rest);
+
+  // A change: one word, then text the engine passes over.
+  const std::string head = "<xml><command type=\"changeuserwords\"><language>DE</language>";
+  const std::string open = "<pad>";
+  const std::string end = "</pad></command></xml>" + std::string(1, '\0');
+  const std::size_t fixed = head.size() + HexItem("Flut00").size() + open.size() + end.size();
+  const std::string padding(o.changeBytes > fixed ? o.changeBytes - fixed : 0, 'x');
+  // One such change alone.
+  double aloneMs = 0;
+  {
+    Client single;
+    std::string reply;
+    if (!single.Open(o.port, "changes-single")) return false;
+    const auto began = Clock::now();
+    if (!single.Send(head + HexItem("Einzeln") + open + padding + end.substr(0, end.size() - 1)) ||
+        !single.ReadUntil("userchanges", reply, std::chrono::seconds(600))) {
+      std::fprintf(stderr, "changes: the single change got no reply\n");
+      return false;
+    }
+    aloneMs = MsSince(began);
+  }
+  std::printf("  one change alone answered after %.0f ms; server RSS then %ld kB\n", aloneMs,
+              StatusKb(o.serverPid, "VmRSS"));
+
+  std::vector<std::string> prefixes;
+  std::vector<std::string> words;
+  for (int i = 0; i < o.changers; ++i) {
+    char word[16];
+    std::snprintf(word, sizeof word, "Flut%02d", i);
+    words.push_back(word);
+    prefixes.push_back(head + HexItem(word) + open);
+  }
+  std::vector<BulkPeer> peers(static_cast<std::size_t>(o.changers));
+  for (int i = 0; i < o.changers; ++i) {
+    BulkPeer& p = peers[static_cast<std::size_t>(i)];
+    p.fd = LoggedInSocket(o.port, "changer" + std::to_string(i));
+    if (p.fd < 0) return false;
+    p.parts = {prefixes[static_cast<std::size_t>(i)], padding, end};
+  }
+  RssSampler sampler(o.serverPid);
+  bool searchesOk = true;
+  std::thread searching([&] { searchesOk = SearchLoop(searcher, stop, 0, during); });
+  // A change of one word every 500 ms while the others are under way.
+  std::vector<double> small;
+  std::vector<std::string> smallWords;
+  bool smallOk = true;
+  std::thread changing([&] {
+    Client client;
+    if (!client.Open(o.port, "changes-small")) {
+      smallOk = false;
+      return;
+    }
+    for (int k = 0; !stop; ++k) {
+      std::this_thread::sleep_for(milliseconds(500));
+      if (stop) break;
+      const std::string word = "Klein" + std::to_string(k);
+      std::string reply;
+      const auto began = Clock::now();
+      if (!client.Send(OneWordChange(word)) || !client.ReadUntil("userchanges", reply, std::chrono::seconds(900))) {
+        smallOk = false;
+        return;
+      }
+      small.push_back(MsSince(began));
+      smallWords.push_back(word);
+    }
+  });
+  const auto began = Clock::now();
+  Pump(peers, began + std::chrono::seconds(900));
+  const double allMs = MsSince(began);
+  stop = true;
+  searching.join();
+  changing.join();
+  const long peak = sampler.Stop();
+
+  int answered = 0;
+  int refused = 0;
+  int closed = 0;
+  for (const BulkPeer& p : peers) {
+    answered += p.answered ? 1 : 0;
+    refused += p.answered && p.reply.find("errorno") != std::string::npos ? 1 : 0;
+    closed += p.closed ? 1 : 0;
+    ::close(p.fd);
+  }
+  std::printf("  %d of %d answered (%d of them refused), %d closed, the last after %.0f ms\n", answered, o.changers,
+              refused, closed, allMs);
+  std::printf("  server RSS: peak %ld kB = rest + %ld MB\n", peak, (peak - rest) / 1024);
+  std::vector<double> a, d;
+  for (const Sample& x : alone) a.push_back(x.ms);
+  for (const Sample& x : during) d.push_back(x.ms);
+  PrintSpread("searches at rest", SpreadOf(a));
+  PrintSpread("searches meanwhile", SpreadOf(d));
+  const Spread waits = SpreadOf(small);
+  std::printf("  one-word changes meanwhile: %zu, median %.0f ms, max %.0f ms (one large change alone: %.0f ms)\n",
+              waits.count, waits.median, waits.max, aloneMs);
+  const int listed = WordsListed(searcher, words);
+  const int smallListed = WordsListed(searcher, smallWords);
+  std::printf("  getuserwords lists %d of the %d large changes' words and %d of the %zu one-word changes'\n", listed,
+              o.changers, smallListed, smallWords.size());
+  return searchesOk && smallOk && answered == o.changers && listed == o.changers &&
+         smallListed == static_cast<int>(smallWords.size());
+}
+
+bool Unfinished(const Options& o) {
+  constexpr std::size_t kMessage = (std::size_t{16} << 20) - 1024;
+  std::printf("unfinished: %d logged-in clients each send a search of %zu bytes without its end, held %.0f s\n",
+              o.unfinished, kMessage, o.holdSeconds);
+  const long rest = StatusKb(o.serverPid, "VmRSS");
+  std::printf("  server RSS at rest: %ld kB\n", rest);
+  std::string head = SearchRequest("Haus");
+  head.erase(head.find("</command>"));
+  head += "<pad>";
+  const std::string padding(kMessage - head.size() - 32, 'x');
+  const std::string end = "</pad></command></xml>" + std::string(1, '\0');
+  std::vector<BulkPeer> peers(static_cast<std::size_t>(o.unfinished));
+  for (int i = 0; i < o.unfinished; ++i) {
+    BulkPeer& p = peers[static_cast<std::size_t>(i)];
+    p.fd = LoggedInSocket(o.port, "unfinished" + std::to_string(i));
+    if (p.fd < 0) return false;
+    p.parts = {head, padding};
+  }
+  RssSampler sampler(o.serverPid);
+  const auto began = Clock::now();
+  Pump(peers, began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.holdSeconds)));
+  const long peak = sampler.Stop();
+  const long atEnd = StatusKb(o.serverPid, "VmRSS");
+  std::size_t sent = 0;
+  for (const BulkPeer& p : peers) sent += p.sent;
+  std::printf("  while they held: server RSS peak %ld kB = rest + %ld MB (%ld kB at the end); the sockets took %.0f "
+              "MiB\n",
+              peak, (peak - rest) / 1024, atEnd, static_cast<double>(sent) / (1 << 20));
+  for (BulkPeer& p : peers) p.parts.push_back(end);
+  const auto ending = Clock::now();
+  Pump(peers, ending + std::chrono::seconds(600));
+  int answered = 0;
+  int closed = 0;
+  for (const BulkPeer& p : peers) {
+    answered += p.answered && p.reply.rfind("<xml><search>", 0) == 0 ? 1 : 0;
+    closed += p.closed ? 1 : 0;
+    ::close(p.fd);
+  }
+  std::printf("  ended: %d of %d answered, %d closed, after %.0f ms\n", answered, o.unfinished, closed,
+              MsSince(ending));
+  return answered == o.unfinished;
+}
+
+bool Connections(const Options& o) {
+  std::printf("connections: %d threads open connections from 127.0.0.1 for %.0f s; a client from 127.0.0.2 tries "
+              "%d times to log in 250 ms after it connected, and to search\n",
+              o.floodThreads, o.seconds, o.tries);
+  std::atomic<bool> stop{false};
+  std::atomic<long> connects{0};
+  std::atomic<long> closedByServer{0};
+  std::atomic<long> failures{0};
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  const long cap = (static_cast<long>(limit.rlim_cur) - 200) / std::max(1, o.floodThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < o.floodThreads; ++t) {
+    threads.emplace_back([&] {
+      BeNice(o.nice);
+      const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+      long open = 0;
+      std::vector<epoll_event> events(1024);
+      while (!stop) {
+        for (int burst = 0; burst < 64 && open < cap; ++burst) {
+          const int fd = ConnectTo(o.port, false);
+          if (fd < 0) {
+            ++failures;
+            break;
+          }
+          epoll_event ev{};
+          ev.events = EPOLLOUT | EPOLLRDHUP;
+          ev.data.fd = fd;
+          ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &ev);
+          ++open;
+        }
+        const int n = ::epoll_wait(epoll, events.data(), static_cast<int>(events.size()), open < cap ? 0 : 10);
+        for (int e = 0; e < n; ++e) {
+          const int fd = events[static_cast<std::size_t>(e)].data.fd;
+          const std::uint32_t what = events[static_cast<std::size_t>(e)].events;
+          if (what & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
+            ++closedByServer;
+            ::close(fd);  // it leaves the epoll with its descriptor
+            --open;
+          } else if (what & EPOLLOUT) {
+            ++connects;
+            epoll_event ev{};
+            ev.events = EPOLLRDHUP;
+            ev.data.fd = fd;
+            ::epoll_ctl(epoll, EPOLL_CTL_MOD, fd, &ev);
+          }
+        }
+      }
+      // The connections still open end with the program.
+      ::close(epoll);
+    });
+  }
+  std::this_thread::sleep_for(milliseconds(500));
+  const auto began = Clock::now();
+  const long connectsBefore = connects;
+  int succeeded = 0;
+  std::vector<double> loginMs;
+  for (int i = 0; i < o.tries; ++i) {
+    Client client;
+    const char* failed = nullptr;
+    if (!client.Connect(o.port, "127.0.0.2")) {
+      failed = "connect";
+    } else {
+      std::this_thread::sleep_for(milliseconds(250));
+      std::string reply;
+      const auto login = Clock::now();
+      if (!client.LogIn("try" + std::to_string(i), std::chrono::seconds(5))) {
+        failed = "login";
+      } else {
+        loginMs.push_back(MsSince(login));
+        if (!client.Send(SearchRequest("Haus")) || !client.ReadUntil("<xml><search>", reply, std::chrono::seconds(5))) {
+          failed = "search";
+        }
+      }
+    }
+    if (failed == nullptr) {
+      ++succeeded;
+    } else {
+      std::printf("  try %d failed at its %s\n", i, failed);
+    }
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  while (std::chrono::duration<double>(Clock::now() - began).count() < o.seconds) {
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  const long flood = connects - connectsBefore;
+  stop = true;
+  for (std::thread& t : threads) t.join();
+  std::printf("  the flood: %.0f connections a second (%ld closed by the server, %ld could not connect)\n",
+              static_cast<double>(flood) / seconds, closedByServer.load(), failures.load());
+  const Spread logins = SpreadOf(loginMs);
+  std::printf("  %d of %d tries logged in and searched (login answered: median %.1f ms, max %.1f ms)\n", succeeded,
+              o.tries, logins.median, logins.max);
+  return succeeded == o.tries;
+}
+
+bool Elements(const Options& o) {
+  const std::string head = o.type == "syslogin"
+                               ? "<xml><command type=\"syslogin\" token=\"" + std::string(64, 'f') + "\">"
+                               : "<xml><command type=\"search\"><language>DE</language>";
+  const std::string end = "</command></xml>";
+  std::string message = head;
+  while (message.size() + 4 + end.size() + 1 <= o.elementBytes) message += "<a/>";
+  message += end;
+  message.push_back('\0');
+  std::printf("elements: %d peers that never log in send %s messages of %zu bytes of empty elements, one after the "
+              "other\n",
+              o.streamers, o.type.c_str(), message.size());
+  Client searcher;
+  if (!searcher.Open(o.port, "elements-searcher")) return false;
+  std::atomic<bool> stop{false};
+  std::vector<Sample> warm, alone, during;
+  if (!SearchLoop(searcher, stop, 100, warm)) return false;
+  // Searches for o.seconds.
+  auto searchFor = [&](std::vector<Sample>& samples) {
+    std::atomic<bool> enough{false};
+    std::thread timer([&] {
+      const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+      while (!enough && Clock::now() < end) std::this_thread::sleep_for(milliseconds(10));
+      enough = true;
+    });
+    const bool done = SearchLoop(searcher, enough, 0, samples);
+    enough = true;
+    timer.join();
+    return done;
+  };
+  double cpu = CpuSeconds(o.serverPid);
+  auto began = Clock::now();
+  if (!searchFor(alone)) return false;
+  const double restCpu = (CpuSeconds(o.serverPid) - cpu) / std::chrono::duration<double>(Clock::now() - began).count();
+
+  std::atomic<long> connects{0};
+  std::vector<std::thread> streamers;
+  for (int i = 0; i < o.streamers; ++i) {
+    streamers.emplace_back([&] {
+      BeNice(o.nice);
+      int fd = -1;
+      while (!stop) {
+        if (fd < 0) {
+          fd = ConnectTo(o.port, true);
+          if (fd < 0) {
+            std::this_thread::sleep_for(milliseconds(1));
+            continue;
+          }
+          const timeval wait{1, 0};
+          ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+          ++connects;
+        }
+        std::size_t sent = 0;
+        while (sent < message.size() && !stop) {
+          const ssize_t w = ::send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+          if (w <= 0) {
+            if (w < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            break;
+          }
+          sent += static_cast<std::size_t>(w);
+        }
+        if (sent != message.size()) {
+          ::close(fd);
+          fd = -1;
+        }
+      }
+      if (fd >= 0) ::close(fd);
+    });
+  }
+  std::this_thread::sleep_for(milliseconds(500));
+  const long connectsBefore = connects;
+  const double readBefore = BytesRead(o.serverPid);
+  cpu = CpuSeconds(o.serverPid);
+  began = Clock::now();
+  const bool ok = searchFor(during);
+  const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  const double floodCpu = (CpuSeconds(o.serverPid) - cpu) / seconds;
+  const double read = BytesRead(o.serverPid) - readBefore;
+  const long connected = connects - connectsBefore;
+  stop = true;
+  for (std::thread& t : streamers) t.join();
+  std::printf("  meanwhile (%.1f s): the server read %.0f MiB/s, the peers connected %.0f times a second; server "
+              "%.2f CPU-s/s (%.2f at rest)\n",
+              seconds, read / seconds / (1 << 20), static_cast<double>(connected) / seconds, floodCpu, restCpu);
+  std::vector<double> a, d;
+  for (const Sample& x : alone) a.push_back(x.ms);
+  for (const Sample& x : during) d.push_back(x.ms);
+  const Spread restSpread = SpreadOf(a);
+  const Spread floodSpread = SpreadOf(d);
+  PrintSpread("searches at rest", restSpread);
+  PrintSpread("searches meanwhile", floodSpread);
+  std::printf("  p99 meanwhile / at rest: %.2f\n", floodSpread.p99 / restSpread.p99);
+  return ok;
+}
+
+bool BigDocs(const Options& o) {
+  const std::size_t size = std::size_t{16} << 20;
+  auto big = [size](const std::string& type) {
+    const std::string head = "<xml><command type=\"" + type + "\"><language>DE</language>";
+    const std::string end = "</command></xml>";
+    std::string text = head;
+    text.reserve(size);
+    while (text.size() + 4 + end.size() + 1 <= size) text += "<a/>";
+    return text + end;
+  };
+  std::printf("bigdocs: messages of %zu bytes of empty elements\n", big("search").size());
+  bool ok = true;
+  for (const char* type : {"search", "changeuserwords"}) {
+    Client client;
+    if (!client.Open(o.port, std::string("bigdocs-") + type)) return false;
+    const std::string text = big(type);
+    std::string reply;
+    const auto began = Clock::now();
+    // The next search's reply (it names HAUS) comes once the large message was read.
+    if (!client.Send(text) || !client.Send(SearchRequest("Haus")) ||
+        !client.ReadUntil("HAUS", reply, std::chrono::seconds(600))) {
+      ok = false;
+    }
+    std::printf("  a %s of them holds its client's next search %.0f ms\n", type, MsSince(began));
+  }
+  // Four clients send such searches; another one changes one word meanwhile.
+  const std::string text = big("search");
+  std::vector<std::unique_ptr<Client>> senders;
+  for (int i = 0; i < 4; ++i) {
+    senders.push_back(std::make_unique<Client>());
+    if (!senders.back()->Open(o.port, "bigdocs-sender" + std::to_string(i))) return false;
+  }
+  Client changer;
+  if (!changer.Open(o.port, "bigdocs-changer")) return false;
+  std::vector<std::thread> threads;
+  for (auto& sender : senders) {
+    threads.emplace_back([&text, &sender] {
+      std::string reply;
+      if (sender->Send(text) && sender->Send(SearchRequest("Haus"))) {
+        sender->ReadUntil("HAUS", reply, std::chrono::seconds(600));
+      }
+    });
+  }
+  std::this_thread::sleep_for(milliseconds(100));
+  std::string reply;
+  const auto began = Clock::now();
+  if (!changer.Send(OneWordChange("Eilig")) || !changer.ReadUntil("userchanges", reply, std::chrono::seconds(600))) {
+    ok = false;
+  }
+  std::printf("  a one-word change while four clients send such searches waits %.0f ms\n", MsSince(began));
+  for (std::thread& t : threads) t.join();
+  return ok;
+}
+
 void Usage(const char* program) {
   std::fprintf(stderr,
-               "usage: %s --port PORT --server-pid PID [--case flood|import|both] [--peers N] [--bytes B] "
-               "[--hold S] [--items N] [--searchers N] [--searches N] [--pause MS]\n",
+               "usage: %s --port PORT --server-pid PID\n"
+               "  [--case flood|import|both|changes|unfinished|connections|elements|bigdocs] [--peers N] [--bytes B]\n"
+               "  [--hold S] [--items N] [--searchers N] [--searches N] [--pause MS] [--changers N] [--change-bytes B]\n"
+               "  [--unfinished N] [--flood-threads T] [--seconds S] [--tries N] [--streamers N] [--element-bytes B]\n"
+               "  [--type search|syslogin] [--nice N]\n",
                program);
 }
 
@@ -481,13 +1114,36 @@ int main(int argc, char** argv) {
       o.searches = std::atoi(argv[++i]);
     } else if (arg == "--pause" && hasValue) {
       g_pauseMs = std::atoi(argv[++i]);
+    } else if (arg == "--changers" && hasValue) {
+      o.changers = std::atoi(argv[++i]);
+    } else if (arg == "--change-bytes" && hasValue) {
+      o.changeBytes = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--unfinished" && hasValue) {
+      o.unfinished = std::atoi(argv[++i]);
+    } else if (arg == "--flood-threads" && hasValue) {
+      o.floodThreads = std::atoi(argv[++i]);
+    } else if (arg == "--seconds" && hasValue) {
+      o.seconds = std::atof(argv[++i]);
+    } else if (arg == "--tries" && hasValue) {
+      o.tries = std::atoi(argv[++i]);
+    } else if (arg == "--streamers" && hasValue) {
+      o.streamers = std::atoi(argv[++i]);
+    } else if (arg == "--element-bytes" && hasValue) {
+      o.elementBytes = std::strtoull(argv[++i], nullptr, 10);
+    } else if (arg == "--type" && hasValue) {
+      o.type = argv[++i];
+    } else if (arg == "--nice" && hasValue) {
+      o.nice = std::atoi(argv[++i]);
     } else {
       Usage(argv[0]);
       return 2;
     }
   }
+  const std::string cases[] = {"flood", "import", "both", "changes", "unfinished", "connections", "elements", "bigdocs"};
   if (o.port <= 0 || o.serverPid <= 0 || o.peers <= 0 || o.bytes < 256 || o.items <= 0 || o.searchers < 0 || g_pauseMs < 0 ||
-      o.searches <= 0 || (o.which != "flood" && o.which != "import" && o.which != "both")) {
+      o.searches <= 0 || std::find(std::begin(cases), std::end(cases), o.which) == std::end(cases) ||
+      o.changers <= 0 || o.unfinished <= 0 || o.floodThreads <= 0 || o.tries <= 0 || o.streamers <= 0 ||
+      o.elementBytes < 256 || (o.type != "search" && o.type != "syslogin")) {
     Usage(argv[0]);
     return 2;
   }
@@ -498,7 +1154,12 @@ int main(int argc, char** argv) {
     ::setrlimit(RLIMIT_NOFILE, &limit);
   }
   bool ok = true;
-  if (o.which != "import") ok = Flood(o) && ok;
-  if (o.which != "flood") ok = Import(o) && ok;
+  if (o.which == "flood" || o.which == "both") ok = Flood(o) && ok;
+  if (o.which == "import" || o.which == "both") ok = Import(o) && ok;
+  if (o.which == "changes") ok = Changes(o);
+  if (o.which == "unfinished") ok = Unfinished(o);
+  if (o.which == "connections") ok = Connections(o);
+  if (o.which == "elements") ok = Elements(o);
+  if (o.which == "bigdocs") ok = BigDocs(o);
   return ok ? 0 : 1;
 }

@@ -2,7 +2,9 @@
 # driver and the demo dictionaries, and starts DictHost on them in its own
 # folder of the release build.
 #   start_dicthost PORT   sets host_pid; the caller stops it
-#                         (DICTHOST_THREADS=N: that many event loops)
+#                         (DICTHOST_THREADS=N: that many event loops;
+#                         DICTHOST_PROGRAM=FILE: that program instead of the
+#                         release build's, to compare another build)
 #   free_port             prints a loopback port nobody listens on
 release=build/release
 
@@ -16,7 +18,8 @@ start_dicthost() {
   local server=$release/load-server
   rm -rf "$server"
   mkdir -p "$server"
-  ln -f "$release/server/DictHost" "$server/DictHost" 2>/dev/null || cp "$release/server/DictHost" "$server/DictHost"
+  local program=${DICTHOST_PROGRAM:-$release/server/DictHost}
+  ln -f "$program" "$server/DictHost" 2>/dev/null || cp "$program" "$server/DictHost"
   cp engine/data/Sortword.ini "$server/"
   local loops=
   [ -z "${DICTHOST_THREADS:-}" ] || loops=" threads=\"$DICTHOST_THREADS\""

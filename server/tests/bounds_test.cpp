@@ -7,11 +7,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
 
+#include "foundation/HexCodec.h"
 #include "server/DictServer.h"
 #include "server/ServerTransport.h"
 #include "server/tests/dicthost_fixture.h"
@@ -33,25 +35,35 @@ std::uint64_t BytesReadBy(pid_t pid) {
   return 0;
 }
 
-// CPU time (user and system, clock ticks) the process has used so far.
-long CpuTicksOf(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  const std::size_t close = line.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(line.substr(close + 2));
-  std::string field;
-  long utime = 0;
-  long stime = 0;
-  for (int i = 3; fields >> field; ++i) {  // field 3 is the state
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) {
-      stime = std::stol(field);
-      break;
-    }
+// The folder (/proc/PID/task/TID) of the process's thread named `name`; empty when none is.
+std::string ThreadNamed(pid_t pid, const std::string& name) {
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) return task.path().string();
   }
-  return utime + stime;
+  return std::string();
+}
+
+// How often a thread waited (gave the processor up of its own accord) and
+// the processor time it used (nanoseconds), so far.
+struct ThreadTimes {
+  long waits = -1;
+  long long cpu = -1;
+};
+ThreadTimes TimesOf(const std::string& task) {
+  ThreadTimes times;
+  std::ifstream status(task + "/status");
+  std::string key;
+  for (std::string line; std::getline(status, line);) {
+    std::istringstream fields(line);
+    if (fields >> key && key == "voluntary_ctxt_switches:") fields >> times.waits;
+  }
+  std::ifstream schedstat(task + "/schedstat");
+  schedstat >> times.cpu;
+  return times;
 }
 
 // Sends `total` bytes of one never-ending message in 1 MiB writes; false as
@@ -106,6 +118,99 @@ TEST_F(DictHostBoundsTest, AnEndlessMessageIsClosedNearItsCapBeforeAndAfterLogin
   EXPECT_TRUE(other->ReceiveContaining("<result>"));
 }
 
+// Syslogins without the token, one after the other, more than `bytes` in all.
+std::string RepeatedSysLogins(std::size_t bytes) {
+  const std::string one = SysLoginRequest(std::string(64, 'f'));
+  std::string wire = one;
+  while (wire.size() <= bytes) wire += '\0' + one;
+  return wire;
+}
+
+TEST_F(DictHostBoundsTest, BeforeLoginALoginOrSysLoginIsReadAndAnyOtherMessageClosesThePeer) {
+  struct Case {
+    std::string message;
+    bool closes;
+  };
+  const Case cases[] = {
+      {SearchRequest("DE", "Haus"), true},
+      {GetUserWordsRequest(), true},
+      {ChangeUserWordsRequest(InsertItem("Zwerg", "m", "dwarf", "")), true},
+      {SystemRequest("macros", "enable=\"0\""), true},
+      {"<xml><command type=\"lookup\"></command></xml>", true},
+      {"<xml>" + std::string(1000, 'x') + "</xml>", true},
+      // No answer to a syslogin without the token, and the peer may go on,
+      {SysLoginRequest(std::string(64, 'f')), false},
+      // but not without end: before login it may send as much as one message.
+      {RepeatedSysLogins(CDictServer::kMaxMessageBeforeLogin), true},
+  };
+  for (const Case& c : cases) {
+    TestClient peer;
+    ASSERT_TRUE(peer.Connect(m_host->Port()));
+    ASSERT_TRUE(peer.Send(c.message));
+    if (c.closes) {
+      EXPECT_TRUE(peer.WaitClosed(milliseconds(5000))) << c.message;
+    } else {
+      // The login is the first message answered on that connection.
+      ASSERT_TRUE(peer.Send(LoginRequest("late")));
+      const auto reply = peer.Receive();
+      ASSERT_TRUE(reply) << c.message;
+      EXPECT_NE(reply->find("type=\"login\""), std::string::npos) << c.message;
+    }
+  }
+  // A login with requests right after it, however long, is a login.
+  {
+    TestClient eager;
+    ASSERT_TRUE(eager.Connect(m_host->Port()));
+    std::string items;
+    while (items.size() <= 2 * CDictServer::kMaxMessageBeforeLogin) items += InsertItem("Eifer", "m", "zeal", "");
+    ASSERT_TRUE(eager.Send(LoginRequest("eager") + '\0' + ChangeUserWordsRequest(items)));
+    EXPECT_TRUE(eager.ReceiveContaining("type=\"login\""));
+    EXPECT_TRUE(eager.ReceiveContaining("type=\"userchanges\""));
+  }
+  // Nothing else was changed meanwhile.
+  std::string login;
+  auto client = LoggedIn("checker", &login);
+  EXPECT_NE(login.find("type=\"macros\" enabled=\"1\""), std::string::npos) << login;
+  ASSERT_TRUE(client->Send(GetUserWordsRequest()));
+  const auto words = client->ReceiveContaining("<userwords>");
+  ASSERT_TRUE(words);
+  EXPECT_EQ(words->find(HexEncode("Zwerg")), std::string::npos);
+}
+
+TEST_F(DictHostBoundsTest, AMessageWithMoreTagsThanItsKindOfRequestHoldsIsNotRead) {
+  auto client = LoggedIn("tags");
+  // What the searches are answered alone.
+  ASSERT_TRUE(client->Send(SearchRequest("DE", "Baum")));
+  const auto tree = client->Receive();
+  ASSERT_TRUE(tree);
+
+  auto padded = [](std::string request, std::size_t tags) {
+    std::string empty;
+    empty.reserve(4 * tags);
+    for (std::size_t i = 0; i < tags; ++i) empty += "<a/>";
+    request.insert(request.find("</command>"), empty);
+    return request;
+  };
+  // Unanswered: the reply that comes is that of the next search.
+  ASSERT_TRUE(client->Send(padded(SearchRequest("DE", "Haus"), CDictServer::kMaxRequestTags)));
+  ASSERT_TRUE(client->Send(SearchRequest("DE", "Baum")));
+  const auto next = client->Receive();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(*next, *tree);
+
+  // A change is not made: only the one after it is.
+  const std::string wire =
+      padded(ChangeUserWordsRequest(InsertItem("Zwerg", "m", "dwarf", "")), CDictServer::kMaxChangeTags);
+  ASSERT_TRUE(client->Send(wire));
+  ASSERT_TRUE(client->Send(ChangeUserWordsRequest(InsertItem("Riese", "m", "giant", ""))));
+  EXPECT_EQ(client->Receive(milliseconds(20000)), "<xml><system type=\"userchanges\"></system></xml>");
+  ASSERT_TRUE(client->Send(GetUserWordsRequest()));
+  const auto words = client->ReceiveContaining("<userwords>");
+  ASSERT_TRUE(words);
+  EXPECT_NE(words->find(HexEncode("Riese")), std::string::npos);
+  EXPECT_EQ(words->find(HexEncode("Zwerg")), std::string::npos);
+}
+
 TEST_F(DictHostTimeOutTest, ASilentHalfMessageAndAPeerThatNeverLogsInAreClosedAfterTheirTimeOut) {
   TestClient silent;  // connects and says nothing
   ASSERT_TRUE(silent.Connect(m_host->Port()));
@@ -115,7 +220,11 @@ TEST_F(DictHostTimeOutTest, ASilentHalfMessageAndAPeerThatNeverLogsInAreClosedAf
 
   EXPECT_TRUE(silent.WaitClosed(milliseconds(5000)));
   EXPECT_TRUE(half->WaitClosed(milliseconds(5000)));
-  std::this_thread::sleep_for(milliseconds(500));  // past both time-outs again
+  // Two peers that came later (one on each loop) are closed after their
+  // login time-out: each loop has looked past the idle one's deadlines since.
+  TestClient later[2];
+  for (TestClient& peer : later) ASSERT_TRUE(peer.Connect(m_host->Port()));
+  for (TestClient& peer : later) EXPECT_TRUE(peer.WaitClosed(milliseconds(5000)));
   ASSERT_TRUE(idle->Send(SearchRequest("DE", "Baum")));
   EXPECT_TRUE(idle->ReceiveContaining("<result>"));
 
@@ -178,11 +287,20 @@ TEST_F(DictHostBoundsTest, OutOfDescriptorsTheHostPausesAcceptingAndServesItsPee
     ASSERT_TRUE(waiting.back()->Connect(m_host->Port()));
     ASSERT_TRUE(waiting.back()->Send(LoginRequest("waiting" + std::to_string(i))));
   }
-  const long ticksBefore = CpuTicksOf(pid);
-  std::this_thread::sleep_for(milliseconds(1000));
-  const long ticks = CpuTicksOf(pid) - ticksBefore;
-  // A host that retried accept without a pause would burn the whole second.
-  EXPECT_LT(ticks, ::sysconf(_SC_CLK_TCK) / 3);
+  // The acceptor pauses between its attempts: it waits five times over
+  // (about half a second) and uses next to no processor time meanwhile. One
+  // that retried without a pause would never wait, and burn its time.
+  const std::string acceptor = ThreadNamed(pid, "accept");
+  ASSERT_FALSE(acceptor.empty());
+  const ThreadTimes before = TimesOf(acceptor);
+  ThreadTimes after = before;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (after.waits < before.waits + 5 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(milliseconds(20));
+    after = TimesOf(acceptor);
+  }
+  ASSERT_GE(after.waits, before.waits + 5);
+  EXPECT_LT(after.cpu - before.cpu, 50'000'000);
 
   for (auto& client : served) {
     ASSERT_TRUE(client->Send(SearchRequest("DE", "Haus")));
@@ -201,12 +319,13 @@ TEST_F(DictHostBoundsTest, OutOfDescriptorsTheHostPausesAcceptingAndServesItsPee
   EXPECT_TRUE(answered);
 }
 
-// Two loops sharing 256 KiB and 16 connections for the peers that have not
-// logged in (128 KiB and 8 connections each).
+// Two loops sharing 16 connections for the peers that have not logged in,
+// and the bytes of four of their largest messages (8 connections and two
+// such messages each).
 class DictHostPreLoginBoundsTest : public DictHostFixture {
  protected:
   static constexpr int kPeerBound = 16;
-  static constexpr std::size_t kByteBound = std::size_t{256} << 10;
+  static constexpr std::size_t kByteBound = 4 * CDictServer::kMaxMessageBeforeLogin;
   std::string ConnectionAttributes() const override {
     return "threads=\"2\" preloginbytes=\"" + std::to_string(kByteBound) + "\" preloginpeers=\"" +
            std::to_string(kPeerBound) + "\"";
@@ -238,8 +357,8 @@ class DictHostPreLoginBoundsTest : public DictHostFixture {
 TEST_F(DictHostPreLoginBoundsTest, PeersThatNeverLogInHoldNoMoreThanTheirShareTogether) {
   auto client = LoggedIn("searcher");
   // 12 peers (6 a loop, below the bound of their number), each with a
-  // message just under the limit before login: together far more than the
-  // 128 KiB a loop keeps for them, which holds two such messages at most.
+  // message just under the limit before login: together far more than
+  // what a loop keeps for them, which holds two such messages at most.
   const std::string almostMax = "<xml><command type=\"search\"><pad>" +
                                 std::string(CDictServer::kMaxMessageBeforeLogin - 100, 'x');
   constexpr int kPeers = 12;
@@ -280,6 +399,87 @@ TEST_F(DictHostPreLoginBoundsTest, PeersThatNeverLogInAreBoundedInNumberAndNewCl
   for (auto& c : clients) {
     ASSERT_TRUE(c->Send(SearchRequest("DE", "Baum")));
     EXPECT_TRUE(c->ReceiveContaining("<result>"));
+  }
+}
+
+TEST_F(DictHostPreLoginBoundsTest, AFloodFromOneAddressClosesItsOwnPeersAndAClientFromAnotherLogsIn) {
+  auto flood = [this](std::vector<std::unique_ptr<TestClient>>& peers, int count) {
+    for (int i = 0; i < count; ++i) {
+      peers.push_back(std::make_unique<TestClient>());
+      ASSERT_TRUE(peers.back()->Connect(m_host->Port()));
+    }
+  };
+  std::vector<std::unique_ptr<TestClient>> peers;
+  ASSERT_NO_FATAL_FAILURE(flood(peers, 3 * kPeerBound));
+  EXPECT_GE(WaitUntilClosed(peers, 2 * kPeerBound), 2 * kPeerBound);
+  // A client from another address connects, and is slow to log in while
+  // the flood goes on: the flood's own peers make room for the new ones.
+  TestClient client;
+  client.SetSourceAddress("127.0.0.2");
+  ASSERT_TRUE(client.Connect(m_host->Port()));
+  ASSERT_NO_FATAL_FAILURE(flood(peers, 3 * kPeerBound));
+  // All of the flood's but one less than the bound (the client holds a place).
+  const int closed = static_cast<int>(peers.size()) - (kPeerBound - 1);
+  EXPECT_GE(WaitUntilClosed(peers, closed), closed);
+  ASSERT_TRUE(client.Send(LoginRequest("patient")));
+  ASSERT_TRUE(client.ReceiveContaining("type=\"login\""));
+  ASSERT_TRUE(client.Send(SearchRequest("DE", "Haus")));
+  EXPECT_TRUE(client.ReceiveContaining("<result>"));
+}
+
+// One loop, and 1 MiB for what logged-in clients' messages hold together.
+class DictHostClientBytesTest : public DictHostFixture {
+ protected:
+  static constexpr std::size_t kClientBytes = std::size_t{1} << 20;
+  std::string ConnectionAttributes() const override {
+    return "threads=\"1\" clientbytes=\"" + std::to_string(kClientBytes) + "\"";
+  }
+};
+
+TEST_F(DictHostClientBytesTest, UnfinishedMessagesOfClientsHoldNoMoreThanTheirBoundTogetherAndEachIsServed) {
+  const pid_t pid = m_host->Pid();
+  auto searcher = LoggedIn("searcher");
+  // Six clients, each with a message of 1 MiB not finished yet: searches
+  // (served on the loop) and changes (on the change thread).
+  constexpr int kPeers = 6;
+  const std::string tail = "</pad></command></xml>" + std::string(1, '\0');
+  std::vector<std::unique_ptr<TestClient>> peers;
+  for (int i = 0; i < kPeers; ++i) peers.push_back(LoggedIn("peer" + std::to_string(i)));
+  const std::uint64_t before = BytesReadBy(pid);
+  for (int i = 0; i < kPeers; ++i) {
+    std::string request = i % 2 == 0 ? SearchRequest("DE", "Haus")
+                                     : ChangeUserWordsRequest(InsertItem("Wort" + std::to_string(i), "n", "word", ""));
+    request.erase(request.find("</command>"));
+    request += "<pad>" + std::string(kClientBytes, 'x');
+    // The sockets take it, whether the server reads it or not.
+    ASSERT_TRUE(peers[static_cast<std::size_t>(i)]->SendRaw(request)) << i;
+  }
+  // The loop has served the searcher round after round meanwhile, and read
+  // from every peer it was reading in each of those rounds.
+  std::size_t searched = 0;
+  for (int round = 0; round < 100; ++round) {
+    const std::string search = SearchRequest("DE", "Baum");
+    ASSERT_TRUE(searcher->Send(search));
+    ASSERT_TRUE(searcher->ReceiveContaining("<result>")) << round;
+    searched += search.size() + 1;
+  }
+  // The bound, one message that may pass it, and the first read of each.
+  const std::uint64_t read = BytesReadBy(pid) - before - searched;
+  EXPECT_LE(read, 2 * kClientBytes + (kPeers + 1) * CServerTransport::kReadPiece);
+
+  // Each message is read when there is room for it, and served.
+  for (auto& peer : peers) ASSERT_TRUE(peer->SendRaw(tail));
+  for (int i = 0; i < kPeers; ++i) {
+    const auto reply = peers[static_cast<std::size_t>(i)]->Receive(milliseconds(20000));
+    ASSERT_TRUE(reply) << i;
+    EXPECT_EQ(reply->rfind(i % 2 == 0 ? "<xml><search>" : "<xml><system type=\"userchanges\"></system>", 0), 0u)
+        << i << ": " << reply->substr(0, 80);
+  }
+  ASSERT_TRUE(searcher->Send(GetUserWordsRequest()));
+  const auto words = searcher->ReceiveContaining("<userwords>");
+  ASSERT_TRUE(words);
+  for (int i = 1; i < kPeers; i += 2) {
+    EXPECT_NE(words->find(HexEncode("Wort" + std::to_string(i))), std::string::npos) << i;
   }
 }
 

@@ -214,17 +214,18 @@ TEST_F(DictHostTest, SysLoginNeedsTheTokenFromTheServersFileWhichGoesWithACleanS
   const std::string token = m_host->AdminToken();
   ASSERT_EQ(token.size(), kAdminTokenLength);
 
-  // Local peers without the token: no reply, no task runs, the peer is no administrator.
+  // Local peers without the token: no reply, no task runs, the peer is no
+  // administrator (it is closed at its first task, which it may not send).
   std::string wrong = token;
   wrong[10] = wrong[10] == '0' ? '1' : '0';
   for (const std::string& login : {SysLoginRequest(""), SysLoginRequest(wrong)}) {
     TestClient intruder;
     ASSERT_TRUE(intruder.Connect(m_host->Port()));
-    ASSERT_TRUE(intruder.Send(login));
-    ASSERT_TRUE(intruder.Send(SystemRequest("macros", "enable=\"0\"")));
-    ASSERT_TRUE(intruder.Send(SystemRequest("buildwebofficesetup", "server=\"" + HexEncode("x") + "\"", "5")));
-    ASSERT_TRUE(intruder.Send(SystemRequest("restartserver")));
-    EXPECT_FALSE(intruder.Receive(milliseconds(300))) << login;
+    ASSERT_TRUE(intruder.Send(login + '\0' + SystemRequest("macros", "enable=\"0\"") + '\0' +
+                              SystemRequest("buildwebofficesetup", "server=\"" + HexEncode("x") + "\"", "5") + '\0' +
+                              SystemRequest("restartserver")));
+    EXPECT_FALSE(intruder.Receive()) << login;
+    EXPECT_FALSE(intruder.IsOpen()) << login;
   }
   auto client = LoggedIn("watcher");
   ASSERT_TRUE(client->Send(SearchRequest("DE", "Haus")));

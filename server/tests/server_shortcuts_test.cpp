@@ -4,9 +4,13 @@
 // server's own shortcut and recorded; without that folder nothing is made.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
+
+#include <QCoreApplication>
 
 #include "foundation/install/DesktopEntry.h"
 #include "foundation/RegValue.h"
@@ -132,11 +136,33 @@ TEST_F(ServerShortcutsTest, WithoutTheServersShortcutFolderOrATitleNothingIsMade
   EXPECT_TRUE(fs::is_directory(m_menu / "folder.desktop"));
 }
 
-TEST(ServerWaitCursorTest, WithoutAGraphicalApplicationNothingHappens) {
-  EnsureApp();
+// Switches the wait cursor as the server program does, nested and with one
+// "off" too many, in a process without a graphical application: none at all
+// (`plain` false) or the plain one DictHost has. Ends the process: 0 when
+// nothing happened, not even a message of Qt; a call into the graphical
+// part would end it (a cursor needs a graphical application) or complain.
+[[noreturn]] void SwitchTheWaitCursorAndEnd(bool plain) {
+  static int messages = 0;
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { ++messages; });
+  static int argc = 1;
+  static char name[] = "server_tests";
+  static char* argv[] = {name, nullptr};
+  std::unique_ptr<QCoreApplication> application;
+  if (plain) application = std::make_unique<QCoreApplication>(argc, argv);
+  DoWaitCursor(true);
   DoWaitCursor(true);
   DoWaitCursor(false);
-  DoWaitCursor(false);  // an unmatched "off" is harmless
+  DoWaitCursor(false);
+  DoWaitCursor(false);
+  std::_Exit(messages == 0 ? 0 : 1);
+}
+
+TEST(ServerWaitCursorTest, WithoutAGraphicalApplicationNothingHappens) {
+  // Each case in a program of its own, started afresh: no application yet.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool plain : {false, true}) {
+    EXPECT_EXIT(SwitchTheWaitCursorAndEnd(plain), ::testing::ExitedWithCode(0), "") << plain;
+  }
 }
 
 }  // namespace

@@ -120,6 +120,16 @@ bool TestClient::Connect(int port, milliseconds timeout) {
       const int size = 4096;
       ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     }
+    if (!m_source.empty()) {
+      sockaddr_in source{};
+      source.sin_family = AF_INET;
+      if (::inet_pton(AF_INET, m_source.c_str(), &source.sin_addr) != 1 ||
+          ::bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+      }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));

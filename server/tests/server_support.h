@@ -104,6 +104,8 @@ class TestClient {
   // Shrinks the receive buffer (before Connect) so that a client that stops
   // reading fills up fast.
   void SetSmallReceiveBuffer() { m_smallBuffer = true; }
+  // The loopback address (127.x.y.z) the next Connect connects from.
+  void SetSourceAddress(const std::string& address) { m_source = address; }
   // Closes at once; with `reset` the peer sees a reset instead of an end.
   void Close(bool reset = false);
   bool IsOpen() const { return m_fd >= 0; }
@@ -111,6 +113,7 @@ class TestClient {
  private:
   int m_fd = -1;
   bool m_smallBuffer = false;
+  std::string m_source;
   std::string m_buffer;
 };
 
