@@ -7,8 +7,8 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <span>
 
@@ -22,6 +22,7 @@
 #include "engine/SortKeyBuilder.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/RegValue.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 #include "platform/automation/LocalServer.h"
 #include "platform/automation/Registrar.h"
@@ -342,7 +343,8 @@ void CCOMConnection::OnResultAvailable() {
     if (doc.IntoElem()) {
       doc.ResetChildPos();
       if (doc.FindChildElem("resultcount")) {
-        m_lastResultCount = static_cast<std::int32_t>(std::strtol(doc.GetChildData().c_str(), nullptr, 10));
+        m_lastResultCount =
+            static_cast<std::int32_t>(LeadingNumber(doc.GetChildData(), INT32_MAX, NumberRule::kAtol));
         if (m_lastResultCount < 0) m_lastResultCount = 0;
       }
       doc.OutOfElem();
@@ -373,7 +375,7 @@ void CCOMConnection::TakeNames(CXmlDoc& doc, const char* appElement) {
 
 void CCOMConnection::HandleSystem(const std::string& type, CXmlDoc& doc) {
   const auto number = [&doc] {
-    return static_cast<int>(std::strtol(doc.GetChildAttrib("errorno").c_str(), nullptr, 10));
+    return static_cast<int>(LeadingNumber(doc.GetChildAttrib("errorno"), INT32_MAX, NumberRule::kAtol));
   };
   if (type == "login") {
     const int n = number();

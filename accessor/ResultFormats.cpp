@@ -5,7 +5,7 @@
 // Every text taken from a reply is escaped for where it goes: XML-escaped in
 // the macro document, made inert for a quoted JavaScript text (and the HTML
 // it ends up in) in the web forms, with the engine writers' own helpers.
-#include <cstdlib>
+#include <cstdint>
 #include <string_view>
 
 #include "accessor/COMConnection.h"
@@ -16,6 +16,7 @@
 #include "engine/ResultWriters.h"
 #include "foundation/Blowfish.h"
 #include "foundation/HexCodec.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/WinPath.h"
 
@@ -174,7 +175,7 @@ std::string CCOMConnection::ActionsToXml(const std::string& changes) {
   std::string rest = changes;
   std::string items;
   for (;;) {
-    const int type = static_cast<int>(std::strtol(TakeToken(rest, '|').c_str(), nullptr, 10));
+    const std::int64_t type = LeadingNumber(TakeToken(rest, '|'), INT32_MAX, NumberRule::kAtol);
     if (type < 1 || type > 3) break;
     const std::string id = TakeToken(rest, '|');
     const std::string status = TakeToken(rest, '|');

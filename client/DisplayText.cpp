@@ -1,7 +1,7 @@
 #include "client/DisplayText.h"
 
 #include <array>
-#include <cstdlib>
+#include <cstdint>
 
 #include "engine/ResultWriters.h"
 #include "foundation/EntryMarkers.h"
@@ -89,7 +89,7 @@ int GetErrorNumber(const std::string& text) {
   CXmlDoc doc;
   doc.SetDoc(text);
   if (!doc.FindElem("xml") || !doc.FindChildElem("errorno")) return 0;
-  return std::atoi(doc.GetChildData().c_str());
+  return static_cast<int>(LeadingNumber(doc.GetChildData(), INT32_MAX, NumberRule::kAtol));
 }
 
 std::vector<std::string> SplitErrorMessages(const std::string& text) {
@@ -126,7 +126,7 @@ bool IsDescriptionId(std::string_view id) {
   for (char c : id) {
     if (c < '0' || c > '9') return false;
   }
-  const long n = std::strtol(std::string(id).c_str(), nullptr, 10);
+  const std::int64_t n = LeadingNumber(id, INT32_MAX);
   return n >= 9990000 && n <= 9990099;
 }
 

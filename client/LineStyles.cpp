@@ -1,9 +1,10 @@
 #include "client/LineStyles.h"
 
-#include <cstdlib>
+#include <cstdint>
 
 #include "foundation/FileHelpers.h"
 #include "foundation/HexCodec.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/WinPath.h"
 
@@ -62,11 +63,15 @@ void CLineStyles::ParseLineStyles(const std::string& text) {
     CLineStyle style;
     // A height that is no sensible point size keeps the default; it divides
     // the page size and sizes every line.
-    const long points = std::strtol(ChildText(doc, "height", "10").c_str(), nullptr, 10);
+    const std::int64_t points = LeadingNumber(ChildText(doc, "height", "10"), INT32_MAX, NumberRule::kAtol);
     style.height = static_cast<std::int32_t>((points >= 1 && points <= 500 ? points : 10) * 20);
-    style.bold = std::atoi(ChildText(doc, "bold", "0").c_str()) != 0;
-    style.italic = std::atoi(ChildText(doc, "italic", "0").c_str()) != 0;
-    style.underline = std::atoi(ChildText(doc, "underline", "0").c_str()) != 0;
+    // Any number but 0 switches a flag on, however large.
+    const auto flag = [&doc](const char* name) {
+      return LeadingNumber(ChildText(doc, name, "0"), INT32_MAX, NumberRule::kAtol) != 0;
+    };
+    style.bold = flag("bold");
+    style.italic = flag("italic");
+    style.underline = flag("underline");
     const std::string rgb = HexDecode(ChildText(doc, "color", "000000"));
     style.color = rgb.size() < 3 ? 0
                                  : static_cast<std::uint32_t>(static_cast<unsigned char>(rgb[0])) +

@@ -1,8 +1,9 @@
 #include "client/ResultPaging.h"
 
-#include <cstdlib>
+#include <cstdint>
 
 #include "client/DisplayText.h"
+#include "foundation/TextHelpers.h"
 
 void CResultPaging::StartPage() {
   m_nextFlag = false;
@@ -82,7 +83,7 @@ void CResultPaging::WalkPage(const CResultList& list, const CPageSettings& s, IR
   }
 
   const bool makePrev = multiWord ? m_firstDictId != "9990000"
-                                  : m_prevFlag || (s.likePattern.empty() && std::atol(m_firstDictId.c_str()) >= 1);
+                                  : m_prevFlag || (s.likePattern.empty() && LeadingNumber(m_firstDictId, INT32_MAX, NumberRule::kAtol) >= 1);
   if (makePrev) {
     m_prevRequest = CSearchRequest(s.dictLanguage, multiWord ? s.multiWordText : m_firstSearchWord, likePattern,
                                    "down", m_firstDictId, m_firstUserId, s.resultCount, REQUEST_PAGE);

@@ -149,18 +149,21 @@ function(kelmorad_test_support name)
 endfunction()
 
 # kelmorad_widget_tests(<name> <folder> LIBS <libs...> [PROGRAM <program>]
-# [KIND <kind>] [KINDS <kind> <filter>...]):
+# [EXCLUDE <files...>] [KIND <kind>] [KINDS <kind> <filter>...]):
 # like kelmorad_tests, for tests that show windows: the executable has the
 # shared main that creates the QApplication headless (offscreen; tests of
 # X11 behaviour start their own Xvfb), and tests write their screenshots below
 # build/<preset>/screenshots/<program> (PROGRAM, default <name>) through
 # platform/ui/testing/Screenshot.h.
 function(kelmorad_widget_tests name folder)
-  cmake_parse_arguments(ARG "" "PROGRAM;KIND" "LIBS;KINDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROGRAM;KIND" "LIBS;EXCLUDE;KINDS" ${ARGN})
   if(KELMORAD_NO_TESTS)
     return()
   endif()
   file(GLOB _sources CONFIGURE_DEPENDS ${folder}/*_test.cpp ${folder}/*_support.cpp)
+  foreach(_file ${ARG_EXCLUDE})
+    list(REMOVE_ITEM _sources ${folder}/${_file})
+  endforeach()
   if(NOT _sources)
     return()
   endif()

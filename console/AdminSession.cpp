@@ -1,7 +1,7 @@
 #include "console/AdminSession.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 
 #include <QEventLoop>
 #include <QTimer>
@@ -16,8 +16,11 @@ constexpr int kWaiting = 0;
 constexpr int kConfirmed = 1;
 constexpr int kFailed = 2;
 
-// The number of an errorno attribute ("" and garbage give 0).
-int ErrorNumber(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+// The number of an errorno attribute ("" and garbage give 0; one beyond the
+// int range gives its bound).
+int ErrorNumber(const std::string& text) {
+  return static_cast<int>(LeadingNumber(text, INT32_MAX, NumberRule::kAtol));
+}
 
 }  // namespace
 

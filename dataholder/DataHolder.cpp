@@ -3,7 +3,7 @@
 // positions.
 #include "dataholder/DataHolder.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
@@ -446,7 +446,7 @@ std::string CDataHolder::ActionsToXml(const std::string& records) {
   CStringSplitter splitter;
   std::string items;
   for (;;) {
-    const long code = std::strtol(splitter.TakeToken(rest, '|').c_str(), nullptr, 10);
+    const std::int64_t code = LeadingNumber(splitter.TakeToken(rest, '|'), INT32_MAX, NumberRule::kAtol);
     if (code < 1 || code > 3) break;
     const std::string id = splitter.TakeToken(rest, '|');
     const std::string status = splitter.TakeToken(rest, '|');

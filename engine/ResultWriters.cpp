@@ -4,8 +4,8 @@
 #include "engine/ResultWriters.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/EntryCoder.h"
 #include "engine/RVMediumMemory.h"
@@ -221,7 +221,7 @@ namespace {
 
 // A status as the rows write it: decimal, 0 when no number, cut to 16 bits.
 int Status16(const std::string& text) {
-  return static_cast<int>(static_cast<std::uint16_t>(std::strtol(text.c_str(), nullptr, 10)));
+  return static_cast<int>(static_cast<std::uint16_t>(LeadingNumber(text, INT64_MAX, NumberRule::kAtol)));
 }
 
 // Cuts `text` at its first NUL and to `max` bytes.

@@ -3,7 +3,6 @@
 // the reply forms are documented in RVMediumMemory.h.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -14,6 +13,7 @@
 #include "engine/UserDicFormat.h"
 #include "engine/UserDicStore.h"
 #include "foundation/HexCodec.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 
 namespace {
@@ -61,10 +61,10 @@ bool IsAcceptableId(std::string_view id, std::size_t minLength) {
 // The status as the replies write it: the stored 16 bits read unsigned.
 unsigned StatusNumber(std::int16_t status) { return static_cast<std::uint16_t>(status); }
 
-// A status text as atoi reads it, kept to its low 16 bits as the store holds it.
+// A status text as atol reads it, kept to its low 16 bits as the store holds it.
 std::int16_t ReadStatus(const std::string& text) {
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned long>(value) & 0xFFFF));
+  const std::int64_t value = LeadingNumber(text, INT64_MAX, NumberRule::kAtol);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(value) & 0xFFFF));
 }
 
 // "KEY|HIGHLIGHT": the highlight goes to `highlight`, the key is cut before the last "|".

@@ -49,6 +49,8 @@ std::int64_t LeadingNumber(std::string_view text, std::int64_t limit, const Numb
         return false;
       case NumberRule::Blanks::kSpaceTab:
         return c == ' ' || c == '\t';
+      case NumberRule::Blanks::kXmlSpace:
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r';
       case NumberRule::Blanks::kAll:
         return c == ' ' || (c >= '\t' && c <= '\r');
     }

@@ -30,6 +30,7 @@ struct NumberRule {
   enum class Blanks {
     kNone,      // the digits begin at the first character
     kSpaceTab,  // spaces and tabs are skipped
+    kXmlSpace,  // as XML counts white space: space, \t, \n, \r
     kAll,       // as atol skips: space, \t, \n, \v, \f, \r
   };
   enum class Sign {

@@ -1,19 +1,14 @@
 #include "foundation/Tokenizer.h"
 
-#include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+
+#include "foundation/TextHelpers.h"
 
 namespace {
 
 bool Contains(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
-
-// strtol clamped to int, as atoi without its undefined overflow.
-int ToInt(const std::string& text) {
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
 
 }  // namespace
 
@@ -98,7 +93,7 @@ int CTokenizer::Tokenize(std::string_view text, std::string_view delimiters, std
 
 bool CTokenizer::GetInt(int index, int& value) const {
   if (!IsValid(index)) return false;
-  value = ToInt(m_tokens[index]);
+  value = static_cast<int>(LeadingNumber(m_tokens[index], INT32_MAX, NumberRule::kAtol));
   return true;
 }
 
@@ -110,7 +105,7 @@ bool CTokenizer::GetDouble(int index, double& value) const {
 
 bool CTokenizer::GetLong(int index, long& value) const {
   if (!IsValid(index)) return false;
-  value = std::strtol(m_tokens[index].c_str(), nullptr, 10);
+  value = static_cast<long>(LeadingNumber(m_tokens[index], std::numeric_limits<long>::max(), NumberRule::kAtol));
   return true;
 }
 

@@ -25,8 +25,10 @@ class CTokenizer {
 
   int GetCount() const { return static_cast<int>(m_tokens.size()); }
 
-  // atoi/atof/atol of the token at `index`; false (and `value` unchanged)
-  // when the index is outside 0..GetCount()-1.
+  // The number at the start of the token at `index` as atoi/atof/atol read
+  // it (a whole number beyond the type's largest gives that, or its
+  // negative); false (and `value` unchanged) when the index is outside
+  // 0..GetCount()-1.
   bool GetInt(int index, int& value) const;
   bool GetDouble(int index, double& value) const;
   bool GetLong(int index, long& value) const;

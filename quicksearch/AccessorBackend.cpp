@@ -1,8 +1,10 @@
 #include "quicksearch/AccessorBackend.h"
 
+#include <cstdint>
 #include <thread>
 
 #include "foundation/PrintfFormat.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 #include "platform/automation/WireFormat.h"
 #include "quicksearch/QuickSearchStrings.h"
@@ -37,7 +39,9 @@ void CAccessorBackend::ReportErrorText(const std::string& text) {
   if (doc.SetDoc(text) && doc.FindElem("xml")) {
     if (doc.FindChildElem("error")) message = doc.GetChildData();
     doc.ResetChildPos();
-    if (doc.FindChildElem("errorno")) code = static_cast<std::uint32_t>(std::atoi(doc.GetChildData().c_str()));
+    if (doc.FindChildElem("errorno")) {
+      code = static_cast<std::uint32_t>(LeadingNumber(doc.GetChildData(), INT32_MAX, NumberRule::kAtol));
+    }
   }
   m_host.ShowMessage(LanguagePart(message, m_host.GetLanguage()), code, "");
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -380,7 +381,7 @@ int CHttpHelper::RawRequest(std::string url, std::string& result, std::string& e
   const std::string path = slash == std::string::npos ? "/" : rest.substr(slash);
   const std::size_t colon = host.find(':');
   if (colon != std::string::npos) {
-    port = std::atoi(host.c_str() + colon + 1);
+    port = static_cast<int>(LeadingNumber(std::string_view(host).substr(colon + 1), INT32_MAX, NumberRule::kAtol));
     host.resize(colon);
   }
   Transfer transfer;

@@ -1,13 +1,17 @@
 #include "quicksearch/SearchReply.h"
 
 #include <QUtf8StringView>
-#include <climits>
+#include <cstdint>
 
 #include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 #include "platform/text/Cp1252.h"
 
 namespace {
+
+// A search id as the page writes it: XML white space, a sign, the digits;
+// beyond the int range, its bound.
+constexpr NumberRule kSearchIdRule{NumberRule::Blanks::kXmlSpace, NumberRule::Sign::kPlusMinus};
 
 // The data of the next child `name` after the current child; false (child
 // position unchanged) when there is none.
@@ -152,7 +156,7 @@ bool ParseSearchReply(std::string text, std::string_view contentType, CSearchRep
   std::string number;
   if (ReadChild(doc, "searchid", number)) {
     reply.m_bHasSearchId = true;
-    reply.m_nSearchId = ReadLeadingNumber(number);
+    reply.m_nSearchId = static_cast<int>(LeadingNumber(number, INT32_MAX, kSearchIdRule));
   }
   reply.m_bHasSessionId = ReadChild(doc, "sessionid", reply.m_strSessionId);
   while (reply.m_arrResults.size() < kMaxReplyEntries && doc.FindChildElem("result")) {
@@ -178,20 +182,4 @@ bool IsAuthenticationErrorCode(std::string_view code) {
     if (code.rfind(prefix, 0) == 0) return true;
   }
   return false;
-}
-
-int ReadLeadingNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
 }

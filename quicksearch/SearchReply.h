@@ -53,7 +53,7 @@ struct CSearchReply {
   bool m_bHasErrorText = false;
   bool m_bHasErrorDesc = false;
   bool m_bHasSearchId = false;
-  int m_nSearchId = 0;           // ReadLeadingNumber of `searchid`
+  int m_nSearchId = 0;           // the number at the start of `searchid`
   bool m_bHasSessionId = false;
   std::string m_strSessionId;
   std::vector<CResultEntry> m_arrResults;  // results without `word` are left out
@@ -80,6 +80,3 @@ std::string ErrorReplyMessage(const CSearchReply& reply);
 // with "ERROR_010", "ERROR_008", "ERROR_011" or "ERROR_012".
 bool IsAuthenticationErrorCode(std::string_view code);
 
-// The number at the start of `text` (after optional blanks and a sign),
-// clamped to the int range; 0 when there are no digits.
-int ReadLeadingNumber(std::string_view text);

@@ -174,6 +174,25 @@ TEST(COMConnection, RepliesSetFlagsCountsAndErrors) {
   EXPECT_EQ(f.object->IsConnected(), 0);
 }
 
+// Numbers of a reply beyond the int range are not read as what they give cut
+// to 32 bits: a count stays at its bound, an error number is no 0 ("no
+// error") and a login with one is no good login.
+TEST(COMConnection, ReplyNumbersBeyondTheIntRangeKeepTheirBound) {
+  Fixture f("bignumbers");
+  f.object->Search("DE", "Haus", "", "up", "", "", 10);
+  f.backend->Reply("<xml><search><language>DE</language><resultcount>4294967321</resultcount></search></xml>");
+  EXPECT_EQ(f.object->LastSearchResultCount(), INT32_MAX);
+  f.backend->Reply("<xml><system type=\"login\" errorno=\"4294967296\" error=\"refused\"></system></xml>");
+  EXPECT_EQ(f.object->LoginFinished(), 1);
+  EXPECT_EQ(f.object->IsConnected(), 0);
+  EXPECT_EQ(f.object->GetLastError(), "<xml><error>refused|refused</error><errorno>2147483647</errorno></xml>");
+  f.object->RemoveLastError();
+  f.object->UserChanges("");
+  f.backend->Reply("<xml><system type=\"userchanges\" errorno=\"-4294967296\" error=\"a|b\"></system></xml>");
+  EXPECT_EQ(f.object->UserChangesFinished(), 1);
+  EXPECT_EQ(f.object->HasErrors(), 1);
+}
+
 TEST(COMConnection, LostConnectionEndsPendingRequestsAtOnce) {
   Fixture f("lost");
   f.object->Search("DE", "Haus", "", "up", "", "", 10);
@@ -348,6 +367,8 @@ TEST(COMConnection, UserWordsAndChangeRecordsOfWebCallers) {
   EXPECT_EQ(f.object->ActionsToXml("0|x|"), "<language>DE</language>");
   EXPECT_EQ(f.object->ActionsToXml("x"), "<language>DE</language>");
   EXPECT_EQ(f.object->ActionsToXml("3|A||||||9|B|"), "<language>DE</language><userword type=\"delete\"><id>A</id></userword>");
+  // A kind beyond the int range is no kind, not the one it gives cut to 32 bits.
+  EXPECT_EQ(f.object->ActionsToXml("4294967297|ignored|1|Haus|n|house|"), "<language>DE</language>");
   f.object->UserChanges("3|ID1|||||");
   EXPECT_EQ(f.backend->m_commands.back(),
             "<xml><command type=\"changeuserwords\"><language>DE</language><userword type=\"delete\"><id>ID1</id>"

@@ -18,6 +18,7 @@
 
 #include "accessor/tests/accessor_support.h"
 #include "accessor/tests/process_support.h"
+#include "platform/testing/ProgramSupport.h"
 #include "quicksearch/AccessorBackend.h"
 #include "quicksearch/IntranetBackend.h"
 #include "quicksearch/PasswordStore.h"
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
   }
-  qs_x11::Xvfb xvfb;
+  const platform::testing::XvfbServer xvfb;
   if (xvfb.Display().empty()) {
     std::fprintf(stderr, "Xvfb did not start\n");
     return 1;

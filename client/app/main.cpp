@@ -14,8 +14,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -24,6 +24,7 @@
 #include "client/ClientMainDialog.h"
 #include "client/DisplayText.h"
 #include "client/SearchComboBox.h"
+#include "foundation/TextHelpers.h"
 #include "platform/text/Cp1252.h"
 #include "platform/ui/ApplicationLook.h"
 
@@ -50,7 +51,7 @@ bool ParseArguments(int argc, char** argv, Script& script) {
     } else if (arg == "--print") {
       script.print = true;
     } else if (arg == "--rows" && hasValue) {
-      script.rows = std::atoi(argv[++i]);
+      script.rows = static_cast<int>(LeadingNumber(argv[++i], INT32_MAX, NumberRule::kAtol));
     } else if (arg == "--screenshot" && hasValue) {
       script.screenshot = argv[++i];
     } else if (arg == "--exit") {

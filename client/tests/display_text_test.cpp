@@ -77,6 +77,9 @@ TEST(DisplayText, ErrorNumbersAndMessages) {
   EXPECT_EQ(GetErrorNumber("<xml><error>a|b</error><errorno>770</errorno></xml>"), 770);
   EXPECT_EQ(GetErrorNumber("<xml><error>a|b</error></xml>"), 0);
   EXPECT_EQ(GetErrorNumber("plain text"), 0);
+  // A number beyond the int range is no other number: never 0, the "no error".
+  EXPECT_EQ(GetErrorNumber("<xml><errorno>4294967296</errorno></xml>"), INT32_MAX);
+  EXPECT_EQ(GetErrorNumber("<xml><errorno>-4294967296</errorno></xml>"), -INT32_MAX);
   const std::string two = "<xml><error>a|b</error></xml><xml><error>c|d</error></xml>junk";
   EXPECT_EQ(SplitErrorMessages(two),
             (std::vector<std::string>{"<xml><error>a|b</error></xml>", "<xml><error>c|d</error></xml>"}));

@@ -31,6 +31,7 @@ TEST(LineStyles, FileEntries) {
       {"<height>12</height><color>FF0000</color>", {240, false, false, false, 0x0000FF}},
       {"<color>FF0000</color><height>12</height>", {240, false, false, false, 0x0000FF}},  // any order
       {"<bold>1</bold><italic>2</italic><underline>0</underline>", {200, true, true, false, 0}},
+      {"<bold>4294967296</bold><italic>-1</italic>", {200, true, true, false, 0}},  // any number but 0
       {"<color>FF</color>", {200, false, false, false, 0}},   // too short: black
       {"<color>00FF80</color>", {200, false, false, false, 0x80FF00}},
       {"<height>abc</height>", {200, false, false, false, 0}},    // no number: the default 10

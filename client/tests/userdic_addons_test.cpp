@@ -24,12 +24,13 @@
 #include "client/tests/userdic_support.h"
 #include "client/tests/window_support.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/text/Cp1252.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using import_fixtures::TempDir;
+using platform::testing::TempFolder;
 using userdic_test::RecordingPrompts;
 
 std::string ReadAll(const fs::path& file) {
@@ -88,7 +89,7 @@ const std::vector<CUserWordRow> kRows = {
 class AddonsTest : public ::testing::Test {
  protected:
   void SetUp() override { RegisterUserDicTexts(); }
-  TempDir m_dir;
+  TempFolder m_dir{"userdic-addons"};
   RecordingPrompts m_prompts;
   FakePlatform m_platform{m_dir.Path() / "private"};
   RecordingSink m_sink;
@@ -383,7 +384,7 @@ TEST_F(AddonsTest, ImportsAreHandedOnInBatchesAndStopAtTheFirstFailure) {
 class ImportModelTest : public ::testing::Test {
  protected:
   void SetUp() override { RegisterUserDicTexts(); }
-  TempDir m_dir;
+  TempFolder m_dir{"import-model"};
   RecordingPrompts m_prompts;
 };
 

@@ -326,6 +326,11 @@ TEST_F(AdminSessionTest, ConfirmationsThatReportAFailure) {
        "<xml><confirmation error=\"kaputt\"></confirmation><session>0</session></xml>",
        false,
        {"kaputt"}},
+      // Not the 0 it gives cut to 32 bits: a failure with its number.
+      {"errorno beyond the int range",
+       "<xml><confirmation errorno=\"4294967296\"></confirmation><session>0</session></xml>",
+       false,
+       {""}},
   };
   for (const Case& c : cases) {
     CAdminDeskModel model(m_env->app, m_env->view, console_test::FastTimings());

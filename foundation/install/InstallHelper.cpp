@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "foundation/FileRecord.h"
 #include "foundation/PrintfFormat.h"
 #include "foundation/RegValue.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Locations.h"
@@ -212,7 +214,7 @@ int CInstallHelper::NextFileCopiedIndex(RecordRoot root, const std::string& subK
     if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
     const std::string digits = name.substr(kPrefix.size());
     if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    next = std::max(next, std::stoi(digits) + 1);
+    next = std::max(next, static_cast<int>(LeadingNumber(digits, INT32_MAX - 1)) + 1);
   }
   return next;
 }

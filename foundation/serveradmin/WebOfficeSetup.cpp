@@ -1,10 +1,12 @@
 #include "foundation/serveradmin/WebOfficeSetup.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "foundation/ResourceUnzipper.h"
 #include "foundation/SystemErrors.h"
+#include "foundation/TextHelpers.h"
 #include "platform/fs/WinPath.h"
 
 namespace {
@@ -55,7 +57,7 @@ bool IsIpv6Literal(std::string_view text) {
 
 bool IsPort(std::string_view text) {
   if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), IsDigit)) return false;
-  const long value = std::stol(std::string(text));
+  const std::int64_t value = LeadingNumber(text, INT32_MAX);
   return value >= 1 && value <= 65535;
 }
 

@@ -194,6 +194,7 @@ TEST(TextHelpers, LeadingNumberStopsAtTheFirstOtherCharacterAndNeverOverflows) {
   constexpr NumberRule kMinusOnly{.sign = NumberRule::Sign::kMinus};
   constexpr NumberRule kNothingBeyond{NumberRule::Blanks::kSpaceTab, NumberRule::Sign::kPlusMinus,
                                       NumberRule::Beyond::kZero};
+  constexpr NumberRule kXmlText{NumberRule::Blanks::kXmlSpace, NumberRule::Sign::kPlusMinus};
   struct Case {
     const char* text;
     std::int64_t limit;
@@ -239,6 +240,10 @@ TEST(TextHelpers, LeadingNumberStopsAtTheFirstOtherCharacterAndNeverOverflows) {
       {"2147483648", kInt, kNothingBeyond, 0},  // beyond the limit: no number
       {"-2147483648", kInt, kNothingBeyond, 0},
       {"\r5", kInt, kNothingBeyond, 0},
+      {" \r\n\t-42x", kInt, kXmlText, -42},
+      {"\v42", kInt, kXmlText, 0},  // no white space in XML
+      {"\f42", kInt, kXmlText, 0},
+      {"+99999999999", kInt, kXmlText, kInt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LeadingNumber(c.text, c.limit, c.rule), c.expected) << '"' << c.text << "\" limit " << c.limit;

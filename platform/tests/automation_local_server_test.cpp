@@ -72,7 +72,11 @@ TEST_F(AutomationTest, InProcessServerRunsOneCallAtATimeAndHonoursLocks) {
       kClsid, [&] { return std::make_unique<CProbe>(events, active, most, slowRunning); }, error))
       << error;
   server.LockServer(true);
-  QTimer::singleShot(20000, &app, [&] { app.exit(1); });  // the bound on the whole test
+  // The bound on the whole test, ended with it, so it never fires into a later one.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] { app.exit(1); });
+  guard.start(20000);
 
   std::atomic<int> failures{0};
   std::thread callers([&] {
@@ -177,7 +181,11 @@ TEST_F(AutomationTest, DeferredRepliesKeepOnlyTheirCallerWaiting) {
   ASSERT_TRUE(server.RegisterClassObject(
       kClsid, [&] { return std::make_unique<CWaiter>(events, waits, releases, firstWaitEnded); }, error))
       << error;
-  QTimer::singleShot(20000, &app, [&] { app.exit(1); });  // the bound on the whole test
+  // The bound on the whole test, ended with it, so it never fires into a later one.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] { app.exit(1); });
+  guard.start(20000);
 
   std::atomic<int> failures{0};
   std::atomic<bool> fastWhileWaiting{false};

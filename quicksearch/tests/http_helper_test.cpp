@@ -172,6 +172,18 @@ TEST_F(HttpHelperTest, RawRequestChecksTheAddressAndReadsErrorPagesToo) {
   EXPECT_EQ(m_status, 404u);
 }
 
+// A port of the address beyond the int range is no port: it does not reach
+// the port it would give when cut to 32 bits.
+TEST_F(HttpHelperTest, ARawRequestToAPortBeyondTheRangeReachesNoServer) {
+  m_server.Reply("/raw/path", "raw body", 200, "text/plain");
+  const std::uint64_t cut = static_cast<std::uint64_t>(m_server.Port()) + (std::uint64_t{1} << 32);
+  EXPECT_EQ(m_http.RawRequest("http://127.0.0.1:" + std::to_string(cut) + "/raw/path", m_result, m_error, &m_status,
+                              kAgent),
+            CHttpHelper::kFailed);
+  EXPECT_EQ(m_result, "");
+  EXPECT_TRUE(m_server.Requests().empty());
+}
+
 TEST_F(HttpHelperTest, CheckXmlResponseWantsASuccessfulResponseElement) {
   struct Case {
     std::string body;

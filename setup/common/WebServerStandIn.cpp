@@ -1,8 +1,9 @@
 #include "setup/common/WebServerStandIn.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 
+#include "foundation/TextHelpers.h"
 #include "platform/registry/Registry.h"
 #include "setup/common/RegistryValues.h"
 
@@ -19,6 +20,9 @@ bool KeyExists(const std::string& path) {
 }
 
 std::string Join(std::string_view a, std::string_view b) { return std::string(a) + "\\" + std::string(b); }
+
+// A site's number, its key's digits: one beyond the int range names no site.
+constexpr NumberRule kSiteNumber{.beyond = NumberRule::Beyond::kZero};
 
 }  // namespace
 
@@ -41,7 +45,7 @@ std::vector<CWebSite> CWebServerStandIn::ListSites() {
   std::vector<CWebSite> sites;
   for (const std::string& name : names) {
     if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-    const int number = std::atoi(name.c_str());
+    const int number = static_cast<int>(LeadingNumber(name, INT32_MAX, kSiteNumber));
     if (number <= 0) continue;
     RegistryKey site;
     if (key.OpenSubKey(name, site) != RegResult::Ok) continue;

@@ -1,10 +1,11 @@
 #include "setup/server/InstallationData.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
 #include "foundation/FileHelpers.h"
+#include "foundation/TextHelpers.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/WinPath.h"
 #include "platform/ini/IniReader.h"
@@ -37,7 +38,7 @@ bool CInstallationData::Load(const std::string& mediaFolder, std::string& error)
     const std::size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
     const std::string key = line.substr(0, equals);
-    const long value = std::strtol(line.c_str() + equals + 1, nullptr, 10);
+    const std::int64_t value = LeadingNumber(std::string_view(line).substr(equals + 1), INT32_MAX, NumberRule::kAtol);
     if (key == "Edition") {
       if (value < 1 || value > 3) {
         error = "the installation data names the unknown edition " + line.substr(equals + 1);

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
 #include <string_view>
 
+#include "foundation/TextHelpers.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 
@@ -120,7 +122,7 @@ bool IsUsersAddress(const std::string& address) {
     if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos) {
       return false;
     }
-    const int number = std::stoi(std::string(port));
+    const std::int64_t number = LeadingNumber(port, INT32_MAX);
     if (number < 1 || number > 65535) return false;
     host = host.substr(0, colon);
   }

@@ -1,11 +1,12 @@
 #include "setup/server/WriteServerConfigStep.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "foundation/RegValue.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/WinPath.h"
@@ -89,8 +90,9 @@ void CWriteServerConfigStep::MoveUserDictionaryToDataFolder() const {
 }
 
 void CWriteServerConfigStep::ReserveServerPort() const {
-  // The port as the server reads it; without a usable one nothing is reserved.
-  const int port = std::atoi(Installation().m_port.c_str());
+  // The port's leading number (one beyond the int range is no port); without
+  // a usable one nothing is reserved.
+  const int port = static_cast<int>(LeadingNumber(Installation().m_port, INT32_MAX, NumberRule::kAtol));
   std::string note;
   const std::string failure = setup::WritePortReservation(port, note);
   if (!note.empty()) WriteLine(note);

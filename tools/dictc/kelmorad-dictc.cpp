@@ -1,6 +1,7 @@
 // kelmorad-dictc: compiles a word list into dictionary file sets.
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "tools/dictc/Compiler.h"
@@ -83,8 +84,16 @@ int main(int argc, char** argv) {
     else if (arg == "--no-base-forms") options.writeBaseForms = false;
     else if (arg == "--keys") options.keyFile = value();
     else if (arg == "--keep-keys") options.keyTarget = value();
-    else if (arg == "--seed") options.keySeed = std::stoull(value());
-    else {
+    else if (arg == "--seed") {
+      // The number at its start as strtoull reads it; a text without one, or
+      // with one beyond 64 bits, is no seed.
+      try {
+        options.keySeed = std::stoull(value());
+      } catch (const std::logic_error&) {
+        Usage();
+        return 2;
+      }
+    } else {
       Usage();
       return 2;
     }

@@ -9,13 +9,14 @@
 // -m runs the multi-word search of WORD. The page holds COUNT entries (20);
 // --down with --start ID gives the page before the entry ID, --start alone the
 // page after it. Texts are printed as UTF-8.
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "engine/EntryCoder.h"
 #include "engine/RVMediumMemory.h"
 #include "engine/SortKeyBuilder.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 #include "platform/text/Cp1252.h"
 
@@ -83,9 +84,9 @@ int PrintReply(const CRVMediumMemory& engine, const std::string& reply) {
       doc.OutOfElem();
     }
     const std::string count = Child(doc, "resultcount");
+    const bool many = LeadingNumber(count, INT32_MAX, NumberRule::kAtol) > 200;
     if (!count.empty() && count != "0")
-      std::printf("%s%s like-pattern matches\n", std::atoi(count.c_str()) > 200 ? "more than " : "",
-                  std::atoi(count.c_str()) > 200 ? "200" : count.c_str());
+      std::printf("%s%s like-pattern matches\n", many ? "more than " : "", many ? "200" : count.c_str());
     doc.OutOfElem();
   }
   const CEntryCoder coder(engine.GetEntryCodeTable(), engine.GetContentCipher());

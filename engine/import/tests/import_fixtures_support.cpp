@@ -1,7 +1,5 @@
 #include "engine/import/tests/import_fixtures_support.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <fstream>
 
@@ -64,16 +62,6 @@ std::string StarRecord(std::uint16_t id, std::string_view tag, std::string_view 
   }
   record[2] = static_cast<char>(length == kFitLength ? (record.size() > 255 ? 0 : record.size()) : length);
   return record;
-}
-
-TempDir::TempDir() {
-  char pattern[] = "/tmp/kimport-XXXXXX";
-  if (::mkdtemp(pattern) != nullptr) m_path = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
 }
 
 bool WriteFile(const std::filesystem::path& path, std::string_view bytes) {

@@ -32,19 +32,6 @@ inline constexpr int kFitLength = -1;
 std::string StarRecord(std::uint16_t id, std::string_view tag, std::string_view word, std::string_view category = {},
                        int length = kFitLength, bool withCategory = true);
 
-// A private folder below /tmp, removed with everything in it on destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
-
 // Writes `bytes` to `path` (folders created); false on failure.
 bool WriteFile(const std::filesystem::path& path, std::string_view bytes);
 

@@ -14,11 +14,12 @@
 #include "engine/import/ImportReaders.h"
 #include "engine/import/UserDic2000Reader.h"
 #include "engine/import/tests/import_fixtures_support.h"
+#include "platform/testing/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using import_fixtures::TempDir;
+using platform::testing::TempFolder;
 using import_fixtures::kFitLength;
 using import_fixtures::ServerId;
 using import_fixtures::StarRecord;
@@ -193,7 +194,7 @@ TEST(StoreImportTest, DamagedCopiesReadCleanly) {
 }
 
 TEST(StoreImportTest, FilesThatCannotBeReadAreNotFound) {
-  TempDir dir;
+  TempFolder dir("import-readers");
   CImportEntryList entries;
   EXPECT_EQ(ReadStoreImportFile(dir.Path() / "missing.txt", entries).m_status, ImportReadResult::kFileNotFound);
   EXPECT_EQ(ReadStoreImportFile(dir.Path(), entries).m_status, ImportReadResult::kFileNotFound);
@@ -259,7 +260,7 @@ TEST(CsvImportTest, FilesSkipBlankLinesAndStopAtTheFirstInvalidOne) {
 }
 
 TEST(CsvImportTest, AMissingFileIsNotFound) {
-  TempDir dir;
+  TempFolder dir("import-readers");
   CImportEntryList entries = {Entry("old", "", "old", "")};
   EXPECT_EQ(ReadCsvImportFile(dir.Path() / "words.csv", entries).m_status, ImportReadResult::kFileNotFound);
   EXPECT_TRUE(entries.empty());
@@ -368,7 +369,7 @@ TEST(UserDic2000ReaderTest, TableOfFiles) {
 }
 
 TEST(UserDic2000ReaderTest, ImportTakesPairsWithBothWordsAndCleansTheirEnds) {
-  TempDir dir;
+  TempFolder dir("import-readers");
   const std::string bytes = StarRecord(1, "GER", " \"Haus\r\nt\xFCr\"\t", "Bau\r\nwesen ") +
                             StarRecord(1, "ENG", "house\r\ndoor", "Bau\r\nwesen ") +
                             StarRecord(2, "GER", "nur deutsch", "") + StarRecord(3, "GER", " \" ", "") +
@@ -381,7 +382,7 @@ TEST(UserDic2000ReaderTest, ImportTakesPairsWithBothWordsAndCleansTheirEnds) {
 }
 
 TEST(UserDic2000ReaderTest, MissingAndUnreadableFilesAreReported) {
-  TempDir dir;
+  TempFolder dir("import-readers");
   CUserDic2000Reader reader;
   EXPECT_FALSE(reader.SetFileName(""));
   EXPECT_FALSE(reader.SetFileName((dir.Path() / "missing").string()));

@@ -57,12 +57,12 @@ std::string DialogTest::UserLanguage() {
 
 void DialogTest::SetLocale(const std::string& locale) { ::setenv("LANG", locale.c_str(), 1); }
 
-int RunModal(platform::CDialog& dialog, const std::string& name, const std::string& language,
-             const std::function<void(platform::CDialog&)>& act) {
-  QTimer::singleShot(0, &dialog, [&dialog, name, language, act] {
+int RunModal(platform::CDialog& dialog, const std::string& screenshotDir, const std::string& name,
+             const std::string& language, const std::function<void(platform::CDialog&)>& act) {
+  QTimer::singleShot(0, &dialog, [&dialog, screenshotDir, name, language, act] {
     // Keys and focus changes need the window to be the active one.
     if (!QTest::qWaitForWindowActive(&dialog)) ADD_FAILURE() << "the dialog did not become active";
-    if (!name.empty()) platform::testing::SaveScreenshot(dialog, name, language);
+    if (!name.empty()) platform::testing::SaveScreenshotTo(dialog, screenshotDir, name, language);
     act(dialog);
   });
   return dialog.DoModal();

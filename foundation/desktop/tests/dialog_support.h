@@ -34,11 +34,19 @@ class DialogTest : public ::testing::Test {
 };
 
 // Runs `dialog` modally; once it shows, writes its screenshot
-// <name>-<language>.png (when `name` is not empty), then calls `act`, which
-// must end the dialog (or lets a key or click end it). Returns DoModal's
-// result.
-int RunModal(platform::CDialog& dialog, const std::string& name, const std::string& language,
-             const std::function<void(platform::CDialog&)>& act);
+// <name>-<language>.png into `screenshotDir` (when `name` is not empty),
+// then calls `act`, which must end the dialog (or lets a key or click end
+// it). Returns DoModal's result.
+int RunModal(platform::CDialog& dialog, const std::string& screenshotDir, const std::string& name,
+             const std::string& language, const std::function<void(platform::CDialog&)>& act);
+#ifdef KELMORAD_SCREENSHOT_DIR
+// The same with the screenshot in the test program's own folder (see
+// platform/ui/testing/Screenshot.h).
+inline int RunModal(platform::CDialog& dialog, const std::string& name, const std::string& language,
+                    const std::function<void(platform::CDialog&)>& act) {
+  return RunModal(dialog, KELMORAD_SCREENSHOT_DIR, name, language, act);
+}
+#endif
 
 // The colour of the dialog's picture at (x, y), as it is drawn on screen.
 QColor PixelAt(QWidget& widget, int x, int y);

@@ -1,8 +1,6 @@
 #include "quicksearch/tests/x11/x11_support.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+
+#include "platform/testing/ProgramSupport.h"
 
 extern char** environ;
 
@@ -51,35 +51,10 @@ pid_t Spawn(const std::vector<std::string>& args, char* const* env, const posix_
 
 }  // namespace
 
-Xvfb::Xvfb() {
-  int pipe[2];
-  if (::pipe(pipe) != 0) return;
-  ::fcntl(pipe[0], F_SETFD, FD_CLOEXEC);
-  m_pid = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(pipe[1]), "-nolisten", "tcp", "-screen", "0",
-                 "1024x768x24"},
-                environ, nullptr);
-  ::close(pipe[1]);
-  std::string number;
-  pollfd fd{pipe[0], POLLIN, 0};
-  while (m_pid > 0 && ::poll(&fd, 1, 15000) > 0) {
-    char c = 0;
-    if (::read(pipe[0], &c, 1) != 1 || c == '\n') break;
-    number.push_back(c);
-  }
-  ::close(pipe[0]);
-  if (!number.empty()) m_display = ":" + number;
-}
-
-Xvfb::~Xvfb() {
-  if (m_pid <= 0) return;
-  ::kill(m_pid, SIGTERM);
-  WaitChild(m_pid, std::chrono::milliseconds(5000));
-}
-
 bool InXvfbChild() { return std::getenv(kChildMark) != nullptr; }
 
 int RunCurrentTestUnderXvfb(std::chrono::seconds limit) {
-  Xvfb xvfb;
+  const platform::testing::XvfbServer xvfb;
   if (xvfb.Display().empty()) return -1;
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();

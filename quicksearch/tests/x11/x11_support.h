@@ -26,22 +26,7 @@ namespace qs_x11 {
 // True in the copy of the test program that runs under the test's Xvfb.
 bool InXvfbChild();
 
-// An Xvfb on a display number it chooses itself (-displayfd); stopped when
-// destroyed. Display() is empty when it did not start.
-class Xvfb {
- public:
-  Xvfb();
-  ~Xvfb();
-  Xvfb(const Xvfb&) = delete;
-  Xvfb& operator=(const Xvfb&) = delete;
-  const std::string& Display() const { return m_display; }
-
- private:
-  int m_pid = -1;
-  std::string m_display;
-};
-
-// Starts an Xvfb, runs the current test again in a child of this program on
+// Starts an Xvfb (platform/testing/ProgramSupport.h), runs the current test again in a child of this program on
 // it, stops the Xvfb. The child's exit code; -1 when Xvfb or the child could
 // not start or the child did not end within `limit` (it is killed then).
 int RunCurrentTestUnderXvfb(std::chrono::seconds limit = std::chrono::seconds(180));

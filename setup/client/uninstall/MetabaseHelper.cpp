@@ -1,8 +1,9 @@
 #include "setup/client/uninstall/MetabaseHelper.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 
+#include "foundation/TextHelpers.h"
 #include "platform/registry/Registry.h"
 #include "setup/common/RegistryValues.h"
 #include "setup/common/WebServerStandIn.h"
@@ -22,6 +23,10 @@ std::string PropertyName(std::uint32_t id) {
     default: return "#" + std::to_string(id);
   }
 }
+
+// A site's number as atoi reads its key's name; one beyond the int range
+// names no site.
+constexpr NumberRule kSiteNumber{NumberRule::Blanks::kAll, NumberRule::Sign::kPlusMinus, NumberRule::Beyond::kZero};
 
 bool IsName(const char* name) {
   return name != nullptr && *name != '\0' && std::string(name).find_first_of("/\\") == std::string::npos;
@@ -129,7 +134,7 @@ bool CMetabaseHelper::EnumSites(std::vector<std::string>& descriptions, std::vec
   std::vector<std::string> names;
   if (!EnumKeys("/W3SVC", names)) return false;
   for (const std::string& name : names) {
-    const int number = std::atoi(name.c_str());
+    const int number = static_cast<int>(LeadingNumber(name, INT32_MAX, kSiteNumber));
     if (number == 0 || number == 2) continue;
     std::string description;
     GetStringData("/LM/W3SVC/" + std::to_string(number), MD_SERVER_COMMENT, description);

@@ -1,6 +1,7 @@
 // The web server stand-in that the site tool writes and the uninstaller reads.
 #include <gtest/gtest.h>
 
+#include "platform/registry/Registry.h"
 #include "setup/common/WebServerStandIn.h"
 #include "setup/common/tests/setup_support.h"
 
@@ -40,6 +41,24 @@ TEST(WebServerStandInTest, SitesPoolsAndVirtualDirectories) {
   EXPECT_EQ(server.ListSites().size(), 1u);
   EXPECT_TRUE(server.DeleteVirtualDirectory(1, "Kelmorad2012"));
   EXPECT_FALSE(server.GetVirtualDirectory(1, "Kelmorad2012").has_value());
+}
+
+// A site key whose number is beyond the int range names no site: it is not
+// read as the site its number gives cut to 32 bits.
+TEST(WebServerStandInTest, ASiteNumberBeyondTheIntRangeNamesNoSite) {
+  TempFolder temp("webserver-range");
+  IsolatedMachine machine(temp.Path());
+  CWebServerStandIn server;
+  ASSERT_EQ(server.ListSites().size(), 1u);  // the default site
+  std::string key = CWebServerStandIn::SiteKey(1);
+  key.replace(key.size() - 1, 1, "4294967297");
+  platform::RegistryKey site;
+  ASSERT_EQ(platform::RegistryKey::Create(platform::HKEY_LOCAL_MACHINE, key, site), platform::RegResult::Ok);
+  ASSERT_EQ(site.SetString("ServerComment", "Cut"), platform::RegResult::Ok);
+  const std::vector<CWebSite> sites = server.ListSites();
+  ASSERT_EQ(sites.size(), 1u);
+  EXPECT_EQ(sites[0].m_name, "Default Web Site");
+  EXPECT_FALSE(server.FindSite("Cut").has_value());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Single operations of the installer: the product and dictionary names, the
-// server configuration text, the client setup's slot values, the .NET
-// check, the site tool's output, the start check, the pause of the cancel
-// question.
+// server configuration text and port, the medium's numbers, the client
+// setup's slot values, the .NET check, the site tool's output, the start
+// check, the pause of the cancel question.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +11,9 @@
 #include "platform/instance/SingleInstance.h"
 #include "platform/registry/Registry.h"
 #include "setup/common/AdminCheck.h"
+#include "setup/common/PortReservation.h"
+#include "setup/server/Installation.h"
+#include "setup/server/InstallationData.h"
 #include "setup/server/SetupStartCheck.h"
 #include "setup/server/tests/installer_support.h"
 
@@ -117,6 +120,39 @@ TEST_F(InstallerPartsTest, AnEarlierIntranetDictionaryDoesNotStayBehind) {
   EXPECT_FALSE(fs::exists(Install() / "Intranet/Data/GER_ENG/Technik12"));
   EXPECT_TRUE(fs::exists(Install() / "Intranet/Data/GER_ENG/Allgemein12/Kelmorad2006StickDE.TRN"));
   EXPECT_EQ(ReadFile(Install() / "Intranet/Data/Users/anna/userdeen.txt"), "kept");
+}
+
+// The server's port is reserved as the configuration names it; a port beyond
+// the int range reserves none (cut to 32 bits it would give 46049).
+TEST_F(InstallerPartsTest, OnlyAPortWithinTheRangeIsReserved) {
+  Prepare(CServerInstaller::kNetwork);
+  const struct {
+    const char* port;
+    bool reserved;
+  } cases[] = {{"46049", true}, {"4295013345", false}};
+  for (const auto& c : cases) {
+    fs::remove(setup::PortReservationFile());
+    m_installer->SetPort(c.port);
+    EXPECT_EQ(m_installer->WriteServerConfig(), 1) << c.port;
+    EXPECT_EQ(fs::exists(setup::PortReservationFile()), c.reserved) << c.port;
+  }
+}
+
+// The medium's dictionary number as setup.ini gives it; one beyond the int
+// range names no dictionary (cut to 32 bits it would give the first).
+TEST_F(InstallerPartsTest, AMediumsDictionaryNumberBeyondTheRangeNamesNoDictionary) {
+  const fs::path medium = m_temp->Path() / "medium";
+  const struct {
+    const char* number;
+    std::string dictionary;
+  } cases[] = {{"2", "Technik"}, {"4294967297", ""}};
+  for (const auto& c : cases) {
+    WriteFile(medium / "setup.ini", std::string("[Setup]\r\nEdition=3\r\nDictionary=") + c.number + "\r\n");
+    CInstallationData data;
+    std::string error;
+    ASSERT_TRUE(data.Load(medium.string(), error)) << error;
+    EXPECT_EQ(CInstallation::DictionaryFolderName(data.m_dictionaryNumber), c.dictionary) << c.number;
+  }
 }
 
 TEST_F(InstallerPartsTest, TheDotNetStandInReportsItselfPresentUnlessTheMarkerSaysNo) {

@@ -414,6 +414,27 @@ TEST(CompilerTest, ProgramNamesTheEntryItCannotEncode) {
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "set" / "Kelmorad2012DE.TRN"));
 }
 
+// A seed without a number, or with one beyond 64 bits, is a usage error: the
+// program says how it is called instead of ending by an exception.
+TEST(CompilerTest, ProgramRefusesASeedThatIsNoNumber) {
+  TempFolder folder("program-seed");
+  const auto list = folder.Path() / "list.txt";
+  std::ofstream(list, std::ios::binary) << "Haus {n} :: house\n";
+  const auto output = folder.Path() / "output.txt";
+  const auto run = [&](const std::string& seed) {
+    return RunDictc({"--source", list.string(), "--out", (folder.Path() / "set").string(), "--seed", seed}, output);
+  };
+  for (const std::string seed : {"x", "", "18446744073709551616"}) {
+    EXPECT_EQ(run(seed), 2) << '"' << seed << '"';
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(output, text));
+    EXPECT_NE(text.find("--seed N"), std::string::npos) << text;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "set" / "Kelmorad2012DE.TRN"));
+  EXPECT_EQ(run("18446744073709551615"), 0);
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "set" / "Kelmorad2012DE.TRN"));
+}
+
 // The full Debian list in both directions, loaded and read back.
 TEST(CompilerTest, FullDebianListBothDirections) {
   const std::filesystem::path folder = FullDebianSet();

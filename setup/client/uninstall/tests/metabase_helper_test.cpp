@@ -54,8 +54,10 @@ TEST_F(MetabaseHelperTest, SitesSkipTwoAndNamesThatAreNoNumbers) {
   CWebServerStandIn().ListSites();
   CMetabaseHelper helper;
   const std::string longName(3000, 'L');
+  // A number beyond the int range is no site number either (cut to 32 bits
+  // it would give 5).
   for (const auto& [site, name] : std::vector<std::pair<std::string, std::string>>{
-           {"2", "Zwei"}, {"5", longName}, {"AppPools", ""}}) {
+           {"2", "Zwei"}, {"5", longName}, {"AppPools", ""}, {"4294967301", "Cut"}}) {
     ASSERT_TRUE(helper.CreateVirtualDir("/x", "probe"));  // any write works on the store
     WriteText(platform::HKEY_LOCAL_MACHINE, CMetabaseHelper::StoreKey("/LM/W3SVC/" + site), "ServerComment", name);
   }
