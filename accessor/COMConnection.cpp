@@ -1,5 +1,5 @@
 // CCOMConnection: construction, login, the request documents, the replies,
-// the error queue, the properties and the member table.
+// the error queue and the member table.
 #include "accessor/COMConnection.h"
 
 #include <sys/random.h>
@@ -39,7 +39,6 @@ using platform::VT_UI4;
 namespace {
 
 constexpr const char* kClientKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\Client\\";
-constexpr const char* kServerKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
 constexpr const char* kConfigFileName = "KelmoradAccessor.xml";
 
 constexpr const char* kNoConnectionText =
@@ -74,14 +73,6 @@ constexpr const char* kClassScript = R"(HKCR
 )";
 
 std::atomic<int> g_objectCount{0};
-
-CRegValue ClientValue(platform::RegRoot root, const char* name) {
-  return CRegValue(root, kClientKey, CRegValue::KEY_ALL_ACCESS, "UserInfo\\", name);
-}
-
-CRegValue ServerUserInfo(const char* name) {
-  return CRegValue(HKEY_LOCAL_MACHINE, kServerKey, CRegValue::KEY_ALL_ACCESS, "UserInfo\\", name);
-}
 
 std::string RunningProgramFolder() {
   char buffer[PATH_MAX];
@@ -121,12 +112,9 @@ CCOMConnection::CCOMConnection(std::filesystem::path programFolder) {
       m_edition = (version.ReadDWord(0) & 0xFFFF) == 3 ? "WEB" : "NW";
     }
   }
-  m_codeTableDE.BuildExpansionTable();
-  m_codeTableOther.BuildExpansionTable();
+  m_codeTables.Load(false);
   m_usedDics = 3;
-  m_saName = ServerUserInfo("saname").ReadString("");
-  m_saEmail = ServerUserInfo("saemail").ReadString("");
-  m_saPhone = ServerUserInfo("saphone").ReadString("");
+  m_info.ReadMachineContact();
   m_rootFolder = CRegValue(HKEY_LOCAL_MACHINE, kClientKey, CRegValue::KEY_ALL_ACCESS, "", "RootDir").ReadString("");
   if (m_rootFolder.empty() && !m_programFolder.empty()) {
     // Nothing on this machine records the root: the accessor is installed one
@@ -176,9 +164,9 @@ bool CCOMConnection::MakeSessionId(std::string& id) {
 std::string CCOMConnection::Login(const std::string& app) {
   m_callerApp = platform::MakeUpper1252(app);
   m_backend.reset();
-  m_loginFinished = 0;
+  m_requests.Begin(CRequestStates::Kind::kLogin);
   m_connected = 0;
-  m_loginPending = m_searchPending = m_userWordsPending = m_userChangesPending = false;
+  m_requests.ForgetPending();
 
   const std::string configPath = m_programFolder + kConfigFileName;
   const std::string configuration = ReadConfigFile(platform::MapWindowsPath(configPath));
@@ -195,10 +183,10 @@ std::string CCOMConnection::Login(const std::string& app) {
   } else {
     m_backend = std::make_unique<CNetworkBackend>(this);
   }
-  m_loginPending = true;
+  m_requests.Sent(CRequestStates::Kind::kLogin);
   if (m_backend->Init(sessionId, configuration)) return std::string();
 
-  m_loginPending = false;
+  m_requests.NotSent(CRequestStates::Kind::kLogin);
   std::string result;
   while (m_backend->HasErrors()) {
     result += FormatErrorXml(static_cast<int>(m_backend->GetFirstErrorCode()), m_backend->GetFirstError());
@@ -212,7 +200,7 @@ std::string CCOMConnection::Login(const std::string& app) {
 std::string CCOMConnection::Logout() {
   m_connected = 0;
   m_backend.reset();
-  m_loginPending = m_searchPending = m_userWordsPending = m_userChangesPending = false;
+  m_requests.ForgetPending();
   return std::string();
 }
 
@@ -235,17 +223,16 @@ std::string CCOMConnection::SendSearch(const std::string& document) {
       error = SessionInvalidText();
     }
   }
-  m_searchFinished = 0;
+  m_requests.Begin(CRequestStates::Kind::kSearch);
   if (error.empty() && m_backend) {
-    m_searchPending = true;
+    m_requests.Sent(CRequestStates::Kind::kSearch);
     if (m_backend->Execute(document)) return std::string();
     // The connection is gone: say so now instead of letting the caller wait.
-    m_searchPending = false;
     error = FormatErrorXml(kErrorNoConnection, kNoConnectionText);
   } else if (error.empty()) {
     error = FormatErrorXml(kErrorNoConnection, kNoConnectionText);
   }
-  m_searchFinished = 1;
+  m_requests.Finish(CRequestStates::Kind::kSearch);
   return error;
 }
 
@@ -277,26 +264,24 @@ std::string CCOMConnection::SearchMW(const std::string& language, const std::str
 }
 
 std::string CCOMConnection::UserWords(const std::string& language) {
-  m_userWordsFinished = 0;
+  m_requests.Begin(CRequestStates::Kind::kUserWords);
   if (!m_backend) return std::string();
-  m_userWordsPending = true;
+  m_requests.Sent(CRequestStates::Kind::kUserWords);
   if (!m_backend->Execute("<xml><command type=\"getuserwords\"><language>" + XmlEscape(language) +
                           "</language>\n</command></xml>")) {
-    m_userWordsPending = false;
-    m_userWordsFinished = 1;
+    m_requests.Finish(CRequestStates::Kind::kUserWords);
     AddError(kErrorNoConnection, kNoConnectionText);
   }
   return std::string();
 }
 
 std::string CCOMConnection::UserChanges(const std::string& changes) {
-  m_userChangesFinished = 0;
+  m_requests.Begin(CRequestStates::Kind::kUserChanges);
   const std::string items = IsWebCaller() ? ActionsToXml(changes) : changes;
   if (!m_backend) return std::string();
-  m_userChangesPending = true;
+  m_requests.Sent(CRequestStates::Kind::kUserChanges);
   if (!m_backend->Execute("<xml><command type=\"changeuserwords\">" + items + "</command></xml>")) {
-    m_userChangesPending = false;
-    m_userChangesFinished = 1;
+    m_requests.Finish(CRequestStates::Kind::kUserChanges);
     AddError(kErrorNoConnection, kNoConnectionText);
   }
   return std::string();
@@ -349,28 +334,20 @@ void CCOMConnection::OnResultAvailable() {
       }
       doc.OutOfElem();
     }
-    m_searchFinished = 1;
-    m_searchPending = false;
+    m_requests.Finish(CRequestStates::Kind::kSearch);
   }
   if (doc.FindChildElem("userwords")) {
     m_userWordsReply = reply;
-    m_userWordsFinished = 1;
-    m_userWordsPending = false;
+    m_requests.Finish(CRequestStates::Kind::kUserWords);
   }
   while (doc.FindChildElem("system")) HandleSystem(doc.GetChildAttrib("type"), doc);
 }
 
 void CCOMConnection::TakeNames(CXmlDoc& doc, const char* appElement) {
   doc.ResetChildPos();
-  if (doc.FindChildElem(appElement)) {
-    m_appName = doc.GetChildData();
-    ClientValue(HKEY_CURRENT_USER, "appname").WriteString(m_appName);
-  }
+  if (doc.FindChildElem(appElement)) m_info.TakeAppName(doc.GetChildData());
   doc.ResetChildPos();
-  if (doc.FindChildElem("dicname")) {
-    m_dicName = doc.GetChildData();
-    ClientValue(HKEY_CURRENT_USER, "dicname").WriteString(m_dicName);
-  }
+  if (doc.FindChildElem("dicname")) m_info.TakeDicName(doc.GetChildData());
 }
 
 void CCOMConnection::HandleSystem(const std::string& type, CXmlDoc& doc) {
@@ -391,30 +368,26 @@ void CCOMConnection::HandleSystem(const std::string& type, CXmlDoc& doc) {
       if (doc.FindChildElem("sa")) {
         const struct {
           const char* attribute;
-          std::string* member;
-          const char* value;
-        } contacts[] = {{"name", &m_saName, "saname"}, {"email", &m_saEmail, "saemail"}, {"phone", &m_saPhone, "saphone"}};
+          CInstallationInfo::Contact contact;
+        } contacts[] = {{"name", CInstallationInfo::Contact::kName},
+                        {"email", CInstallationInfo::Contact::kEmail},
+                        {"phone", CInstallationInfo::Contact::kPhone}};
         for (const auto& contact : contacts) {
           const std::string text = HexDecode(doc.GetChildAttrib(contact.attribute));
-          if (text.empty()) continue;
-          *contact.member = text;
-          ClientValue(HKEY_CURRENT_USER, contact.value).WriteString(text);
+          if (!text.empty()) m_info.TakeContact(contact.contact, text);
         }
       }
       doc.OutOfElem();
     }
-    m_loginFinished = 1;
-    m_loginPending = false;
+    m_requests.Finish(CRequestStates::Kind::kLogin);
   } else if (type == "error") {
     AddError(number(), doc.GetChildAttrib("error"));
-  } else if (type == "userdict" || type == "macros" || type == "book") {
-    const std::int32_t on = doc.GetChildAttrib("enabled") == "1" ? 1 : 0;
-    (type == "userdict" ? m_userDicEnabled : type == "macros" ? m_macrosEnabled : m_bookEnabled) = on;
+  } else if (CServerFeatures::IsFeature(type)) {
+    m_features.Switch(type, doc.GetChildAttrib("enabled") == "1");
   } else if (type == "userchanges") {
     const int n = number();
     if (n != 0) AddError(n, doc.GetChildAttrib("error"));
-    m_userChangesFinished = 1;
-    m_userChangesPending = false;
+    m_requests.Finish(CRequestStates::Kind::kUserChanges);
   } else if (type == "servershutdown") {
     m_connected = 0;
   } else if (type == "connectionaborted") {
@@ -426,13 +399,7 @@ void CCOMConnection::HandleSystem(const std::string& type, CXmlDoc& doc) {
 void CCOMConnection::OnConnectionLost() {
   // Requests still out will never be answered: finish them now, with one
   // error saying why, instead of letting the caller poll until it gives up.
-  const bool pending = m_loginPending || m_searchPending || m_userWordsPending || m_userChangesPending;
-  if (m_loginPending) m_loginFinished = 1;
-  if (m_searchPending) m_searchFinished = 1;
-  if (m_userWordsPending) m_userWordsFinished = 1;
-  if (m_userChangesPending) m_userChangesFinished = 1;
-  m_loginPending = m_searchPending = m_userWordsPending = m_userChangesPending = false;
-  if (pending) AddError(kErrorNoConnection, kNoConnectionText);
+  if (m_requests.FinishPending()) AddError(kErrorNoConnection, kNoConnectionText);
 }
 
 // ------------------------------------------------------------------ errors
@@ -463,29 +430,6 @@ void CCOMConnection::RemoveLastError() {
   if (!m_errors.empty()) m_errors.erase(m_errors.begin());
 }
 
-// -------------------------------------------------------------- properties
-
-std::string CCOMConnection::AppName() {
-  if (m_appName.empty()) m_appName = ClientValue(HKEY_CURRENT_USER, "appname").ReadString("");
-  return m_appName;
-}
-
-std::string CCOMConnection::DicName() {
-  if (m_dicName.empty()) m_dicName = ClientValue(HKEY_CURRENT_USER, "dicname").ReadString("");
-  return m_dicName;
-}
-
-std::string CCOMConnection::GetContact(std::string& member, const char* valueName) {
-  if (member.empty()) member = ClientValue(HKEY_CURRENT_USER, valueName).ReadString("");
-  return member;
-}
-
-void CCOMConnection::PutContact(std::string& member, const char* valueName, const std::string& value) {
-  member = value;
-  ServerUserInfo(valueName).WriteString(value);
-  member = ServerUserInfo(valueName).ReadString("");
-}
-
 // ------------------------------------------------------------ member table
 
 namespace {
@@ -513,6 +457,12 @@ void AddCall(platform::CDispatchTable& t, platform::DISPID id, const char* name,
 }  // namespace
 
 void CCOMConnection::FillMembers() {
+  FillRequestMembers();
+  FillPropertyMembers();
+  FillSessionMembers();
+}
+
+void CCOMConnection::FillRequestMembers() {
   auto& t = m_members;
   AddCall(t, 0x01, "Login", {VT_BSTR}, VT_BSTR, [this](Args a) { return Login(a[0].Text()); });
   AddCall(t, 0x02, "Logout", {}, VT_BSTR, [this](Args) { return Logout(); });
@@ -540,6 +490,19 @@ void CCOMConnection::FillMembers() {
   AddCall(t, 0x12, "GetUserWords", {}, VT_BSTR, [this](Args) { return GetUserWords(); });
   AddCall(t, 0x13, "UserChanges", {VT_BSTR}, VT_BSTR, [this](Args a) { return UserChanges(a[0].Text()); });
   AddGet(t, 0x14, "UserChangesFinished", VT_I4, [this] { return UserChangesFinished(); });
+  AddCall(t, 0x28, "SetUsedDics", {VT_I4}, VT_BSTR, [this](Args a) { return SetUsedDics(a[0].I4()); });
+  AddCall(t, 0x31, "SearchMW", searchArgs, VT_BSTR, [this](Args a) {
+    return SearchMW(a[0].Text(), a[1].Text(), a[2].Text(), a[3].Text(), a[4].Text(), a[5].Text(), a[6].I4());
+  });
+  t.AddMethod(0x32, "Sleep", {VT_UI4}, VT_EMPTY, [this](Args a, CVariant&) {
+    Sleep(a[0].UI4());
+    return S_OK;
+  });
+  AddGet(t, 0x33, "LastSearchResultCount", VT_I4, [this] { return LastSearchResultCount(); });
+}
+
+void CCOMConnection::FillPropertyMembers() {
+  auto& t = m_members;
   AddGet(t, 0x15, "UserDicEnabled", VT_I4, [this] { return UserDicEnabled(); });
   AddGet(t, 0x16, "MacrosEnabled", VT_I4, [this] { return MacrosEnabled(); });
   AddGet(t, 0x17, "BookEnabled", VT_I4, [this] { return BookEnabled(); });
@@ -562,6 +525,11 @@ void CCOMConnection::FillMembers() {
   AddGet(t, 0x1C, "RootDir", VT_BSTR, [this] { return RootDir(); });
   AddGet(t, 0x1D, "HelpFile", VT_BSTR, [this] { return HelpFile(); });
   AddGet(t, 0x1E, "BookPath", VT_BSTR, [this] { return BookPath(); });
+  AddGet(t, 0x2E, "DicName", VT_BSTR, [this] { return DicName(); });
+}
+
+void CCOMConnection::FillSessionMembers() {
+  auto& t = m_members;
   AddCall(t, 0x1F, "GetSession", {VT_BSTR, VT_BSTR}, VT_BSTR,
           [this](Args a) { return GetSession(a[0].Text(), a[1].Text()); });
   const struct {
@@ -580,18 +548,8 @@ void CCOMConnection::FillMembers() {
   }
   AddCall(t, 0x27, "GetUserSessionCount", {VT_BSTR}, VT_I4,
           [this](Args a) { return GetUserSessionCount(a[0].Text()); });
-  AddCall(t, 0x28, "SetUsedDics", {VT_I4}, VT_BSTR, [this](Args a) { return SetUsedDics(a[0].I4()); });
-  AddGet(t, 0x2E, "DicName", VT_BSTR, [this] { return DicName(); });
   AddCall(t, 0x2F, "SetSessionUser", {VT_BSTR, VT_BSTR}, VT_BSTR,
           [this](Args a) { return SetSessionUser(a[0].Text(), a[1].Text()); });
   AddCall(t, 0x30, "SetSessionData", {VT_BSTR, VT_BSTR}, VT_BSTR,
           [this](Args a) { return SetSessionData(a[0].Text(), a[1].Text()); });
-  AddCall(t, 0x31, "SearchMW", searchArgs, VT_BSTR, [this](Args a) {
-    return SearchMW(a[0].Text(), a[1].Text(), a[2].Text(), a[3].Text(), a[4].Text(), a[5].Text(), a[6].I4());
-  });
-  t.AddMethod(0x32, "Sleep", {VT_UI4}, VT_EMPTY, [this](Args a, CVariant&) {
-    Sleep(a[0].UI4());
-    return S_OK;
-  });
-  AddGet(t, 0x33, "LastSearchResultCount", VT_I4, [this] { return LastSearchResultCount(); });
 }

@@ -24,8 +24,11 @@
 #include <vector>
 
 #include "accessor/Backend.h"
+#include "accessor/InstallationInfo.h"
+#include "accessor/RequestStates.h"
+#include "accessor/ServerFeatures.h"
 #include "accessor/StringSplitter.h"
-#include "engine/CodeTable.h"
+#include "engine/SetCodeTables.h"
 #include "foundation/HexCodec.h"
 #include "platform/automation/DispatchTable.h"
 
@@ -70,7 +73,7 @@ class CCOMConnection : public platform::CDispatchObject, public CResultSink, pub
   std::int32_t ResultsAvailable() const { return 0; }
   std::string GetLastResult() { return std::string(); }
   std::string RemoveLastResult() { return std::string(); }
-  std::int32_t LoginFinished() const { return m_loginFinished; }
+  std::int32_t LoginFinished() const { return m_requests.Finished(CRequestStates::Kind::kLogin); }
   // The oldest queued error text; empty when none is queued.
   std::string GetLastError() const;
   void RemoveLastError();
@@ -78,29 +81,29 @@ class CCOMConnection : public platform::CDispatchObject, public CResultSink, pub
   std::string Search(const std::string& language, const std::string& searchWord, const std::string& likePattern,
                      const std::string& direction, const std::string& startId, const std::string& userStartId,
                      std::int32_t results);
-  std::int32_t SearchFinished() const { return m_searchFinished; }
+  std::int32_t SearchFinished() const { return m_requests.Finished(CRequestStates::Kind::kSearch); }
   // "" or "book": the stored reply; "macro": the macro document; "web": the
   // JavaScript form; any other format (letter case counts): empty. A macro
   // or web result of dictionary entries without a readable key file is the
   // error kErrorNoContentKey instead.
   std::string GetSearchResult(const std::string& format);
   std::int32_t IsConnected() const { return m_connected != 0 && m_backend ? 1 : 0; }
-  std::string AppName();
+  std::string AppName() { return m_info.AppName(); }
   std::string UserWords(const std::string& language);
-  std::int32_t UserWordsFinished() const { return m_userWordsFinished; }
+  std::int32_t UserWordsFinished() const { return m_requests.Finished(CRequestStates::Kind::kUserWords); }
   std::string GetUserWords();
   std::string UserChanges(const std::string& changes);
-  std::int32_t UserChangesFinished() const { return m_userChangesFinished; }
-  std::int32_t UserDicEnabled() const { return m_userDicEnabled; }
-  std::int32_t MacrosEnabled() const { return m_macrosEnabled; }
-  std::int32_t BookEnabled() const { return m_bookEnabled; }
+  std::int32_t UserChangesFinished() const { return m_requests.Finished(CRequestStates::Kind::kUserChanges); }
+  std::int32_t UserDicEnabled() const { return m_features.UserDicEnabled(); }
+  std::int32_t MacrosEnabled() const { return m_features.MacrosEnabled(); }
+  std::int32_t BookEnabled() const { return m_features.BookEnabled(); }
   std::string AppType() const { return m_edition; }
-  std::string GetSAName() { return GetContact(m_saName, "saname"); }
-  std::string GetSAPhone() { return GetContact(m_saPhone, "saphone"); }
-  std::string GetSAEmail() { return GetContact(m_saEmail, "saemail"); }
-  void PutSAName(const std::string& value) { PutContact(m_saName, "saname", value); }
-  void PutSAPhone(const std::string& value) { PutContact(m_saPhone, "saphone", value); }
-  void PutSAEmail(const std::string& value) { PutContact(m_saEmail, "saemail", value); }
+  std::string GetSAName() { return m_info.GetContact(CInstallationInfo::Contact::kName); }
+  std::string GetSAPhone() { return m_info.GetContact(CInstallationInfo::Contact::kPhone); }
+  std::string GetSAEmail() { return m_info.GetContact(CInstallationInfo::Contact::kEmail); }
+  void PutSAName(const std::string& value) { m_info.PutContact(CInstallationInfo::Contact::kName, value); }
+  void PutSAPhone(const std::string& value) { m_info.PutContact(CInstallationInfo::Contact::kPhone, value); }
+  void PutSAEmail(const std::string& value) { m_info.PutContact(CInstallationInfo::Contact::kEmail, value); }
   std::string RootDir() const { return m_rootFolder; }
   std::string HelpFile() const { return m_rootFolder + "Help\\Client\\Index.htm"; }
   std::string BookPath() const { return m_rootFolder + "Client\\Kelmorad.exe"; }
@@ -114,7 +117,7 @@ class CCOMConnection : public platform::CDispatchObject, public CResultSink, pub
   std::string SetSearchSession(const std::string& searchSession);
   std::int32_t GetUserSessionCount(const std::string& user);
   std::string SetUsedDics(std::int32_t usedDics);
-  std::string DicName();
+  std::string DicName() { return m_info.DicName(); }
   std::string SetSessionUser(const std::string& session, const std::string& user);
   std::string SetSessionData(const std::string& session, const std::string& data);
   std::string SearchMW(const std::string& language, const std::string& searchWord, const std::string& likePattern,
@@ -171,11 +174,14 @@ class CCOMConnection : public platform::CDispatchObject, public CResultSink, pub
 
  private:
   struct DecodedResult;
+  // The member table: the requests and their results, the properties, the
+  // web sessions.
   void FillMembers();
+  void FillRequestMembers();
+  void FillPropertyMembers();
+  void FillSessionMembers();
   std::string SendSearch(const std::string& document);
   std::string SessionInvalidText() const;
-  std::string GetContact(std::string& member, const char* valueName);
-  void PutContact(std::string& member, const char* valueName, const std::string& value);
   // Takes the application name from the child `appElement` and the
   // dictionary name from "dicname" of the current element, and keeps each
   // found in the client's registry values.
@@ -188,27 +194,19 @@ class CCOMConnection : public platform::CDispatchObject, public CResultSink, pub
   std::unique_ptr<QTimer> m_sleepTimer;  // ends a deferred Sleep
   std::string m_programFolder;  // with a trailing "/"
   CHexCodec m_hexCodec;
-  std::int32_t m_loginFinished = 0;
+  CRequestStates m_requests;
   std::int32_t m_connected = 0;
-  std::string m_appName;
-  std::string m_dicName;
   std::string m_edition;
-  std::string m_saName, m_saPhone, m_saEmail;
+  CInstallationInfo m_info;
   std::string m_rootFolder;
-  std::int32_t m_userDicEnabled = 1, m_macrosEnabled = 1, m_bookEnabled = 1;
-  std::int32_t m_searchFinished = 0;
+  CServerFeatures m_features;
   std::string m_searchReply;
   std::int32_t m_lastResultCount = 0;
-  std::int32_t m_userWordsFinished = 0;
   std::string m_userWordsReply;
-  std::int32_t m_userChangesFinished = 0;
-  CCodeTable m_codeTableDE;
-  CCodeTable m_codeTableOther;
+  CSetCodeTables m_codeTables;  // empty: the accessor loads no tables
   std::string m_callerApp;
   std::int32_t m_usedDics = 3;
   std::vector<std::string> m_errors;
   std::string m_currentSession;
   std::string m_currentSearchNumber;
-  // Requests sent whose reply has not come yet; a lost connection ends them.
-  bool m_loginPending = false, m_searchPending = false, m_userWordsPending = false, m_userChangesPending = false;
 };

@@ -91,7 +91,7 @@ bool CCOMConnection::DecodeResult(const std::string& language, DecodedResult& re
   } else {
     CBlowfish cipher;
     cipher.SetKey(GetResultKey());
-    const CEntryCoder coder(language == "DE" ? m_codeTableDE : m_codeTableOther, cipher);
+    const CEntryCoder coder(m_codeTables.ForLanguage(language), cipher);
     if (!coder.DecodeStoredText(result.translation, word, translation)) return false;
   }
   if (word.size() > kMaxWord) word.resize(kMaxWord);
@@ -156,7 +156,7 @@ std::string CCOMConnection::SearchResultToJs() {
                        std::string& translation) {
     CBlowfish cipher;
     cipher.SetKey(GetResultKey());
-    const CEntryCoder coder(language == "DE" ? m_codeTableDE : m_codeTableOther, cipher);
+    const CEntryCoder coder(m_codeTables.ForLanguage(language), cipher);
     return coder.DecodeStoredText(stored, word, translation);
   };
   // The web pages of the accessor style no participle marker: "{gpart}g" stays.

@@ -192,9 +192,7 @@ std::string CClientMainDialog::StatusText() const { return platform::FromQString
 bool CClientMainDialog::OnInitDialog() {
   platform::CDialog::OnInitDialog();
   setWindowIcon(platform::LoadIcon(128));
-  LoadBitmapToDC(client_art::BGTOPLEFT, m_bgTopLeft, m_bgTopLeftInfo);
-  LoadBitmapToDC(client_art::BGTOP, m_bgTop, m_bgTopInfo);
-  LoadBitmapToDC(client_art::BGSTATUS, m_bgStatus, m_bgStatusInfo);
+  m_backdrop.Load(client_art::BGTOPLEFT, client_art::BGTOP, client_art::BGSTATUS);
 
   std::optional<CRectI> desktop;
   if (const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen()) {
@@ -517,10 +515,7 @@ void CClientMainDialog::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   const int w = width();
   const int h = height();
-  if (!m_bgTopLeft.isNull()) painter.drawPixmap(0, 0, m_bgTopLeft);
-  if (!m_bgTop.isNull() && w > m_bgTopLeft.width()) {
-    painter.drawPixmap(QRect(m_bgTopLeft.width(), 0, w - m_bgTopLeft.width(), m_bgTop.height()), m_bgTop);
-  }
+  m_backdrop.PaintTop(painter, w);
   const CRectI client{0, 0, w, h};
   if (m_model->View() == VIEW_HTML) {
     painter.fillRect(ResultArea(client).ToQRect(), Qt::white);
@@ -532,7 +527,7 @@ void CClientMainDialog::paintEvent(QPaintEvent* /*event*/) {
     painter.fillRect(QRect(l.leftHeader.left, l.leftHeader.bottom - 1, l.leftHeader.Width(), 1), QColor(0xC8C8C8));
     painter.fillRect(QRect(l.rightHeader.left, l.rightHeader.bottom - 1, l.rightHeader.Width(), 1), QColor(0xC8C8C8));
   }
-  if (!m_bgStatus.isNull()) painter.drawPixmap(QRect(0, h - m_bgStatus.height(), w, m_bgStatus.height()), m_bgStatus);
+  m_backdrop.PaintStatus(painter, w, h);
 }
 
 void CClientMainDialog::resizeEvent(QResizeEvent* event) {

@@ -33,6 +33,7 @@
 
 #include "client/ClientDialogs.h"
 #include "client/ClientMainModel.h"
+#include "client/MainBackdrop.h"
 #include "client/MainLayout.h"
 #include "foundation/desktop/DialogHelper.h"
 #include "platform/ui/Dialog.h"
@@ -222,8 +223,7 @@ class CClientMainDialog : public platform::CDialog, public CDialogHelper, public
   QTimer* m_pendingTimer = nullptr;
   QTimer* m_storeTimer = nullptr;
 
-  QPixmap m_bgTopLeft, m_bgTop, m_bgStatus;
-  QSize m_bgTopLeftInfo, m_bgTopInfo, m_bgStatusInfo;
+  CMainBackdrop m_backdrop;
 
   unsigned m_pending = 0;
   std::string m_pendingLink;  // an HTML link clicked while busy

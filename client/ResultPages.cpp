@@ -5,7 +5,6 @@
 
 #include "client/ClientRegistry.h"
 #include "client/ClientStrings.h"
-#include "foundation/FileHelpers.h"
 #include "foundation/PrintfFormat.h"
 
 namespace {
@@ -31,7 +30,7 @@ CResultPages::CResultPages(IClientMainView& view, const std::string& uiLanguage,
       m_uiLanguage(uiLanguage),
       m_programFolder(std::move(programFolder)),
       m_exeName(std::move(exeName)),
-      m_contentKey(std::move(contentKey)) {}
+      m_decoder(m_programFolder, std::move(contentKey)) {}
 
 CResultPages::~CResultPages() = default;
 
@@ -50,33 +49,18 @@ void CResultPages::SetLanguages(const std::string& uiLanguage, const std::string
 int CResultPages::StoredView() { return static_cast<int>(CurrentViewValue().ReadDWord(0)); }
 
 void CResultPages::SetView(int view) {
-  if (view != -1 && view != VIEW_RICHTEXT && view != VIEW_HTML) view = VIEW_RICHTEXT;
-  if (view == -1) view = m_view == VIEW_RICHTEXT ? VIEW_HTML : VIEW_RICHTEXT;
+  view = m_layout.SetView(view);
   CurrentViewValue().WriteBinaryDWord(static_cast<std::uint32_t>(view));
-  m_view = view;
   UpdatePageSize();
   m_viewSink.OnViewChanged(view);
 }
 
 void CResultPages::SetScreenMetrics(int screenHeight, int dpiY) {
-  m_screenHeight = screenHeight;
-  m_dpiY = dpiY;
+  m_layout.SetScreenMetrics(screenHeight, dpiY);
   UpdatePageSize();
 }
 
-void CResultPages::UpdatePageSize() {
-  const int translation = m_styles.Get(STYLE_TRANSLATION).height;
-  m_pageSize = m_view == VIEW_HTML       ? 60
-               : m_view == VIEW_RICHTEXT ? RichPageSize(m_screenHeight, m_dpiY, translation)
-                                         : 100;
-}
-
-int CResultPages::RichPageSize(int screenHeight, int dpiY, int translationTwips) {
-  if (screenHeight <= 0 || dpiY <= 0) return 100;
-  // A line of less than a pixel counts as one pixel.
-  const int lineHeight = std::max(1, dpiY * translationTwips / 1440);
-  return std::max(11, (screenHeight - 140) / lineHeight);
-}
+void CResultPages::UpdatePageSize() { m_layout.UpdatePageSize(m_styles.Get(STYLE_TRANSLATION).height); }
 
 // ------------------------------------------------------------------ replies
 
@@ -88,38 +72,20 @@ void CResultPages::PrepareNewSearch(bool fromScratch) {
   m_paging.ResetIds();
 }
 
-void CResultPages::PrepareReader() {
-  if (m_reader && m_unreadableKeyFile.empty()) return;
-  std::string key = m_contentKey;
-  m_unreadableKeyFile.clear();
-  if (key.empty()) {
-    key = LoadContentKey({m_programFolder, JoinPath(m_programFolder, "../Server", true)}, m_unreadableKeyFile);
-  }
-  m_reader = std::make_unique<CSearchReplyReader>(key);
-}
-
-bool CResultPages::NextRecord(CResultRecord& record) {
-  if (!m_reader->ReadNextResult(record)) return false;
-  if (!m_unreadableKeyFile.empty() && !IsUserEntryId(record.id)) m_undecodedRows = true;
-  return true;
-}
-
 void CResultPages::ReportMissingKey() {
-  if (!m_undecodedRows || m_missingKeyReported) return;
-  m_missingKeyReported = true;
+  std::string keyFile;
+  if (!m_decoder.TakeMissingKeyReport(keyFile)) return;
   CErrorDialogContent content;
   content.hasTitle = true;
   content.title = Text(client::IDS_ERROR_TITLE);
-  FormatPrintfRuntime(Text(client::IDS_KEY_UNREADABLE), content.message, m_unreadableKeyFile);
+  FormatPrintfRuntime(Text(client::IDS_KEY_UNREADABLE), content.message, keyFile);
   content.german = m_uiLanguage == "DE";
   m_viewSink.ShowErrorDialog(content);
 }
 
 void CResultPages::ReadReply(int searchMode) {
-  PrepareReader();
-  m_undecodedRows = false;
-  if (!m_reader->SetReply(m_lastReply)) return;
-  const CSearchReplyHeader& header = m_reader->Header();
+  if (!m_decoder.SetReply(m_lastReply)) return;
+  const CSearchReplyHeader& header = m_decoder.Header();
   m_replyDirection = header.direction;
   m_lexiconCount = m_extendedCount = 0;
   if (header.hasResultCount) {
@@ -132,18 +98,19 @@ void CResultPages::ReadReply(int searchMode) {
     // what the page shows, so nothing needs to be placed now.
     m_results.Clear();
     if (header.hasNote) m_results.AddLast(header.note);
-    while (NextRecord(record)) m_results.AddLast(record);
+    while (m_decoder.Next(record)) m_results.AddLast(record);
     ReportMissingKey();
     return;
   }
   // A previous page is read backwards: what fits goes to the head.
   m_paging.SetPrevPageFlag(false);
-  CRowCounter counter(m_pageSize - 9);
-  if (m_view == VIEW_RICHTEXT) m_rich.StartPage(m_replyDirection);
-  while (NextRecord(record)) {
-    const bool fits = m_view == VIEW_RICHTEXT ? m_rich.InsertEntryLines(record)
-                      : m_view == VIEW_HTML   ? counter.PlaceRecord(record)
-                                              : true;
+  CRowCounter counter(PageSize() - 9);
+  const int view = View();
+  if (view == VIEW_RICHTEXT) m_rich.StartPage(m_replyDirection);
+  while (m_decoder.Next(record)) {
+    const bool fits = view == VIEW_RICHTEXT ? m_rich.InsertEntryLines(record)
+                      : view == VIEW_HTML   ? counter.PlaceRecord(record)
+                                            : true;
     if (!fits) {
       m_paging.SetPrevPageFlag(true);
       break;
@@ -157,14 +124,14 @@ void CResultPages::ReadReply(int searchMode) {
 
 void CResultPages::Render(const CPageSettings& search) {
   CPageSettings settings = search;
-  settings.resultCount = m_pageSize;
+  settings.resultCount = PageSize();
   settings.replyDirection = m_replyDirection;
-  if (m_view == VIEW_RICHTEXT) {
-    m_rich.SetResultCount(m_pageSize);
+  if (View() == VIEW_RICHTEXT) {
+    m_rich.SetResultCount(PageSize());
     m_rich.Render(m_results, settings, m_paging);
-  } else if (m_view == VIEW_HTML) {
+  } else if (View() == VIEW_HTML) {
     CHtmlPageBuilder::Options options;
-    options.areaWidth = m_areaWidth;
+    options.areaWidth = m_layout.AreaWidth();
     options.uiLanguage = m_uiLanguage;
     options.exeName = m_exeName;
     m_html.Build(m_results, settings, options, m_paging);
@@ -177,7 +144,7 @@ void CResultPages::Render(const CPageSettings& search) {
 
 bool CResultPages::PrevPageAvailable() const {
   if (!m_paging.PrevRequest().IsValid()) return false;
-  return m_view != VIEW_HTML || m_paging.PrevPageFlag();
+  return View() != VIEW_HTML || m_paging.PrevPageFlag();
 }
 
 bool CResultPages::NextPageAvailable() const {
@@ -210,23 +177,10 @@ void CResultPages::UpdateStatusLine(const CPageSettings& search) {
     format = Text(client::IDS_STATUS_MULTIWORD);
     texts = {headword.empty() ? search.multiWordText : headword};
   }
-  m_statusTexts = texts;
-  m_composeStatus = [format, number](const std::vector<std::string>& quoted) {
-    std::string text;
-    if (quoted.empty()) {
-      text = format;
-    } else if (quoted.size() == 1) {
-      FormatPrintfRuntime(format, text, quoted[0]);
-    } else {
-      FormatPrintfRuntime(format, text, quoted[0], quoted[1], number);
-    }
-    return text;
-  };
-  m_statusLine = m_composeStatus(m_statusTexts);
+  m_statusLine.Set(std::move(format), std::move(texts), number);
   m_viewSink.OnStatusChanged();
 }
 
 std::string CResultPages::FittedStatusLine(const std::function<bool(const std::string&)>& fits) const {
-  if (!m_composeStatus) return m_statusLine;
-  return FitQuotingLine(m_statusTexts, m_composeStatus, fits);
+  return m_statusLine.Fitted(fits);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // CResultPages: the pages of results the main window shows. It owns the
-// records of the reply on display (CResultList) and the reply's text, the
-// walk over them with its page requests (CResultPaging), the HTML page and
-// the two rich-text pages built from them, the line styles, the view on
-// display (VIEW_RICHTEXT or VIEW_HTML) with its page size, the layout facts
-// the pages are drawn for, and the status line under them.
+// records of the reply on display (CResultList) and the reply's text with
+// its reader (CReplyDecoder), the walk over them with its page requests
+// (CResultPaging), the HTML page and the two rich-text pages built from
+// them, the line styles, the view on display with its page size and the
+// layout facts the pages are drawn for (CResultPageLayout), and the status
+// line under them (CStatusLine).
 //
 // CClientMainModel owns one CResultPages and gives it the window
 // (IClientMainView, told when a page was drawn, the view switched or the
@@ -24,11 +25,14 @@
 #include "client/DisplayText.h"
 #include "client/HtmlResultView.h"
 #include "client/LineStyles.h"
+#include "client/ReplyDecoder.h"
 #include "client/ResultList.h"
+#include "client/ResultPageLayout.h"
 #include "client/ResultPaging.h"
 #include "client/RichResultView.h"
 #include "client/SearchReply.h"
 #include "client/SearchRequest.h"
+#include "client/StatusLine.h"
 
 class CResultPages {
  public:
@@ -57,7 +61,7 @@ class CResultPages {
   // caller draws the page again.
   void SetView(int view);
   // The result area's width (the HTML table's column widths).
-  void SetResultAreaWidth(int width) { m_areaWidth = width; }
+  void SetResultAreaWidth(int width) { m_layout.SetAreaWidth(width); }
   // The text rectangle of each rich-text page, in pixels.
   void SetRichPageSize(int width, int height) { m_rich.SetPageSize(width, height); }
   // The screen's height and vertical resolution (the rich view's page size).
@@ -85,16 +89,16 @@ class CResultPages {
   void Render(const CPageSettings& search);
 
   // ---- what the window shows
-  int View() const { return m_view; }
+  int View() const { return m_layout.View(); }
   // The results asked for a page: 60 in the HTML view, as many as the screen
   // holds in the rich-text view (RichPageSize), 100 before a view is chosen.
-  int PageSize() const { return m_pageSize; }
+  int PageSize() const { return m_layout.PageSize(); }
   // The page requests exist (the window's buttons also need STATE_READY);
   // the HTML view offers a previous page only when the reply left records
   // out.
   bool PrevPageAvailable() const;
   bool NextPageAvailable() const;
-  const std::string& StatusLine() const { return m_statusLine; }
+  const std::string& StatusLine() const { return m_statusLine.Text(); }
   // The status line as it fits where `fits` says (see FitQuotingLine): the
   // texts it quotes shortened, the number of results whole.
   std::string FittedStatusLine(const std::function<bool(const std::string&)>& fits) const;
@@ -111,17 +115,13 @@ class CResultPages {
 
   // The page size of the rich-text view for a screen and the translation
   // style's height (twips): as many lines as the screen holds, at least 11.
-  static int RichPageSize(int screenHeight, int dpiY, int translationTwips);
+  static int RichPageSize(int screenHeight, int dpiY, int translationTwips) {
+    return CResultPageLayout::RichPageSize(screenHeight, dpiY, translationTwips);
+  }
 
  private:
   void UpdatePageSize();
   void UpdateStatusLine(const CPageSettings& search);
-  // The reader of the replies, with the content key given or read from the
-  // key files; tried again at each reply while no key file can be read.
-  void PrepareReader();
-  // The reader's next record; notes a record of the dictionaries that
-  // cannot be decoded for want of a key.
-  bool NextRecord(CResultRecord& record);
   // Tells the user once that the dictionaries cannot be decoded: which key
   // file and what to do.
   void ReportMissingKey();
@@ -131,29 +131,17 @@ class CResultPages {
   const std::string& m_uiLanguage;
   const std::string m_programFolder;
   const std::string m_exeName;
-  const std::string m_contentKey;
 
   CResultList m_results;
   CResultPaging m_paging;
   CHtmlPageBuilder m_html;
   CRichPageBuilder m_rich;
   CLineStyles m_styles;
-  std::unique_ptr<CSearchReplyReader> m_reader;  // made at the first reply
-  std::string m_unreadableKeyFile;  // while the reader has no key: the key file to name
-  bool m_undecodedRows = false;     // the last reply had rows the reader could not decode
-  bool m_missingKeyReported = false;
+  CReplyDecoder m_decoder;
   std::string m_lastReply;
   std::string m_replyDirection = "up";
   int m_lexiconCount = 0;
   int m_extendedCount = 0;
-  std::string m_statusLine;
-  // The texts the status line quotes, and how it is written with them.
-  std::vector<std::string> m_statusTexts;
-  std::function<std::string(const std::vector<std::string>&)> m_composeStatus;
-
-  int m_view = -1;
-  int m_pageSize = 100;
-  int m_areaWidth = 790;
-  int m_screenHeight = 800;
-  int m_dpiY = 96;
+  CStatusLine m_statusLine;
+  CResultPageLayout m_layout;
 };

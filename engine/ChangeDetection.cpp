@@ -11,7 +11,7 @@ bool CRVMediumMemory::ReplaceCompTextsOn() {
 
 void CRVMediumMemory::SetHostDrivenRefresh(bool on) {
   m_hostDriven = on;
-  if (m_userDic != nullptr) m_userDic->SetHostDrivenRefresh(on);
+  if (m_userDic.Store() != nullptr) m_userDic.Store()->SetHostDrivenRefresh(on);
   if (on) {
     StartWatching();
   } else {
@@ -20,18 +20,19 @@ void CRVMediumMemory::SetHostDrivenRefresh(bool on) {
 }
 
 void CRVMediumMemory::StartWatching() {
-  std::vector<std::filesystem::path> files{m_transPath,
+  CUserDicStore* const store = m_userDic.Store();
+  std::vector<std::filesystem::path> files{m_entryTexts.Path(),
                                            platform::RegistryHiveFile(platform::HKEY_CURRENT_USER),
                                            platform::RegistryHiveFile(platform::HKEY_LOCAL_MACHINE)};
-  if (m_userDic != nullptr && !m_userDic->FilePath().empty()) files.push_back(m_userDic->FilePath());
+  if (store != nullptr && !store->FilePath().empty()) files.push_back(store->FilePath());
   // Watching starts before the files are read (and the reported changes are
   // forgotten), so a change that comes in while they are read is reported
   // by the next poll.
   m_watcher.Watch(files);
   m_watcher.TakeChanged();
-  m_transFile.Refresh(m_transPath);
+  m_entryTexts.Reopen();
   m_replaceOn = m_replaceSwitch.IsOn();
-  if (m_userDic != nullptr) m_userDic->Refresh(m_userDicLockTimeoutMs);
+  if (store != nullptr) store->Refresh(m_userDic.LockTimeout());
 }
 
 bool CRVMediumMemory::PollChanges() { return IsHostDrivenRefresh() && m_watcher.Poll(); }

@@ -75,27 +75,33 @@ bool ParseCompLine(std::string_view line, std::string& from, std::string& to) {
   return true;
 }
 
-bool CRVMediumMemory::ReadCompFile(const std::string& path) {
-  Trace("CRVMediumMemory::ReadCompFile reached");
+std::size_t CCharReplacers::ReadFile(const std::string& path) {
   const auto lines = platform::ReadIniSection(path, kCompSection, kCompSectionBufferSize);
   std::size_t bytes = 0;
-  if (lines) {
-    for (const std::string& line : *lines) bytes += line.size() + 1;
-    std::string from, to;
-    for (const std::string& line : *lines) {
-      if (!ParseCompLine(line, from, to)) continue;
-      m_compFrom.push_back(from);
-      m_compTo.push_back(to);
-    }
+  if (!lines) return bytes;
+  for (const std::string& line : *lines) bytes += line.size() + 1;
+  std::string from, to;
+  for (const std::string& line : *lines) {
+    if (!ParseCompLine(line, from, to)) continue;
+    m_from.push_back(from);
+    m_to.push_back(to);
   }
-  if (m_trace) Trace(std::to_string(bytes) + " bytes read");
+  return bytes;
+}
+
+void CCharReplacers::Apply(std::string& text) const {
+  for (std::size_t i = 0; i < m_from.size(); ++i) ReplaceAll(text, m_from[i], m_to[i]);
+}
+
+bool CRVMediumMemory::ReadCompFile(const std::string& path) {
+  Trace("CRVMediumMemory::ReadCompFile reached");
+  const std::size_t bytes = m_replacers.ReadFile(path);
+  if (IsTraceOn()) Trace(std::to_string(bytes) + " bytes read");
   Trace("CRVMediumMemory::ReadCompFile exit");
   return true;
 }
 
-void CRVMediumMemory::ApplyCharReplacers(std::string& text) const {
-  for (std::size_t i = 0; i < m_compFrom.size(); ++i) ReplaceAll(text, m_compFrom[i], m_compTo[i]);
-}
+void CRVMediumMemory::ApplyCharReplacers(std::string& text) const { m_replacers.Apply(text); }
 
 bool CRVMediumMemory::IsReplaceCompTextsOn() {
   std::uint32_t number = 0;
@@ -121,7 +127,7 @@ bool CRVMediumMemory::ReplaceCompTexts(std::vector<std::string>& lines) {
     if (!child("id", id) || !child("searchword", searchWord) || !child("relation", relation) ||
         !child("translation", translation))
       continue;
-    if (m_trace) Trace("id:" + id + " sw:" + searchWord + " rel:" + relation + " trans:" + translation);
+    if (IsTraceOn()) Trace("id:" + id + " sw:" + searchWord + " rel:" + relation + " trans:" + translation);
     const bool userLine = id.size() > 10;
     ApplyCharReplacers(searchWord);
     if (userLine) {
@@ -143,19 +149,19 @@ bool CRVMediumMemory::ReplaceCompTexts(std::vector<std::string>& lines) {
              MarkupEscaped(translation) + "</translation></result>";
     } else {
       ApplyCharReplacers(relation);
-      if (m_trace) Trace("got regular word " + translation);
+      if (IsTraceOn()) Trace("got regular word " + translation);
       std::string headword, text, stored;
       // A text that does not decode, or whose replacement cannot be stored,
       // keeps its stored form.
       if (coder.DecodeStoredText(translation, headword, text)) {
-        if (m_trace) {
+        if (IsTraceOn()) {
           Trace("word: " + headword);
           Trace("trans: " + text);
         }
         ApplyCharReplacers(headword);
         ApplyCharReplacers(text);
         if (coder.EncodeWordTrans(headword, text, stored)) translation = stored;
-        if (m_trace) Trace("w2: " + translation);
+        if (IsTraceOn()) Trace("w2: " + translation);
       }
       line = "<result><id>" + MarkupEscaped(id) + "</id><searchword>" + MarkupEscaped(searchWord) + "</searchword><relation>" +
              MarkupEscaped(relation) + "</relation><translation>" + MarkupEscaped(translation) + "</translation></result>";

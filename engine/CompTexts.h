@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/TextHelpers.h"  // ReplaceAll, which applies the pairs
 
@@ -26,6 +27,22 @@ inline constexpr std::size_t kCompSectionBufferSize = 16392;
 
 // One line of the section into its pair; false when the line is skipped.
 bool ParseCompLine(std::string_view line, std::string& from, std::string& to);
+
+// The replacement pairs of a file's section, in file order.
+class CCharReplacers {
+ public:
+  // Adds the pairs of the section of the file at `path` (a missing file adds
+  // none); gives the number of bytes of the section read.
+  std::size_t ReadFile(const std::string& path);
+  // Replaces every occurrence of each from-text, pair after pair.
+  void Apply(std::string& text) const;
+  const std::vector<std::string>& FromTexts() const { return m_from; }
+  const std::vector<std::string>& ToTexts() const { return m_to; }
+
+ private:
+  std::vector<std::string> m_from;
+  std::vector<std::string> m_to;
+};
 
 // The per-user switch "ReplaceCompTexts" (Settings under the product key; the
 // machine's value counts when the user has none), as a search asks for it on

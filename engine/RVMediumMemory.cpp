@@ -1,14 +1,12 @@
 #include "engine/RVMediumMemory.h"
 
-#include <algorithm>
-#include <system_error>
 #include <cstdio>
 #include <limits>
+#include <system_error>
 
 #include "engine/CompTexts.h"
 #include "engine/FileSetFormat.h"
 #include "engine/EntryText.h"
-#include "foundation/RegValue.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/AtomicFile.h"
@@ -17,8 +15,6 @@
 
 namespace {
 
-constexpr const char* kTraceKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
-constexpr const char* kDefaultLogFile = "C:\\Kelmorad2012.log";
 // No archive of a set comes near this; a larger entry is a damaged file.
 constexpr std::uint64_t kMaxArchiveEntry = std::uint64_t{1} << 30;
 // The expansion of one search word (the code table's work buffer).
@@ -54,25 +50,12 @@ int ReadNumber(const std::string& text) { return static_cast<int>(LeadingNumber(
 
 CRVMediumMemory::CRVMediumMemory() {
   m_programFolder = ExecutableFolder();
-  // Trace settings of the current user; missing values count as their defaults.
-  CRegValue value(HKEY_CURRENT_USER, kTraceKey, CRegValue::KEY_ALL_ACCESS, "", "UseErrorLog");
-  const std::uint32_t useLog = value.ReadDWord(0, "", "UseErrorLog");
-  const std::string logFile = value.ReadString("", "", "ErrorLogFile");
-  if (static_cast<std::int32_t>(useLog) < 1) {
-    value.WriteBinaryDWord(0, "", "UseErrorLog");
-    if (logFile.empty()) value.WriteString(kDefaultLogFile, "", "ErrorLogFile");
-  } else {
-    m_traceLog.SetPath(logFile.empty() ? kDefaultLogFile : logFile);
-    m_trace = 1;
-  }
-  m_transYear = 2006;
+  m_traceLog.ReadSettings();
 }
 
 CRVMediumMemory::~CRVMediumMemory() = default;
 
-void CRVMediumMemory::Trace(std::string_view text) {
-  if (m_trace) m_traceLog.WriteTimestamped(text);
-}
+void CRVMediumMemory::Trace(std::string_view text) { m_traceLog.Write(text); }
 
 void CRVMediumMemory::SetProgramFolder(const std::filesystem::path& folder) {
   std::string text = folder.string();
@@ -85,9 +68,7 @@ std::string CRVMediumMemory::GetDicInfo(const std::string& key) const {
 }
 
 const CBaseFormRecord* CRVMediumMemory::FindBaseForm(std::string_view sortWord) const {
-  const auto found = std::lower_bound(m_baseForms.begin(), m_baseForms.end(), sortWord,
-                                      [](const BaseFormEntry& e, std::string_view w) { return e.sortWord < w; });
-  return found != m_baseForms.end() && found->sortWord == sortWord ? &found->record : nullptr;
+  return m_baseForms.Find(sortWord);
 }
 
 // The path of a set file: the set-up document's Windows-style name mapped
@@ -117,24 +98,13 @@ bool CRVMediumMemory::Init(const std::string& setupDocument) {
   m_plainText = doc.GetChildData();
   Trace("found language: " + m_languageId + " file: " + file + " transplain: " + m_plainText);
 
-  m_staticTables = ReadNumber(doc.GetChildAttrib("nostaticdicts")) == 0 ? 1 : 0;
-  if (m_staticTables) LoadStaticCodeTables(&m_codeTableA, &m_codeTableB, nullptr, nullptr);
-  m_codeTableA.BuildExpansionTable();
-  m_codeTableB.BuildExpansionTable();
+  m_codeTables.Load(ReadNumber(doc.GetChildAttrib("nostaticdicts")) == 0);
 
   Trace("exe path: " + m_programFolder);
-  std::string transFolder = doc.GetChildAttrib("path");
-  if (transFolder.empty()) {
-    m_transPath = m_programFolder;
-  } else {
-    m_transPath = platform::MapWindowsPath(transFolder).string();
-    if (m_transPath.back() != '/') m_transPath += '/';
-  }
-  m_transPath += platform::MapWindowsPath(file).string() + fileset::kExtTrans;
+  m_entryTexts.SetPath(m_programFolder, doc.GetChildAttrib("path"), file);
 
-  m_reverse = m_languageId == "DE" ? 0 : 1;
   const std::string reverse = doc.GetChildAttrib("reverseuserdic");
-  if (!reverse.empty()) m_reverse = ReadNumber(reverse);
+  m_userDic.SetReversed(reverse.empty() ? m_languageId != "DE" : ReadNumber(reverse) != 0);
 
   // The keys of the set; the reasons never name a key.
   std::string keyError;
@@ -217,21 +187,15 @@ bool CRVMediumMemory::ReadIndices(const std::string& path) {
   m_entryIndex.SetRawRecords(std::move(raw), size % fileset::kIndexRecordSize);
   if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1)) result = false;
 
-  Trace("opening file " + m_transPath);
-  m_transFileLength = CTransFile::LengthOf(m_transPath);
-  if (m_transFileLength < 0 || m_transFileLength > std::numeric_limits<std::int32_t>::max())
-    result = false;
+  Trace("opening file " + m_entryTexts.Path());
+  if (!m_entryTexts.ReadLength()) result = false;
   Trace("CRVMediumMemory::ReadIndices exit");
   return result;
 }
 
 bool CRVMediumMemory::ReadSWORD(const std::string& path) {
   CCodeTable table;
-  if (m_staticTables) {
-    if (m_languageId == "DE" || m_languageId == "GER") LoadStaticCodeTables(nullptr, nullptr, &table, nullptr);
-    else LoadStaticCodeTables(nullptr, nullptr, nullptr, &table);
-  }
-  table.BuildExpansionTable();
+  m_codeTables.LoadSearchWordTable(m_languageId, table);
   Trace("opening file " + path + fileset::kExtSearchWords);
   std::string entry;
   if (!ReadArchive(path + fileset::kExtSearchWords, entry)) return false;
@@ -243,7 +207,7 @@ bool CRVMediumMemory::ReadSWORD(const std::string& path) {
   }
   Trace(Format("allocating: %d bytes", static_cast<long long>(size * 3 / 2)));
   std::string words;
-  if (!m_staticTables) {
+  if (!m_codeTables.UsesStaticTables()) {
     words = std::move(entry);  // already ends with its NUL
   } else {
     words.reserve(size * 3 / 2);
@@ -278,14 +242,9 @@ bool CRVMediumMemory::ReadCAT(const std::string& path) {
 bool CRVMediumMemory::SelectRecords(const unsigned char* bitmap, std::size_t bitmapBytes) {
   // The header the .TRN begins with, so that every selected record can be
   // checked against the data before a search reads it.
-  std::size_t header = 0;
-  unsigned char head[fileset::kTrnHeaderProbe];
-  const std::int64_t got = CTransFile::ReadOnce(m_transPath, 0, head, sizeof head);
-  if (got > 0)
-    header = fileset::TrnHeaderSize(fileset::DetectTrnYear(
-        std::string_view(reinterpret_cast<const char*>(head), static_cast<std::size_t>(got))));
   std::string problem;
-  const bool selected = m_entryIndex.Select(bitmap, bitmapBytes, m_transFileLength, header, problem);
+  const bool selected = m_entryIndex.Select(bitmap, bitmapBytes, m_entryTexts.Length(),
+                                            m_entryTexts.ProbeHeaderSize(), problem);
   if (!selected) Trace(problem);
   return selected;
 }
@@ -343,83 +302,34 @@ bool CRVMediumMemory::ReadBaseForms(const std::string& path) {
     return true;
   }
   Trace("try to open file " + file);
-  m_baseForms.clear();  // its keys point into the buffer read next
-  if (!ReadArchive(file, m_baseFormBuffer)) return false;
-  // The buffer ends with our own NUL; every text must end before it.
-  const char* const begin = m_baseFormBuffer.data();
-  const char* const end = begin + m_baseFormBuffer.size() - 1;
-  const char* p = begin;
-  auto nextText = [&](const char*& text) {
-    if (p >= end) return false;
-    text = p;
-    p += std::char_traits<char>::length(p) + 1;
-    return p <= end;
-  };
-  // About one record per 40 bytes; sizing the table once saves the copies.
-  m_baseForms.reserve(m_baseFormBuffer.size() / 40);
-  std::vector<const char*> lists[2];
-  for (auto& list : lists) {
-    const char* text = nullptr;
-    while (list.size() < fileset::kMaxDescriptions && nextText(text) && *text) list.push_back(text);
+  std::string bytes;
+  if (!ReadArchive(file, bytes)) {
+    m_baseForms.Clear();
+    return false;
   }
-  bool sorted = true;
-  for (;;) {
-    const char *sortWord = nullptr, *word = nullptr, *baseWord = nullptr;
-    if (!nextText(sortWord) || std::string_view(sortWord) == fileset::kBaseFormsEnd) break;
-    if (!nextText(word) || !nextText(baseWord) || end - p < 2) break;
-    const auto g = static_cast<unsigned char>(p[0]), e = static_cast<unsigned char>(p[1]);
-    p += 2;
-    if (!m_baseForms.empty() && std::string_view(sortWord) <= m_baseForms.back().sortWord) sorted = false;
-    m_baseForms.push_back({sortWord, {word, baseWord, g < lists[0].size() ? lists[0][g] : word,
-                                      e < lists[1].size() ? lists[1][e] : word}});
-  }
-  if (!sorted) {
-    // A repeated sort word keeps its later record.
-    std::stable_sort(m_baseForms.begin(), m_baseForms.end(),
-                     [](const BaseFormEntry& a, const BaseFormEntry& b) { return a.sortWord < b.sortWord; });
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < m_baseForms.size(); ++i) {
-      if (i + 1 < m_baseForms.size() && m_baseForms[i + 1].sortWord == m_baseForms[i].sortWord) {
-        Trace("found double base form for sortword " + std::string(m_baseForms[i].sortWord));
-        continue;
-      }
-      m_baseForms[kept++] = m_baseForms[i];
-    }
-    m_baseForms.resize(kept);
-  }
+  m_baseForms.Load(std::move(bytes), [this](const std::string& sortWord) {
+    Trace("found double base form for sortword " + sortWord);
+  });
   return true;
 }
 
 void CRVMediumMemory::BuildTransOffset() {
   Trace("CRVMediumMemory::BuildTransOffset reached");
-  m_transYear = 2006;
-  m_transHeaderSize = 0;
-  {
-    Trace("lock ok");  // the log keeps its steps, though no lock is needed any more
-    unsigned char head[fileset::kTrnHeaderProbe];
-    const std::int64_t got = CTransFile::ReadOnce(m_transPath, 0, head, sizeof head);
-    if (got >= 0) {
-      Trace("openfile " + m_transPath + " ok");
-      Trace("seek ok");
-      Trace("read ok");
-      // Short files hold a header too when they hold all of it.
-      const auto year = fileset::DetectTrnYear(
-          std::string_view(reinterpret_cast<const char*>(head), static_cast<std::size_t>(got)));
-      m_transYear = static_cast<int>(year);
-      m_transHeaderSize = static_cast<int>(fileset::TrnHeaderSize(year));
-      m_entryIndex.ApplyHeader(m_transHeaderSize);
-    }
+  Trace("lock ok");  // the log keeps its steps, though no lock is needed any more
+  if (m_entryTexts.ReadHeader()) {
+    Trace("openfile " + m_entryTexts.Path() + " ok");
+    Trace("seek ok");
+    Trace("read ok");
+    m_entryIndex.ApplyHeader(m_entryTexts.HeaderSize());
   }
   Trace("CRVMediumMemory::BuildTransOffset exit");
 }
 
-CTransFile::HandlePtr CRVMediumMemory::TransHandle() {
-  return IsHostDrivenRefresh() ? m_transFile.Current() : m_transFile.Refresh(m_transPath);
-}
+CTransFile::HandlePtr CRVMediumMemory::TransHandle() { return m_entryTexts.Handle(IsHostDrivenRefresh()); }
 
 CEntryReader CRVMediumMemory::OpenEntryReader() {
-  return CEntryReader(m_entryIndex, m_transHeaderSize, [this] { return TransHandle(); }, EngineTrace(),
-                      m_transPath);
+  return CEntryReader(m_entryIndex, m_entryTexts.HeaderSize(), [this] { return TransHandle(); }, EngineTrace(),
+                      m_entryTexts.Path());
 }
 
 std::string CRVMediumMemory::ReadWord(int position) {

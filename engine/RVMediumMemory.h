@@ -39,28 +39,24 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/BaseForms.h"
 #include "engine/ChangeWatcher.h"
 #include "engine/CodeTable.h"
 #include "engine/CompTexts.h"
 #include "engine/DictionaryBase.h"
 #include "engine/DictionaryKeys.h"
+#include "engine/EngineTraceLog.h"
 #include "engine/EntryIndex.h"
 #include "engine/EntryReader.h"
+#include "engine/EntryTextFile.h"
 #include "engine/SearchResult.h"
+#include "engine/SetCodeTables.h"
 #include "engine/TransFile.h"
 #include "engine/UserDicFormat.h"
+#include "engine/UserDicLink.h"
 #include "foundation/Blowfish.h"
-#include "foundation/LogFile.h"
 
 class CXmlDoc;
-
-// One base form; the texts point into the engine's base-form buffer.
-struct CBaseFormRecord {
-  const char* word = nullptr;
-  const char* baseWord = nullptr;
-  const char* descriptionGerman = nullptr;
-  const char* descriptionEnglish = nullptr;
-};
 
 class CRVMediumMemory : public CDictionaryBase {
  public:
@@ -137,14 +133,14 @@ class CRVMediumMemory : public CDictionaryBase {
     return m_entryIndex.FirstTwoLetters(first, second);
   }
   const CBaseFormRecord* FindBaseForm(std::string_view sortWord) const;
-  std::size_t GetBaseFormCount() const { return m_baseForms.size(); }
-  int GetTransHeaderSize() const { return m_transHeaderSize; }
-  int GetTransYear() const { return m_transYear; }
-  const std::string& GetTransPath() const { return m_transPath; }
-  bool GetReverseUserDic() const { return m_reverse != 0; }
-  bool GetStaticTables() const { return m_staticTables != 0; }
-  const CCodeTable& GetEntryCodeTable() const { return m_languageId == "DE" ? m_codeTableA : m_codeTableB; }
-  bool IsTraceOn() const { return m_trace != 0; }
+  std::size_t GetBaseFormCount() const { return m_baseForms.Count(); }
+  int GetTransHeaderSize() const { return m_entryTexts.HeaderSize(); }
+  int GetTransYear() const { return m_entryTexts.Year(); }
+  const std::string& GetTransPath() const { return m_entryTexts.Path(); }
+  bool GetReverseUserDic() const { return m_userDic.IsReversed(); }
+  bool GetStaticTables() const { return m_codeTables.UsesStaticTables(); }
+  const CCodeTable& GetEntryCodeTable() const { return m_codeTables.ForLanguage(m_languageId); }
+  bool IsTraceOn() const { return m_traceLog.IsOn(); }
 
 
   // ---- Searches, result writers and replacement texts --------------------
@@ -242,8 +238,8 @@ class CRVMediumMemory : public CDictionaryBase {
   // "ReplaceCompTexts" is switched on; read from the registry at each call
   // (the searches ask through a cache that notices every change).
   static bool IsReplaceCompTextsOn();
-  const std::vector<std::string>& GetCompFromTexts() const { return m_compFrom; }
-  const std::vector<std::string>& GetCompToTexts() const { return m_compTo; }
+  const std::vector<std::string>& GetCompFromTexts() const { return m_replacers.FromTexts(); }
+  const std::vector<std::string>& GetCompToTexts() const { return m_replacers.ToTexts(); }
 
  private:
   // A reader of the entry texts for one search or lookup, through the
@@ -296,9 +292,7 @@ class CRVMediumMemory : public CDictionaryBase {
                        std::string& translation) const;
   const CCodeTable& CodeTableFor(const std::string& language) const;
 
-  std::vector<std::string> m_compFrom;  // replacement pairs, in file order
-  std::vector<std::string> m_compTo;
-  CTransFile m_transFile;               // the .TRN, held open between reads
+  CCharReplacers m_replacers;           // replacement pairs, in file order
   CReplaceCompSwitch m_replaceSwitch;   // the switch, read again when it changed
   std::atomic<bool> m_hostDriven{false};
   std::atomic<bool> m_replaceOn{false};  // the switch as ApplyChanges read it
@@ -381,27 +375,10 @@ class CRVMediumMemory : public CDictionaryBase {
   std::string m_plainText;
   std::string m_dicName;
   CEntryIndex m_entryIndex;
-  std::string m_baseFormBuffer;           // .BSF
-  std::string m_transPath;
-  std::int64_t m_transFileLength = 0;
-  CUserDicStore* m_userDic = nullptr;
-  int m_reverse = 0;
-  int m_userDicEnabled = 0;
-  CCodeTable m_codeTableA;
-  CCodeTable m_codeTableB;
-  int m_staticTables = 1;
-  // Base forms ascending by sort word (the compiler writes them so; others
-  // are sorted at load), looked up by binary search.
-  struct BaseFormEntry {
-    std::string_view sortWord;
-    CBaseFormRecord record;
-  };
-  std::vector<BaseFormEntry> m_baseForms;
-  CLogFile m_traceLog;
-  std::string m_dicGuid;
-  int m_trace = 0;
-  int m_transHeaderSize = 0;
-  int m_transYear = 2006;
+  CEntryTextFile m_entryTexts;            // .TRN
+  CBaseForms m_baseForms;                 // .BSF
+  CSetCodeTables m_codeTables;
+  CEngineTraceLog m_traceLog;
   std::string m_programFolder;
   CDictionaryKeys m_keys;
   CBlowfish m_contentCipher;
@@ -425,7 +402,7 @@ class CRVMediumMemory : public CDictionaryBase {
 
   // Attaches the store (not owned; it must outlive the engine; null detaches).
   void SetUserDic(CUserDicStore* store) override;
-  CUserDicStore* GetUserDic() const { return m_userDic; }
+  CUserDicStore* GetUserDic() const { return m_userDic.Store(); }
 
   // The save-held flag: while it is set, changeuserwords leaves saving to
   // later. Setting it to 0 after it was set saves the user's store once.
@@ -467,14 +444,14 @@ class CRVMediumMemory : public CDictionaryBase {
 
   // The 12 digits "%y%m%d%H%M%S" that new ids start with; local time unless
   // tests put in a fixed clock.
-  void SetIdTimeSource(std::function<std::string()> source) { m_idTimeSource = std::move(source); }
+  void SetIdTimeSource(std::function<std::string()> source) { m_userDic.SetIdTimeSource(std::move(source)); }
   // How long each operation waits for the user's store (5000 ms; tests
   // shorten it).
-  void SetUserDicLockTimeout(std::uint32_t milliseconds) { m_userDicLockTimeoutMs = milliseconds; }
-  std::uint32_t GetUserDicLockTimeout() const { return m_userDicLockTimeoutMs; }
+  void SetUserDicLockTimeout(std::uint32_t milliseconds) { m_userDic.SetLockTimeout(milliseconds); }
+  std::uint32_t GetUserDicLockTimeout() const { return m_userDic.LockTimeout(); }
   // The bounds changeuserwords keeps (userdic_format::Bounds; tests make
   // them small).
-  void SetUserDicBounds(const userdic_format::Bounds& bounds) { m_userDicBounds = bounds; }
+  void SetUserDicBounds(const userdic_format::Bounds& bounds) { m_userDic.SetBounds(bounds); }
 
  private:
   // Parses a user-words `request` into `doc` and finds its "command" child:
@@ -482,8 +459,7 @@ class CRVMediumMemory : public CDictionaryBase {
   // command's type set, the command being the current child; false when the
   // request has no root "xml" or no command.
   bool FindUserCommand(CXmlDoc& doc, const std::string& request, std::string& userDocument, std::string& type);
-  std::function<std::string()> m_idTimeSource;
-  std::uint32_t m_userDicLockTimeoutMs = 5000;
-  userdic_format::Bounds m_userDicBounds;
+  // The store, the side it is read from and the rules of using it.
+  CUserDicLink m_userDic;
   // ---- end of the user dictionary
 };

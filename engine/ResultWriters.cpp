@@ -208,7 +208,7 @@ void DropXmlDelimiters(std::string& xml) {
 }
 
 const CCodeTable& CRVMediumMemory::CodeTableFor(const std::string& language) const {
-  return language == "DE" ? m_codeTableA : m_codeTableB;
+  return m_codeTables.ForLanguage(language);
 }
 
 bool CRVMediumMemory::DecodeReplyText(const std::string& language, const std::string& stored,

@@ -179,7 +179,7 @@ struct CRVMediumMemory::CWalk {
 };
 
 EntryTrace CRVMediumMemory::EngineTrace() {
-  if (!m_trace) return {};
+  if (!IsTraceOn()) return {};
   return [this](const std::string& text) { Trace(text); };
 }
 
@@ -189,7 +189,7 @@ bool CRVMediumMemory::SearchPrivMain(std::vector<std::string_view>& keys, std::v
                                      int direction, std::int64_t startId, std::int64_t count, int& likeCount,
                                      int& found, std::vector<CSearchResultRecord>* records) {
   Trace("CRVMediumMemory::SearchPrivMain reached");
-  if (m_trace) TraceWalkRequest(searchKey, typedSearchWord, likePattern, typedLikePattern, direction, startId, count);
+  if (IsTraceOn()) TraceWalkRequest(searchKey, typedSearchWord, likePattern, typedLikePattern, direction, startId, count);
   CWalk walk(*this, direction, std::move(searchKey), std::move(typedSearchWord), likePattern, typedLikePattern,
              records);
   const bool result = WalkPage(walk, WalkStart(walk, startId), std::min(count, kMaxSearchResults), keys, lines, found);
@@ -290,7 +290,7 @@ int CRVMediumMemory::CountLikeMatches(const CWalk& walk, int likeCount) const {
 
 int CRVMediumMemory::SearchWord(const std::string& word) {
   Trace("CRVMediumMemory::SearchWord reached");
-  if (m_trace) Trace("word=" + word);
+  if (IsTraceOn()) Trace("word=" + word);
   const std::string key = CutAtNul(GetSortKey(m_languageId, word));
   const std::int64_t total = m_entryIndex.Count();
   std::int64_t p = key.empty() ? m_entryIndex.FirstTwoLetters('A', 'A') : m_entryIndex.StartPosition(key);
@@ -332,7 +332,7 @@ struct CRVMediumMemory::CSearchCommand {
 bool CRVMediumMemory::SearchParsed(CXmlDoc& doc, const std::string& request, std::string& reply,
                                    int mergeUserEntries) {
   Trace("CRVMediumMemory::Search reached");
-  if (m_trace) Trace("data: " + request);
+  if (IsTraceOn()) Trace("data: " + request);
   CSearchCommand command;
   if (ReadSearchCommand(doc, command)) {
     int found = command.searchKey.empty() ? 1 : 0;

@@ -294,10 +294,11 @@ int CRVMediumMemory::SearchUserWords(const std::string& text, std::vector<std::s
   if (IsTraceOn()) Trace("word=" + text);
   const std::string key = GetSortKey(GetLanguageId(), text);
   int count = 0;
-  CUserDicBase* store = m_userDic != nullptr ? m_userDic->GetUserStore(userDocument) : nullptr;
+  CUserDicStore* const root = m_userDic.Store();
+  CUserDicBase* store = root != nullptr ? root->GetUserStore(userDocument) : nullptr;
   if (store != nullptr && store->LockForReading(kUserLockTimeoutMs)) {
     Trace("locking ok");
-    store->SetReversed(m_reverse != 0);
+    store->SetReversed(m_userDic.IsReversed());
     for (int i = 0; i < store->GetCount(); ++i) {
       const std::string& entryKey = store->GetSortKey(i);
       const int order = CompareSortKeys(entryKey, key);

@@ -82,4 +82,15 @@ inline std::string TextsRefusal(std::string_view word, std::string_view cat, std
   return std::string();
 }
 
+// The id as the file keeps it: without line breaks and zero bytes, cut to
+// kMaxIdBytes.
+inline std::string FileSafeId(std::string_view id) {
+  std::string out;
+  for (char c : id) {
+    if (out.size() == kMaxIdBytes) break;
+    if (c != '\0' && c != '\r' && c != '\n') out.push_back(c);
+  }
+  return out;
+}
+
 }  // namespace userdic_format

@@ -79,14 +79,7 @@ std::string LocalTimeText(const char* format) {
 }  // namespace
 
 // An id keeps no line break or zero byte at all: it names the entry.
-std::string CUserDicStore::FileSafeId(std::string_view id) {
-  std::string out;
-  for (char c : id) {
-    if (out.size() == fmt::kMaxIdBytes) break;
-    if (c != '\0' && c != '\r' && c != '\n') out.push_back(c);
-  }
-  return out;
-}
+std::string CUserDicStore::FileSafeId(std::string_view id) { return fmt::FileSafeId(id); }
 
 CUserDicStore::CUserDicStore()
     : m_writeFile([](const fs::path& file, std::string_view bytes) {
@@ -471,17 +464,12 @@ bool CUserDicStore::BeginChanges(uint32_t timeoutMs) {
   }
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - std::chrono::steady_clock::now());
-  if (!m_fileLock || m_fileLockFor != m_filePath) {
-    m_fileLock = std::make_unique<platform::HeldFileLock>(m_filePath);
-    m_fileLockFor = m_filePath;
-  }
-  if (!m_fileLock->Acquire(std::max(left, std::chrono::milliseconds(0)))) {
+  if (!m_fileLock.Acquire(m_filePath, std::max(left, std::chrono::milliseconds(0)))) {
     m_lastProblem = "could not take the lock of " + m_filePath.string() + " in time";
     m_changeMutex.unlock();
     return false;
   }
   ++m_changeDepth;
-  m_fileLockHeld = true;
   // Another process may have saved the file since we last read or wrote it.
   // Changes we could not save stay in memory and win with our next save.
   if (!m_unsaved && StampOfFile() != m_fileStamp) Load();
@@ -490,10 +478,7 @@ bool CUserDicStore::BeginChanges(uint32_t timeoutMs) {
 
 void CUserDicStore::EndChanges() {
   if (m_changeDepth <= 0) return;  // not begun through BeginChanges
-  if (--m_changeDepth == 0 && m_fileLockHeld) {
-    m_fileLockHeld = false;
-    if (m_fileLock) m_fileLock->Release();
-  }
+  if (--m_changeDepth == 0) m_fileLock.Release();
   m_changeMutex.unlock();
 }
 
@@ -696,17 +681,7 @@ std::string CUserDicStore::MakeNewId(const std::string& timeText) {
 }
 
 std::string CUserDicStore::NextId(const std::string& timeText, const std::function<bool(const std::string&)>& taken) {
-  if (timeText != m_lastIdTime) {
-    m_lastIdTime = timeText;
-    m_lastIdCounter = 0;
-  }
-  std::string id;
-  do {
-    char counter[16];
-    std::snprintf(counter, sizeof counter, "%04d", ++m_lastIdCounter);
-    id = FileSafeId(timeText + counter);
-  } while (taken(id) && m_lastIdCounter < 999999);
-  return id;
+  return m_idCounter.Next(timeText, taken);
 }
 
 // ---------------------------------------------------------------------------

@@ -33,13 +33,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/StoreFileLock.h"
 #include "engine/UserDicBase.h"
+#include "engine/UserIdCounter.h"
 
 class CSortKeyBuilder;
-
-namespace platform {
-class HeldFileLock;
-}
 
 class CUserDicStore : public CUserDicBase {
  public:
@@ -266,12 +264,9 @@ class CUserDicStore : public CUserDicBase {
   // The change lock: everything else, and the arrays for changes.
   std::recursive_timed_mutex m_changeMutex;
   int m_changeDepth = 0;        // how often the owner holds m_changeMutex through BeginChanges
-  bool m_fileLockHeld = false;  // the outermost BeginChanges took the file lock
   std::atomic<bool> m_hostDriven{false};
-  // The lock on the file, kept open between Lock calls (made for m_filePath
-  // at the first Lock, again when the path changed).
-  std::unique_ptr<platform::HeldFileLock> m_fileLock;
-  std::filesystem::path m_fileLockFor;
+  // The lock on the file, held by the outermost BeginChanges.
+  CStoreFileLock m_fileLock;
   std::filesystem::path m_filePath;
   bool m_reversed = false;
   std::string m_sourceLanguage;
@@ -282,6 +277,5 @@ class CUserDicStore : public CUserDicBase {
   bool m_unsaved = false;        // changes not yet in the file
   bool m_saveRefused = false;    // an unreadable file could not be set aside
   std::string m_lastProblem;
-  std::string m_lastIdTime;
-  int m_lastIdCounter = 0;
+  CUserIdCounter m_idCounter;
 };

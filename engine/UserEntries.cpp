@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <set>
 #include <vector>
 
@@ -37,15 +36,6 @@ constexpr std::size_t kMaxDictionaryIdLength = 10;
 constexpr std::size_t kMaxIdLength = 19;
 // The like-match count stops once it passes this.
 constexpr int kLikeCountLimit = 200;
-
-std::string LocalIdTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%y%m%d%H%M%S", &tm);
-  return text;
-}
 
 // An id that arrives in an update or delete item. Ids name entries in replies,
 // in the store file and in the JavaScript results, so only printable ASCII
@@ -107,48 +97,81 @@ std::size_t MergePosition(const std::vector<std::string_view>& keys, const std::
   return 0;
 }
 
-// How a request uses the store: reading its entries, or changing them.
-enum class StoreUse { kRead, kChange };
-
-// The store that serves one request, locked for as long as this object
-// lives: for reading, turned to the engine's direction; for changing, with
-// the direction left to the changes (CUserDicBase::ApplyChanges), as
-// readers may go on meanwhile.
-class UserStoreLock {
+// What a page of user entries takes and how it marks their words: the
+// search key and the typed word (each "KEY|HIGHLIGHT" may carry a highlight)
+// and the like pattern, as a sort key and as typed.
+class UserEntryFilter {
  public:
-  UserStoreLock(CUserDicStore* root, const std::string& userDocument, std::uint32_t timeoutMs,
-                bool reversed, StoreUse use)
-      : m_use(use) {
-    if (root == nullptr) return;
-    CUserDicBase* store = root->GetUserStore(userDocument);
-    if (store == nullptr) return;
-    if (use == StoreUse::kRead) {
-      if (!store->LockForReading(timeoutMs)) return;
-      store->SetReversed(reversed);
-    } else if (!store->BeginChanges(timeoutMs)) {
-      return;
-    }
-    m_store = store;
+  UserEntryFilter(const std::string& searchKey, const std::string& typedSearchWord, const std::string& likePattern,
+                  const std::string& typedLikePattern)
+      : m_key(searchKey),
+        m_typed(typedSearchWord),
+        m_likePattern(likePattern),
+        m_typedLikePattern(typedLikePattern),
+        m_patternMask(likePattern.empty() ? 0 : ComputeLikePattern(likePattern)) {
+    SplitHighlight(m_key, m_keyHighlight);
+    SplitHighlight(m_typed, m_typedHighlight);
   }
-  ~UserStoreLock() {
-    if (m_store == nullptr) return;
-    if (m_use == StoreUse::kRead) {
-      m_store->UnlockAfterReading();
-    } else {
-      m_store->EndChanges();
-    }
-  }
-  UserStoreLock(const UserStoreLock&) = delete;
-  UserStoreLock& operator=(const UserStoreLock&) = delete;
 
-  explicit operator bool() const { return m_store != nullptr; }
-  CUserDicBase* operator->() const { return m_store; }
-  CUserDicBase& operator*() const { return *m_store; }
+  const std::string& Key() const { return m_key; }
+  bool HasPattern() const { return m_patternMask != 0; }
+  // Whether entry `i` matches the like pattern.
+  bool MatchesPattern(CUserDicBase& store, int i) const {
+    return (store.GetLikeMask(i) & m_patternMask) == m_patternMask &&
+           store.GetSortKey(i).find(m_likePattern) != std::string::npos;
+  }
+  // Whether entry `i` belongs on a page walking up (or down) from the key.
+  bool Takes(CUserDicBase& store, int i, bool up) const {
+    const int c = std::string_view(store.GetSortKey(i)).substr(0, m_key.size()).compare(m_key);
+    if (up ? c < 0 : c > 0) return false;
+    return m_patternMask == 0 || MatchesPattern(store, i);
+  }
+  // The word with the like pattern, or else the highlight, marked.
+  std::string MarkedWord(std::string word, const EntryTrace& trace) const {
+    if (!m_likePattern.empty()) {
+      if (!MarkLikePattern(word, m_typedLikePattern, trace)) MarkLikePattern(word, m_likePattern, trace);
+    } else if (!m_keyHighlight.empty() || !m_typedHighlight.empty()) {
+      if (!MarkLikePattern(word, m_typedHighlight, trace)) MarkLikePattern(word, m_keyHighlight, trace);
+    }
+    return word;
+  }
 
  private:
-  StoreUse m_use;
-  CUserDicBase* m_store = nullptr;
+  std::string m_key, m_keyHighlight;
+  std::string m_typed, m_typedHighlight;
+  const std::string& m_likePattern;
+  const std::string& m_typedLikePattern;
+  std::uint32_t m_patternMask;
 };
+
+// The position a page goes on from: after (up) or before (down) the entry
+// `id`; past the end when it is gone, as nothing is left to continue from.
+int PositionAfterId(CUserDicBase& store, const std::string& id, bool up) {
+  const int n = store.GetCount();
+  int at = -1;
+  if (up) {
+    for (int i = 0; i < n && at < 0; ++i)
+      if (store.GetId(i) == id) at = i;
+  } else {
+    for (int i = n - 1; i >= 0 && at < 0; --i)
+      if (store.GetId(i) == id) at = i;
+  }
+  return at < 0 ? (up ? n : -1) : at + (up ? 1 : -1);
+}
+
+// The categories of both sides as a result line's relation.
+std::string UserRelation(const std::string& cat, const std::string& cat2) {
+  return cat.empty() ? cat2 : cat2.empty() ? cat : cat + " - " + cat2;
+}
+
+// The result line of user entry `i` with its (marked) word and relation.
+std::string UserResultLine(CUserDicBase& store, int i, const std::string& word, const std::string& relation) {
+  return "<result><id>" + MarkupEscaped(store.GetId(i)) + "</id><status>" +
+         std::to_string(StatusNumber(store.GetStatus(i))) + "</status><searchword>" +
+         MarkupEscaped(store.GetSortKey(i)) + ".</searchword><relation>" + HexEncode(relation) +
+         "</relation><translation>" + HexEncode(word) + "|" + HexEncode(store.GetWord2(i)) +
+         "</translation></result>";
+}
 
 // One <userword> item of a changeuserwords command.
 struct UserWordItem {
@@ -273,22 +296,21 @@ bool ChangesStayWithinBounds(CUserDicBase& store, const std::vector<UserWordItem
 }  // namespace
 
 void CRVMediumMemory::SetUserDic(CUserDicStore* store) {
-  m_userDic = store;
-  if (m_userDic != nullptr && IsHostDrivenRefresh()) {
-    m_userDic->SetHostDrivenRefresh(true);
+  m_userDic.Attach(store);
+  if (store != nullptr && IsHostDrivenRefresh()) {
+    store->SetHostDrivenRefresh(true);
     StartWatching();  // the store's file is watched from now on
   }
 }
 
 void CRVMediumMemory::SetUserDicEnabled(int enabled, const std::string& userDocument) {
-  if (enabled == 0 && m_userDicEnabled != 0) {
-    UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0,
-                        StoreUse::kChange);
+  if (enabled == 0 && m_userDic.SaveHeld() != 0) {
+    CUserDicLink::Lock store(m_userDic, userDocument, CUserDicLink::Use::kChange);
     // Changes that cannot be saved now stay in the store for its next save.
     if (!store) Trace("user dictionary not saved: no lock");
     else if (!store->Save()) Trace("user dictionary not saved");
   }
-  m_userDicEnabled = enabled;
+  m_userDic.SetSaveHeld(enabled);
 }
 
 void CRVMediumMemory::AddUserEntries(std::vector<std::string_view>& keys, std::vector<std::string>& lines,
@@ -300,80 +322,43 @@ void CRVMediumMemory::AddUserEntries(std::vector<std::string_view>& keys, std::v
   Trace("CRVMediumMemory::AddUserEntries reached");
   Trace("sw=" + searchKey + ", osw=" + typedSearchWord);
   Trace("lp=" + likePattern + ", olp=" + typedLikePattern);
-  if (m_trace) {
+  if (IsTraceOn()) {
     char text[64];
     std::snprintf(text, sizeof text, "pos: %d, ", direction);
     Trace(text + userStartId + ", " + std::to_string(count));
   }
-  std::string key = searchKey, keyHighlight;
-  std::string typed = typedSearchWord, typedHighlight;
-  SplitHighlight(key, keyHighlight);
-  SplitHighlight(typed, typedHighlight);
-
-  UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0,
-                      StoreUse::kRead);
+  const UserEntryFilter filter(searchKey, typedSearchWord, likePattern, typedLikePattern);
+  CUserDicLink::Lock store(m_userDic, userDocument, CUserDicLink::Use::kRead);
   if (!store || keys.size() != lines.size()) {
     Trace("CRVMediumMemory::AddUserEntries exit");
     return;
   }
   Trace("locking ok");
-  const std::uint32_t patternMask = likePattern.empty() ? 0 : ComputeLikePattern(likePattern);
-  const EntryTrace markTrace =
-      m_trace ? EntryTrace([this](const std::string& line) { Trace(line); }) : EntryTrace();
-  auto matchesPattern = [&](int i) {
-    return (store->GetLikeMask(i) & patternMask) == patternMask &&
-           store->GetSortKey(i).find(likePattern) != std::string::npos;
-  };
-
   const bool up = direction > 0;
   const int n = store->GetCount();
   Trace(up ? "direction up" : "direction down");
   int start = up ? 0 : n - 1;
   if (!userStartId.empty()) {
     Trace("start user id " + userStartId + " given");
-    int at = -1;
-    if (up) {
-      for (int i = 0; i < n && at < 0; ++i)
-        if (store->GetId(i) == userStartId) at = i;
-    } else {
-      for (int i = n - 1; i >= 0 && at < 0; --i)
-        if (store->GetId(i) == userStartId) at = i;
-    }
-    // An entry that is gone leaves nothing to continue from.
-    start = at < 0 ? (up ? n : -1) : at + (up ? 1 : -1);
+    start = PositionAfterId(*store, userStartId, up);
   }
   Trace("after loop 1");
 
   Trace("before loop 2");
+  const EntryTrace markTrace = EngineTrace();
   for (int i = start; count > 0 && i >= 0 && i < n; i += up ? 1 : -1) {
+    if (!filter.Takes(*store, i, up)) continue;
     const std::string& entryKey = store->GetSortKey(i);
-    const int c = std::string_view(entryKey).substr(0, key.size()).compare(key);
-    if (up ? c < 0 : c > 0) continue;
-    if (patternMask != 0 && !matchesPattern(i)) continue;
-
-    std::string word = store->GetWord(i);
-    if (!likePattern.empty()) {
-      if (!MarkLikePattern(word, typedLikePattern, markTrace)) MarkLikePattern(word, likePattern, markTrace);
-    } else if (!keyHighlight.empty() || !typedHighlight.empty()) {
-      if (!MarkLikePattern(word, typedHighlight, markTrace)) MarkLikePattern(word, keyHighlight, markTrace);
-    }
-    const std::string& cat = store->GetCat(i);
-    const std::string& cat2 = store->GetCat2(i);
-    const std::string relation = cat.empty() ? cat2 : cat2.empty() ? cat : cat + " - " + cat2;
-    std::string line = "<result><id>" + MarkupEscaped(store->GetId(i)) + "</id><status>" +
-                       std::to_string(StatusNumber(store->GetStatus(i))) + "</status><searchword>" +
-                       MarkupEscaped(entryKey) + ".</searchword><relation>" + HexEncode(relation) +
-                       "</relation><translation>" + HexEncode(word) + "|" + HexEncode(store->GetWord2(i)) +
-                       "</translation></result>";
-
+    const std::string word = filter.MarkedWord(store->GetWord(i), markTrace);
+    const std::string relation = UserRelation(store->GetCat(i), store->GetCat2(i));
     if (records != nullptr) {
-      records->push_back(CSearchResultRecord{store->GetId(i), static_cast<int>(StatusNumber(store->GetStatus(i))), word, entryKey,
-                                             relation, store->GetWord2(i)});
+      records->push_back(CSearchResultRecord{store->GetId(i), static_cast<int>(StatusNumber(store->GetStatus(i))),
+                                             word, entryKey, relation, store->GetWord2(i)});
     }
     const std::size_t at = MergePosition(keys, lines, entryKey, up);
     keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(at), entryKey);
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
-    if (patternMask == 0 && entryKey == key) found = 1;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), UserResultLine(*store, i, word, relation));
+    if (!filter.HasPattern() && entryKey == filter.Key()) found = 1;
     --count;
   }
   Trace("after loop 2");
@@ -381,7 +366,7 @@ void CRVMediumMemory::AddUserEntries(std::vector<std::string_view>& keys, std::v
   Trace("before loop 3");
   if (!likePattern.empty()) {
     for (int i = 0; i < n && likeMatchCount <= kLikeCountLimit; ++i)
-      if (matchesPattern(i)) ++likeMatchCount;
+      if (filter.MatchesPattern(*store, i)) ++likeMatchCount;
   }
   Trace("after loop 3");
   Trace("CRVMediumMemory::AddUserEntries exit");
@@ -390,8 +375,7 @@ void CRVMediumMemory::AddUserEntries(std::vector<std::string_view>& keys, std::v
 bool CRVMediumMemory::GetUserWordsArray(std::vector<CUserWordRecord>& records,
                                         const std::string& userDocument) {
   Trace("CRVMediumMemory::GetUserWords(ar) reached");
-  UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0,
-                      StoreUse::kRead);
+  CUserDicLink::Lock store(m_userDic, userDocument, CUserDicLink::Use::kRead);
   if (!store) return false;
   Trace("lock ok");
   const int n = store->GetCount();
@@ -409,8 +393,7 @@ std::string CRVMediumMemory::GetUserWordsAsXML(const std::string& userDocument) 
   std::string reply = "<xml><userwords>";
   bool unreadable = false;
   {
-    UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0,
-                        StoreUse::kRead);
+    CUserDicLink::Lock store(m_userDic, userDocument, CUserDicLink::Use::kRead);
     if (store) {
       unreadable = !store->AcceptsChanges();
       Trace("lock ok");
@@ -478,7 +461,7 @@ bool CRVMediumMemory::ChangeUserWords(const std::string& request, std::string& r
     std::size_t refused = 0;
     bool tooMany = false;
     while (doc.FindChildElem("userword")) {
-      if (items.size() + refused == m_userDicBounds.maxItemsPerCommand) {
+      if (items.size() + refused == m_userDic.Bounds().maxItemsPerCommand) {
         Trace("too many items in one command");
         tooMany = true;
         break;
@@ -494,8 +477,7 @@ bool CRVMediumMemory::ChangeUserWords(const std::string& request, std::string& r
     }
     if (tooMany || refused != 0) ok = false;
     if (!tooMany && !items.empty()) {
-      UserStoreLock store(m_userDic, userDocument, m_userDicLockTimeoutMs, m_reverse != 0,
-                          StoreUse::kChange);
+      CUserDicLink::Lock store(m_userDic, userDocument, CUserDicLink::Use::kChange);
       if (!store) {
         // The sender must learn that its changes were not made.
         Trace("no user dictionary or no lock");
@@ -505,14 +487,13 @@ bool CRVMediumMemory::ChangeUserWords(const std::string& request, std::string& r
         Trace("the user dictionary refuses changes");
         ok = false;
         unreadable = true;
-      } else if (!ChangesStayWithinBounds(*store, items, m_userDicBounds)) {
+      } else if (!ChangesStayWithinBounds(*store, items, m_userDic.Bounds())) {
         Trace("the user dictionary would grow past its bounds");
         ok = false;
       } else {
         Trace("lock ok");
-        const std::string timeText = m_idTimeSource ? m_idTimeSource() : LocalIdTime();
-        store->ApplyChanges(ToChanges(items), m_reverse != 0, timeText);
-        if (m_userDicEnabled == 0 && !store->Save()) {
+        store->ApplyChanges(ToChanges(items), m_userDic.IsReversed(), m_userDic.IdTime());
+        if (m_userDic.SaveHeld() == 0 && !store->Save()) {
           Trace("save failed");
           ok = false;
         }

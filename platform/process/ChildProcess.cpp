@@ -289,15 +289,86 @@ pid_t SpawnReaped(const std::string& program, const std::vector<std::string>& ar
 
 namespace {
 
+// What the daemon is started with, all made before the fork: between fork
+// and exec only async-signal-safe calls are made.
+struct DaemonLaunch {
+  char* const* argv;
+  char* const* environment;
+  const CDaemonIdentity* switchTo;  // the user the daemon becomes; null: this one
+  const char* folder;               // empty: this process's folder
+  const char* log;                  // the daemon's standard error
+};
+
+// The daemon's failure: its negated errno to the report pipe.
+[[noreturn]] void FailDaemon(int reportFd) {
+  const int failed = -errno;
+  if (::write(reportFd, &failed, sizeof failed) < 0) _exit(127);
+  _exit(127);
+}
+
+// The daemon's side: no signal blocked, its standard files, its user, its
+// folder, then the program.
+[[noreturn]] void ExecDaemon(const DaemonLaunch& launch, int reportFd) {
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const int err = ::open(launch.log, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0640);
+  if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err >= 0 ? err : out, 2) < 0) _exit(127);
+  const CDaemonIdentity* identity = launch.switchTo;
+  if (identity != nullptr && (::setgroups(identity->groups.size(), identity->groups.data()) != 0 ||
+                              ::setgid(identity->gid) != 0 || ::setuid(identity->uid) != 0)) {
+    FailDaemon(reportFd);
+  }
+  if (launch.folder[0] != '\0' && ::chdir(launch.folder) != 0) FailDaemon(reportFd);
+  ::execve(launch.argv[0], launch.argv, launch.environment);
+  FailDaemon(reportFd);
+}
+
+// The middle process: a session of its own and the daemon forked from it;
+// it tells the caller the daemon's id (or -1) and ends, leaving the daemon
+// to init.
+[[noreturn]] void RunMiddleProcess(const DaemonLaunch& launch, int reportFd) {
+  ::setsid();
+  const pid_t daemon = ::fork();
+  if (daemon == 0) ExecDaemon(launch, reportFd);
+  const int value = daemon;
+  if (::write(reportFd, &value, sizeof value) < 0) _exit(1);
+  _exit(0);
+}
+
+// Reads the report pipe to its end: the middle process writes the daemon's
+// id; the daemon writes the negated reason when it cannot be started (exec
+// closes the pipe otherwise). The two may arrive in either order. `daemon`
+// stays -1 without an id, `failure` 0 without a reason.
+void ReadDaemonReport(int reportFd, pid_t& daemon, int& failure) {
+  int values[2] = {0, 0};
+  std::size_t got = 0;
+  while (got < sizeof values) {
+    const ssize_t n = ::read(reportFd, reinterpret_cast<char*>(values) + got, sizeof values - got);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  daemon = -1;
+  failure = 0;
+  for (std::size_t i = 0; i < got / sizeof(int); ++i) {
+    if (values[i] > 0) daemon = values[i];
+    if (values[i] < 0) failure = -values[i];
+  }
+}
+
 std::optional<pid_t> StartDaemonWith(const CDaemonIdentity* identity, const std::vector<std::string>& argv,
                                      const std::filesystem::path& workingFolder,
                                      const std::filesystem::path& errorLog, std::string* error) {
   if (!CheckProgram(argv, false, error)) return std::nullopt;
-  // Everything the children need is prepared here: between fork and exec
-  // only async-signal-safe calls are made.
   std::vector<char*> pointers = ArgvPointers(argv);
   std::vector<char*> environment = identity != nullptr ? ArgvPointers(identity->environment) : std::vector<char*>();
-  char** const childEnvironment = identity != nullptr ? environment.data() : environ;
   // Root becomes the other user; anybody else can only be himself.
   const bool switchUser = identity != nullptr && ::geteuid() == 0 && identity->uid != 0;
   if (identity != nullptr && !switchUser && identity->uid != ::geteuid()) {
@@ -306,6 +377,8 @@ std::optional<pid_t> StartDaemonWith(const CDaemonIdentity* identity, const std:
   }
   const std::string folder = workingFolder.string();
   const std::string log = errorLog.empty() ? std::string("/dev/null") : errorLog.string();
+  const DaemonLaunch launch{pointers.data(), identity != nullptr ? environment.data() : environ,
+                            switchUser ? identity : nullptr, folder.c_str(), log.c_str()};
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) {
     if (error) *error = std::string("cannot create a pipe: ") + std::strerror(errno);
@@ -318,64 +391,15 @@ std::optional<pid_t> StartDaemonWith(const CDaemonIdentity* identity, const std:
     if (error) *error = std::string("cannot fork: ") + std::strerror(errno);
     return std::nullopt;
   }
-  if (middle == 0) {
-    ::setsid();
-    const pid_t daemon = ::fork();
-    if (daemon != 0) {
-      // Tell the caller the daemon's id (or -1), then leave it to init.
-      const int value = daemon;
-      if (::write(report[1], &value, sizeof value) < 0) _exit(1);
-      _exit(0);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0640);
-    if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err >= 0 ? err : out, 2) < 0) _exit(127);
-    if (switchUser && (::setgroups(identity->groups.size(), identity->groups.data()) != 0 ||
-                       ::setgid(identity->gid) != 0 || ::setuid(identity->uid) != 0)) {
-      const int failed = -errno;
-      if (::write(report[1], &failed, sizeof failed) < 0) _exit(127);
-      _exit(127);
-    }
-    if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
-      const int failed = -errno;
-      if (::write(report[1], &failed, sizeof failed) < 0) _exit(127);
-      _exit(127);
-    }
-    ::execve(pointers[0], pointers.data(), childEnvironment);
-    const int failed = -errno;
-    if (::write(report[1], &failed, sizeof failed) < 0) _exit(127);
-    _exit(127);
-  }
+  if (middle == 0) RunMiddleProcess(launch, report[1]);
   ::close(report[1]);
   int status = 0;
   while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
   }
-  // The middle process writes the daemon's id; the daemon writes the negated
-  // reason when it cannot be started (exec closes the pipe otherwise). The
-  // two may arrive in either order.
-  int values[2] = {0, 0};
-  std::size_t got = 0;
-  while (got < sizeof values) {
-    const ssize_t n = ::read(report[0], reinterpret_cast<char*>(values) + got, sizeof values - got);
-    if (n > 0) {
-      got += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
-  ::close(report[0]);
   pid_t daemon = -1;
   int failure = 0;
-  for (std::size_t i = 0; i < got / sizeof(int); ++i) {
-    if (values[i] > 0) daemon = values[i];
-    if (values[i] < 0) failure = -values[i];
-  }
+  ReadDaemonReport(report[0], daemon, failure);
+  ::close(report[0]);
   if (daemon <= 0 || failure != 0) {
     if (error) *error = "cannot start " + argv[0] + (failure != 0 ? ": " + std::string(std::strerror(failure)) : "");
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -125,6 +126,80 @@ bool ApplyKey(std::string_view word, Defaults& into, std::string& error) {
   return true;
 }
 
+using Fail = std::function<void(const std::string&)>;
+
+// The kind a description line begins with; none for another word.
+std::optional<Kind> KindOf(const std::string& word) {
+  if (word == "banner") return Kind::kBanner;
+  if (word == "button") return Kind::kButton;
+  if (word == "icon") return Kind::kIcon;
+  if (word == "picture") return Kind::kPicture;
+  return std::nullopt;
+}
+
+// The item that the words of line `lineNumber` describe, its keys applied
+// over `defaults`; none, each fault told to `fail`, when it is not whole.
+std::optional<Item> ReadItem(const std::vector<std::string>& words, const Defaults& defaults, int lineNumber,
+                             const Fail& fail) {
+  Item item;
+  item.line = lineNumber;
+  const std::optional<Kind> kind = KindOf(words[0]);
+  if (!kind) {
+    fail("unknown kind '" + words[0] + "' (banner, button, icon, picture, defaults)");
+    return std::nullopt;
+  }
+  item.kind = *kind;
+  if (words.size() < 3) {
+    fail("expected: " + words[0] + " NAME WIDTHxHEIGHT [\"caption\"] [key=value ...]");
+    return std::nullopt;
+  }
+  item.name = words[1];
+  if (!ValidName(item.name)) {
+    fail("bad name '" + item.name + "' (capital letters, digits and _)");
+    return std::nullopt;
+  }
+  if (!ParseSize(words[2], item.width, item.height)) {
+    fail("bad size '" + words[2] + "' (WIDTHxHEIGHT, 1 to " + std::to_string(kMaxSide) + " pixels)");
+    return std::nullopt;
+  }
+  std::size_t next = 3;
+  if (next < words.size() && words[next][0] == '\x01') item.caption = words[next++].substr(1);
+  Defaults own = defaults;
+  bool good = true;
+  for (std::string error; next < words.size(); ++next) {
+    if (!ApplyKey(words[next], own, error)) {
+      fail(error);
+      good = false;
+    }
+  }
+  if (!good) return std::nullopt;
+  if (own.colour) item.colour = *own.colour;
+  if (own.textColour) item.textColour = *own.textColour;
+  if (own.subtitle) item.subtitle = *own.subtitle;
+  if (own.emblem) item.emblem = *own.emblem;
+  if (own.edge) item.edge = *own.edge;
+  return item;
+}
+
+// Whether the item's name and pictures are new (they are taken then); each
+// clash is told to `fail`.
+bool TakeNames(const Item& item, std::set<std::string>& names, std::map<std::string, int>& pictures,
+               const Fail& fail) {
+  if (!names.insert(item.name).second) {
+    fail("'" + item.name + "' is described twice");
+    return false;
+  }
+  bool clash = false;
+  for (const std::string& picture : PictureNames(item)) {
+    const auto [it, inserted] = pictures.emplace(picture, item.line);
+    if (!inserted) {
+      fail("picture '" + picture + "' is also given by line " + std::to_string(it->second));
+      clash = true;
+    }
+  }
+  return !clash;
+}
+
 }  // namespace
 
 std::vector<std::string> PictureNames(const Item& item) {
@@ -164,62 +239,8 @@ bool ParseDescription(std::string_view text, std::vector<Item>& items, std::vect
         if (!ApplyKey(words[i], defaults, error)) fail(error);
       continue;
     }
-    Item item;
-    item.line = lineNumber;
-    if (words[0] == "banner") {
-      item.kind = Kind::kBanner;
-    } else if (words[0] == "button") {
-      item.kind = Kind::kButton;
-    } else if (words[0] == "icon") {
-      item.kind = Kind::kIcon;
-    } else if (words[0] == "picture") {
-      item.kind = Kind::kPicture;
-    } else {
-      fail("unknown kind '" + words[0] + "' (banner, button, icon, picture, defaults)");
-      continue;
-    }
-    if (words.size() < 3) {
-      fail("expected: " + words[0] + " NAME WIDTHxHEIGHT [\"caption\"] [key=value ...]");
-      continue;
-    }
-    item.name = words[1];
-    if (!ValidName(item.name)) {
-      fail("bad name '" + item.name + "' (capital letters, digits and _)");
-      continue;
-    }
-    if (!ParseSize(words[2], item.width, item.height)) {
-      fail("bad size '" + words[2] + "' (WIDTHxHEIGHT, 1 to " + std::to_string(kMaxSide) + " pixels)");
-      continue;
-    }
-    std::size_t next = 3;
-    if (next < words.size() && words[next][0] == '\x01') item.caption = words[next++].substr(1);
-    Defaults own = defaults;
-    bool good = true;
-    for (; next < words.size(); ++next) {
-      if (!ApplyKey(words[next], own, error)) {
-        fail(error);
-        good = false;
-      }
-    }
-    if (!good) continue;
-    if (own.colour) item.colour = *own.colour;
-    if (own.textColour) item.textColour = *own.textColour;
-    if (own.subtitle) item.subtitle = *own.subtitle;
-    if (own.emblem) item.emblem = *own.emblem;
-    if (own.edge) item.edge = *own.edge;
-    if (!names.insert(item.name).second) {
-      fail("'" + item.name + "' is described twice");
-      continue;
-    }
-    bool clash = false;
-    for (const std::string& picture : PictureNames(item)) {
-      const auto [it, inserted] = pictures.emplace(picture, lineNumber);
-      if (!inserted) {
-        fail("picture '" + picture + "' is also given by line " + std::to_string(it->second));
-        clash = true;
-      }
-    }
-    if (!clash) items.push_back(std::move(item));
+    std::optional<Item> item = ReadItem(words, defaults, lineNumber, fail);
+    if (item && TakeNames(*item, names, pictures, fail)) items.push_back(std::move(*item));
   }
   return errors.size() == errorsBefore;
 }

@@ -87,6 +87,150 @@ std::string WriteFile(const std::filesystem::path& file, const std::string& byte
   return error.empty() ? std::string() : file.string() + ": " + error;
 }
 
+// The bytes of the set's files that the entries fill.
+struct SetBytes {
+  std::string ids;                          // per entry: search word, category and record offsets
+  std::string swa;                          // the compressed search words
+  std::string kat = std::string(1, '\0');   // the categories, each once
+  std::string trn;                          // the header, then the records
+  std::string bitmap;                       // the .DIC's selection: one bit per entry
+  std::size_t expandedSwa = 0;              // the search words' length uncompressed
+};
+
+// Adds the entries to `bytes` in index order: ascending by sort key, source
+// order among equals. False, with the reason in report.error, when an entry
+// cannot be encoded and may not be left out.
+bool AddEntries(const EntrySet& set, const Tables& tables, const CEntryCoder& coder, const WriterOptions& options,
+                SetBytes& bytes, WriteReport& report) {
+  std::vector<std::size_t> order(set.entries.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return set.entries[a].key < set.entries[b].key;
+  });
+  const std::size_t header = bytes.trn.size();
+  std::map<std::string, std::int32_t> categoryOffsets{{"", 0}};
+  std::string record, word;
+  for (std::size_t index : order) {
+    const DictEntry& entry = set.entries[index];
+    const std::string reason = EncodeEntry(coder, tables, entry, record, word);
+    if (!reason.empty()) {
+      // Never left out unnoticed: the caller decides, by the entry's name.
+      std::string named = "entry \"" + entry.headword + "\" (search word \"" + entry.key + "\"): " + reason;
+      if (!options.skipUncodable) {
+        report.error = "cannot encode " + named;
+        return false;
+      }
+      report.leftOut.push_back(std::move(named));
+      ++report.skipped;
+      continue;
+    }
+    auto [category, added] =
+        categoryOffsets.try_emplace(entry.category, static_cast<std::int32_t>(bytes.kat.size()));
+    if (added) {
+      bytes.kat += entry.category;
+      bytes.kat += '\0';
+    }
+    AppendInt32(bytes.ids, static_cast<std::int32_t>(bytes.expandedSwa));
+    AppendInt32(bytes.ids, category->second);
+    AppendInt32(bytes.ids, static_cast<std::int32_t>(bytes.trn.size() - header));
+    bytes.expandedSwa += entry.key.size() + 1;
+    bytes.swa += word;
+    bytes.trn += record;
+    const std::size_t k = report.written++;
+    if (k % 8 == 0) bytes.bitmap += '\0';
+    if (entry.selected) {
+      bytes.bitmap.back() = static_cast<char>(bytes.bitmap.back() | (1 << (k % 8)));
+      ++report.selected;
+    }
+  }
+  return true;
+}
+
+// The .DIC: its magic, check value, name and the selection.
+std::string DicBytes(const std::string& name, std::size_t selected, const CDictionaryKeys& keys,
+                     const std::string& bitmap) {
+  std::string dic(fileset::kDicMagic, sizeof fileset::kDicMagic);
+  AppendInt32(dic, fileset::DicCheckValue(static_cast<std::int32_t>(selected), name, keys.CheckConstant()));
+  dic.append(fileset::kDicNameOffset - fileset::kDicReservedOffset, '\0');
+  dic += name;
+  dic += '\0';
+  dic += bitmap;
+  return dic;
+}
+
+// The .BSF: the German and the English description lists, then the base
+// forms ascending by sort word (so the engine needs no sorting at load).
+// A form whose description is empty or finds no place in its list is left
+// out; `count` gets the number of records written.
+std::string BaseFormBytes(const std::vector<BaseForm>& baseForms, std::size_t& count) {
+  std::vector<std::string> germanList, englishList;
+  auto number = [](std::vector<std::string>& list, const std::string& text) {
+    const auto found = std::find(list.begin(), list.end(), text);
+    if (found != list.end()) return static_cast<int>(found - list.begin());
+    if (list.size() + 1 >= fileset::kMaxDescriptions) return -1;
+    list.push_back(text);
+    return static_cast<int>(list.size() - 1);
+  };
+  std::vector<const BaseForm*> forms;
+  for (const BaseForm& form : baseForms) forms.push_back(&form);
+  std::stable_sort(forms.begin(), forms.end(),
+                   [](const BaseForm* a, const BaseForm* b) { return a->sortWord < b->sortWord; });
+  std::string records;
+  for (const BaseForm* formPointer : forms) {
+    const BaseForm& form = *formPointer;
+    const int g = number(germanList, form.descriptionGerman);
+    const int e = number(englishList, form.descriptionEnglish);
+    if (g < 0 || e < 0 || form.descriptionGerman.empty() || form.descriptionEnglish.empty()) continue;
+    for (const std::string* text : {&form.sortWord, &form.word, &form.baseWord}) {
+      records += *text;
+      records += '\0';
+    }
+    records += static_cast<char>(g);
+    records += static_cast<char>(e);
+    ++count;
+  }
+  std::string bsf;
+  for (const auto* list : {&germanList, &englishList}) {
+    for (const std::string& text : *list) {
+      bsf += text;
+      bsf += '\0';
+    }
+    bsf += '\0';
+  }
+  bsf += records;
+  bsf += fileset::kBaseFormsEnd;
+  bsf += '\0';
+  return bsf;
+}
+
+// Writes the archives of the set `base` (its path without extension), each
+// on a thread of its own: deflating is most of the writing time. Without
+// `bsf` an old .BSF is removed. The first error; empty when all were written.
+std::string WriteArchives(const std::filesystem::path& base, const std::string& baseName, const CDictionaryKeys& keys,
+                          const SetBytes& bytes, const std::string* bsf) {
+  auto withExt = [&](const char* ext) { return std::filesystem::path(base.string() + ext); };
+  const std::pair<const char*, const std::string*> archiveFiles[] = {
+      {fileset::kExtIndex, &bytes.ids}, {fileset::kExtSearchWords, &bytes.swa},
+      {fileset::kExtCategories, &bytes.kat}, {fileset::kExtBaseForms, bsf}};
+  std::vector<std::future<std::string>> writes;
+  for (const auto& [ext, content] : archiveFiles) {
+    if (content == nullptr) {
+      std::error_code ec;
+      std::filesystem::remove(withExt(ext), ec);
+      continue;
+    }
+    // The entry is named after the file; readers take entry 0 whatever its name.
+    writes.push_back(std::async(std::launch::async | std::launch::deferred, WriteArchive, withExt(ext),
+                                baseName + ext, std::cref(*content), std::cref(keys.ArchivePassword())));
+  }
+  std::string error;
+  for (auto& write : writes) {
+    const std::string written = write.get();
+    if (error.empty()) error = written;
+  }
+  return error;
+}
+
 }  // namespace
 
 WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
@@ -104,133 +248,24 @@ WriteReport WriteFileSet(const EntrySet& set, const CDictionaryKeys& keys,
   blowfish.SetKey(keys.ContentKey());
   const CEntryCoder coder(tables.entryText, blowfish);
 
-  // Entries in index order: ascending by sort key, source order among equals.
-  std::vector<std::size_t> order(set.entries.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return set.entries[a].key < set.entries[b].key;
-  });
-
-  std::string ids, swa, kat(1, '\0'), trn = fileset::TrnHeader(options.year), bitmap;
-  const std::size_t header = trn.size();
-  std::map<std::string, std::int32_t> categoryOffsets{{"", 0}};
-  std::size_t expandedSwa = 0;
-  std::string record, word;
-  for (std::size_t index : order) {
-    const DictEntry& entry = set.entries[index];
-    const std::string reason = EncodeEntry(coder, tables, entry, record, word);
-    if (!reason.empty()) {
-      // Never left out unnoticed: the caller decides, by the entry's name.
-      std::string named = "entry \"" + entry.headword + "\" (search word \"" + entry.key + "\"): " + reason;
-      if (!options.skipUncodable) {
-        report.error = "cannot encode " + named;
-        return report;
-      }
-      report.leftOut.push_back(std::move(named));
-      ++report.skipped;
-      continue;
-    }
-    auto [category, added] =
-        categoryOffsets.try_emplace(entry.category, static_cast<std::int32_t>(kat.size()));
-    if (added) {
-      kat += entry.category;
-      kat += '\0';
-    }
-    AppendInt32(ids, static_cast<std::int32_t>(expandedSwa));
-    AppendInt32(ids, category->second);
-    AppendInt32(ids, static_cast<std::int32_t>(trn.size() - header));
-    expandedSwa += entry.key.size() + 1;
-    swa += word;
-    trn += record;
-    const std::size_t k = report.written++;
-    if (k % 8 == 0) bitmap += '\0';
-    if (entry.selected) {
-      bitmap.back() = static_cast<char>(bitmap.back() | (1 << (k % 8)));
-      ++report.selected;
-    }
-  }
-  if (trn.size() > 0x7FFFFFFF || expandedSwa > 0x7FFFFFFF) {
+  SetBytes bytes;
+  bytes.trn = fileset::TrnHeader(options.year);
+  if (!AddEntries(set, tables, coder, options, bytes, report)) return report;
+  if (bytes.trn.size() > 0x7FFFFFFF || bytes.expandedSwa > 0x7FFFFFFF) {
     report.error = "the set is too large for 32-bit offsets";
     return report;
   }
-
-  std::string dic(fileset::kDicMagic, sizeof fileset::kDicMagic);
-  AppendInt32(dic, fileset::DicCheckValue(static_cast<std::int32_t>(report.selected), options.name,
-                                          keys.CheckConstant()));
-  dic.append(fileset::kDicNameOffset - fileset::kDicReservedOffset, '\0');
-  dic += options.name;
-  dic += '\0';
-  dic += bitmap;
-
-  std::string bsf;
-  if (options.writeBaseForms) {
-    std::vector<std::string> germanList, englishList;
-    auto number = [](std::vector<std::string>& list, const std::string& text) {
-      const auto found = std::find(list.begin(), list.end(), text);
-      if (found != list.end()) return static_cast<int>(found - list.begin());
-      if (list.size() + 1 >= fileset::kMaxDescriptions) return -1;
-      list.push_back(text);
-      return static_cast<int>(list.size() - 1);
-    };
-    // Ascending by sort word, so the engine needs no sorting at load.
-    std::vector<const BaseForm*> forms;
-    for (const BaseForm& form : set.baseForms) forms.push_back(&form);
-    std::stable_sort(forms.begin(), forms.end(),
-                     [](const BaseForm* a, const BaseForm* b) { return a->sortWord < b->sortWord; });
-    std::string records;
-    for (const BaseForm* formPointer : forms) {
-      const BaseForm& form = *formPointer;
-      const int g = number(germanList, form.descriptionGerman);
-      const int e = number(englishList, form.descriptionEnglish);
-      if (g < 0 || e < 0 || form.descriptionGerman.empty() || form.descriptionEnglish.empty())
-        continue;
-      for (const std::string* text : {&form.sortWord, &form.word, &form.baseWord}) {
-        records += *text;
-        records += '\0';
-      }
-      records += static_cast<char>(g);
-      records += static_cast<char>(e);
-      ++report.baseForms;
-    }
-    for (const auto* list : {&germanList, &englishList}) {
-      for (const std::string& text : *list) {
-        bsf += text;
-        bsf += '\0';
-      }
-      bsf += '\0';
-    }
-    bsf += records;
-    bsf += fileset::kBaseFormsEnd;
-    bsf += '\0';
-  }
+  const std::string dic = DicBytes(options.name, report.selected, keys, bytes.bitmap);
+  const std::string bsf = options.writeBaseForms ? BaseFormBytes(set.baseForms, report.baseForms) : std::string();
 
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   const std::filesystem::path base = folder / baseName;
-  auto withExt = [&](const char* ext) { return std::filesystem::path(base.string() + ext); };
-
-  const std::pair<const char*, const std::string*> archiveFiles[] = {
-      {fileset::kExtIndex, &ids}, {fileset::kExtSearchWords, &swa},
-      {fileset::kExtCategories, &kat}, {fileset::kExtBaseForms, &bsf}};
-  // Deflating is most of the writing time; the archives are independent.
-  std::vector<std::future<std::string>> writes;
-  for (const auto& [ext, bytes] : archiveFiles) {
-    if (ext == fileset::kExtBaseForms && !options.writeBaseForms) {
-      std::filesystem::remove(withExt(ext), ec);
-      continue;
-    }
-    // The entry is named after the file; readers take entry 0 whatever its name.
-    writes.push_back(std::async(std::launch::async | std::launch::deferred, WriteArchive, withExt(ext),
-                                baseName + ext, std::cref(*bytes), std::cref(keys.ArchivePassword())));
-  }
-  for (auto& write : writes) {
-    const std::string error = write.get();
-    if (report.error.empty()) report.error = error;
-  }
+  report.error = WriteArchives(base, baseName, keys, bytes, options.writeBaseForms ? &bsf : nullptr);
   if (!report.error.empty()) return report;
-  report.error = WriteFile(withExt(fileset::kExtDic), dic);
-  if (report.error.empty()) report.error = WriteFile(withExt(fileset::kExtTrans), trn);
-  report.trnBytes = trn.size();
+  report.error = WriteFile(std::filesystem::path(base.string() + fileset::kExtDic), dic);
+  if (report.error.empty()) report.error = WriteFile(std::filesystem::path(base.string() + fileset::kExtTrans), bytes.trn);
+  report.trnBytes = bytes.trn.size();
   report.ok = report.error.empty();
   return report;
 }

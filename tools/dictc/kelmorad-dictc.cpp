@@ -1,5 +1,6 @@
 // kelmorad-dictc: compiles a word list into dictionary file sets.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -30,12 +31,32 @@ void Usage() {
                "  --seed N            seed for new keys (default: random)\n");
 }
 
-}  // namespace
+// "D=L" of --key-language into `options`; false when it names no direction
+// or no language.
+bool TakeKeyLanguage(const std::string& pair, dictc::CompileOptions& options) {
+  const std::string direction = pair.substr(0, pair.find('='));
+  const std::string language = pair.find('=') == std::string::npos ? "" : pair.substr(pair.find('=') + 1);
+  if ((direction != "DE" && direction != "EN") || (language != "DE" && language != "EN" && language != "FR")) {
+    return false;
+  }
+  options.keyLanguages[direction] = language;
+  return true;
+}
 
-int main(int argc, char** argv) {
-  dictc::CompileOptions options;
+// The .TRN header form of --year; false for another year.
+bool TakeYear(const std::string& year, dictc::CompileOptions& options) {
+  if (year == "2006") options.year = fileset::TrnYear::k2006;
+  else if (year == "2009") options.year = fileset::TrnYear::k2009;
+  else if (year == "2012") options.year = fileset::TrnYear::k2012;
+  else return false;
+  return true;
+}
+
+// The command line into `options` and the --left-out file; false (after the
+// usage is shown) when it is not understood or lacks the source or the out
+// folder. An option without its value ends the program.
+bool ReadArguments(int argc, char** argv, dictc::CompileOptions& options, std::string& leftOutFile) {
   bool languageGiven = false;
-  std::string leftOutFile;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string {
@@ -45,40 +66,22 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
+    bool understood = true;
     if (arg == "--source") options.source = value();
     else if (arg == "--out") options.outFolder = value();
     else if (arg == "--lang") {
       if (!languageGiven) options.languages.clear();
       languageGiven = true;
       const std::string language = value();
-      if (language != "DE" && language != "EN") {
-        Usage();
-        return 2;
-      }
-      options.languages.push_back(language);
-    } else if (arg == "--key-language") {
-      const std::string pair = value();
-      const std::string direction = pair.substr(0, pair.find('='));
-      const std::string language = pair.find('=') == std::string::npos ? "" : pair.substr(pair.find('=') + 1);
-      if ((direction != "DE" && direction != "EN") || (language != "DE" && language != "EN" && language != "FR")) {
-        Usage();
-        return 2;
-      }
-      options.keyLanguages[direction] = language;
-    } else if (arg == "--dictd") options.format = dictc::SourceFormat::kDictd;
+      understood = language == "DE" || language == "EN";
+      if (understood) options.languages.push_back(language);
+    } else if (arg == "--key-language") understood = TakeKeyLanguage(value(), options);
+    else if (arg == "--dictd") options.format = dictc::SourceFormat::kDictd;
     else if (arg == "--cp1252") options.utf8 = false;
     else if (arg == "--prefix") options.baseNamePrefix = value();
     else if (arg == "--name") options.dictionaryName = value();
-    else if (arg == "--year") {
-      const std::string year = value();
-      if (year == "2006") options.year = fileset::TrnYear::k2006;
-      else if (year == "2009") options.year = fileset::TrnYear::k2009;
-      else if (year == "2012") options.year = fileset::TrnYear::k2012;
-      else {
-        Usage();
-        return 2;
-      }
-    } else if (arg == "--static-tables") options.staticTables = true;
+    else if (arg == "--year") understood = TakeYear(value(), options);
+    else if (arg == "--static-tables") options.staticTables = true;
     else if (arg == "--skip-uncodable") options.skipUncodable = true;
     else if (arg == "--left-out") leftOutFile = value();
     else if (arg == "--no-base-forms") options.writeBaseForms = false;
@@ -90,19 +93,26 @@ int main(int argc, char** argv) {
       try {
         options.keySeed = std::stoull(value());
       } catch (const std::logic_error&) {
-        Usage();
-        return 2;
+        understood = false;
       }
     } else {
+      understood = false;
+    }
+    if (!understood) {
       Usage();
-      return 2;
+      return false;
     }
   }
   if (options.source.empty() || options.outFolder.empty()) {
     Usage();
-    return 2;
+    return false;
   }
-  const dictc::CompileResult result = dictc::Compile(options);
+  return true;
+}
+
+// Tells what was compiled (the entries left out to `leftOutFile`, or to
+// standard error without one); the program's exit code.
+int ReportResult(const dictc::CompileResult& result, const std::string& leftOutFile) {
   std::printf("source lines: %zu (unreadable: %zu)\n", result.sourceLines, result.skippedLines);
   std::FILE* leftOut = stderr;
   if (!leftOutFile.empty()) {
@@ -128,4 +138,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dictc::CompileOptions options;
+  std::string leftOutFile;
+  if (!ReadArguments(argc, argv, options, leftOutFile)) return 2;
+  return ReportResult(dictc::Compile(options), leftOutFile);
 }

@@ -435,6 +435,50 @@ TEST(CompilerTest, ProgramRefusesASeedThatIsNoNumber) {
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "set" / "Kelmorad2012DE.TRN"));
 }
 
+// A command line the program does not understand shows the usage and ends
+// with exit code 2, compiling nothing; the options it knows are taken.
+TEST(CompilerTest, ProgramRefusesCommandLinesItDoesNotUnderstand) {
+  TempFolder folder("program-usage");
+  const auto list = folder.Path() / "list.txt";
+  std::ofstream(list, std::ios::binary) << "Haus {n} :: house\n";
+  const auto output = folder.Path() / "output.txt";
+  const std::string set = (folder.Path() / "set").string();
+  const std::vector<std::string> common{"--source", list.string(), "--out", set};
+  const auto with = [&](std::initializer_list<std::string> extra) {
+    std::vector<std::string> args = common;
+    args.insert(args.end(), extra);
+    return args;
+  };
+  const std::vector<std::vector<std::string>> refused{
+      {},
+      {"--source", list.string()},
+      {"--out", set},
+      with({"--lang", "FR"}),
+      with({"--year", "2010"}),
+      with({"--key-language", "DE=XX"}),
+      with({"--key-language", "FR=DE"}),
+      with({"--key-language", "DE"}),
+      with({"--bogus"}),
+      with({"--name"}),  // no value
+  };
+  for (const auto& args : refused) {
+    std::string joined;
+    for (const std::string& arg : args) joined += arg + " ";
+    EXPECT_EQ(RunDictc(args, output), 2) << joined;
+    std::string text;
+    ASSERT_TRUE(platform::ReadWholeFile(output, text));
+    EXPECT_NE(text.find("usage: kelmorad-dictc"), std::string::npos) << joined;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(set) / "Kelmorad2012DE.TRN")) << joined;
+  }
+  EXPECT_EQ(RunDictc(with({"--lang", "EN", "--key-language", "EN=FR", "--year", "2009", "--seed", "1", "--prefix",
+                            "Set", "--name", "Named", "--no-base-forms"}),
+                     output),
+            0);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(set) / "SetEN.TRN"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(set) / "SetDE.TRN"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(set) / "SetEN.BSF"));
+}
+
 // The full Debian list in both directions, loaded and read back.
 TEST(CompilerTest, FullDebianListBothDirections) {
   const std::filesystem::path folder = FullDebianSet();
