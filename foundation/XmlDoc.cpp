@@ -93,11 +93,29 @@ int CXmlDoc::ParseElem(int iPosParent, int depth) {
   m_aPos[iPos].nStartL = m_aPos[iPosParent].nEndL;
   m_aPos[iPos].iElemParent = iPosParent;
 
+  Token name;
+  const int found = ParseStartTag(iPos, depth, name);
+  if (found <= 0) return found;
+
+  const int nStartR = m_aPos[iPos].nStartR;
+  if (m_strDoc[nStartR - 1] == '/') {
+    m_aPos[iPos].nEndL = nStartR - 1;
+    m_aPos[iPos].nEndR = nStartR;
+    return iPos;
+  }
+  m_aPos[iPos].nEndL = nStartR + 1;
+  if (!ParseChildren(iPos, depth)) return -1;
+  return ParseEndTag(iPos, GetToken(name));
+}
+
+// Reads up to the start tag of the element at iPos, passing over what is no
+// element. Returns 1 with its name, 0 when an end tag came first (the
+// position is given back), -1 on an error.
+int CXmlDoc::ParseStartTag(int iPos, int depth, Token& name) {
+  const int iPosParent = m_aPos[iPos].iElemParent;
   Token token;
   token.nNext = m_aPos[iPosParent].nEndL;
-  Token name;
-  bool bName = false;
-  while (!bName) {
+  for (;;) {
     const int nLT = FindChar(token.nNext, '<');
     if (nLT < 0) return ParseError("Element tag not found");
     m_aPos[iPos].nStartL = nLT;
@@ -113,6 +131,7 @@ int CXmlDoc::ParseElem(int iPosParent, int depth) {
     const bool bMore = token.nNext < static_cast<int>(m_strDoc.size());
     const char after = bMore ? m_strDoc[token.nNext] : '\0';
     int nEnd = -1;
+    bool bName = false;
     if (first == '?') {
       nEnd = FindText(token.nNext, "?>");
       if (nEnd >= 0) nEnd += 1;
@@ -136,21 +155,18 @@ int CXmlDoc::ParseElem(int iPosParent, int depth) {
     if (nEnd < 0) return ParseError("End of tag not found");
     token.nNext = nEnd;
     m_aPos[iPos].nStartR = nEnd;
+    if (bName) return 1;
   }
+}
 
-  const int nStartR = m_aPos[iPos].nStartR;
-  if (m_strDoc[nStartR - 1] == '/') {
-    m_aPos[iPos].nEndL = nStartR - 1;
-    m_aPos[iPos].nEndR = nStartR;
-    return iPos;
-  }
-
-  m_aPos[iPos].nEndL = nStartR + 1;
+// Parses the children of the element at iPos and links them to it, up to the
+// "<" of its end tag (left in its nEndL). False on an error.
+bool CXmlDoc::ParseChildren(int iPos, int depth) {
   int iPosPrev = 0;
   for (;;) {
     const int iPosChild = ParseElem(iPos, depth + 1);
-    if (iPosChild < 0) return -1;
-    if (iPosChild == 0) break;
+    if (iPosChild < 0) return false;
+    if (iPosChild == 0) return true;
     if (iPosPrev == 0)
       m_aPos[iPos].iElemChild = iPosChild;
     else
@@ -158,9 +174,11 @@ int CXmlDoc::ParseElem(int iPosParent, int depth) {
     m_aPos[iPos].nEndL = m_aPos[iPosChild].nEndR + 1;
     iPosPrev = iPosChild;
   }
+}
 
-  // The end tag: "<", "/", the same name, and ">" (quoted tokens are passed over).
-  const std::string_view tag = GetToken(name);
+// Reads the end tag of the element at iPos, named `tag`: "<", "/", the same
+// name, and ">" (quoted tokens are passed over). Returns iPos, -1 on an error.
+int CXmlDoc::ParseEndTag(int iPos, std::string_view tag) {
   const int nLT = FindChar(m_aPos[iPos].nEndL, '<');
   if (nLT < 0) return ParseError("End tag of %s element not found", tag);
   m_aPos[iPos].nEndL = nLT;
@@ -171,7 +189,7 @@ int CXmlDoc::ParseElem(int iPosParent, int depth) {
     m_aPos[iPos].nEndR = static_cast<int>(nNameAt + tag.size());
     return iPos;
   }
-  token = Token{};
+  Token token;
   token.nNext = nLT + 1;
   int nTokens = 0;
   bool bClosed = false;

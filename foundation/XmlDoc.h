@@ -108,6 +108,9 @@ class CXmlDoc {
   };
 
   int ParseElem(int iPosParent, int depth);
+  int ParseStartTag(int iPos, int depth, Token& name);
+  bool ParseChildren(int iPos, int depth);
+  int ParseEndTag(int iPos, std::string_view tag);
   bool FindToken(Token& token) const;
   std::string_view GetToken(const Token& token) const;
   bool IsToken(const Token& token, std::string_view text) const;

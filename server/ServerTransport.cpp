@@ -23,17 +23,8 @@ constexpr int kMaxEvents = 256;
 // loop: the others wait for the next round (the level-triggered wait names
 // them again), so that a flood of such peers holds a round up only so long.
 constexpr int kPreLoginEventsPerRound = 8;
-constexpr std::string_view kEndTag = "</xml>";
-// A partial message's buffer larger than this is given back once it ended.
-constexpr std::size_t kKeptCapacity = 1 << 20;
-// Past kKeptCapacity a partial message's buffer grows to at least this.
-constexpr std::size_t kLargeMessageStep = std::size_t{16} << 20;
 
 thread_local CEventLoopThread* t_loop = nullptr;
-
-// Whether a message holds "</xml>" anywhere: looked for from the end, where
-// it stands in every message a peer means (no scan of a long message).
-bool HasEndTag(std::string_view message) { return message.rfind(kEndTag) != std::string_view::npos; }
 
 // The decimal number of an attribute; `fallback` when missing or no number.
 long long AttributeNumber(const std::string& text, long long fallback) {
@@ -65,14 +56,6 @@ PeerAddress AddressOf(const sockaddr_storage& peer) {
 
 }  // namespace
 
-std::size_t PeerAddressHash::operator()(const PeerAddress& address) const {
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
-  std::memcpy(&high, address.bytes.data(), 8);
-  std::memcpy(&low, address.bytes.data() + 8, 8);
-  return std::hash<std::uint64_t>()(high * 0x9E3779B97F4A7C15ull ^ low);
-}
-
 void RaiseOpenFileLimit() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
@@ -84,9 +67,12 @@ void RaiseOpenFileLimit() {
 
 CServerConnection::CServerConnection(CEventLoopThread* loop, int fd, const sockaddr_storage& peer,
                                      std::size_t maxMessageSize)
-    : m_loop(loop), m_fd(fd), m_peer(peer), m_address(AddressOf(peer)), m_maxMessageSize(maxMessageSize) {
-  m_accepted = m_lastByte = Clock::now();
-}
+    : m_loop(loop),
+      m_fd(fd),
+      m_peer(peer),
+      m_reader(maxMessageSize),
+      m_marks(CConnectionTimeOuts::Clock::now()),
+      m_beforeLogin(AddressOf(peer)) {}
 
 CServerConnection::~CServerConnection() {
   if (m_fd >= 0) ::close(m_fd);
@@ -94,7 +80,7 @@ CServerConnection::~CServerConnection() {
 
 CConnection::DeferredReply CServerConnection::DeferReply() {
   if (t_loop != m_loop || m_closed || m_closing) return nullptr;
-  m_deferred = true;
+  m_reader.Defer();
   m_loop->UpdateEvents(*this);
   return [self = shared_from_this()](std::string reply) {
     self->m_loop->PostDeferredReply(self, std::move(reply));
@@ -127,6 +113,12 @@ std::string CServerConnection::GetPeerAddress() const {
   return text;
 }
 
+CClientBytes::Holding CServerConnection::GetClientHolding() const {
+  if (m_closed || m_closing || !IsCountedClient()) return {};
+  return {m_reader.GetUnfinished().size(), m_reader.GetDeferredBytes(), m_reader.GetUnfinishedNumber(),
+          m_reader.GetDeferredNumber()};
+}
+
 bool CServerConnection::IsLoopback() const {
   if (m_peer.ss_family == AF_INET) {
     return IsV4Loopback(ntohl(reinterpret_cast<const sockaddr_in&>(m_peer).sin_addr.s_addr));
@@ -144,12 +136,8 @@ bool CServerConnection::IsLoopback() const {
 
 CEventLoopThread::CEventLoopThread(CServerTransport& owner, const Limits& limits)
     : m_owner(owner),
-      m_loginTimeout(limits.loginTimeout),
-      m_messageTimeout(limits.messageTimeout),
-      m_maxPreLoginBytes(limits.preLoginBytes),
-      m_maxPreLoginPeers(limits.preLoginPeers),
-      m_sweepInterval(std::clamp(std::min(limits.loginTimeout, limits.messageTimeout) / 4,
-                                 std::chrono::milliseconds(5), std::chrono::milliseconds(1000))),
+      m_timeOuts(limits.timeOuts),
+      m_preLogin(limits.preLoginBytes, limits.preLoginPeers),
       m_readBuffer(CServerTransport::kReadPiece) {}
 
 CEventLoopThread::~CEventLoopThread() {
@@ -189,9 +177,7 @@ void CEventLoopThread::Stop() {
   m_connections.clear();
   m_marked.clear();
   m_arrivals.clear();
-  m_addressShares.clear();
-  m_preLoginCount.store(0);
-  m_preLoginBytes.store(0);
+  m_preLogin.Clear();
   const std::lock_guard<std::mutex> lock(m_mailLock);
   for (Adopted& a : m_adopted) ::close(a.fd);
   m_adopted.clear();
@@ -256,9 +242,7 @@ void CEventLoopThread::TakeMail() {
     if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, a.fd, &ev) != 0) continue;  // the destructor closes it
     m_connections.emplace(a.fd, connection);
     m_count.fetch_add(1, std::memory_order_relaxed);
-    connection->m_countedBeforeLogin = true;
-    m_preLoginCount.fetch_add(1, std::memory_order_relaxed);
-    ++m_addressShares[connection->m_address].peers;
+    m_preLogin.Admit(connection->m_beforeLogin);
     m_arrivals.push_back(connection);
     for (CCommObserver* observer : m_owner.m_observers) observer->OnAccept(connection.get());
   }
@@ -278,7 +262,7 @@ void CEventLoopThread::TakeMail() {
       case Posted::Kind::kClientRoom:
         // The wait was the server's, not the peer's.
         connection.m_clientBytesWaiting = false;
-        connection.m_lastByte = CServerConnection::Clock::now();
+        connection.m_marks.Heard(CConnectionTimeOuts::Clock::now());
         UpdateEvents(connection);
         break;
     }
@@ -288,9 +272,9 @@ void CEventLoopThread::TakeMail() {
 void CEventLoopThread::Run() {
   t_loop = this;
   ::pthread_setname_np(::pthread_self(), "loop");
-  using Clock = CServerConnection::Clock;
+  using Clock = CConnectionTimeOuts::Clock;
   epoll_event events[kMaxEvents];
-  Clock::time_point nextSweep = Clock::now() + m_sweepInterval;
+  Clock::time_point nextSweep = Clock::now() + m_timeOuts.GetSweepInterval();
   while (!m_stop.load(std::memory_order_relaxed)) {
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextSweep - Clock::now()).count() + 1;
     const int n = ::epoll_wait(m_epoll, events, kMaxEvents, static_cast<int>(std::max<long long>(wait, 0)));
@@ -307,10 +291,10 @@ void CEventLoopThread::Run() {
       }
       if (connection->m_closed || connection->m_closing) continue;
       // Logged-in peers first: those that have not logged in, a few a round.
-      if (!connection->m_loggedIn.load(std::memory_order_relaxed) && ++preLogin > kPreLoginEventsPerRound) continue;
+      if (!connection->IsLoggedIn() && ++preLogin > kPreLoginEventsPerRound) continue;
       if (events[i].events & EPOLLOUT) OnWritable(*connection);
       if (connection->m_closed || connection->m_closing) continue;
-      if (connection->m_deferred || connection->m_clientBytesWaiting) {
+      if (connection->m_reader.IsDeferred() || connection->m_clientBytesWaiting) {
         // Not read until its reply came (or room for it); a connection that
         // broke goes now.
         if (events[i].events & (EPOLLHUP | EPOLLERR)) Close(*connection, true);
@@ -323,7 +307,7 @@ void CEventLoopThread::Run() {
     if (now >= nextSweep) {
       Sweep(now);
       CloseMarked();
-      nextSweep = now + m_sweepInterval;
+      nextSweep = now + m_timeOuts.GetSweepInterval();
     }
   }
   t_loop = nullptr;
@@ -345,9 +329,8 @@ void CEventLoopThread::Dispatch(CServerConnection& connection, std::string&& mes
 void CEventLoopThread::OnReadable(CServerConnection& connection) {
   // A client's unfinished message grows only as far as the bound of the
   // clients' bytes lets it; until there is room the connection is not read.
-  if (!connection.m_pending.empty() && connection.m_loggedIn.load(std::memory_order_relaxed) &&
-      !connection.m_administrator.load(std::memory_order_relaxed) &&
-      !m_owner.TakeClientBytes(connection, m_readBuffer.size())) {
+  if (!connection.m_reader.GetUnfinished().empty() && connection.IsCountedClient() &&
+      !TakeClientBytes(connection, m_readBuffer.size())) {
     connection.m_clientBytesWaiting = true;
     UpdateEvents(connection);
     return;
@@ -355,10 +338,7 @@ void CEventLoopThread::OnReadable(CServerConnection& connection) {
   // Before login no more than it may still send (and one byte that shows it
   // sent too much): a peer that floods costs a small read, not a large one.
   std::size_t piece = m_readBuffer.size();
-  if (!connection.m_loggedIn.load(std::memory_order_relaxed)) {
-    const std::size_t allowed = connection.m_maxMessageSize.load(std::memory_order_relaxed);
-    piece = std::min(piece, allowed - std::min(allowed, connection.m_readBeforeLogin) + 1);
-  }
+  if (!connection.IsLoggedIn()) piece = connection.m_reader.GetPieceBeforeLogin(piece);
   // read, not recv: the process's I/O counters then show what peers sent.
   const ssize_t n = ::read(connection.m_fd, m_readBuffer.data(), piece);
   if (n == 0) {
@@ -369,19 +349,18 @@ void CEventLoopThread::OnReadable(CServerConnection& connection) {
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) Close(connection, true);
     return;
   }
-  m_bytesRead.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
-  connection.m_lastByte = CServerConnection::Clock::now();
-  const bool loggedIn = connection.m_loggedIn.load(std::memory_order_relaxed);
-  if (!loggedIn) connection.m_readBeforeLogin += static_cast<std::size_t>(n);
-  if (loggedIn || connection.m_readBeforeLogin <= connection.m_maxMessageSize.load(std::memory_order_relaxed)) {
-    Consume(connection, m_readBuffer.data(), static_cast<std::size_t>(n));
+  const auto size = static_cast<std::size_t>(n);
+  m_bytesRead.fetch_add(size, std::memory_order_relaxed);
+  connection.m_marks.Heard(CConnectionTimeOuts::Clock::now());
+  if (connection.IsLoggedIn() || connection.m_reader.CountBeforeLogin(size)) {
+    Consume(connection, m_readBuffer.data(), size);
     return;
   }
   // Before login all it sends counts as one message would: past that, it is
   // closed unless what it sent logged it in (a login with requests after it).
   const std::shared_ptr<CServerConnection> keep = connection.shared_from_this();
-  Consume(connection, m_readBuffer.data(), static_cast<std::size_t>(n));
-  if (!connection.m_closed && !connection.m_loggedIn.load(std::memory_order_relaxed)) Close(connection, true);
+  Consume(connection, m_readBuffer.data(), size);
+  if (!connection.m_closed && !connection.IsLoggedIn()) Close(connection, true);
 }
 
 void CEventLoopThread::Consume(CServerConnection& connection, const char* bytes, std::size_t size) {
@@ -394,81 +373,33 @@ void CEventLoopThread::Consume(CServerConnection& connection, const char* bytes,
     ~Recount() {
       if (connection.m_closed) return;
       loop.SettleClientBytes(connection);
-      if (!connection.m_countedBeforeLogin) return;
+      if (!connection.m_beforeLogin.IsCounted()) return;
       loop.CountBeforeLogin(connection);
       loop.KeepPreLoginBounds();
     }
   } recount{*this, connection};
-  const char* p = bytes;
-  const char* const end = p + size;
-  while (p < end) {
-    const char* nul = static_cast<const char*>(std::memchr(p, '\0', static_cast<std::size_t>(end - p)));
-    const std::size_t length = static_cast<std::size_t>((nul ? nul : end) - p);
-    // Checked as the bytes arrive: a message past the limit closes at once.
-    if (connection.m_pending.size() + length > connection.m_maxMessageSize.load(std::memory_order_relaxed)) {
-      Close(connection, true);
-      return;
-    }
-    if (!nul) {
-      // A long message (megabytes of user words) grows in one step to the
-      // size of the largest a client may send, rather than being copied
-      // again at every doubling; its pages are taken only as bytes come.
-      std::string& pending = connection.m_pending;
-      if (pending.size() + length > pending.capacity() && pending.size() >= kKeptCapacity) {
-        pending.reserve(std::min(connection.m_maxMessageSize.load(std::memory_order_relaxed),
-                                 std::max(kLargeMessageStep, 2 * pending.capacity())));
-      }
-      pending.append(p, length);
-      break;
-    }
-    const std::string_view piece(p, length);
-    p = nul + 1;
-    const std::uint64_t serial = connection.m_messageSerial++;
-    if (connection.m_pending.empty()) {
-      // The common case: the whole message is in this read; one copy.
-      if (HasEndTag(piece)) Dispatch(connection, std::string(piece));
-      if (connection.m_deferred) connection.m_deferredBytes = piece.size();
-    } else {
-      connection.m_pending.append(piece);
-      std::string message;
-      message.swap(connection.m_pending);
-      const std::size_t size = message.size();
-      if (HasEndTag(message)) Dispatch(connection, std::move(message));
-      // Kept by the handler until its reply comes.
-      if (connection.m_deferred) connection.m_deferredBytes = size;
-      // A moved-from text is empty; one kept is cleared.
-      if (message.capacity() <= kKeptCapacity && connection.m_pending.empty()) {
-        message.clear();
-        connection.m_pending.swap(message);  // keeps the buffer for the next one
-      }
-    }
-    if (connection.m_closed || connection.m_closing) return;
-    if (connection.m_deferred) {
-      // The rest waits for the deferred reply, so the replies keep their order.
-      connection.m_deferredSerial = serial;
-      connection.m_held.assign(p, end);
-      return;
-    }
-  }
+  const bool fits = connection.m_reader.Feed(bytes, size, [this, &connection](CMessageReader::Ended& message) {
+    if (message.IsXml()) Dispatch(connection, message.Take());
+    return !connection.m_closed && !connection.m_closing;
+  });
+  // A message past the limit closes at once.
+  if (!fits) Close(connection, true);
 }
 
 void CEventLoopThread::Resume(CServerConnection& connection) {
-  connection.m_deferred = false;
-  connection.m_deferredBytes = 0;
-  connection.m_lastByte = CServerConnection::Clock::now();  // the wait was the server's, not the peer's
+  std::string held = connection.m_reader.Resume();
+  connection.m_marks.Heard(CConnectionTimeOuts::Clock::now());  // the wait was the server's, not the peer's
   UpdateEvents(connection);
-  if (connection.m_held.empty()) {
+  if (held.empty()) {
     SettleClientBytes(connection);
     return;
   }
-  std::string held;
-  held.swap(connection.m_held);
   Consume(connection, held.data(), held.size());
 }
 
 void CEventLoopThread::UpdateEvents(CServerConnection& connection) {
   epoll_event ev{};
-  const bool reading = !connection.m_deferred && !connection.m_clientBytesWaiting;
+  const bool reading = !connection.m_reader.IsDeferred() && !connection.m_clientBytesWaiting;
   ev.events = (reading ? EPOLLIN | EPOLLRDHUP : 0u) | (connection.m_writeWatched ? EPOLLOUT : 0u);
   ev.data.ptr = &connection;
   ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, connection.m_fd, &ev);
@@ -477,8 +408,8 @@ void CEventLoopThread::UpdateEvents(CServerConnection& connection) {
 bool CEventLoopThread::SendHere(CServerConnection& connection, std::string_view text) {
   if (connection.m_closed || connection.m_closing) return false;
   const std::size_t size = text.size() + 1;
-  const std::size_t queued = connection.m_out.size() - connection.m_outOffset;
-  if (queued == 0) {
+  COutputQueue& output = connection.m_output;
+  if (output.IsEmpty()) {
     static const char kNul = '\0';
     iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {const_cast<char*>(&kNul), 1}};
     msghdr header{};
@@ -495,41 +426,34 @@ bool CEventLoopThread::SendHere(CServerConnection& connection, std::string_view 
     const std::size_t done = static_cast<std::size_t>(written);
     if (done == size) return true;
     // One message always fits an empty queue.
-    connection.m_out.clear();
-    connection.m_outOffset = 0;
-    if (done < text.size()) connection.m_out.append(text.substr(done));
-    connection.m_out.push_back('\0');
-    m_unsent.fetch_add(connection.m_out.size(), std::memory_order_relaxed);
+    output.Push(text, done);
+    m_unsent.fetch_add(size - done, std::memory_order_relaxed);
     WatchWrite(connection, true);
     return true;
   }
   // Beyond that the peer is not reading.
-  if (queued + size > m_owner.m_maxOutputQueue) {
+  if (output.GetSize() + size > m_owner.m_maxOutputQueue) {
     MarkForClose(connection);
     return false;
   }
-  connection.m_out.append(text);
-  connection.m_out.push_back('\0');
+  output.Push(text);
   m_unsent.fetch_add(size, std::memory_order_relaxed);
   return true;
 }
 
 void CEventLoopThread::OnWritable(CServerConnection& connection) {
-  while (connection.m_outOffset < connection.m_out.size()) {
-    const ssize_t n = ::send(connection.m_fd, connection.m_out.data() + connection.m_outOffset,
-                             connection.m_out.size() - connection.m_outOffset, MSG_NOSIGNAL | MSG_DONTWAIT);
+  COutputQueue& output = connection.m_output;
+  while (!output.IsEmpty()) {
+    const ssize_t n = ::send(connection.m_fd, output.GetData(), output.GetSize(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK) return;
       if (errno == EINTR) continue;
       MarkForClose(connection);
       return;
     }
-    connection.m_outOffset += static_cast<std::size_t>(n);
+    output.Taken(static_cast<std::size_t>(n));
     m_unsent.fetch_sub(static_cast<std::size_t>(n), std::memory_order_relaxed);
   }
-  connection.m_out.clear();
-  connection.m_outOffset = 0;
-  if (connection.m_out.capacity() > kKeptCapacity) std::string().swap(connection.m_out);
   WatchWrite(connection, false);
 }
 
@@ -561,15 +485,13 @@ void CEventLoopThread::Close(CServerConnection& connection, bool notify) {
     for (CCommObserver* observer : m_owner.m_observers) observer->OnClose(&connection);
   }
   // A message begun is lost with the connection.
-  std::string().swap(connection.m_pending);
-  std::string().swap(connection.m_held);
+  connection.m_reader.Clear();
   CountBeforeLogin(connection);
   // Only a peer that logged in may wait for room or have bytes counted.
-  if (connection.m_loggedIn.load(std::memory_order_relaxed)) m_owner.ForgetClient(connection);
+  if (connection.IsLoggedIn()) m_owner.m_clientBytes.Forget(connection.m_clientShare);
   ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, connection.m_fd, nullptr);
-  m_unsent.fetch_sub(connection.m_out.size() - connection.m_outOffset, std::memory_order_relaxed);
-  connection.m_out.clear();
-  connection.m_outOffset = 0;
+  m_unsent.fetch_sub(connection.m_output.GetSize(), std::memory_order_relaxed);
+  connection.m_output.Clear();
   // Unlisted before the descriptor is closed: its number may come back at once.
   m_connections.erase(connection.m_fd);
   m_count.fetch_sub(1, std::memory_order_relaxed);
@@ -578,69 +500,50 @@ void CEventLoopThread::Close(CServerConnection& connection, bool notify) {
 }
 
 void CEventLoopThread::CountBeforeLogin(CServerConnection& connection) {
-  if (!connection.m_countedBeforeLogin) return;
-  const bool gone = connection.m_closed || connection.m_closing ||
-                    connection.m_loggedIn.load(std::memory_order_relaxed);
+  if (!connection.m_beforeLogin.IsCounted()) return;
+  const bool gone = connection.m_closed || connection.m_closing || connection.IsLoggedIn();
   // The buffer's capacity, not its length: that is what it takes.
-  const std::size_t held = gone ? 0 : connection.m_pending.capacity();
-  AddressShare& share = m_addressShares[connection.m_address];
-  share.bytes = share.bytes + held - connection.m_heldBeforeLogin;
-  if (held >= connection.m_heldBeforeLogin) {
-    m_preLoginBytes.fetch_add(held - connection.m_heldBeforeLogin, std::memory_order_relaxed);
-  } else {
-    m_preLoginBytes.fetch_sub(connection.m_heldBeforeLogin - held, std::memory_order_relaxed);
-  }
-  connection.m_heldBeforeLogin = held;
-  if (gone) {
-    connection.m_countedBeforeLogin = false;
-    m_preLoginCount.fetch_sub(1, std::memory_order_relaxed);
-    if (--share.peers == 0) m_addressShares.erase(connection.m_address);
-  }
+  m_preLogin.Count(connection.m_beforeLogin, connection.m_reader.GetUnfinished().capacity(), gone);
 }
 
 std::shared_ptr<CServerConnection> CEventLoopThread::PreLoginPeerToClose(bool byBytes) {
   // Entries of connections that logged in or went meanwhile are dropped
   // from the front; the others stay in the order they came.
   auto waiting = [](const std::shared_ptr<CServerConnection>& connection) {
-    return connection && connection->m_countedBeforeLogin && !connection->m_closing;
+    return connection && connection->m_beforeLogin.IsCounted() && !connection->m_closing;
   };
   while (!m_arrivals.empty() && !waiting(m_arrivals.front().lock())) m_arrivals.pop_front();
-  auto measure = [byBytes](const AddressShare& share) { return byBytes ? share.bytes : share.peers; };
-  std::size_t most = 0;
-  for (const auto& [address, share] : m_addressShares) most = std::max(most, measure(share));
+  const std::size_t most = m_preLogin.GetMost(byBytes);
   // The first come of those holding the most: with as much held everywhere
   // (one connection from each address), simply the one that waited longest.
   for (const auto& entry : m_arrivals) {
     std::shared_ptr<CServerConnection> connection = entry.lock();
-    if (!waiting(connection)) continue;
-    const auto share = m_addressShares.find(connection->m_address);
-    if (share != m_addressShares.end() && measure(share->second) == most) return connection;
+    if (waiting(connection) && m_preLogin.HoldsAsMuch(connection->m_beforeLogin, most, byBytes)) return connection;
   }
   return nullptr;
 }
 
 void CEventLoopThread::KeepPreLoginBounds() {
   for (;;) {
-    const bool overBytes = m_preLoginBytes.load(std::memory_order_relaxed) > m_maxPreLoginBytes;
-    const bool overPeers = m_preLoginCount.load(std::memory_order_relaxed) > m_maxPreLoginPeers;
-    if (!overBytes && !overPeers) break;
+    const bool overBytes = m_preLogin.IsOverBytes();
+    if (!overBytes && !m_preLogin.IsOverPeers()) break;
     const std::shared_ptr<CServerConnection> peer = PreLoginPeerToClose(overBytes);
     if (!peer) break;
     CountBeforeLogin(*peer);  // it may have logged in just now
-    if (!peer->m_countedBeforeLogin) continue;
+    if (!peer->m_beforeLogin.IsCounted()) continue;
     // Closed after the running round, as a time-out is (other connections'
     // events of this round may still name it); what it held goes now.
     MarkForClose(*peer);
-    std::string().swap(peer->m_pending);
+    peer->m_reader.DropUnfinished();
     CountBeforeLogin(*peer);
   }
   // Entries of connections that logged in stay until they come to the
   // front; keep them from piling up behind a long-lived waiting one.
-  if (m_arrivals.size() > 2 * m_preLoginCount.load(std::memory_order_relaxed) + 64) {
+  if (m_arrivals.size() > 2 * m_preLogin.GetCount() + 64) {
     std::deque<std::weak_ptr<CServerConnection>> waiting;
     for (const auto& entry : m_arrivals) {
       const auto connection = entry.lock();
-      if (connection && connection->m_countedBeforeLogin && !connection->m_loggedIn.load(std::memory_order_relaxed)) {
+      if (connection && connection->m_beforeLogin.IsCounted() && !connection->IsLoggedIn()) {
         waiting.push_back(entry);
       }
     }
@@ -648,16 +551,16 @@ void CEventLoopThread::KeepPreLoginBounds() {
   }
 }
 
-void CEventLoopThread::Sweep(CServerConnection::Clock::time_point now) {
+void CEventLoopThread::Sweep(CConnectionTimeOuts::Clock::time_point now) {
   for (auto& [fd, connection] : m_connections) {
     if (connection->m_closing) continue;
-    const bool loginLate =
-        !connection->m_loggedIn.load(std::memory_order_relaxed) && now - connection->m_accepted >= m_loginTimeout;
     // A connection waiting for a deferred reply (or for room for its
     // message) is not read meanwhile.
-    const bool messageStalled = !connection->m_deferred && !connection->m_clientBytesWaiting &&
-                                !connection->m_pending.empty() && now - connection->m_lastByte >= m_messageTimeout;
-    if (loginLate || messageStalled) MarkForClose(*connection);
+    const bool messageOwed = !connection->m_reader.IsDeferred() && !connection->m_clientBytesWaiting &&
+                             !connection->m_reader.GetUnfinished().empty();
+    if (m_timeOuts.IsDue(connection->m_marks, now, connection->IsLoggedIn(), messageOwed)) {
+      MarkForClose(*connection);
+    }
   }
 }
 
@@ -679,14 +582,14 @@ void CServerTransport::ReadSettings() {
     const long long login = AttributeNumber(m_configDoc.GetChildAttrib("logintimeout"), kDefaultLoginTimeout.count());
     const long long message =
         AttributeNumber(m_configDoc.GetChildAttrib("messagetimeout"), kDefaultMessageTimeout.count());
-    if (login > 0) m_loginTimeout = std::chrono::milliseconds(login);
-    if (message > 0) m_messageTimeout = std::chrono::milliseconds(message);
+    m_timeOuts = CConnectionTimeOuts(login > 0 ? std::chrono::milliseconds(login) : m_timeOuts.GetLogin(),
+                                     message > 0 ? std::chrono::milliseconds(message) : m_timeOuts.GetMessage());
     const long long bytes = AttributeNumber(m_configDoc.GetChildAttrib("preloginbytes"), 0);
     const long long peers = AttributeNumber(m_configDoc.GetChildAttrib("preloginpeers"), 0);
     const long long clients = AttributeNumber(m_configDoc.GetChildAttrib("clientbytes"), 0);
     if (bytes > 0) m_preLoginBytes = static_cast<std::size_t>(bytes);
     if (peers > 0) m_preLoginPeers = static_cast<std::size_t>(peers);
-    if (clients > 0) m_clientBound = static_cast<std::size_t>(clients);
+    if (clients > 0) m_clientBytes.SetBound(static_cast<std::size_t>(clients));
   }
   m_configDoc.ResetPos();
   m_threads = static_cast<int>(std::clamp<long long>(threads, 1, kMaxThreads));
@@ -748,7 +651,7 @@ bool CServerTransport::Listen() {
   // Each loop keeps its share of the bounds before login (peers come to the
   // loops in turn).
   const auto threads = static_cast<std::size_t>(m_threads);
-  const CEventLoopThread::Limits limits{m_loginTimeout, m_messageTimeout, (m_preLoginBytes + threads - 1) / threads,
+  const CEventLoopThread::Limits limits{m_timeOuts, (m_preLoginBytes + threads - 1) / threads,
                                         (m_preLoginPeers + threads - 1) / threads};
   for (int i = 0; ok && i < m_threads; ++i) {
     m_loops.push_back(std::make_unique<CEventLoopThread>(*this, limits));
@@ -837,13 +740,7 @@ void CServerTransport::Stop() {
   for (auto& loop : m_loops) loop->RequestStop();
   for (auto& loop : m_loops) loop->Stop();
   m_loops.clear();
-  {
-    const std::lock_guard<std::mutex> lock(m_clientLock);
-    for (const auto& connection : m_clientsWaiting) connection->m_listed = false;
-    m_clientsWaiting.clear();
-    m_clientHolder = nullptr;
-    m_clientPooled = m_clientReserved = 0;
-  }
+  m_clientBytes.Clear();
   CloseFd(m_listenFd);
   CloseFd(m_acceptWake);
   CloseFd(m_acceptEpoll);
@@ -882,110 +779,17 @@ std::uint64_t CServerTransport::GetBytesRead() const {
 
 // ------------------------------------------------------ the clients' bytes
 
+bool CEventLoopThread::TakeClientBytes(CServerConnection& connection, std::size_t bytes) {
+  return m_owner.m_clientBytes.Take(connection.m_clientShare, connection.GetClientHolding(), bytes, [&connection] {
+    // Read again on its loop once room was kept for it.
+    return [self = connection.shared_from_this()] { self->m_loop->PostClientRoom(self); };
+  });
+}
+
 void CEventLoopThread::SettleClientBytes(CServerConnection& connection) {
   // The common cases, a message read whole and answered at once, or a peer
   // that has not logged in: nothing to count, nothing counted.
-  const bool counts = connection.m_loggedIn.load(std::memory_order_relaxed) &&
-                      !connection.m_administrator.load(std::memory_order_relaxed);
-  const bool holds = !connection.m_pending.empty() || connection.m_deferredBytes != 0;
-  if (connection.m_pooled == 0 && connection.m_reserved == 0 && !(counts && holds)) return;
-  m_owner.SettleClientBytes(connection);
-}
-
-bool CServerTransport::TakeClientBytes(CServerConnection& connection, std::size_t bytes) {
-  const std::lock_guard<std::mutex> lock(m_clientLock);
-  const std::size_t held = connection.m_pending.size() + connection.m_deferredBytes;
-  // Room kept for it when it was told to read again.
-  if (connection.m_pooled + connection.m_reserved >= held + bytes) return true;
-  if (m_clientHolder == &connection && m_clientHolderSerial == connection.m_messageSerial) {
-    connection.m_reserved += bytes;
-    m_clientReserved += bytes;
-    return true;
-  }
-  if (m_clientsWaiting.empty() && m_clientPooled + bytes <= m_clientBound) {
-    connection.m_pooled += bytes;
-    m_clientPooled += bytes;
-    return true;
-  }
-  if (m_clientsWaiting.empty() && m_clientHolder == nullptr) {
-    LetPassTheBound(connection, bytes);
-    return true;
-  }
-  if (!connection.m_listed) {
-    connection.m_listed = true;
-    m_clientsWaiting.push_back(connection.shared_from_this());
-  }
-  return false;
-}
-
-void CServerTransport::LetPassTheBound(CServerConnection& connection, std::size_t bytes) {
-  // Its unfinished message, and `bytes` more, count beyond the bound: it
-  // alone may do so, until that message was served.
-  m_clientHolder = &connection;
-  m_clientHolderSerial = connection.m_messageSerial;
-  m_clientPooled -= connection.m_pooled;
-  connection.m_reserved += connection.m_pooled + bytes;
-  m_clientReserved += connection.m_pooled + bytes;
-  connection.m_pooled = 0;
-}
-
-void CServerTransport::SettleClientBytes(CServerConnection& connection) {
-  const bool counts = !connection.m_closed && !connection.m_closing &&
-                      connection.m_loggedIn.load(std::memory_order_relaxed) &&
-                      !connection.m_administrator.load(std::memory_order_relaxed);
-  const std::size_t unfinished = counts ? connection.m_pending.size() : 0;
-  const std::size_t deferred = counts ? connection.m_deferredBytes : 0;
-  const std::lock_guard<std::mutex> lock(m_clientLock);
-  std::size_t pooled = unfinished + deferred;
-  std::size_t reserved = 0;
-  if (m_clientHolder == &connection) {
-    // The message it may pass the bound with: unfinished still, or served
-    // on the change thread now.
-    if (m_clientHolderSerial == connection.m_messageSerial) {
-      reserved = unfinished;
-      pooled = deferred;
-    } else if (deferred > 0 && m_clientHolderSerial == connection.m_deferredSerial) {
-      reserved = deferred;
-      pooled = unfinished;
-    }
-    if (reserved == 0) m_clientHolder = nullptr;
-  }
-  const bool freed = pooled < connection.m_pooled || reserved < connection.m_reserved;
-  m_clientPooled = m_clientPooled + pooled - connection.m_pooled;
-  m_clientReserved = m_clientReserved + reserved - connection.m_reserved;
-  connection.m_pooled = pooled;
-  connection.m_reserved = reserved;
-  if (freed) WakeWaitingClients();
-}
-
-void CServerTransport::ForgetClient(CServerConnection& connection) {
-  const std::lock_guard<std::mutex> lock(m_clientLock);
-  if (connection.m_listed) {
-    connection.m_listed = false;
-    m_clientsWaiting.remove_if([&connection](const auto& waiting) { return waiting.get() == &connection; });
-  }
-  if (m_clientHolder == &connection) m_clientHolder = nullptr;
-  const bool freed = connection.m_pooled + connection.m_reserved > 0;
-  m_clientPooled -= connection.m_pooled;
-  m_clientReserved -= connection.m_reserved;
-  connection.m_pooled = connection.m_reserved = 0;
-  if (freed) WakeWaitingClients();
-}
-
-void CServerTransport::WakeWaitingClients() {
-  while (!m_clientsWaiting.empty()) {
-    std::shared_ptr<CServerConnection> connection = m_clientsWaiting.front();
-    const std::size_t bytes = kReadPiece;
-    if (m_clientPooled + bytes <= m_clientBound) {
-      connection->m_pooled += bytes;
-      m_clientPooled += bytes;
-    } else if (m_clientHolder == nullptr) {
-      LetPassTheBound(*connection, bytes);
-    } else {
-      return;
-    }
-    connection->m_listed = false;
-    m_clientsWaiting.pop_front();
-    connection->m_loop->PostClientRoom(std::move(connection));
-  }
+  const bool holds = !connection.m_reader.GetUnfinished().empty() || connection.m_reader.GetDeferredBytes() != 0;
+  if (connection.m_clientShare.IsEmpty() && !(connection.IsCountedClient() && holds)) return;
+  m_owner.m_clientBytes.Settle(connection.m_clientShare, connection.GetClientHolding());
 }

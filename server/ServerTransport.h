@@ -47,15 +47,18 @@
 //   - a loop serves the events of its logged-in peers at every round, and
 //     of those that have not logged in a few a round (the others at the
 //     next), so that a flood of them delays the others little.
+// The parts, each tested alone: CMessageReader (a connection's messages as
+// they are read), COutputQueue (its replies not sent yet),
+// CConnectionTimeOuts, CPreLoginAccount (what a loop's connections hold
+// before login) and CClientBytes (the bound of the clients' bytes and the
+// clients waiting for room).
 // The threads are named "accept" (the acceptor) and "loop".
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,18 +71,13 @@
 #include <sys/socket.h>
 
 #include "foundation/Communicator.h"
+#include "server/ClientBytes.h"
+#include "server/ConnectionTimeOuts.h"
+#include "server/MessageReader.h"
+#include "server/OutputQueue.h"
+#include "server/PreLoginAccount.h"
 
 class CEventLoopThread;
-
-// A peer's address as the bounds before login group connections: 16 bytes,
-// an IPv4 address in its IPv4-mapped IPv6 form.
-struct PeerAddress {
-  std::array<unsigned char, 16> bytes{};
-  bool operator==(const PeerAddress& other) const { return bytes == other.bytes; }
-};
-struct PeerAddressHash {
-  std::size_t operator()(const PeerAddress& address) const;
-};
 
 // One accepted connection. Owned by its event loop; an observer may keep the
 // pointer until its OnClose for the connection returns.
@@ -98,7 +96,7 @@ class CServerConnection : public CConnection, public std::enable_shared_from_thi
   bool Send(std::string_view text) override;
   std::string GetPeerAddress() const override;
   bool IsLoopback() const override;
-  void SetMaxMessageSize(std::size_t bytes) override { m_maxMessageSize.store(bytes, std::memory_order_relaxed); }
+  void SetMaxMessageSize(std::size_t bytes) override { m_reader.SetLimit(bytes); }
   // Stops reading (and dispatching) this connection until the reply comes;
   // the bytes of a read that were not dispatched yet wait with it. The
   // returned function may be called on any thread; the time-outs do not
@@ -120,39 +118,29 @@ class CServerConnection : public CConnection, public std::enable_shared_from_thi
  private:
   friend class CEventLoopThread;
   friend class CServerTransport;
-  using Clock = std::chrono::steady_clock;
+
+  bool IsLoggedIn() const { return m_loggedIn.load(std::memory_order_relaxed); }
+  // Whether the bound of the clients' bytes counts its messages.
+  bool IsCountedClient() const { return IsLoggedIn() && !m_administrator.load(std::memory_order_relaxed); }
+  // What it holds as that bound counts it (nothing once it no longer counts).
+  CClientBytes::Holding GetClientHolding() const;
 
   CEventLoopThread* m_loop;
   int m_fd;
   sockaddr_storage m_peer;
-  PeerAddress m_address;  // the peer's address, IPv4 in its IPv6 form
-  std::atomic<std::size_t> m_maxMessageSize;
   std::atomic<bool> m_loggedIn{false};
   std::atomic<bool> m_administrator{false};
   // Loop-thread state.
-  std::string m_pending;      // the message begun, not yet ended
-  std::string m_out;          // bytes not yet taken by the socket, from m_outOffset on
-  std::size_t m_outOffset = 0;
-  bool m_writeWatched = false;  // EPOLLOUT is on
-  bool m_closing = false;       // to be closed once the running handler returned
+  CMessageReader m_reader;
+  COutputQueue m_output;
+  bool m_writeWatched = false;        // EPOLLOUT is on
+  bool m_closing = false;             // to be closed once the running handler returned
   bool m_closed = false;
-  bool m_deferred = false;     // a reply is being worked out elsewhere: not read meanwhile
-  std::string m_held;          // bytes read and not dispatched yet while deferred
-  std::size_t m_readBeforeLogin = 0;  // bytes read before it logged in
-  bool m_countedBeforeLogin = false;  // in the loop's count of connections not logged in
-  std::size_t m_heldBeforeLogin = 0;  // the bytes the loop counts for it meanwhile
-  // What the clients' bytes count for it (CServerTransport::TakeClientBytes).
-  std::uint64_t m_messageSerial = 0;  // messages of the peer ended so far: the unfinished one's number
-  std::uint64_t m_deferredSerial = 0; // the number of the message whose reply is deferred
-  std::size_t m_deferredBytes = 0;    // its bytes, until the reply came
-  bool m_clientBytesWaiting = false;  // not read until there is room for it
-  // Guarded by the transport's lock of the clients' bytes (changed by the
-  // loop while the connection is read, or by that lock's holder while it waits).
-  std::size_t m_pooled = 0;    // its bytes counted within the bound
-  std::size_t m_reserved = 0;  // its bytes counted beyond it (the one message that may pass)
-  bool m_listed = false;       // waiting for room
-  Clock::time_point m_accepted;
-  Clock::time_point m_lastByte;
+  bool m_clientBytesWaiting = false;  // not read until there is room for its message
+  CConnectionTimeOuts::Marks m_marks;
+  CPreLoginAccount::Peer m_beforeLogin;
+  // Guarded by the lock of the transport's CClientBytes.
+  CClientBytes::Share m_clientShare;
 };
 
 class CServerTransport : public CCommunicator {
@@ -160,8 +148,8 @@ class CServerTransport : public CCommunicator {
   static constexpr std::size_t kReadPiece = 65536;
   static constexpr int kMaxThreads = 64;
   static constexpr int kDefaultMaxThreads = 16;
-  static constexpr std::chrono::milliseconds kDefaultLoginTimeout{60000};
-  static constexpr std::chrono::milliseconds kDefaultMessageTimeout{30000};
+  static constexpr std::chrono::milliseconds kDefaultLoginTimeout = CConnectionTimeOuts::kDefaultLogin;
+  static constexpr std::chrono::milliseconds kDefaultMessageTimeout = CConnectionTimeOuts::kDefaultMessage;
   static constexpr std::chrono::milliseconds kAcceptPause{100};
   // What all connections that have not logged in may hold together, and how
   // many of them may be open.
@@ -217,42 +205,15 @@ class CServerTransport : public CCommunicator {
   bool HasDescriptorsToSpare() const;
   void PauseAccepting(bool& watching, struct epoll_event* events);
 
-  // The bytes of logged-in clients (all on the loop thread of `connection`).
-  // Whether `connection`, which is reading an unfinished message, may read
-  // `bytes` more: true when what it holds counted leaves room for them, when
-  // the bound does, or when it may pass it (no other connection does now);
-  // the bytes are then counted for it. Otherwise it is listed to wait, and
-  // its loop is told when room was kept for it.
-  bool TakeClientBytes(CServerConnection& connection, std::size_t bytes);
-  // Counts for `connection` what it holds now (nothing once it no longer
-  // counts: closed, an administrator). Passing the bound is no refusal
-  // here: those bytes are read already.
-  void SettleClientBytes(CServerConnection& connection);
-  // Takes `connection` off the waiting list and counts nothing for it.
-  void ForgetClient(CServerConnection& connection);
-  // Keeps room for the connections waiting, first come first, and tells
-  // their loops (the caller holds m_clientLock, as for the next one).
-  void WakeWaitingClients();
-  // `connection` becomes the one that may pass the bound, with `bytes` more.
-  void LetPassTheBound(CServerConnection& connection, std::size_t bytes);
-
   std::vector<std::unique_ptr<CEventLoopThread>> m_loops;
   std::function<void()> m_roundHook;
   int m_threads = 0;
-  std::chrono::milliseconds m_loginTimeout = kDefaultLoginTimeout;
-  std::chrono::milliseconds m_messageTimeout = kDefaultMessageTimeout;
+  CConnectionTimeOuts m_timeOuts;
   std::size_t m_preLoginBytes = kDefaultPreLoginBytes;
   std::size_t m_preLoginPeers = kDefaultPreLoginPeers;
   std::size_t m_maxMessageSize = std::size_t{1} << 20;
-  // The bytes of logged-in clients.
-  mutable std::mutex m_clientLock;
-  std::size_t m_clientBound = kDefaultClientBytes;
-  std::size_t m_clientPooled = 0;    // counted within the bound
-  std::size_t m_clientReserved = 0;  // counted beyond it, for one message
-  // The connection that may pass the bound, and the number of its message.
-  CServerConnection* m_clientHolder = nullptr;
-  std::uint64_t m_clientHolderSerial = 0;
-  std::list<std::shared_ptr<CServerConnection>> m_clientsWaiting;
+  // The bytes of logged-in clients (each loop counts its own connections').
+  CClientBytes m_clientBytes{kDefaultClientBytes, kReadPiece};
   std::size_t m_maxOutputQueue = kDefaultMaxOutputQueue;
   int m_listenFd = -1;
   int m_acceptEpoll = -1;
@@ -272,8 +233,7 @@ class CEventLoopThread {
   // The time-outs, and this loop's share of the bounds of connections that
   // have not logged in.
   struct Limits {
-    std::chrono::milliseconds loginTimeout;
-    std::chrono::milliseconds messageTimeout;
+    CConnectionTimeOuts timeOuts;
     std::size_t preLoginBytes;
     std::size_t preLoginPeers;
   };
@@ -300,8 +260,8 @@ class CEventLoopThread {
   bool IsOwnThread() const;
   int GetConnectionCount() const { return m_count.load(std::memory_order_relaxed); }
   // Connections of this loop that have not logged in, and the bytes they hold.
-  std::size_t GetPreLoginCount() const { return m_preLoginCount.load(std::memory_order_relaxed); }
-  std::size_t GetPreLoginBytes() const { return m_preLoginBytes.load(std::memory_order_relaxed); }
+  std::size_t GetPreLoginCount() const { return m_preLogin.GetCount(); }
+  std::size_t GetPreLoginBytes() const { return m_preLogin.GetBytes(); }
   std::size_t GetUnsentBytes() const { return m_unsent.load(std::memory_order_relaxed); }
   std::uint64_t GetBytesRead() const { return m_bytesRead.load(std::memory_order_relaxed); }
 
@@ -317,11 +277,6 @@ class CEventLoopThread {
     std::shared_ptr<CServerConnection> connection;
     std::string message;
     Kind kind = Kind::kSend;
-  };
-  // What the bounds before login count for one address.
-  struct AddressShare {
-    std::size_t peers = 0;
-    std::size_t bytes = 0;
   };
 
   void Run();
@@ -344,7 +299,7 @@ class CEventLoopThread {
   // Tells the observers (when `notify`), then unlists and closes.
   void Close(CServerConnection& connection, bool notify);
   void CloseMarked();
-  void Sweep(CServerConnection::Clock::time_point now);
+  void Sweep(CConnectionTimeOuts::Clock::time_point now);
   void Dispatch(CServerConnection& connection, std::string&& message);
   // Brings the counts of connections that have not logged in up to date for
   // `connection` (its buffer, its login, its end).
@@ -356,15 +311,14 @@ class CEventLoopThread {
   // The oldest connection not logged in of the address that holds the most
   // connections (`byBytes`: bytes); null when there is none.
   std::shared_ptr<CServerConnection> PreLoginPeerToClose(bool byBytes);
+  // Whether `connection`, reading an unfinished message, may read `bytes`
+  // more within the bound of the clients' bytes (see CClientBytes::Take).
+  bool TakeClientBytes(CServerConnection& connection, std::size_t bytes);
   // Brings what the clients' bytes count for `connection` up to date.
   void SettleClientBytes(CServerConnection& connection);
 
   CServerTransport& m_owner;
-  const std::chrono::milliseconds m_loginTimeout;
-  const std::chrono::milliseconds m_messageTimeout;
-  const std::size_t m_maxPreLoginBytes;
-  const std::size_t m_maxPreLoginPeers;
-  const std::chrono::milliseconds m_sweepInterval;
+  const CConnectionTimeOuts m_timeOuts;
   int m_epoll = -1;
   int m_wake = -1;
   std::thread m_thread;
@@ -377,9 +331,7 @@ class CEventLoopThread {
   // Connections in the order they came, for the bounds before login (those
   // that logged in or closed meanwhile are skipped and dropped).
   std::deque<std::weak_ptr<CServerConnection>> m_arrivals;
-  std::unordered_map<PeerAddress, AddressShare, PeerAddressHash> m_addressShares;
-  std::atomic<std::size_t> m_preLoginCount{0};
-  std::atomic<std::size_t> m_preLoginBytes{0};
+  CPreLoginAccount m_preLogin;
   std::vector<char> m_readBuffer;
   std::atomic<int> m_count{0};
   std::atomic<std::size_t> m_unsent{0};
