@@ -32,7 +32,7 @@ void RemoveAll(std::string& text, std::string_view token) {
   text = std::move(out);
 }
 
-bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsWhiteChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The length of the complete marker (with a blank before it, when there is
 // one) that starts at `pos` of the lower-cased headword, or 0.
@@ -110,9 +110,9 @@ void StripMarkers(std::string& text) {
   for (std::string_view delimiter : kSpanDelimiters) RemoveAll(text, delimiter);
 
   std::size_t end = text.size();
-  while (end > 0 && IsWhite(text[end - 1])) --end;
+  while (end > 0 && IsWhiteChar(text[end - 1])) --end;
   std::size_t begin = 0;
-  while (begin < end && IsWhite(text[begin])) ++begin;
+  while (begin < end && IsWhiteChar(text[begin])) ++begin;
   std::string out;
   out.reserve(end - begin);
   for (std::size_t i = begin; i < end; ++i) {

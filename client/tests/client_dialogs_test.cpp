@@ -41,7 +41,7 @@ using platform::testing::CScriptedUi;
 using userdic_test::FakeQuickSearch;
 
 // A main dialog that takes imported items.
-class RecordingSink : public IUserWordsImportSink {
+class AcceptingSink : public IUserWordsImportSink {
  public:
   bool OnUserWordsImported(const std::string& items, bool more) override {
     m_texts.push_back(items + (more ? "|more" : "|last"));
@@ -306,7 +306,7 @@ class UserDictionaryDialogTest : public DialogsTest {
                                                      {"", "Ohne", "", "without", ""}});
   }
   userdic_test::FakeAccess m_access;
-  RecordingSink m_sink;
+  AcceptingSink m_sink;
   userdic_test::NoAddonsPlatform m_platform;
 };
 
@@ -422,7 +422,7 @@ TEST_F(DialogsTest, AddonsShowTheirCommandsAndExportTheRows) {
   const std::vector<CUserWordRow> rows = {{"1", "B\xE4r", "m", "bear", "n", ""}, {"", "a;b", "", "c\"d", "", ""}};
   for (const char* language : {"DE", "EN"}) {
     const bool german = language == std::string("DE");
-    RecordingSink sink;
+    AcceptingSink sink;
     userdic_test::NoAddonsPlatform platform;
     CUserDicAddonsDialog dialog(language, sink, platform);
     dialog.SetRows(&rows);
@@ -461,7 +461,7 @@ TEST_F(DialogsTest, TheAddonsGoOnWhileTheMailProgramRuns) {
     const bool german = language == std::string("DE");
     dialog_test::StubPrograms stubs(Folder() / ("desktop-" + Lower(language)), {"xdg-email"});
     stubs.Hold("xdg-email", 3);
-    RecordingSink sink;
+    AcceptingSink sink;
     CUserDicAddonsPlatform platform;
     CUserDicAddonsDialog dialog(language, sink, platform);
     dialog.SetRows(&rows);

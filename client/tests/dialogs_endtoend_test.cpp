@@ -33,6 +33,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using client_test::StopAfterFirst;
 using dialog_test::Click;
 using dialog_test::QueueRun;
 using platform::CDialog;
@@ -189,23 +190,6 @@ TEST_F(DialogsEndToEndTest, ImportsOfEveryFormatThroughTheirDialogsEndInTheServe
   EXPECT_EQ(ListedInDialog(client), expected);
   EXPECT_TRUE(client.view.errors.empty());
 }
-
-// The main window, with the server stopped right after the first text was sent.
-class StopAfterFirst : public IUserWordsImportSink {
- public:
-  StopAfterFirst(IUserWordsImportSink& inner, server_test::DictHostProcess& host) : m_inner(inner), m_host(host) {}
-  void OnImportStarting(int items) override { m_inner.OnImportStarting(items); }
-  bool OnUserWordsImported(const std::string& items, bool more) override {
-    const bool sent = m_inner.OnUserWordsImported(items, more);
-    if (++m_texts == 1) m_host.Stop();
-    return sent;
-  }
-  int m_texts = 0;
-
- private:
-  IUserWordsImportSink& m_inner;
-  server_test::DictHostProcess& m_host;
-};
 
 TEST_F(DialogsEndToEndTest, AServerFailingMidImportShowsTheFailureAndTheCounts) {
   NetworkClient client("dlg-failing");

@@ -25,7 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using client_test::RecordingView;
 
+using client_test::InsertItem;
 using client_test::Installation;
+using client_test::Plain;
 
 // The model on the real accessor, with a window that records.
 struct Session {
@@ -41,17 +43,6 @@ struct Session {
   client_test::ClientSession client;
   std::unique_ptr<CClientMainModel>& model;
 };
-
-std::string InsertItem(const std::string& word, const std::string& word2) {
-  return "<userword type=\"insert\"><status>1</status><word>" + HexEncode(word) + "</word><cat>" + HexEncode("m") +
-         "</cat><word2>" + HexEncode(word2) + "</word2><cat2></cat2></userword>";
-}
-
-// A headword as the status line shows it: without its markers.
-std::string Plain(std::string word) {
-  StripDisplayMarkers(word);
-  return word;
-}
 
 const CResultRecord* FindWord(const CResultList& list, const std::string& prefix) {
   for (const CResultRecord& r : list) {

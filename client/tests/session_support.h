@@ -11,6 +11,9 @@
 #include "accessor/tests/accessor_support.h"
 #include "accessor/tests/process_support.h"
 #include "client/ClientMainModel.h"
+#include "client/DisplayText.h"
+#include "client/UserWordsImport.h"
+#include "foundation/HexCodec.h"
 #include "server/tests/server_support.h"
 
 namespace client_test {
@@ -81,5 +84,35 @@ class NetworkClient {
  private:
   IClientMainView& m_view;
 };
+
+// An import's way into the main window (`inner`) that stops the server right
+// after the first text was sent.
+class StopAfterFirst : public IUserWordsImportSink {
+ public:
+  StopAfterFirst(IUserWordsImportSink& inner, server_test::DictHostProcess& host) : m_inner(inner), m_host(host) {}
+  void OnImportStarting(int items) override { m_inner.OnImportStarting(items); }
+  bool OnUserWordsImported(const std::string& items, bool more) override {
+    const bool sent = m_inner.OnUserWordsImported(items, more);
+    if (++m_texts == 1) m_host.Stop();
+    return sent;
+  }
+  int m_texts = 0;
+
+ private:
+  IUserWordsImportSink& m_inner;
+  server_test::DictHostProcess& m_host;
+};
+
+// A user word's insert item (category "m") as the client sends it.
+inline std::string InsertItem(const std::string& word, const std::string& word2) {
+  return "<userword type=\"insert\"><status>1</status><word>" + HexEncode(word) + "</word><cat>" + HexEncode("m") +
+         "</cat><word2>" + HexEncode(word2) + "</word2><cat2></cat2></userword>";
+}
+
+// A headword as the status line shows it: without its markers.
+inline std::string Plain(std::string word) {
+  StripDisplayMarkers(word);
+  return word;
+}
 
 }  // namespace client_test

@@ -25,6 +25,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using client_test::StopAfterFirst;
 using import_fixtures::StarRecord;
 using import_fixtures::StoreEntry;
 using userdic_test::RecordingPrompts;
@@ -113,23 +114,6 @@ TEST_F(UserDicEndToEndTest, ImportsOfEveryFormatEndInTheServersUserDictionary) {
   // The English engine lists the same pairs with its own side first.
   EXPECT_EQ(ListedWords(client.network.Accessor(), "EN").count("bear|n|B\xE4r|m"), 1u);
 }
-
-// The main window, with the server stopped right after the first text was sent.
-class StopAfterFirst : public IUserWordsImportSink {
- public:
-  StopAfterFirst(IUserWordsImportSink& inner, server_test::DictHostProcess& host) : m_inner(inner), m_host(host) {}
-  void OnImportStarting(int items) override { m_inner.OnImportStarting(items); }
-  bool OnUserWordsImported(const std::string& items, bool more) override {
-    const bool sent = m_inner.OnUserWordsImported(items, more);
-    if (++m_texts == 1) m_host.Stop();
-    return sent;
-  }
-  int m_texts = 0;
-
- private:
-  IUserWordsImportSink& m_inner;
-  server_test::DictHostProcess& m_host;
-};
 
 // 2500 lines "WortN;;wordN;" of a CSV file, line `longAt` with a translation
 // longer than the server keeps (none when negative).

@@ -31,13 +31,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using client_test::Click;
+using client_test::InsertItem;
+using client_test::Plain;
 using client_test::TypeAndSearch;
 using client_test::WaitFor;
-
-std::string Plain(std::string word) {
-  StripDisplayMarkers(word);
-  return word;
-}
 
 // The main window of an installation on the real accessor; the accessor the
 // window started is stopped when the window is gone.
@@ -62,11 +59,6 @@ struct Window {
   accessor_test::ServerReaper reaper;
   std::unique_ptr<CClientMainDialog> dialog;
 };
-
-std::string InsertItem(const std::string& word, const std::string& word2) {
-  return "<userword type=\"insert\"><status>1</status><word>" + HexEncode(word) + "</word><cat>" + HexEncode("m") +
-         "</cat><word2>" + HexEncode(word2) + "</word2><cat2></cat2></userword>";
-}
 
 // Whether a dialog shown holds `text` in one of its controls.
 bool Says(const platform::testing::ShownWindow& shown, const std::string& text) {

@@ -26,12 +26,6 @@ using std::chrono::milliseconds;
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string Error(const std::string& id, const std::string& message) {
-  return "<xml><error><id>" + id + "</id><msg>" + message + "</msg></error></xml>";
-}
-
 // Installs and registers the program in `folder`.
 void InstallAndRegister(const fs::path& folder) {
   InstallProgram(folder);

@@ -13,6 +13,13 @@ namespace dataholder_test {
 // The reply to a change that was made and saved.
 inline constexpr const char* kUserChangesOk = "<xml><system type=\"userchanges\"></system></xml>";
 
+// The error reply with `id` and `message`.
+inline std::string Error(const std::string& id, const std::string& message) {
+  return "<xml><error><id>" + id + "</id><msg>" + message + "</msg></error></xml>";
+}
+
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 // Compiles the fixture lists into the pair folders of `folder` as the build
 // compiles the full lists (GER_ENG/Std from the engine's German-English list
 // with the static code tables, ENG_FRA/Std and GER_FRA/Std from the French

@@ -18,12 +18,6 @@ using namespace dataholder_test;
 
 namespace {
 
-std::string Error(const std::string& id, const std::string& message) {
-  return "<xml><error><id>" + id + "</id><msg>" + message + "</msg></error></xml>";
-}
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 class DataHolderTest : public ::testing::Test {
  protected:
   void SetUp() override { server_test::IsolateEnvironment(m_folder.Path()); }

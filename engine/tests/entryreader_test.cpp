@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr int kEntries = 300;
+constexpr int kEntryCount = 300;
 constexpr std::size_t kHeader = 40;
 
 class EntryReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < kEntries; ++i) {
+    for (int i = 0; i < kEntryCount; ++i) {
       char word[16];
       std::snprintf(word, sizeof word, "W%04d", i);
       m_words += std::string(word) + '\0';
@@ -32,17 +32,17 @@ class EntryReaderTest : public ::testing::Test {
       for (std::size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>((i * 7 + k * 13) & 0xFF);
       m_texts.push_back(text);
     }
-    WriteFile(kEntries);
+    WriteFile(kEntryCount);
     std::vector<std::int32_t> raw;
     std::int32_t offset = 0;
-    for (int i = 0; i < kEntries; ++i) {
+    for (int i = 0; i < kEntryCount; ++i) {
       raw.insert(raw.end(), {i * 6, 0, offset});
       offset += static_cast<std::int32_t>(m_texts[static_cast<std::size_t>(i)].size());
     }
     m_index.SetSearchWords(m_words + '\0');
     m_index.SetCategories(std::string(1, '\0') + '\0');
     m_index.SetRawRecords(std::move(raw), 0);
-    const std::vector<unsigned char> bitmap((kEntries + 7) / 8, 0xFF);
+    const std::vector<unsigned char> bitmap((kEntryCount + 7) / 8, 0xFF);
     std::string problem;
     const auto length = static_cast<std::int64_t>(kHeader) + offset;
     ASSERT_TRUE(m_index.Select(bitmap.data(), bitmap.size(), length, kHeader, problem)) << problem;
@@ -86,8 +86,8 @@ TEST_F(EntryReaderTest, EveryEntryReadsBackWhateverTheWindow) {
   for (const Case c : {Case{1, CEntryReader::kAll}, Case{1, 1}, Case{1, 0}, Case{1, 20}, Case{-1, CEntryReader::kAll},
                        Case{-1, 5}, Case{-1, 0}}) {
     CEntryReader reader = Reader();
-    for (int k = 0; k < kEntries; ++k) {
-      const int position = c.direction > 0 ? k : kEntries - 1 - k;
+    for (int k = 0; k < kEntryCount; ++k) {
+      const int position = c.direction > 0 ? k : kEntryCount - 1 - k;
       // The walk's remaining count shrinks as it goes, as a page's does.
       const std::int64_t ahead =
           c.ahead == CEntryReader::kAll || c.ahead == 0 ? c.ahead : c.ahead - k % c.ahead;
@@ -97,8 +97,8 @@ TEST_F(EntryReaderTest, EveryEntryReadsBackWhateverTheWindow) {
   }
   // Scattered reads through one window, and the stored text as base64.
   CEntryReader reader = Reader();
-  for (int k = 0; k < kEntries; ++k) {
-    const int position = (k * 37) % kEntries;
+  for (int k = 0; k < kEntryCount; ++k) {
+    const int position = (k * 37) % kEntryCount;
     const std::string& text = m_texts[static_cast<std::size_t>(position)];
     std::string expected;
     AppendBase64(expected, reinterpret_cast<const unsigned char*>(text.data()), text.size());
@@ -109,7 +109,7 @@ TEST_F(EntryReaderTest, EveryEntryReadsBackWhateverTheWindow) {
 TEST_F(EntryReaderTest, OutOfRangeAndMissingFileFail) {
   CEntryReader reader = Reader();
   EXPECT_EQ(reader.ReadStored(-1), "");
-  EXPECT_EQ(reader.ReadStored(kEntries), "");
+  EXPECT_EQ(reader.ReadStored(kEntryCount), "");
   EXPECT_EQ(m_asked, 0);  // nothing in range: the file is not even asked for
   EXPECT_EQ(reader.ReadStored(3), reader.ReadStored(3));
   EXPECT_FALSE(reader.ReadStored(3).empty());
@@ -117,7 +117,7 @@ TEST_F(EntryReaderTest, OutOfRangeAndMissingFileFail) {
 
   std::filesystem::remove(m_path);
   CEntryReader gone = Reader();
-  for (int position : {0, 1, kEntries - 1}) EXPECT_EQ(gone.ReadStored(position), "") << position;
+  for (int position : {0, 1, kEntryCount - 1}) EXPECT_EQ(gone.ReadStored(position), "") << position;
   EXPECT_EQ(m_asked, 2);
 }
 
@@ -125,11 +125,12 @@ TEST_F(EntryReaderTest, OutOfRangeAndMissingFileFail) {
 // reach past its end falls back to the entry alone, and only the entries
 // beyond the end fail.
 TEST_F(EntryReaderTest, FileCutShortLosesOnlyTheEntriesPastItsEnd) {
-  WriteFile(kEntries - 2);
+  WriteFile(kEntryCount - 2);
   for (const int direction : {1, -1}) {
     CEntryReader reader = Reader();
-    for (int position = kEntries - 12; position < kEntries; ++position) {
-      const std::string expected = position < kEntries - 2 ? m_texts[static_cast<std::size_t>(position)] : "<failed>";
+    for (int position = kEntryCount - 12; position < kEntryCount; ++position) {
+      const std::string expected =
+          position < kEntryCount - 2 ? m_texts[static_cast<std::size_t>(position)] : "<failed>";
       EXPECT_EQ(Read(reader, position, direction, CEntryReader::kAll), expected) << direction << " " << position;
     }
   }

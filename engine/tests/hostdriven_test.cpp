@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CRegValue Switch(platform::RegRoot root) {
+CRegValue CompTextsSwitch(platform::RegRoot root) {
   return CRegValue(root, "Software\\Dravelmonsen\\Kelmorad\\2012\\", CRegValue::KEY_ALL_ACCESS, "Settings\\",
                    "ReplaceCompTexts");
 }
@@ -73,8 +73,8 @@ class HostDrivenTest : public ::testing::Test {
     const auto compiled = CompileFixture(m_set.Path());
     ASSERT_TRUE(compiled.ok) << compiled.error;
     std::ofstream(m_set.Path() / kCompFileName, std::ios::binary) << "[CharReplacers]\r\n223=ss\r\n";
-    Switch(platform::HKEY_CURRENT_USER).DeleteValue();
-    Switch(platform::HKEY_LOCAL_MACHINE).DeleteValue();
+    CompTextsSwitch(platform::HKEY_CURRENT_USER).DeleteValue();
+    CompTextsSwitch(platform::HKEY_LOCAL_MACHINE).DeleteValue();
     m_file = m_set.Path() / "user" / "userdeen.txt";
     fs::create_directories(m_file.parent_path());
     m_store.SetFile(m_file, "DE", "EN");
@@ -84,8 +84,8 @@ class HostDrivenTest : public ::testing::Test {
     m_engine->SetUserDic(&m_store);
   }
   void TearDown() override {
-    Switch(platform::HKEY_CURRENT_USER).DeleteValue();
-    Switch(platform::HKEY_LOCAL_MACHINE).DeleteValue();
+    CompTextsSwitch(platform::HKEY_CURRENT_USER).DeleteValue();
+    CompTextsSwitch(platform::HKEY_LOCAL_MACHINE).DeleteValue();
   }
 
   std::string Search(const search_test::Request& request) {
@@ -209,7 +209,7 @@ TEST_F(HostDrivenTest, SwitchChangedInTheRegistryIsSeenAfterApplyChanges) {
   const std::string off = FirstStored("STRASSE");
   ASSERT_FALSE(off.empty());
 
-  ASSERT_TRUE(Switch(platform::HKEY_CURRENT_USER).WriteDWord(1));
+  ASSERT_TRUE(CompTextsSwitch(platform::HKEY_CURRENT_USER).WriteDWord(1));
   EXPECT_EQ(FirstStored("STRASSE"), off);
   ASSERT_TRUE(PollSeesChange(*m_engine));
   m_engine->ApplyChanges();
@@ -233,7 +233,7 @@ TEST_F(HostDrivenTest, SwitchChangedInTheRegistryIsSeenAfterApplyChanges) {
 TEST_F(HostDrivenTest, DefaultModeChecksOnEverySearch) {
   EXPECT_FALSE(m_engine->PollChanges());
   const std::string off = FirstStored("STRASSE");
-  ASSERT_TRUE(Switch(platform::HKEY_CURRENT_USER).WriteDWord(1));
+  ASSERT_TRUE(CompTextsSwitch(platform::HKEY_CURRENT_USER).WriteDWord(1));
   EXPECT_NE(FirstStored("STRASSE"), off);
   EXPECT_FALSE(m_engine->PollChanges());
 }
@@ -286,7 +286,7 @@ TEST_F(HostDrivenTest, ConcurrentRequestsGiveTheSingleThreadedReplies) {
   ASSERT_TRUE(m_engine->ChangeUserWords(
       UserRequest("changeuserwords", InsertItem("Hausboot", "houseboat") + InsertItem("Baumhaus", "tree house")),
       reply));
-  ASSERT_TRUE(Switch(platform::HKEY_CURRENT_USER).WriteDWord(1));
+  ASSERT_TRUE(CompTextsSwitch(platform::HKEY_CURRENT_USER).WriteDWord(1));
   {
     SCOPED_TRACE("checking on every search");
     RunConcurrently(*m_engine);

@@ -14,7 +14,7 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
+bool SameKeyName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (ToUpper1252(static_cast<unsigned char>(a[i])) != ToUpper1252(static_cast<unsigned char>(b[i])))
@@ -55,7 +55,7 @@ std::vector<std::string> ParseIniSection(std::string_view text, std::string_view
       }
       std::string_view name = line.substr(1);
       name = name.substr(0, name.find(']'));
-      inSection = SameName(Trim(name), wanted);
+      inSection = SameKeyName(Trim(name), wanted);
       continue;
     }
     if (!inSection) continue;

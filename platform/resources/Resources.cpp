@@ -14,15 +14,15 @@ struct Resource {
   std::string_view bytes;
 };
 
-struct Table {
+struct ResourceTable {
   std::mutex mutex;
   std::vector<Resource> resources;
 };
 
 // Built on first use, so registrations from other translation units'
 // static initialisation always find it ready.
-Table& Resources() {
-  static Table table;
+ResourceTable& Resources() {
+  static ResourceTable table;
   return table;
 }
 
@@ -41,7 +41,7 @@ bool SameType(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool RegisterResource(const char* type, int id, const unsigned char* begin, const unsigned char* end) {
-  Table& table = Resources();
+  ResourceTable& table = Resources();
   std::lock_guard lock(table.mutex);
   for (const Resource& r : table.resources) {
     if (r.id == id && SameType(r.type, type)) return true;
@@ -52,7 +52,7 @@ bool RegisterResource(const char* type, int id, const unsigned char* begin, cons
 }
 
 std::optional<std::string_view> FindResource(std::string_view type, int id) {
-  Table& table = Resources();
+  ResourceTable& table = Resources();
   std::lock_guard lock(table.mutex);
   for (const Resource& r : table.resources) {
     if (r.id == id && SameType(r.type, type)) return r.bytes;

@@ -9,32 +9,32 @@ namespace platform {
 
 namespace {
 
-struct Table {
+struct TextTable {
   std::shared_mutex mutex;
   std::unordered_map<std::uint32_t, std::string> texts;
 };
 
-Table& TheTable() {
-  static Table table;
+TextTable& TheTable() {
+  static TextTable table;
   return table;
 }
 
 }  // namespace
 
 void RegisterStringTable(std::span<const StringTableEntry> entries) {
-  Table& table = TheTable();
+  TextTable& table = TheTable();
   std::unique_lock lock(table.mutex);
   for (const StringTableEntry& e : entries) table.texts[e.id] = e.text != nullptr ? e.text : "";
 }
 
 void ClearStringTable() {
-  Table& table = TheTable();
+  TextTable& table = TheTable();
   std::unique_lock lock(table.mutex);
   table.texts.clear();
 }
 
 std::string LoadString(std::uint32_t id) {
-  Table& table = TheTable();
+  TextTable& table = TheTable();
   std::shared_lock lock(table.mutex);
   const auto it = table.texts.find(id);
   return it != table.texts.end() ? it->second : std::string();

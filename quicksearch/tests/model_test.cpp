@@ -19,14 +19,15 @@ namespace {
 using qs_test::FakeDesktop;
 using qs_test::ReplyXml;
 
-constexpr const char* kPage = "/asp/OfficeInt.asp";
+constexpr const char* kOfficeIntPage = "/asp/OfficeInt.asp";
 
 class QuickSearchModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StoreQuickSearchCredentials("anna", "pw-geheim");
     ProductValue("Settings\\", "language").SetString("EN");
-    m_server.Reply(kPage, ReplyXml("1", "S1", {{"Haus", "n", {"house {bGB}b", "home"}}, {"Hausboot", "", {"houseboat"}}}));
+    m_server.Reply(kOfficeIntPage,
+                   ReplyXml("1", "S1", {{"Haus", "n", {"house {bGB}b", "home"}}, {"Hausboot", "", {"houseboat"}}}));
     m_clipboard.m_formats = {{"text/plain", "user text"}, {"text/html", "<b>user</b>"}};
   }
 
@@ -264,7 +265,7 @@ TEST_F(QuickSearchModelTest, TheSessionEndingDuringACaptureStopsItAfterTheClipbo
 // cuts the search short (nothing is reported), then logs out and ends. A
 // second exit while that logout waits cuts the logout short too.
 TEST_F(QuickSearchModelTest, WhileARequestWaitsNothingElseStartsAndTheExitCutsItShort) {
-  m_server.Handle(kPage, [&](const httplib::Request&, httplib::Response& response) {
+  m_server.Handle(kOfficeIntPage, [&](const httplib::Request&, httplib::Response& response) {
     m_server.TrickleReply(response, ReplyXml("1", "S1", {{"Haus", "n", {"house"}}}), std::chrono::milliseconds(100));
   });
   auto waitForRequests = [&](std::size_t count) {

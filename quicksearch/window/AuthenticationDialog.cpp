@@ -14,7 +14,7 @@ using namespace quicksearch;
 
 namespace {
 
-QLabel* AddLabel(platform::CDialog& dialog, int id, int x, int y, int w, int h) {
+QLabel* AddTopLabel(platform::CDialog& dialog, int id, int x, int y, int w, int h) {
   auto* label = dialog.AddControl(id, new QLabel(&dialog));
   label->setGeometry(x, y, w, h);
   label->setWordWrap(true);
@@ -55,17 +55,17 @@ CAuthenticationDialog::CAuthenticationDialog(QWidget* parent)
   m_errorArea->setWidgetResizable(false);
   m_errorArea->viewport()->setAutoFillBackground(false);
   m_errorArea->setGeometry(kLeft, kTextsTop, kTextWidth, kErrorMinHeight);
-  QLabel* error = AddLabel(*this, IDC_ERROR, 0, 0, kTextWidth, kErrorMinHeight);
+  QLabel* error = AddTopLabel(*this, IDC_ERROR, 0, 0, kTextWidth, kErrorMinHeight);
   error->setStyleSheet("font-weight: bold");
   m_errorArea->setWidget(error);
-  AddLabel(*this, IDC_PROMPT, kLeft, 132, kTextWidth, kPromptMinHeight);
-  AddLabel(*this, IDC_CONTACT, kLeft, 180, kTextWidth, kContactMinHeight);
+  AddTopLabel(*this, IDC_PROMPT, kLeft, 132, kTextWidth, kPromptMinHeight);
+  AddTopLabel(*this, IDC_CONTACT, kLeft, 180, kTextWidth, kContactMinHeight);
   // The server's texts are shown as they are, never as markup.
   error->setTextFormat(Qt::PlainText);
   GetDlgItemAs<QLabel>(IDC_CONTACT)->setTextFormat(Qt::PlainText);
-  AddLabel(*this, IDC_USERNAME_LABEL, 16, 222, 110, 22)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  AddTopLabel(*this, IDC_USERNAME_LABEL, 16, 222, 110, 22)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   AddControl(IDC_USERNAME, new QLineEdit(this))->setGeometry(130, 221, 274, 24);
-  AddLabel(*this, IDC_PASSWORD_LABEL, 16, 252, 110, 22)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  AddTopLabel(*this, IDC_PASSWORD_LABEL, 16, 252, 110, 22)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   auto* password = AddControl(IDC_PASSWORD, new QLineEdit(this));
   password->setEchoMode(QLineEdit::Password);
   password->setGeometry(130, 251, 274, 24);

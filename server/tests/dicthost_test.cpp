@@ -26,7 +26,7 @@ namespace {
 using namespace server_test;
 using std::chrono::milliseconds;
 
-constexpr const char* kBase = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
+constexpr const char* kServerKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
 
 class DictHostTest : public DictHostFixture {
  protected:
@@ -110,7 +110,7 @@ TEST_F(DictHostTest, UserWordsThatCannotBeStoredAsSentAreRefusedAndTheOthersStor
 
 TEST_F(DictHostTest, SystemTasksReachEveryConnectedPeer) {
   const std::filesystem::path root = m_folder->Path() / "root";
-  CRegValue rootDir(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
+  CRegValue rootDir(HKEY_LOCAL_MACHINE, kServerKey, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
   rootDir.WriteString(root.string() + "/", "", "RootDir");
 
   std::vector<std::unique_ptr<TestClient>> clients;
@@ -230,7 +230,7 @@ TEST_F(DictHostTest, SysLoginNeedsTheTokenFromTheServersFileWhichGoesWithACleanS
   auto client = LoggedIn("watcher");
   ASSERT_TRUE(client->Send(SearchRequest("DE", "Haus")));
   ASSERT_TRUE(client->ReceiveContaining("<result>"));  // no switch push came before it, no restart happened
-  EXPECT_EQ(CRegValue(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", "enablemacros")
+  EXPECT_EQ(CRegValue(HKEY_LOCAL_MACHINE, kServerKey, CRegValue::KEY_ALL_ACCESS, "Settings\\", "enablemacros")
                 .ReadDWord(1, "Settings\\", "enablemacros"),
             1u);
 
@@ -383,7 +383,7 @@ TEST(DictHostStartTest, AnUnreadableHiveIsLoggedOnceNotPerRequest) {
 TEST(DictHostStartTest, EnglishUserInterfaceReportsInEnglish) {
   TempFolder folder("english");
   IsolateEnvironment(folder.Path());
-  CRegValue language(HKEY_CURRENT_USER, kBase, CRegValue::KEY_ALL_ACCESS, "Settings\\", "language");
+  CRegValue language(HKEY_CURRENT_USER, kServerKey, CRegValue::KEY_ALL_ACCESS, "Settings\\", "language");
   language.WriteString("EN", "Settings\\", "language");
   DictHostProcess host(folder.Path(), FreePort(), false);
   std::filesystem::remove(folder.Path() / "DictHost.xml");
@@ -398,7 +398,7 @@ TEST(DictHostStartTest, IntranetEditionWritesAMissingInstallerAtStart) {
   TempFolder folder("intranet");
   IsolateEnvironment(folder.Path());
   const std::filesystem::path root = folder.Path() / "root";
-  CRegValue base(HKEY_LOCAL_MACHINE, kBase, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
+  CRegValue base(HKEY_LOCAL_MACHINE, kServerKey, CRegValue::KEY_ALL_ACCESS, "", "RootDir");
   base.WriteString(root.string() + "/", "", "RootDir");
   base.WriteDWord(3, "", "AppVersion");
   DictHostProcess host(folder.Path(), FreePort(), false);

@@ -16,7 +16,7 @@ using installer_paths::kShortcuts;
 
 namespace {
 
-constexpr auto HKLM = HKEY_LOCAL_MACHINE;
+constexpr auto kMachineRoot = HKEY_LOCAL_MACHINE;
 
 }  // namespace
 
@@ -41,7 +41,7 @@ int CCreateShortcutsStep::Run() {
     const std::string name = group + " Server Administration";
     const std::string link = group + "\\" + name + ".lnk";
     const std::string target = InInstallFolder("Server\\AdminDesk.exe");
-    last = Files().CreateRecordedAllUsersShortcut(target, link, name, "", HKLM, kShortcuts, "AdminDesk", 0);
+    last = Files().CreateRecordedAllUsersShortcut(target, link, name, "", kMachineRoot, kShortcuts, "AdminDesk", 0);
     if (last < 0) failed(link, target);
   }
   const std::string updateUrl =
@@ -49,12 +49,12 @@ int CCreateShortcutsStep::Run() {
       FormatPrintf("VERSION=%d&TYPE=%s&LANGUAGE=%s", CSetupTexts::kVersionMajor * 100 + CSetupTexts::kVersionMinor,
                    network ? "NW" : "EP", installation.LanguageCode());
   const std::string updateLink = group + "\\Online Update.url";
-  last = Files().CreateRecordedUrlShortcut(updateUrl, updateLink, "", "", HKLM, kShortcuts, "Update");
+  last = Files().CreateRecordedUrlShortcut(updateUrl, updateLink, "", "", kMachineRoot, kShortcuts, "Update");
   if (last < 0) failed(updateLink, updateUrl);
 
   const std::string& host = Settings().m_webSiteHost;
   const std::string hostLink = group + "\\" + host + ".url";
-  last = Files().CreateRecordedUrlShortcut("http://" + host, hostLink, "", "", HKLM, kShortcuts, host);
+  last = Files().CreateRecordedUrlShortcut("http://" + host, hostLink, "", "", kMachineRoot, kShortcuts, host);
   if (last < 0) failed(hostLink, "http://" + host);
 
   if (network) {
@@ -62,7 +62,7 @@ int CCreateShortcutsStep::Run() {
     const std::string name = LoadText(IDS_LINK_SERVER_HELP);
     const std::string link = group + "\\Server\\" + name + ".lnk";
     const std::string target = InInstallFolder("Help\\Server\\Index.htm");
-    last = Files().CreateRecordedAllUsersShortcut(target, link, name, "", HKLM, kShortcuts, "ServerHelp", 0);
+    last = Files().CreateRecordedAllUsersShortcut(target, link, name, "", kMachineRoot, kShortcuts, "ServerHelp", 0);
     if (last < 0) failed(link, target);
   }
   if (last < 0) Feedback().ShowMessageIds(IDS_SHORTCUTS_FAILED, IDS_ERROR_CAPTION, IInstallerUi::kIconError);
@@ -78,7 +78,7 @@ int CCreateAutostartStep::Run() {
     const std::string name = m_context.Texts().AppName() + " Administration";
     const std::string folder = CInstallHelper::GetSpecialFolder(CInstallHelper::CSIDL_COMMON_STARTUP);
     result = Files().CreateRecordedAllUsersShortcut(InInstallFolder("Server\\AdminDesk.exe"), name + ".lnk", name,
-                                                    folder, HKLM, kShortcuts, "AutostartAdminDesk", 0,
+                                                    folder, kMachineRoot, kShortcuts, "AutostartAdminDesk", 0,
                                                     OptionalText("-RUN MINIMIZED")) < 0
                  ? 0
                  : 1;

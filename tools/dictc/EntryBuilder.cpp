@@ -136,7 +136,7 @@ std::string PluralGender(const SourceSubEntry& singulars, const SourceSubEntry& 
   return MainGender(singulars);
 }
 
-using GrammarOf = std::function<std::string(std::size_t)>;
+using GrammarLookup = std::function<std::string(std::size_t)>;
 
 bool IsPlural(const SourceSubEntry& sub) {
   for (const auto& t : sub.terms)
@@ -164,7 +164,7 @@ class Builder {
       // Besides the main entry: nouns of their own, plurals (marked with the
       // gender of the main noun) and the present participle of a verb. The
       // other inflected forms only feed the base forms.
-      GrammarOf grammar = [](std::size_t) { return std::string(); };
+      GrammarLookup grammar = [](std::size_t) { return std::string(); };
       if (s > 0) {
         if (!parallel) continue;
         if (IsSingularNoun(line.german[s])) {
@@ -189,7 +189,7 @@ class Builder {
  private:
   // `grammar` gives the grammar marker of the German sub-entry's t-th term.
   void AddSubEntry(const SourceSubEntry& germanSub, const SourceSubEntry& sourceSub,
-                   const SourceSubEntry& targetSub, bool deselected, const GrammarOf& grammar) {
+                   const SourceSubEntry& targetSub, bool deselected, const GrammarLookup& grammar) {
     const WordClass subClass = ClassOfSub(germanSub);
     std::string translation;
     for (std::size_t i = 0; i < targetSub.terms.size(); ++i) {

@@ -5,7 +5,7 @@
 namespace dictc {
 namespace {
 
-constexpr char kUnmappable = '\x01';
+constexpr char kUnmappableChar = '\x01';
 
 std::string CollapseBlanks(std::string_view text) {
   std::string out;
@@ -21,7 +21,7 @@ std::string CollapseBlanks(std::string_view text) {
   return out;
 }
 
-std::string Trim(std::string_view text) {
+std::string TrimmedCopy(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(" \t\r\n");
@@ -71,14 +71,14 @@ SourceTerm ParseTerm(std::string_view text) {
         i = close + 2;
         continue;
       }
-      term.grammar.emplace_back(Trim(text.substr(i + 1, close - i - 1)));
+      term.grammar.emplace_back(TrimmedCopy(text.substr(i + 1, close - i - 1)));
       i = close + 1;
       continue;
     }
     if (c == '[') {
       const auto close = text.find(']', i + 1);
       if (close == std::string_view::npos) { ++i; continue; }
-      term.labels.emplace_back(Trim(text.substr(i + 1, close - i - 1)));
+      term.labels.emplace_back(TrimmedCopy(text.substr(i + 1, close - i - 1)));
       i = close + 1;
       continue;
     }
@@ -129,10 +129,10 @@ SourceList ReadSourceList(std::istream& in, bool utf8) {
   while (std::getline(in, raw)) {
     ++lineNumber;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    std::string line = utf8 ? platform::Utf8To1252(raw, kUnmappable) : raw;
-    const std::string trimmed = Trim(line);
+    std::string line = utf8 ? platform::Utf8To1252(raw, kUnmappableChar) : raw;
+    const std::string trimmed = TrimmedCopy(line);
     if (trimmed.empty() || trimmed[0] == '#') continue;
-    if (line.find(kUnmappable) != std::string::npos && utf8) {
+    if (line.find(kUnmappableChar) != std::string::npos && utf8) {
       ++list.skippedLines;
       continue;
     }
@@ -145,8 +145,8 @@ SourceList ReadSourceList(std::istream& in, bool utf8) {
         ++list.skippedLines;
         continue;
       }
-      list.baseForms.push_back({trimmed.substr(1, blank - 1), Trim(fields[0]), Trim(fields[1]),
-                                Trim(fields[2]), Trim(fields[3])});
+      list.baseForms.push_back({trimmed.substr(1, blank - 1), TrimmedCopy(fields[0]), TrimmedCopy(fields[1]),
+                                TrimmedCopy(fields[2]), TrimmedCopy(fields[3])});
       continue;
     }
     std::string_view body = trimmed;

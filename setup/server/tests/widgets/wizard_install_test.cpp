@@ -26,10 +26,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using P = SetupPage;
 
-std::string StringOf(std::uint32_t id, const std::string& language) {
-  return CLanguageSupport().LoadStringForLanguage(id, language);
-}
-
 class WizardInstallTest : public WizardTest {
  protected:
   // Starts the installation from the start page and records what the

@@ -27,10 +27,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using P = SetupPage;
 
-std::string StringOf(std::uint32_t id, const std::string& language) {
-  return CLanguageSupport().LoadStringForLanguage(id, language);
-}
-
 TEST_F(WizardTest, PagesOfEachEditionWithTheirCounter) {
   // The sheet stands the pages of the edition's list (its order is the
   // model's test) and counts them.

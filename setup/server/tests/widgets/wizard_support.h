@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/LanguageSupport.h"
 #include "platform/ui/testing/ScriptedUi.h"
 #include "setup/server/tests/installer_support.h"
 #include "setup/server/wizard/InstallPages.h"
@@ -51,5 +52,10 @@ class WizardTest : public InstallerFixture {
   std::unique_ptr<ScopedEnv> m_sudoUid;
   int m_port = 0;
 };
+
+// The text `id` of the string table in `language`.
+inline std::string StringOf(std::uint32_t id, const std::string& language) {
+  return CLanguageSupport().LoadStringForLanguage(id, language);
+}
 
 }  // namespace setup_test
