@@ -38,7 +38,6 @@ using platform::VT_UI4;
 
 namespace {
 
-constexpr const char* kClientKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\Client\\";
 constexpr const char* kConfigFileName = "KelmoradAccessor.xml";
 
 constexpr const char* kNoConnectionText =
@@ -108,14 +107,14 @@ CCOMConnection::CCOMConnection(std::filesystem::path programFolder) {
       TakeNames(doc, "fullappname");
       m_edition = "EP";
     } else {
-      CRegValue version(HKEY_LOCAL_MACHINE, kClientKey, CRegValue::KEY_ALL_ACCESS, "", "AppVersion");
+      CRegValue version(HKEY_LOCAL_MACHINE, kClientRegistryKey, CRegValue::KEY_ALL_ACCESS, "", "AppVersion");
       m_edition = (version.ReadDWord(0) & 0xFFFF) == 3 ? "WEB" : "NW";
     }
   }
   m_codeTables.Load(false);
   m_usedDics = 3;
   m_info.ReadMachineContact();
-  m_rootFolder = CRegValue(HKEY_LOCAL_MACHINE, kClientKey, CRegValue::KEY_ALL_ACCESS, "", "RootDir").ReadString("");
+  m_rootFolder = CRegValue(HKEY_LOCAL_MACHINE, kClientRegistryKey, CRegValue::KEY_ALL_ACCESS, "", "RootDir").ReadString("");
   if (m_rootFolder.empty() && !m_programFolder.empty()) {
     // Nothing on this machine records the root: the accessor is installed one
     // folder below it (beside "Client" and "Help").

@@ -4,11 +4,10 @@
 
 namespace {
 
-constexpr const char* kClientKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\Client\\";
 constexpr const char* kServerKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
 
 CRegValue UserValue(const char* name) {
-  return CRegValue(HKEY_CURRENT_USER, kClientKey, CRegValue::KEY_ALL_ACCESS, "UserInfo\\", name);
+  return CRegValue(HKEY_CURRENT_USER, kClientRegistryKey, CRegValue::KEY_ALL_ACCESS, "UserInfo\\", name);
 }
 
 CRegValue MachineValue(const char* name) {

@@ -13,6 +13,10 @@
 #include <cstddef>
 #include <string>
 
+// The client installation's key (below HKEY_LOCAL_MACHINE: what the client
+// setup recorded; below HKEY_CURRENT_USER: the user's own settings).
+inline constexpr const char* kClientRegistryKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\Client\\";
+
 class CInstallationInfo {
  public:
   enum class Contact { kName, kPhone, kEmail };

@@ -7,14 +7,13 @@
 
 namespace {
 
-constexpr const char* kTraceKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
 constexpr const char* kDefaultLogFile = "C:\\Kelmorad2012.log";
 
 }  // namespace
 
 void CEngineTraceLog::ReadSettings() {
   // Missing values count as their defaults.
-  CRegValue value(HKEY_CURRENT_USER, kTraceKey, CRegValue::KEY_ALL_ACCESS, "", "UseErrorLog");
+  CRegValue value(HKEY_CURRENT_USER, kSettingsKey, CRegValue::KEY_ALL_ACCESS, "", "UseErrorLog");
   const std::uint32_t useLog = value.ReadDWord(0, "", "UseErrorLog");
   const std::string logFile = value.ReadString("", "", "ErrorLogFile");
   if (static_cast<std::int32_t>(useLog) < 1) {

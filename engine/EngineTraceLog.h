@@ -12,6 +12,9 @@
 
 class CEngineTraceLog {
  public:
+  // The key below HKEY_CURRENT_USER that holds the settings.
+  static constexpr const char* kSettingsKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
+
   CEngineTraceLog() = default;
   CEngineTraceLog(const CEngineTraceLog&) = delete;
   CEngineTraceLog& operator=(const CEngineTraceLog&) = delete;

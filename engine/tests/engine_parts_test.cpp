@@ -125,12 +125,10 @@ TEST(BaseFormsTest, DamagedDataEndsTheTable) {
 
 // ---- trace log
 
-const char* const kServerKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
-
 TEST(EngineTraceLogTest, SettingsDecideWhetherAndWhere) {
   IsolateRegistry();
   TempFolder folder("tracelog");
-  CRegValue value(HKEY_CURRENT_USER, kServerKey, CRegValue::KEY_ALL_ACCESS, "", "");
+  CRegValue value(HKEY_CURRENT_USER, CEngineTraceLog::kSettingsKey, CRegValue::KEY_ALL_ACCESS, "", "");
   value.DeleteValue("", "UseErrorLog");
   value.DeleteValue("", "ErrorLogFile");
   {

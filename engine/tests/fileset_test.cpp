@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "engine/EngineTraceLog.h"
 #include "engine/FileSetFormat.h"
 #include "foundation/RegValue.h"
 #include "engine/tests/fileset_support.h"
@@ -361,12 +362,10 @@ TEST(GoldenSetTest, CompilerReproducesIt) {
 
 namespace {
 
-const char* const kServerKey = "Software\\Dravelmonsen\\Kelmorad\\2012\\Server\\";
-
 // With UseErrorLog missing the engine writes the defaults back and no log.
 TEST(TraceLogTest, OffByDefaultWritesDefaults) {
   IsolateRegistry();
-  CRegValue value(HKEY_CURRENT_USER, kServerKey, CRegValue::KEY_ALL_ACCESS, "", "");
+  CRegValue value(HKEY_CURRENT_USER, CEngineTraceLog::kSettingsKey, CRegValue::KEY_ALL_ACCESS, "", "");
   value.DeleteValue("", "UseErrorLog");
   value.DeleteValue("", "ErrorLogFile");
   CRVMediumMemory engine;
@@ -383,7 +382,7 @@ TEST(TraceLogTest, OnLogsStepsButNoKeys) {
   TempFolder folder("trace");
   ASSERT_TRUE(CompileFixture(folder.Path()).ok);
   const std::string log = platform::NativeTo1252(folder.Path() / "logs" / "trace.log");
-  CRegValue value(HKEY_CURRENT_USER, kServerKey, CRegValue::KEY_ALL_ACCESS, "", "");
+  CRegValue value(HKEY_CURRENT_USER, CEngineTraceLog::kSettingsKey, CRegValue::KEY_ALL_ACCESS, "", "");
   ASSERT_TRUE(value.WriteBinaryDWord(1, "", "UseErrorLog"));
   ASSERT_TRUE(value.WriteString(log, "", "ErrorLogFile"));
   {
