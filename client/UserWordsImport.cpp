@@ -2,9 +2,6 @@
 
 #include <string_view>
 
-#include "engine/UserDicFormat.h"
-#include "foundation/HexCodec.h"
-#include "foundation/XmlDoc.h"
 
 namespace {
 
@@ -32,36 +29,6 @@ int CountUserWordItems(std::string_view text) {
     if (next < text.size() && std::string_view(" \t\r\n/>").find(text[next]) != std::string_view::npos) ++count;
   }
   return count;
-}
-
-int CountStorableUserWordItems(const std::string& text) {
-  CXmlDoc doc;
-  if (!doc.SetDoc("<xml>" + text + "</xml>")) return 0;
-  int storable = 0;
-  doc.ResetPos();
-  if (!doc.FindElem("xml")) return 0;
-  while (doc.FindChildElem("userword")) {
-    const std::string type = doc.GetChildAttrib("type");
-    if (type != "insert" && type != "update") {
-      ++storable;
-      continue;
-    }
-    // An item the reader cannot enter is taken as it stands.
-    if (!doc.IntoElem()) {
-      ++storable;
-      continue;
-    }
-    std::string texts[4];
-    bool hex = true;
-    const char* const names[4] = {"word", "cat", "word2", "cat2"};
-    for (int i = 0; i < 4; ++i) {
-      doc.ResetChildPos();
-      if (doc.FindChildElem(names[i])) hex = HexDecodeExact(doc.GetChildData(), texts[i]) && hex;
-    }
-    doc.OutOfElem();
-    if (hex && userdic_format::TextsRefusal(texts[0], texts[1], texts[2], texts[3]).empty()) ++storable;
-  }
-  return storable;
 }
 
 std::vector<std::string> SplitImportBatches(const std::string& items) {

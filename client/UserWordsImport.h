@@ -38,11 +38,6 @@ std::vector<std::string> SplitImportBatches(const std::string& items);
 // How many "<userword>" items `text` holds.
 int CountUserWordItems(std::string_view text);
 
-// How many items of `text` a server stores that refuses some of them: it
-// refuses an insert or update whose texts are not hex-coded or that cannot
-// be stored as sent (userdic_format::TextsRefusal), and stores the others.
-int CountStorableUserWordItems(const std::string& text);
-
 // Hands `items` (the import dialog's items text) to `sink`: without the
 // "<xml>" wrappers, in batches for CSV imports and whole otherwise, each
 // with `more` set but the last, after OnImportStarting with the number of

@@ -4,6 +4,7 @@
 
 #include "client/ClientStrings.h"
 #include "client/DisplayText.h"
+#include "engine/UserWordItems.h"
 #include "foundation/PrintfFormat.h"
 
 CUserWordsSender::CUserWordsSender(IClientMainView& view, ICOMConnectionDriver& accessor, CAccessorLink& link,
@@ -67,8 +68,11 @@ bool CUserWordsSender::OnUserWordsImported(const std::string& changes, bool more
     if (ok) {
       m_importStored += items;
     } else if (outcome == Outcome::kRefused) {
-      // The server kept the items it could store; when it could have stored
-      // them all, it refused the batch as a whole.
+      // The server kept the items it could store (the engines' own rule);
+      // when it could have stored them all, it refused the batch as a whole.
+      // Its answer does not tell the two apart when both meet (a batch with
+      // an item it refuses, sent to a dictionary that takes no changes):
+      // then this counts too many as stored.
       const int storable = CountStorableUserWordItems(changes);
       if (storable < items) m_importStored += storable;
     }

@@ -11,6 +11,7 @@
 #include "engine/RVMediumMemory.h"
 #include "engine/UserDicFormat.h"
 #include "engine/UserDicStore.h"
+#include "engine/UserWordItems.h"
 #include "foundation/HexCodec.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
@@ -30,32 +31,11 @@ const char* const kUserStoreUnreadableWords =
     "<system type=\"error\" error=\"Das Benutzerw\xF6rterbuch kann nicht gelesen werden|The user dictionary "
     "cannot be read\" errorno=\"-4\"></system>";
 
-// Readers tell user result lines from the dictionary's by ids longer than this.
-constexpr std::size_t kMaxDictionaryIdLength = 10;
-// The store keeps at most this much of an id.
-constexpr std::size_t kMaxIdLength = 19;
 // The like-match count stops once it passes this.
 constexpr int kLikeCountLimit = 200;
 
-// An id that arrives in an update or delete item. Ids name entries in replies,
-// in the store file and in the JavaScript results, so only printable ASCII
-// without markup, quotes, backslash and the reply separator "|" is taken.
-bool IsAcceptableId(std::string_view id, std::size_t minLength) {
-  if (id.size() < minLength || id.size() > kMaxIdLength) return false;
-  for (const unsigned char c : id) {
-    if (c <= 0x20 || c >= 0x7F || std::strchr("<>&\"'\\|", c) != nullptr) return false;
-  }
-  return true;
-}
-
 // The status as the replies write it: the stored 16 bits read unsigned.
 unsigned StatusNumber(std::int16_t status) { return static_cast<std::uint16_t>(status); }
-
-// A status text as atol reads it, kept to its low 16 bits as the store holds it.
-std::int16_t ReadStatus(const std::string& text) {
-  const std::int64_t value = LeadingNumber(text, INT64_MAX, NumberRule::kAtol);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(value) & 0xFFFF));
-}
 
 // "KEY|HIGHLIGHT": the highlight goes to `highlight`, the key is cut before the last "|".
 void SplitHighlight(std::string& key, std::string& highlight) {
@@ -173,64 +153,6 @@ std::string UserResultLine(CUserDicBase& store, int i, const std::string& word, 
          "</translation></result>";
 }
 
-// One <userword> item of a changeuserwords command.
-struct UserWordItem {
-  std::string type;
-  std::string id;
-  std::int16_t status = 0;
-  std::string word, cat, word2, cat2;
-  // Why the item is refused; empty when it is taken.
-  std::string refused;
-};
-
-// The decoded text of the child `name` (empty when there is none); false
-// when its text is not exactly hex-coded.
-bool ReadHexChild(CXmlDoc& doc, std::string_view name, std::string& text) {
-  doc.ResetChildPos();
-  if (!doc.FindChildElem(name)) {
-    text.clear();
-    return true;
-  }
-  return HexDecodeExact(doc.GetChildData(), text);
-}
-
-// Why an insert or update with these texts cannot be stored as sent
-// (userdic_format::TextsRefusal); empty when it can.
-std::string TextRefusal(const UserWordItem& item) {
-  return userdic_format::TextsRefusal(item.word, item.cat, item.word2, item.cat2);
-}
-
-// Reads the current child of `doc` (a <userword>) and leaves the child
-// position on it, so the next item is looked up after it. An item that
-// could not be stored as sent says why in `refused`.
-UserWordItem ReadUserWordItem(CXmlDoc& doc) {
-  UserWordItem item;
-  item.type = doc.GetChildAttrib("type");
-  if (!doc.IntoElem()) return item;
-  doc.ResetChildPos();
-  if (doc.FindChildElem("id")) item.id = doc.GetChildData();
-  doc.ResetChildPos();
-  if (doc.FindChildElem("status")) item.status = ReadStatus(doc.GetChildData());
-  bool hex = true;
-  hex = ReadHexChild(doc, "word", item.word) && hex;
-  hex = ReadHexChild(doc, "cat", item.cat) && hex;
-  hex = ReadHexChild(doc, "word2", item.word2) && hex;
-  hex = ReadHexChild(doc, "cat2", item.cat2) && hex;
-  doc.OutOfElem();
-  if (item.type == "insert" || item.type == "update") {
-    if (!hex) {
-      item.refused = "a text that is not hex-coded";
-    } else if (item.type == "update" && !IsAcceptableId(item.id, kMaxDictionaryIdLength + 1)) {
-      item.refused = "an unusable id";
-    } else {
-      item.refused = TextRefusal(item);
-    }
-  } else if (item.type == "delete" && !item.id.empty() && !IsAcceptableId(item.id, 1)) {
-    item.refused = "an unusable id";
-  }
-  return item;
-}
-
 // The store's changes for the items taken (their texts moved out). An update
 // of an id that is gone adds the entry; a delete of one is no failure.
 std::vector<CUserWordChange> ToChanges(std::vector<UserWordItem>& items) {
@@ -279,7 +201,7 @@ bool ChangesStayWithinBounds(CUserDicBase& store, const std::vector<UserWordItem
   for (const UserWordItem& item : items) {
     if (item.type == "insert") {
       entries += 1;
-      bytes += CUserDicStore::NewEntryFileBytes(kMaxIdLength, item.word, item.cat, item.word2, item.cat2);
+      bytes += CUserDicStore::NewEntryFileBytes(kMaxUserWordIdLength, item.word, item.cat, item.word2, item.cat2);
     } else if (item.type == "update") {
       remove(item.id);
       entries += 1;

@@ -13,6 +13,7 @@
 #include "client/ResultPages.h"
 #include "client/SearchSession.h"
 #include "client/UserWordsSender.h"
+#include "engine/UserWordItems.h"
 #include "foundation/PrintfFormat.h"
 #include "client/tests/client_support.h"
 #include "engine/UserDicFormat.h"
