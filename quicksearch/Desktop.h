@@ -53,13 +53,13 @@ class IDesktop {
 // Why a hot key could not be registered.
 struct CHotKeyError {
   enum class Kind {
-    None,
+    NoError,    // nothing failed (not "None": Xlib defines that as a macro)
     Taken,      // another program holds the combination
     NoKey,      // the keyboard has no key for the key code
     NoDisplay,  // there is no connection to the display
     Refused,    // the display refused it for another reason
   };
-  Kind m_kind = Kind::None;
+  Kind m_kind = Kind::NoError;
   // The display's own words, as "text (0xN)" (a combination another program
   // holds gives "BadAccess ..."): for the trace, never for the user.
   std::string m_strDetail;

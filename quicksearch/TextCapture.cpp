@@ -40,6 +40,8 @@ bool CTextCapture::TakeSourceWindow() {
 std::string CTextCapture::CaptureSelection() {
   m_host.Trace("waiting for key release");
   WaitKeysUp();
+  // The tool began to end meanwhile: the clipboard is not touched, no keys are sent.
+  if (m_stopping()) return std::string();
 
   const int saved = m_clipboardSaver.Save();
   const std::string probe = MakeGuidText();
@@ -228,7 +230,6 @@ bool CTextCapture::SetClipBoardText(const std::string& text) {
 
 bool CTextCapture::SetClipBoardTextUnrendered(const std::string& text) {
   m_host.Trace("CKelmoradOfficeIntDlg::SetClipBoardTextUnrendered entered");
-  m_strPendingPaste = text;
   const bool ok = m_clipboardSaver.GetClipboard().SetDelayedText(platform::Cp1252ToUtf8(text),
                                                                  [this] { OnRenderFormat(); });
   m_host.Trace(ok ? "OpenClipboard ok" : "OpenClipboard not ok");

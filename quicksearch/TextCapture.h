@@ -12,8 +12,10 @@
 //   clipboard, offers the text by delayed rendering, sends Ctrl+V
 //   (Ctrl+Shift+V to terminals), waits 3 to 4 s for the request, and puts
 //   the clipboard back.
-// Both pump the event loop while they wait, and stop waiting as soon as the
-// tool is ending (`stopping`).
+// Both pump the event loop while they wait. The capture stops as soon as the
+// tool is ending (`stopping`): before it touches the clipboard, or while it
+// waits for the copy. The paste-back waits its time out even then, since
+// ending it early would leave the user's own content to be pasted.
 //
 // The terminals are the window classes of the setting TerminalWindowClasses
 // (ReadTerminalWindowClasses), read at construction. CQuickSearchModel owns
@@ -102,6 +104,5 @@ class CTextCapture {
   WindowId m_hWndTopMost = 0;
   std::string m_strLeadingSpace;
   std::string m_strTrailingSpace;
-  std::string m_strPendingPaste;
   bool m_bClipBoardRequested = false;
 };
