@@ -64,12 +64,12 @@ enum ClientStringId : std::uint32_t {
   // The help command when the help pages are not installed ("%s": the file).
   IDS_HELP_MISSING = 10340,
   IDS_HELP_TITLE = 10341,
-
-  // The dictionaries' key file cannot be read ("%s": the file).
-  IDS_KEY_UNREADABLE = 10350,
   // After a failed import: the words stored, the words of the import, the
   // words not stored.
   IDS_IMPORT_COUNTS = 10342,
+
+  // The dictionaries' key file cannot be read ("%s": the file).
+  IDS_KEY_UNREADABLE = 10350,
 };
 
 // Adds the client's texts to the process's string table (once is enough;

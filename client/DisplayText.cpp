@@ -1,5 +1,6 @@
 #include "client/DisplayText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -134,20 +135,25 @@ std::string FitQuotingLine(std::vector<std::string> texts,
                            const std::function<std::string(const std::vector<std::string>&)>& compose,
                            const std::function<bool(const std::string&)>& fits) {
   static constexpr char kEllipsis = '\x85';
-  // How much of each text is kept (its whole length: not shortened).
-  std::vector<std::size_t> kept(texts.size());
-  for (std::size_t i = 0; i < texts.size(); ++i) kept[i] = texts[i].size();
-  std::vector<std::string> shown = texts;
-  std::string line = compose(shown);
-  while (!fits(line)) {
-    // The longest text as shown loses one more character.
-    std::size_t longest = texts.size();
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      if (kept[i] > 0 && (longest == texts.size() || shown[i].size() > shown[longest].size())) longest = i;
+  std::string line = compose(texts);
+  if (texts.empty() || fits(line)) return line;
+  // The line with every text longer than `cap` cut to `cap` characters and
+  // the ellipsis; it grows with `cap`, so the longest cap that fits is found
+  // by halving (a line that never fits takes cap 0).
+  const auto cut = [&](std::size_t cap) {
+    std::vector<std::string> shown = texts;
+    for (std::string& text : shown) {
+      if (text.size() > cap) text = text.substr(0, cap) + kEllipsis;
     }
-    if (longest == texts.size()) break;
-    shown[longest] = texts[longest].substr(0, --kept[longest]) + kEllipsis;
-    line = compose(shown);
+    return compose(shown);
+  };
+  std::size_t longest = 0;
+  for (const std::string& text : texts) longest = std::max(longest, text.size());
+  std::size_t low = 0;
+  std::size_t high = longest;  // cuts nothing: does not fit
+  while (high - low > 1) {
+    const std::size_t cap = low + (high - low) / 2;
+    (fits(cut(cap)) ? low : high) = cap;
   }
-  return line;
+  return cut(low);
 }

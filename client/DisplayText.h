@@ -45,10 +45,11 @@ std::vector<std::string> SplitErrorMessages(const std::string& text);
 
 // A line that quotes `texts` (the status line: the search text, the first
 // headword), as `compose` writes it, shortened until `fits` takes it: the
-// longest text loses characters at its end, one at a time, marked with an
-// ellipsis ("\x85"), so what the line says besides the texts (the number of
-// results) stays whole. A line that does not fit even with every text down
-// to the ellipsis is the shortest there is.
+// longest texts lose characters at their end, all cut to one length, marked
+// with an ellipsis ("\x85"), so what the line says besides the texts (the
+// number of results) stays whole. A line that does not fit even with every
+// text down to the ellipsis is the shortest there is. `fits` is asked about
+// as many lines as the halving of the longest text's length takes.
 std::string FitQuotingLine(std::vector<std::string> texts,
                            const std::function<std::string(const std::vector<std::string>&)>& compose,
                            const std::function<bool(const std::string&)>& fits);
