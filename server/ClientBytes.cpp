@@ -102,6 +102,11 @@ void CClientBytes::WakeWaiting() {
   }
 }
 
+bool CClientBytes::PassesTheBoundWhileOthersWait(const Share& share, std::uint64_t message) const {
+  const std::lock_guard<std::mutex> lock(m_lock);
+  return m_holder == &share && m_holderMessage == message && !m_waiting.empty();
+}
+
 std::size_t CClientBytes::GetPooled() const {
   const std::lock_guard<std::mutex> lock(m_lock);
   return m_pooled;

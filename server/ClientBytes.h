@@ -5,7 +5,9 @@
 // room, in the order they came; when room is freed it is kept for the first
 // waiting (one read's worth) and that client is told. So that one message can
 // always be finished, one client at a time may pass the bound with the
-// message it could not read further, until that message was served.
+// message it could not read further, until that message was served (or its
+// client closed: a client that holds that right and lets its message stall
+// while others wait is closed by its loop, see CConnectionTimeOuts).
 //
 // Each client keeps its Share as a part of itself; the shares are changed
 // under this object's lock, by the client's own thread or by the one that
@@ -72,6 +74,10 @@ class CClientBytes {
   void Forget(Share& share);
   // Forgets every client (all are closed).
   void Clear();
+
+  // Whether the client of `share` may pass the bound with its unfinished
+  // message `message` while another client waits for room.
+  bool PassesTheBoundWhileOthersWait(const Share& share, std::uint64_t message) const;
 
   // Bytes counted within the bound, and beyond it.
   std::size_t GetPooled() const;

@@ -81,6 +81,7 @@ CServerConnection::~CServerConnection() {
 CConnection::DeferredReply CServerConnection::DeferReply() {
   if (t_loop != m_loop || m_closed || m_closing) return nullptr;
   m_reader.Defer();
+  m_marks.WaitBegan(CConnectionTimeOuts::Clock::now());
   m_loop->UpdateEvents(*this);
   return [self = shared_from_this()](std::string reply) {
     self->m_loop->PostDeferredReply(self, std::move(reply));
@@ -262,7 +263,7 @@ void CEventLoopThread::TakeMail() {
       case Posted::Kind::kClientRoom:
         // The wait was the server's, not the peer's.
         connection.m_clientBytesWaiting = false;
-        connection.m_marks.Heard(CConnectionTimeOuts::Clock::now());
+        connection.m_marks.WaitEnded(CConnectionTimeOuts::Clock::now());
         UpdateEvents(connection);
         break;
     }
@@ -332,6 +333,7 @@ void CEventLoopThread::OnReadable(CServerConnection& connection) {
   if (!connection.m_reader.GetUnfinished().empty() && connection.IsCountedClient() &&
       !TakeClientBytes(connection, m_readBuffer.size())) {
     connection.m_clientBytesWaiting = true;
+    connection.m_marks.WaitBegan(CConnectionTimeOuts::Clock::now());
     UpdateEvents(connection);
     return;
   }
@@ -351,7 +353,7 @@ void CEventLoopThread::OnReadable(CServerConnection& connection) {
   }
   const auto size = static_cast<std::size_t>(n);
   m_bytesRead.fetch_add(size, std::memory_order_relaxed);
-  connection.m_marks.Heard(CConnectionTimeOuts::Clock::now());
+  connection.m_marks.Heard(CConnectionTimeOuts::Clock::now(), size);
   if (connection.IsLoggedIn() || connection.m_reader.CountBeforeLogin(size)) {
     Consume(connection, m_readBuffer.data(), size);
     return;
@@ -378,17 +380,27 @@ void CEventLoopThread::Consume(CServerConnection& connection, const char* bytes,
       loop.KeepPreLoginBounds();
     }
   } recount{*this, connection};
-  const bool fits = connection.m_reader.Feed(bytes, size, [this, &connection](CMessageReader::Ended& message) {
+  CMessageReader& reader = connection.m_reader;
+  const bool begun = !reader.GetUnfinished().empty();
+  const std::uint64_t number = reader.GetUnfinishedNumber();
+  const bool fits = reader.Feed(bytes, size, [this, &connection](CMessageReader::Ended& message) {
     if (message.IsXml()) Dispatch(connection, message.Take());
     return !connection.m_closed && !connection.m_closing;
   });
   // A message past the limit closes at once.
-  if (!fits) Close(connection, true);
+  if (!fits) {
+    Close(connection, true);
+    return;
+  }
+  // The whole message's time runs from its first byte.
+  if (!reader.GetUnfinished().empty() && (!begun || reader.GetUnfinishedNumber() != number)) {
+    connection.m_marks.Began(CConnectionTimeOuts::Clock::now());
+  }
 }
 
 void CEventLoopThread::Resume(CServerConnection& connection) {
   std::string held = connection.m_reader.Resume();
-  connection.m_marks.Heard(CConnectionTimeOuts::Clock::now());  // the wait was the server's, not the peer's
+  connection.m_marks.WaitEnded(CConnectionTimeOuts::Clock::now());  // the wait was the server's, not the peer's
   UpdateEvents(connection);
   if (held.empty()) {
     SettleClientBytes(connection);
@@ -516,6 +528,10 @@ std::shared_ptr<CServerConnection> CEventLoopThread::PreLoginPeerToClose(bool by
   const std::size_t most = m_preLogin.GetMost(byBytes);
   // The first come of those holding the most: with as much held everywhere
   // (one connection from each address), simply the one that waited longest.
+  // So a flood spread over as many addresses as it has connections (any
+  // local user may use all of 127.0.0.0/8) closes the oldest, and among
+  // them a client that is slow to log in: its login must come before the
+  // flood has pushed it to the front (see ServerTransport.h for figures).
   for (const auto& entry : m_arrivals) {
     std::shared_ptr<CServerConnection> connection = entry.lock();
     if (waiting(connection) && m_preLogin.HoldsAsMuch(connection->m_beforeLogin, most, byBytes)) return connection;
@@ -552,15 +568,24 @@ void CEventLoopThread::KeepPreLoginBounds() {
 }
 
 void CEventLoopThread::Sweep(CConnectionTimeOuts::Clock::time_point now) {
+  using Peer = CConnectionTimeOuts::Peer;
   for (auto& [fd, connection] : m_connections) {
     if (connection->m_closing) continue;
     // A connection waiting for a deferred reply (or for room for its
     // message) is not read meanwhile.
-    const bool messageOwed = !connection->m_reader.IsDeferred() && !connection->m_clientBytesWaiting &&
-                             !connection->m_reader.GetUnfinished().empty();
-    if (m_timeOuts.IsDue(connection->m_marks, now, connection->IsLoggedIn(), messageOwed)) {
-      MarkForClose(*connection);
-    }
+    const CMessageReader& reader = connection->m_reader;
+    const bool messageOwed =
+        !reader.IsDeferred() && !connection->m_clientBytesWaiting && !reader.GetUnfinished().empty();
+    const Peer peer = !connection->IsLoggedIn()          ? Peer::kNotLoggedIn
+                      : connection->IsCountedClient() ? Peer::kClient
+                                                        : Peer::kAdministrator;
+    // The client that passes the bound of the clients' bytes and lets its
+    // message stall while others wait for room makes way for them.
+    const bool stalledPass = messageOwed && peer == Peer::kClient &&
+                             CConnectionTimeOuts::HasStalled(connection->m_marks, now) &&
+                             m_owner.m_clientBytes.PassesTheBoundWhileOthersWait(connection->m_clientShare,
+                                                                                 reader.GetUnfinishedNumber());
+    if (stalledPass || m_timeOuts.IsDue(connection->m_marks, now, peer, messageOwed)) MarkForClose(*connection);
   }
 }
 

@@ -10,7 +10,8 @@
 // optional):
 //   threads="N"            event loops (1..64; default: the processor count, at most 16)
 //   logintimeout="MS"      a connection that has not logged in after MS ms is closed (default 60000)
-//   messagetimeout="MS"    a message begun and then silent for MS ms closes its connection (default 30000)
+//   messagetimeout="MS"    a message begun and then silent for MS ms closes its connection (default 30000);
+//                          a client's message must end within ten times MS (see CConnectionTimeOuts)
 //   preloginbytes="N"      bytes all connections that have not logged in may hold together (default 64 MiB)
 //   preloginpeers="N"      connections that have not logged in, at one time (default 1024)
 //   clientbytes="N"        bytes the unfinished messages of logged-in clients and their
@@ -29,7 +30,13 @@
 //     passed the bound), and of that address the one that waited longest (a
 //     client logs in at once, so the peers that only hold the server up go
 //     first, while new clients, also from other addresses during a flood
-//     from one, are still taken and logged-in ones served on);
+//     from one, are still taken and logged-in ones served on). What stays:
+//     a flood spread over many addresses (any local user may connect from
+//     all of 127.0.0.0/8) holds as much from each address as a client does,
+//     so the oldest go first, and a client that is slow to log in goes
+//     with them: measured with 4,096 loopback addresses, a client that
+//     logged in at once stayed (20 of 20), 0.1 s after connecting 16 of
+//     20, 0.5 s after 2 of 20;
 //   - logged-in clients (not administrators) hold at most clientbytes
 //     together in unfinished messages and in messages whose reply is
 //     deferred (changes waiting for the change thread): a connection whose
@@ -38,7 +45,16 @@
 //     closed). The first read of a message is always taken. So that one
 //     message can always be finished, one connection at a time may pass the
 //     bound with the message it could not read further (up to the
-//     connection's message limit), until that message was served;
+//     connection's message limit), until that message was served. While
+//     others wait, it must keep its message coming (CConnectionTimeOuts:
+//     a kilobyte every three seconds) or it is closed and the next waiting
+//     one passes; and every client's message must end within ten message
+//     time-outs of its first byte, the server's waits not counted. So peers
+//     that fill the bound with messages they never end hold it for that
+//     long at most, and meanwhile the others' messages pass it one after
+//     the other. What stays: a peer that keeps its message coming at that
+//     rate is a slow line to the server, and holds the pass as long as its
+//     message may take;
 //   - unsent replies are queued up to the output limit (one message always
 //     fits an empty queue); a peer whose queue would pass it is closed;
 //   - when the process is down to its last kReservedDescriptors free

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <atomic>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -480,6 +482,126 @@ TEST_F(DictHostClientBytesTest, UnfinishedMessagesOfClientsHoldNoMoreThanTheirBo
   ASSERT_TRUE(words);
   for (int i = 1; i < kPeers; i += 2) {
     EXPECT_NE(words->find(HexEncode("Wort" + std::to_string(i))), std::string::npos) << i;
+  }
+}
+
+// Two loops, 1 MiB for what logged-in clients' messages hold together, and
+// a message time-out that lets a client's whole message take 30 s.
+class DictHostHeldBoundTest : public DictHostFixture {
+ protected:
+  static constexpr std::size_t kClientBytes = std::size_t{1} << 20;
+  std::string ConnectionAttributes() const override {
+    return "threads=\"2\" messagetimeout=\"3000\" clientbytes=\"" + std::to_string(kClientBytes) + "\"";
+  }
+};
+
+// A search of `bytes` bytes without its end.
+std::string EndlessSearch(std::size_t bytes) {
+  std::string request = SearchRequest("DE", "Haus");
+  request.erase(request.find("</command>"));
+  request += "<pad>";
+  request.resize(bytes, 'x');
+  return request;
+}
+
+// A change of `count` words.
+std::string ChangeOfWords(const std::string& prefix, int count) {
+  std::string items;
+  for (int i = 0; i < count; ++i) items += InsertItem(prefix + std::to_string(i), "n", "word", "");
+  return ChangeUserWordsRequest(items) + '\0';
+}
+
+// Peers that send one more byte of their messages every 250 ms from a thread
+// of their own, which alone touches their sockets once they are armed, and
+// note when the server closed one.
+class Tricklers {
+ public:
+  explicit Tricklers(std::vector<std::unique_ptr<TestClient>>& peers)
+      : m_peers(peers), m_armed(peers.size()), m_closed(peers.size()), m_thread([this] { Run(); }) {}
+  ~Tricklers() {
+    m_stop = true;
+    m_thread.join();
+  }
+  // From now on the thread sends on peer `i`.
+  void Arm(std::size_t i) { m_armed[i] = true; }
+  bool IsClosed(std::size_t i) const { return m_closed[i].load(); }
+  // Waits until the server closed peer `i`.
+  bool WaitClosed(std::size_t i) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!IsClosed(i) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(milliseconds(20));
+    return IsClosed(i);
+  }
+
+ private:
+  void Run() {
+    while (!m_stop) {
+      for (std::size_t i = 0; i < m_peers.size(); ++i) {
+        if (!m_armed[i] || m_closed[i]) continue;
+        if (m_peers[i]->WaitClosed(milliseconds(1)) || !m_peers[i]->SendRaw("x")) m_closed[i] = true;
+      }
+      std::this_thread::sleep_for(milliseconds(250));
+    }
+  }
+  std::vector<std::unique_ptr<TestClient>>& m_peers;
+  std::vector<std::atomic<bool>> m_armed;
+  std::vector<std::atomic<bool>> m_closed;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+TEST_F(DictHostHeldBoundTest, PeersHoldingTheBoundWithMessagesTheyNeverEndKeepNoClientWaiting) {
+  // Four clients fill most of the bound with searches they never end, and a
+  // fifth fills the rest and passes it: then each sends one more byte now
+  // and then.
+  const std::size_t sizes[] = {200 << 10, 200 << 10, 200 << 10, 200 << 10, 512 << 10};
+  std::vector<std::unique_ptr<TestClient>> holders;
+  for (std::size_t i = 0; i < std::size(sizes); ++i) holders.push_back(LoggedIn("holder" + std::to_string(i)));
+  Tricklers tricklers(holders);
+  const auto begun = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < holders.size(); ++i) {
+    ASSERT_TRUE(holders[i]->SendRaw(EndlessSearch(sizes[i])));
+    tricklers.Arm(i);
+    ASSERT_TRUE(holders[i]->WaitTaken(m_host->Port())) << i;
+  }
+  auto searcher = LoggedIn("searcher");
+
+  // A client's change of 2,000 words waits for room: the one passing the
+  // bound sends nothing worth the name, makes way and is closed, and the
+  // change passes, long before the whole-message time of the others (30 s
+  // from their first byte on) has run out and they were closed.
+  auto changer = LoggedIn("changer");
+  ASSERT_TRUE(changer->SendRaw(ChangeOfWords("Warte", 2000)));
+  EXPECT_EQ(changer->Receive(milliseconds(60000)), "<xml><system type=\"userchanges\"></system></xml>");
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(30));
+  EXPECT_TRUE(tricklers.WaitClosed(4));
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(tricklers.IsClosed(i)) << i;
+
+  // A client on a slow line (4 KiB every 100 ms) passes the bound with its
+  // change while another waits, and is served; then the other is.
+  auto slow = LoggedIn("slow");
+  auto waiting = LoggedIn("waiting");
+  const std::string slowChange = ChangeOfWords("Langsam", 2000);
+  const std::size_t quick = 128 << 10;
+  ASSERT_TRUE(slow->SendRaw(std::string_view(slowChange).substr(0, quick)));
+  ASSERT_TRUE(slow->WaitTaken(m_host->Port()));
+  ASSERT_TRUE(waiting->SendRaw(ChangeOfWords("Geduld", 1000)));
+  for (std::size_t at = quick; at < slowChange.size(); at += 4096) {
+    ASSERT_TRUE(slow->SendRaw(std::string_view(slowChange).substr(at, 4096)));
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  EXPECT_EQ(slow->Receive(milliseconds(60000)), "<xml><system type=\"userchanges\"></system></xml>");
+  EXPECT_EQ(waiting->Receive(milliseconds(60000)), "<xml><system type=\"userchanges\"></system></xml>");
+
+  // Searches were served all along; in the end the messages that never
+  // ended have taken longer than any message may, and all are closed.
+  ASSERT_TRUE(searcher->Send(SearchRequest("DE", "Haus")));
+  EXPECT_TRUE(searcher->ReceiveContaining("<result>"));
+  for (std::size_t i = 0; i < holders.size(); ++i) EXPECT_TRUE(tricklers.WaitClosed(i)) << i;
+  ASSERT_TRUE(searcher->Send(GetUserWordsRequest()));
+  const auto words = searcher->ReceiveContaining("<userwords>");
+  ASSERT_TRUE(words);
+  for (const char* word : {"Warte1999", "Langsam1999", "Geduld999"}) {
+    EXPECT_NE(words->find(HexEncode(word)), std::string::npos) << word;
   }
 }
 

@@ -37,8 +37,12 @@ TEST_F(ClientBytesTest, WaitingClientsGetRoomInTheOrderTheyCame) {
   EXPECT_TRUE(Take(b, "b", {1, 0, 7, 0}, 10));
   EXPECT_EQ(bytes_.GetReserved(), 10u);
   EXPECT_EQ(b.GetReserved(), 10u);
+  EXPECT_FALSE(bytes_.PassesTheBoundWhileOthersWait(b, 7));  // nobody waits yet
   // Only it: the others wait, each listed once.
   EXPECT_FALSE(Take(c, "c", {1, 0, 0, 0}, 10));
+  EXPECT_TRUE(bytes_.PassesTheBoundWhileOthersWait(b, 7));
+  EXPECT_FALSE(bytes_.PassesTheBoundWhileOthersWait(b, 8));  // not with another message
+  EXPECT_FALSE(bytes_.PassesTheBoundWhileOthersWait(a, 0));
   EXPECT_FALSE(Take(d, "d", {1, 0, 0, 0}, 10));
   EXPECT_FALSE(Take(e, "e", {1, 0, 0, 0}, 10));
   EXPECT_FALSE(Take(c, "c", {1, 0, 0, 0}, 10));

@@ -7,7 +7,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <linux/sockios.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -140,6 +142,50 @@ bool TestClient::Connect(int port, milliseconds timeout) {
     std::this_thread::sleep_for(milliseconds(50));
   } while (Clock::now() < end);
   return false;
+}
+
+namespace {
+
+// The bytes waiting in the receive queue of the loopback connection from
+// `remotePort` to `localPort` (IPv4, or IPv4 mapped into IPv6), as
+// /proc/net/tcp and /proc/net/tcp6 list it; nothing when it is not listed.
+std::optional<unsigned long> ReceiveQueueOf(int localPort, int remotePort) {
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues;
+      if (!(fields >> slot >> local >> remote >> state >> queues)) continue;
+      const auto port = [](const std::string& address) {
+        const std::size_t colon = address.rfind(':');
+        return colon == std::string::npos ? -1 : std::stoi(address.substr(colon + 1), nullptr, 16);
+      };
+      if (port(local) != localPort || port(remote) != remotePort) continue;
+      const std::size_t colon = queues.find(':');
+      if (colon == std::string::npos) continue;
+      return std::stoul(queues.substr(colon + 1), nullptr, 16);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool TestClient::WaitTaken(int port, milliseconds timeout) const {
+  if (m_fd < 0) return false;
+  sockaddr_in own{};
+  socklen_t length = sizeof own;
+  if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&own), &length) != 0) return false;
+  const int ownPort = ntohs(own.sin_port);
+  const auto end = Clock::now() + timeout;
+  for (;;) {
+    int unsent = -1;
+    if (::ioctl(m_fd, SIOCOUTQ, &unsent) == 0 && unsent == 0 && ReceiveQueueOf(port, ownPort) == 0ul) return true;
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
 }
 
 bool TestClient::SendRaw(std::string_view bytes) {

@@ -101,6 +101,9 @@ class TestClient {
   // True when the peer closed the connection within `timeout` (messages
   // still arriving are read and dropped).
   bool WaitClosed(milliseconds timeout = milliseconds(5000));
+  // Waits until the server on `port` has read all this client sent: none of
+  // it is left in this socket's queue nor in the server's (/proc/net/tcp).
+  bool WaitTaken(int port, milliseconds timeout = milliseconds(60000)) const;
   // Shrinks the receive buffer (before Connect) so that a client that stops
   // reading fills up fast.
   void SetSmallReceiveBuffer() { m_smallBuffer = true; }
