@@ -189,8 +189,9 @@ class CQuickSearchModel : public CLanguageSupport, public CSearchHost {
   void SearchDictionary(const std::string& word);
   void SearchExtended(const std::string& word);
   void SearchMultiword(const std::string& word);
-  // Connects when needed, sends the search and fills the lists (dropped
-  // while a request runs or the tool is ending).
+  // Connects when needed, sends the search and fills the lists, empty when
+  // it failed, and the replace buttons follow (dropped while a request runs
+  // or the tool is ending).
   void RunSearch(const std::string& searchWord, const std::string& likePattern);
   void SaveHistory();
   // The chosen translation pasted into the source window.

@@ -357,21 +357,35 @@ TEST_F(QuickSearchModelTest, TheSessionEndsThirtySecondsAfterTheLastUseAndTheNex
   EXPECT_EQ(m_view.m_timers.at(CQuickSearchModel::TIMER_DISCONNECT), 30000);
 }
 
-TEST_F(QuickSearchModelTest, AFailedSearchLeavesTheListsButNothingToPaste) {
+// A failed search leaves no earlier word's hits behind, and the replace
+// buttons go off at once (they would paste nothing).
+TEST_F(QuickSearchModelTest, AFailedSearchEmptiesTheListsAndTurnsTheReplaceButtonsOff) {
   m_hotKeys.Press(DeEn());
   ASSERT_EQ(Model().GetHitItems().size(), 2u);
+  ASSERT_TRUE(m_view.m_replaceEnabled);
   m_server.Reply("/down/asp/OfficeInt.asp", "", 500);
   Model().SetBackend(std::make_unique<CIntranetBackend>(Model(), m_server.BaseUrl() + "/down"));
   Model().SetSearchText("Baum");
   Model().OnSearchButton();
   EXPECT_EQ(m_view.m_questions.size(), 1u);
-  EXPECT_EQ(Model().GetHitItems().size(), 2u);
   EXPECT_TRUE(Model().GetResults().empty());
+  EXPECT_TRUE(Model().GetHitItems().empty());
+  EXPECT_EQ(Model().GetHitSelection(), -1);
+  EXPECT_TRUE(Model().GetTranslationItems().empty());
+  EXPECT_EQ(Model().GetHitCaption(), "Results");
+  EXPECT_FALSE(m_view.m_replaceEnabled);
+  EXPECT_FALSE(Model().OnAltKey('R'));
   m_desktop.m_keys.clear();
   Model().OnReplace();
   EXPECT_TRUE(m_desktop.m_keys.empty());
   Model().OnHitSelChange(1);
-  EXPECT_EQ(Model().GetTranslationItems(), (std::vector<std::string>{"house GB", "home"}));
+  EXPECT_TRUE(Model().GetTranslationItems().empty());
+  // The next search that works fills them again.
+  Model().SetBackend(std::make_unique<CIntranetBackend>(Model(), m_server.BaseUrl()));
+  Model().SetSearchText("Haus");
+  Model().OnSearchButton();
+  EXPECT_EQ(Model().GetHitItems().size(), 2u);
+  EXPECT_TRUE(m_view.m_replaceEnabled);
 }
 
 TEST_F(QuickSearchModelTest, AltKeysWorkOnlyWithEnabledReplaceButtons) {
