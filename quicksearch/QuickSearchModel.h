@@ -115,8 +115,10 @@ class CQuickSearchModel : public CLanguageSupport, public CSearchHost {
   void OnLogo();
   // The settings dialog: before it the hot keys are given back; after OK its
   // language and combinations are taken (a combination without key gets the
-  // direction's default), registered and the language is announced to the
-  // other windows; after Cancel the stored ones are registered again.
+  // direction's default; one that cannot be registered is reported, and the
+  // direction keeps, and stores again, the one from before), registered and
+  // the language is announced to the other windows; after Cancel the stored
+  // ones are registered again.
   void OnSettingsOpening() { UnregisterHotKeys(); }
   void OnSettingsAccepted(const std::string& language, const CHotKeyCombination& deEn,
                           const CHotKeyCombination& enDe);

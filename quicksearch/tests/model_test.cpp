@@ -426,6 +426,51 @@ TEST_F(QuickSearchModelTest, AHotKeyAnotherProgramHoldsIsReportedAndTheToolRunsO
   EXPECT_TRUE(m_view.Called("BroadcastLanguageChanged"));
 }
 
+// A combination applied in the settings that another program holds: the
+// message names it, and the direction keeps its combination from before,
+// stored (not the refused one) and working again if it worked before; a key
+// that did not work before is not reported a second time.
+TEST_F(QuickSearchModelTest, ASettingsHotKeyAnotherProgramHoldsLeavesTheOneFromBefore) {
+  const std::pair<std::uint32_t, std::uint8_t> ctrlShiftD{MOD_CONTROL | MOD_SHIFT, 0x44};
+  const std::pair<std::uint32_t, std::uint8_t> ctrlAltK{MOD_CONTROL | MOD_ALT, 'K'};
+  const std::string refusedK =
+      "Registration of keyboard shortcut failed, error: the key combination [Ctrl] + [Alt] + K is already in use by "
+      "another program.";
+  for (const bool heldAtStart : {false, true}) {
+    WriteHotKeySetting(HotKeyDirection::DeEn, DefaultHotKey(HotKeyDirection::DeEn));
+    qs_test::RecordingView view;
+    qs_test::FakeHotKeys hotKeys;
+    if (heldAtStart) hotKeys.m_taken = {ctrlShiftD};
+    CQuickSearchModel model(view, m_desktop, m_clipboard, hotKeys, m_loop);
+    model.SetBackend(std::make_unique<CIntranetBackend>(model, m_server.BaseUrl()));
+    model.OnInitDialog();
+    ASSERT_EQ(view.m_messages.size(), heldAtStart ? 1u : 0u);
+    view.m_messages.clear();
+
+    hotKeys.m_taken.push_back(ctrlAltK);
+    qs_test::ApplySettingsHotKey(model, {1, 1, 0, 'K'});
+    ASSERT_EQ(view.m_messages.size(), 1u) << heldAtStart;
+    EXPECT_EQ(view.m_messages[0].first, refusedK);
+    EXPECT_EQ(ReadHotKeySetting(HotKeyDirection::DeEn), DefaultHotKey(HotKeyDirection::DeEn)) << heldAtStart;
+    EXPECT_EQ(hotKeys.m_registered.count(model.GetHotKeyDeEn()), heldAtStart ? 0u : 1u);
+    EXPECT_EQ(hotKeys.m_registered.at(model.GetHotKeyEnDe()),
+              std::make_pair(MOD_CONTROL | MOD_SHIFT, std::uint8_t{0x45}));
+    EXPECT_EQ(ReadHotKeySetting(HotKeyDirection::EnDe), DefaultHotKey(HotKeyDirection::EnDe));
+    if (!heldAtStart) {
+      EXPECT_EQ(hotKeys.m_registered.at(model.GetHotKeyDeEn()), ctrlShiftD);
+      // The key from before still searches.
+      m_server.ClearRequests();
+      hotKeys.Press(model.GetHotKeyDeEn());
+      EXPECT_EQ(Searches().size(), 1u);
+    }
+    // A combination that is free is taken and stored as before.
+    qs_test::ApplySettingsHotKey(model, {0, 1, 0, 'J'});
+    EXPECT_EQ(view.m_messages.size(), 1u);
+    EXPECT_EQ(hotKeys.m_registered.at(model.GetHotKeyDeEn()), std::make_pair(MOD_CONTROL, std::uint8_t{'J'}));
+    EXPECT_EQ(ReadHotKeySetting(HotKeyDirection::DeEn), (CHotKeyCombination{0, 1, 0, 'J'}));
+  }
+}
+
 // Why a hot key failed, in the tool's words and the user's language; the
 // display's own words go to the trace only.
 TEST_F(QuickSearchModelTest, AHotKeyFailureSpeaksTheUsersLanguage) {
