@@ -107,8 +107,9 @@ class CQuickSearchModel : public CLanguageSupport, public CSearchHost {
   bool OnExit() { return m_session.OnExit(); }
   // The session ends (SIGTERM, SIGINT): as OnExit, but promptly. From now on
   // no message, question or login dialog shows (each is answered as
-  // cancelled at once), and a capture under way puts the clipboard back and
-  // stops there, without its search.
+  // cancelled at once), a capture under way puts the clipboard back and
+  // stops there, without its search, and a paste-back under way stops
+  // waiting for the application's request and puts the clipboard back.
   bool OnTerminate() { return m_session.OnTerminate(); }
   bool IsTerminating() const { return m_session.IsTerminating(); }
   void OnHelp();

@@ -260,6 +260,31 @@ TEST_F(QuickSearchModelTest, TheSessionEndingDuringACaptureStopsItAfterTheClipbo
   }
 }
 
+// The session ends (SIGTERM) while a paste-back waits for the application
+// to ask for the text: it waits no longer (the 3 to 4 s are not waited out),
+// puts the clipboard back, reports nothing, and the tool logs out and ends.
+TEST_F(QuickSearchModelTest, TheSessionEndingDuringAPasteBackEndsItsWaitAndLogsOut) {
+  m_hotKeys.Press(DeEn());
+  ASSERT_EQ(Searches().size(), 1u);
+  m_desktop.m_targetPastes = false;
+  m_desktop.m_keys.clear();
+  std::vector<bool> ended;
+  m_loop.m_onPump = [&] {
+    if (Model().IsBusy() && ended.empty()) ended.push_back(Model().OnTerminate());
+  };
+  const std::int64_t before = m_loop.m_clock;
+  Model().OnReplace();
+  EXPECT_EQ(ended, std::vector<bool>{false});  // the paste-back was running
+  EXPECT_EQ(m_desktop.m_keys, (std::vector<std::string>{"+17", "+86", "-86", "-17"}));
+  EXPECT_LT(m_loop.m_clock - before, 1000);
+  EXPECT_TRUE(m_view.m_messages.empty());
+  ExpectUserClipboardBack();
+  EXPECT_EQ(m_desktop.m_fieldText, "Das  Haus\n steht");
+  EXPECT_FALSE(Model().IsBusy());
+  EXPECT_EQ(m_server.Requests().back().params.at("COMMAND"), "LOGOUT");
+  EXPECT_EQ(std::count(m_view.m_calls.begin(), m_view.m_calls.end(), "EndDialog"), 1);
+}
+
 // A slow server: while the search waits, events go on arriving; a hot key,
 // another search and the session's time-out start nothing, and the exit
 // cuts the search short (nothing is reported), then logs out and ends. A
