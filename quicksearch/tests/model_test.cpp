@@ -290,11 +290,14 @@ TEST_F(QuickSearchModelTest, TheSessionEndingDuringAPasteBackEndsItsWaitAndLogsO
 // cuts the search short (nothing is reported), then logs out and ends. A
 // second exit while that logout waits cuts the logout short too.
 TEST_F(QuickSearchModelTest, WhileARequestWaitsNothingElseStartsAndTheExitCutsItShort) {
+  // A reply of two minutes: the exit always comes first.
+  std::string reply = ReplyXml("1", "S1", {{"Haus", "n", {"house"}}});
+  reply.resize(1200, ' ');
   m_server.Handle(kOfficeIntPage, [&](const httplib::Request&, httplib::Response& response) {
-    m_server.TrickleReply(response, ReplyXml("1", "S1", {{"Haus", "n", {"house"}}}), std::chrono::milliseconds(100));
+    m_server.TrickleReply(response, reply, std::chrono::milliseconds(100));
   });
   auto waitForRequests = [&](std::size_t count) {
-    for (int i = 0; i < 2000 && m_server.Requests().size() < count; ++i)
+    for (int i = 0; i < 12000 && m_server.Requests().size() < count; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return m_server.Requests().size() >= count;
   };

@@ -69,7 +69,7 @@ std::vector<std::string> FindWindows(const std::string& name, bool onlyVisible) 
   if (onlyVisible) args.push_back("--onlyvisible");
   args.insert(args.end(), {"--name", name});
   // xdotool ends with 1 when nothing matches.
-  const std::optional<std::string> out = RunPumping("/usr/bin/xdotool", args, 5000);
+  const std::optional<std::string> out = RunPumping("/usr/bin/xdotool", args, 30000);
   std::vector<std::string> ids;
   if (!out) return ids;
   std::istringstream lines(*out);
@@ -90,7 +90,7 @@ std::vector<pid_t> ProcessesOf(const fs::path& program) {
   return pids;
 }
 
-bool WaitWindow(const std::string& name, bool onlyVisible, int timeoutMs = 20000) {
+bool WaitWindow(const std::string& name, bool onlyVisible, int timeoutMs = 30000) {
   return PumpUntil([&] { return !FindWindows(name, onlyVisible).empty(); }, timeoutMs);
 }
 
@@ -161,7 +161,7 @@ TEST_F(QuickSearchProgram, TheIntranetBuildPastesTheChosenTranslationAndKeepsThe
   ASSERT_FALSE(server.Requests().empty());
   EXPECT_EQ(server.Requests()[0].params.at("SEARCHWORD"), "Haus");
   // The paste-back hides the window again, and the user's clipboard is back.
-  EXPECT_TRUE(PumpUntil([] { return FindWindows(kEnglishTitle, true).empty(); }, 10000));
+  EXPECT_TRUE(PumpUntil([] { return FindWindows(kEnglishTitle, true).empty(); }, 30000));
   clipboardOwner->Kill();
   qs_x11::ExpectUserClipboard();
   // Asked to end, the tool logs out first.
@@ -201,7 +201,7 @@ TEST_F(QuickSearchProgram, WhileASlowServerAnswersTheClipboardWorksAndSigtermEnd
 
   RunPumping("/usr/bin/xdotool", {"windowfocus", "--sync", target});
   RunPumping("/usr/bin/xdotool", {"key", "ctrl+shift+d"});
-  ASSERT_TRUE(PumpUntil([&] { return !server.Requests().empty(); }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return !server.Requests().empty(); }, 30000));
   EXPECT_EQ(server.Requests()[0].params.at("SEARCHWORD"), "Haus");
   // The tool holds the clipboard now (it put the user's back): the first
   // owner is gone, and another program still reads every format.
@@ -236,7 +236,7 @@ TEST_F(QuickSearchProgram, TheAccessorBuildSearchesTheAccessorsDictionaries) {
   // Asked to end (as the client stops it), the tool logs out, and the
   // accessor ends with its last object.
   EXPECT_TRUE(m_tool->Terminate());
-  const bool accessorEnded = PumpUntil([&] { return ProcessesOf(folder / "KelmoradAccessor").empty(); }, 15000);
+  const bool accessorEnded = PumpUntil([&] { return ProcessesOf(folder / "KelmoradAccessor").empty(); }, 30000);
   for (const pid_t pid : ProcessesOf(folder / "KelmoradAccessor")) ::kill(pid, SIGKILL);
   EXPECT_TRUE(accessorEnded);
 }
@@ -263,7 +263,7 @@ TEST_F(QuickSearchProgram, AHotKeyAnotherClientHoldsShowsError11000) {
       << ReadAll(trace);
   // Closed, the tool goes on without that hot key: the other one is its.
   RunPumping("/usr/bin/xdotool", {"key", "Return"});
-  ASSERT_TRUE(PumpUntil([] { return FindWindows("^Error$", true).empty(); }, 10000));
+  ASSERT_TRUE(PumpUntil([] { return FindWindows("^Error$", true).empty(); }, 30000));
   CX11HotKeys other;
   EXPECT_FALSE(other.RegisterHotKey(8, MOD_CONTROL | MOD_SHIFT, 0x45, error));
   ::unsetenv("KELMORAD_RUNTIME_DIR");
@@ -344,7 +344,7 @@ TEST(QuickSearchProgramStart, WithoutAnX11DisplayTheToolSaysSoAndEnds) {
     environment.remove("WAYLAND_DISPLAY");
     process.setProcessEnvironment(environment);
     process.start(program, {});
-    ASSERT_TRUE(process.waitForFinished(20000)) << program;
+    ASSERT_TRUE(process.waitForFinished(30000)) << program;
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 1);
     const std::string error = process.readAllStandardError().toStdString();

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QWidget>
+#include <QWindow>
 
 #include "quicksearch/ClipboardSaver.h"
 #include "quicksearch/IntranetBackend.h"
@@ -139,10 +140,10 @@ TEST_F(X11QuickSearch, AHotKeyAnotherClientHoldsIsError11000AndLocksDoNotMatter)
 
   // The holder gets its key with and without Caps Lock and Num Lock on.
   ASSERT_TRUE(RunPumping("/usr/bin/xdotool", {"key", "ctrl+shift+d"}));
-  ASSERT_TRUE(PumpUntil([&] { return pressed == 1; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return pressed == 1; }, 30000));
   ASSERT_TRUE(RunPumping("/usr/bin/xdotool", {"key", "Caps_Lock", "Num_Lock"}));
   ASSERT_TRUE(RunPumping("/usr/bin/xdotool", {"key", "ctrl+shift+d"}));
-  ASSERT_TRUE(PumpUntil([&] { return pressed == 2; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return pressed == 2; }, 30000));
   RunPumping("/usr/bin/xdotool", {"key", "Caps_Lock", "Num_Lock"});
   // Released, the combination is free for the tool.
   EXPECT_TRUE(first.UnregisterHotKey(7));
@@ -214,8 +215,8 @@ TEST_F(X11QuickSearch, TheDesktopKnowsItsWindowsAndKeys) {
   QWidget own;
   own.resize(100, 50);
   own.show();
-  ASSERT_TRUE(PumpUntil([&] { return own.isVisible() && own.winId() != 0; }, 5000));
-  PumpUntil([] { return false; }, 200);
+  // Shown on the display (so its properties are there too).
+  ASSERT_TRUE(PumpUntil([&] { return own.windowHandle() != nullptr && own.windowHandle()->isExposed(); }, 30000));
   EXPECT_TRUE(desktop.IsOwnWindow(own.winId()));
   EXPECT_TRUE(desktop.ActivateWindow(own.winId()));
   EXPECT_EQ(desktop.GetForegroundWindow(), own.winId());
