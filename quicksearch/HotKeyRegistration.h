@@ -6,7 +6,11 @@
 // without key taking the direction's default. Each registration writes a
 // trace line; one that fails is reported (message 11000) with the reason in
 // the tool's own words and the user's language (the display's own words go
-// to the trace only), and the tool runs on without that hot key.
+// to the trace only), and the tool runs on without that hot key. A
+// combination the settings dialog gives that cannot be registered is
+// reported the same way, and the direction keeps its combination from
+// before: registered again when it worked, and stored again in place of the
+// refused one.
 //
 // CQuickSearchModel owns one; the hot keys, the window and the host (trace,
 // texts, language, messages) must outlive it.
@@ -34,24 +38,37 @@ class CHotKeyRegistration {
   void AddAtoms();
   // Registers both stored combinations.
   void RegisterStored();
-  // Registers these combinations (EffectiveHotKey applied).
+  // Registers these combinations (EffectiveHotKey applied); a direction
+  // whose combination is refused keeps the one from before (see above).
   void Register(const CHotKeyCombination& deEn, const CHotKeyCombination& enDe);
   // Gives both back.
   void Unregister();
 
-  int GetDeEn() const { return m_nHotKeyDeEn; }
-  int GetEnDe() const { return m_nHotKeyEnDe; }
+  int GetDeEn() const { return m_deEn.m_nId; }
+  int GetEnDe() const { return m_enDe.m_nId; }
 
   // Why `combination` could not be registered, in the tool's words.
   std::string FailureReason(const CHotKeyCombination& combination, const CHotKeyError& error) const;
 
  private:
-  // Registers one direction's combination, reporting a failure.
-  void RegisterOne(int id, const CHotKeyCombination& combination);
+  // One direction's hot key: its identifier, the combination last stored
+  // for it and whether that one is registered (was, while the settings
+  // dialog has them given back).
+  struct CDirectionKey {
+    HotKeyDirection m_direction;
+    int m_nId = 0;
+    CHotKeyCombination m_combination;
+    bool m_bWorking = false;
+  };
+
+  // Registers one direction's combination, reporting a failure; true when it worked.
+  bool RegisterOne(int id, const CHotKeyCombination& combination);
+  // The settings dialog's `wanted` combination for `key` (see Register).
+  void Change(CDirectionKey& key, const CHotKeyCombination& wanted);
 
   IHotKeys& m_hotKeys;
   IQuickSearchView& m_view;
   CSearchHost& m_host;
-  int m_nHotKeyDeEn = 0;
-  int m_nHotKeyEnDe = 0;
+  CDirectionKey m_deEn{HotKeyDirection::DeEn, 0, {}, false};
+  CDirectionKey m_enDe{HotKeyDirection::EnDe, 0, {}, false};
 };

@@ -200,9 +200,13 @@ void CQuickSearchModel::RunSearch(const std::string& searchWord, const std::stri
   }
   if (!m_session.IsConnected()) m_session.Connect();
   m_lists.ClearResults();
-  if (m_session.SendSearch(searchWord, likePattern, m_lists.Results())) m_lists.FillResultList();
+  // A failed search leaves the results empty: the lists then keep no earlier
+  // word's hits, and the replace buttons go off with them.
+  m_session.SendSearch(searchWord, likePattern, m_lists.Results());
+  m_lists.FillResultList();
   m_session.RestartDisconnectTimer();
   m_view.UpdateControls();
+  EnableReplaceButtons();
   m_session.FinishPendingExit();
 }
 

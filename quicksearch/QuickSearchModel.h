@@ -107,16 +107,19 @@ class CQuickSearchModel : public CLanguageSupport, public CSearchHost {
   bool OnExit() { return m_session.OnExit(); }
   // The session ends (SIGTERM, SIGINT): as OnExit, but promptly. From now on
   // no message, question or login dialog shows (each is answered as
-  // cancelled at once), and a capture under way puts the clipboard back and
-  // stops there, without its search.
+  // cancelled at once), a capture under way puts the clipboard back and
+  // stops there, without its search, and a paste-back under way stops
+  // waiting for the application's request and puts the clipboard back.
   bool OnTerminate() { return m_session.OnTerminate(); }
   bool IsTerminating() const { return m_session.IsTerminating(); }
   void OnHelp();
   void OnLogo();
   // The settings dialog: before it the hot keys are given back; after OK its
   // language and combinations are taken (a combination without key gets the
-  // direction's default), registered and the language is announced to the
-  // other windows; after Cancel the stored ones are registered again.
+  // direction's default; one that cannot be registered is reported, and the
+  // direction keeps, and stores again, the one from before), registered and
+  // the language is announced to the other windows; after Cancel the stored
+  // ones are registered again.
   void OnSettingsOpening() { UnregisterHotKeys(); }
   void OnSettingsAccepted(const std::string& language, const CHotKeyCombination& deEn,
                           const CHotKeyCombination& enDe);
@@ -189,8 +192,9 @@ class CQuickSearchModel : public CLanguageSupport, public CSearchHost {
   void SearchDictionary(const std::string& word);
   void SearchExtended(const std::string& word);
   void SearchMultiword(const std::string& word);
-  // Connects when needed, sends the search and fills the lists (dropped
-  // while a request runs or the tool is ending).
+  // Connects when needed, sends the search and fills the lists, empty when
+  // it failed, and the replace buttons follow (dropped while a request runs
+  // or the tool is ending).
   void RunSearch(const std::string& searchWord, const std::string& likePattern);
   void SaveHistory();
   // The chosen translation pasted into the source window.

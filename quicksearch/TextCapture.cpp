@@ -110,6 +110,11 @@ bool CTextCapture::PasteBack(const std::string& text) {
         m_host.Trace("m_bClipBoardRequested got");
         break;
       }
+      // A request that had arrived was served by the pump just now.
+      if (m_stopping()) {
+        m_host.Trace("the tool is ending: the paste-back waits no longer");
+        break;
+      }
       m_loop.Idle();
     }
   }

@@ -12,10 +12,12 @@
 //   clipboard, offers the text by delayed rendering, sends Ctrl+V
 //   (Ctrl+Shift+V to terminals), waits 3 to 4 s for the request, and puts
 //   the clipboard back.
-// Both pump the event loop while they wait. The capture stops as soon as the
-// tool is ending (`stopping`): before it touches the clipboard, or while it
-// waits for the copy. The paste-back waits its time out even then, since
-// ending it early would leave the user's own content to be pasted.
+// Both pump the event loop while they wait, and both stop waiting as soon as
+// the tool is ending (`stopping`). The capture then neither touches the
+// clipboard nor sends keys when it has not yet begun, and stops waiting for
+// the copy; the paste-back serves a request that has already arrived, stops
+// waiting for one and puts the clipboard back at once (an application that
+// asks for the text only after that gets the user's own content).
 //
 // The terminals are the window classes of the setting TerminalWindowClasses
 // (ReadTerminalWindowClasses), read at construction. CQuickSearchModel owns

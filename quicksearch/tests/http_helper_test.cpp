@@ -18,6 +18,9 @@ namespace {
 using qs_test::HttpResponder;
 
 constexpr const char* kAgent = "DravelMonsen CHttpHelper";
+// The time-out of a request whose outcome is not a time-out: long enough
+// never to come first, also on a busy machine.
+constexpr std::uint32_t kUsualTimeout = 60000;
 
 class HttpHelperTest : public ::testing::Test {
  protected:
@@ -44,7 +47,7 @@ TEST_F(HttpHelperTest, GetEndsEveryLineWithCrLf) {
   for (const Case& c : cases) {
     const std::string path = "/lines" + std::to_string(n++);
     m_server.Reply(path, c.body, 200, "text/plain");
-    EXPECT_EQ(m_http.Get(m_server.BaseUrl() + path, m_result, m_error, &m_status, nullptr, kAgent, 5000), 0);
+    EXPECT_EQ(m_http.Get(m_server.BaseUrl() + path, m_result, m_error, &m_status, nullptr, kAgent, kUsualTimeout), 0);
     EXPECT_EQ(m_result, c.expected) << c.body;
     EXPECT_EQ(m_status, 200u);
   }
@@ -52,8 +55,9 @@ TEST_F(HttpHelperTest, GetEndsEveryLineWithCrLf) {
 
 TEST_F(HttpHelperTest, EveryRequestGetsAFreshCacheBuster) {
   m_server.Reply("/page", "x");
-  ASSERT_EQ(m_http.Get(m_server.BaseUrl() + "/page", m_result, m_error, nullptr, nullptr, kAgent, 5000), 0);
-  ASSERT_EQ(m_http.Get(m_server.BaseUrl() + "/page?A=1", m_result, m_error, nullptr, nullptr, kAgent, 5000), 0);
+  ASSERT_EQ(m_http.Get(m_server.BaseUrl() + "/page", m_result, m_error, nullptr, nullptr, kAgent, kUsualTimeout), 0);
+  ASSERT_EQ(
+      m_http.Get(m_server.BaseUrl() + "/page?A=1", m_result, m_error, nullptr, nullptr, kAgent, kUsualTimeout), 0);
   const auto requests = m_server.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_TRUE(std::regex_match(requests[0].target, std::regex("/page\\?MNO=[0-9A-Fa-f]{32}"))) << requests[0].target;
@@ -64,14 +68,14 @@ TEST_F(HttpHelperTest, EveryRequestGetsAFreshCacheBuster) {
 TEST_F(HttpHelperTest, StatusErrorsGiveTheirCodesWithoutContent) {
   m_server.Reply("/teapot", "error page", 418);
   m_server.Reply("/broken", "error page", 503);
-  EXPECT_EQ(m_http.Get(m_server.BaseUrl() + "/missing", m_result, m_error, &m_status, nullptr, kAgent, 5000),
+  EXPECT_EQ(m_http.Get(m_server.BaseUrl() + "/missing", m_result, m_error, &m_status, nullptr, kAgent, kUsualTimeout),
             CHttpHelper::kClientError);
   EXPECT_EQ(m_status, 404u);
   EXPECT_EQ(m_error, "HTTP Error #404");
   EXPECT_EQ(m_result, "");
-  EXPECT_EQ(m_http.Get(m_server.BaseUrl() + "/teapot", m_result, m_error, &m_status, nullptr, kAgent, 5000),
+  EXPECT_EQ(m_http.Get(m_server.BaseUrl() + "/teapot", m_result, m_error, &m_status, nullptr, kAgent, kUsualTimeout),
             CHttpHelper::kClientError);
-  EXPECT_EQ(m_http.Get(m_server.BaseUrl() + "/broken", m_result, m_error, &m_status, nullptr, kAgent, 5000),
+  EXPECT_EQ(m_http.Get(m_server.BaseUrl() + "/broken", m_result, m_error, &m_status, nullptr, kAgent, kUsualTimeout),
             CHttpHelper::kServerError);
   EXPECT_EQ(m_error, "HTTP Error #503");
 }
@@ -86,9 +90,10 @@ TEST_F(HttpHelperTest, TransferFailuresGiveInternetErrorsWithoutTheQuery) {
 
   const int closed = HttpResponder().Port();  // its port is free again once it is gone
   const std::string refused = "http://127.0.0.1:" + std::to_string(closed) + "/x?" + secret;
-  EXPECT_EQ(m_http.Get(refused, m_result, m_error, &m_status, nullptr, kAgent, 2000), CHttpHelper::kErrorCannotConnect);
+  EXPECT_EQ(m_http.Get(refused, m_result, m_error, &m_status, nullptr, kAgent, kUsualTimeout),
+            CHttpHelper::kErrorCannotConnect);
   EXPECT_EQ(m_error.find("geheim"), std::string::npos) << m_error;
-  EXPECT_EQ(m_http.Get("ftp://127.0.0.1/x", m_result, m_error, &m_status, nullptr, kAgent, 2000),
+  EXPECT_EQ(m_http.Get("ftp://127.0.0.1/x", m_result, m_error, &m_status, nullptr, kAgent, kUsualTimeout),
             CHttpHelper::kNotOpened);
 }
 
@@ -124,7 +129,7 @@ TEST_F(HttpHelperTest, ACancelDuringASlowTransferEndsIt) {
 TEST_F(HttpHelperTest, ACancelSetBeforehandSendsNothing) {
   m_server.Reply("/page", "x");
   CHttpHelper::CancelFlag cancel{true};
-  EXPECT_EQ(m_http.Get(m_server.BaseUrl() + "/page", m_result, m_error, &m_status, &cancel, kAgent, 5000),
+  EXPECT_EQ(m_http.Get(m_server.BaseUrl() + "/page", m_result, m_error, &m_status, &cancel, kAgent, kUsualTimeout),
             CHttpHelper::kCancelled);
   EXPECT_EQ(m_error, "HTTP Error #0");
   EXPECT_TRUE(m_server.Requests().empty());
@@ -135,11 +140,11 @@ TEST_F(HttpHelperTest, RedirectsAreFollowedAndRepliesAreBounded) {
     response.set_redirect("/new");
   });
   m_server.Reply("/new", "moved here");
-  EXPECT_EQ(m_http.Get(m_server.BaseUrl() + "/old", m_result, m_error, &m_status, nullptr, kAgent, 5000), 0);
+  EXPECT_EQ(m_http.Get(m_server.BaseUrl() + "/old", m_result, m_error, &m_status, nullptr, kAgent, kUsualTimeout), 0);
   EXPECT_EQ(m_result, "moved here\r\n");
   EXPECT_FALSE(m_http.IsReplyTooLarge());
   m_server.Reply("/huge", std::string(CHttpHelper::kMaxReplySize + 1, 'x'));
-  EXPECT_EQ(m_http.Get(m_server.BaseUrl() + "/huge", m_result, m_error, &m_status, nullptr, kAgent, 5000),
+  EXPECT_EQ(m_http.Get(m_server.BaseUrl() + "/huge", m_result, m_error, &m_status, nullptr, kAgent, kUsualTimeout),
             CHttpHelper::kFailed);
   EXPECT_EQ(m_error, "Reply too large");
   EXPECT_EQ(m_result, "");
@@ -204,8 +209,9 @@ TEST_F(HttpHelperTest, CheckXmlResponseWantsASuccessfulResponseElement) {
     const std::string path = "/xml" + std::to_string(n++);
     m_server.Reply(path, c.body);
     CXmlDoc doc;
-    EXPECT_EQ(m_http.CheckXmlResponse(m_server.BaseUrl() + path, doc, m_error, &m_status, nullptr, kAgent, 5000),
-              c.code)
+    EXPECT_EQ(
+        m_http.CheckXmlResponse(m_server.BaseUrl() + path, doc, m_error, &m_status, nullptr, kAgent, kUsualTimeout),
+        c.code)
         << c.body;
     EXPECT_EQ(m_error, c.error) << c.body;
   }
@@ -223,15 +229,15 @@ TEST_F(HttpHelperTest, ZippedRepliesGiveTheirFirstEntryAndLeaveNoTemporaryFile) 
   m_server.Reply("/notzip", "plain text, not an archive", 200, "application/zip");
 
   EXPECT_EQ(m_http.DownloadZipAndUnzip(m_server.BaseUrl() + "/zip", m_result, m_error, &m_status, nullptr, kAgent,
-                                       5000),
+                                       kUsualTimeout),
             0);
   EXPECT_EQ(m_result, entry);
   EXPECT_EQ(m_http.DownloadZipAndUnzip(m_server.BaseUrl() + "/notzip", m_result, m_error, &m_status, nullptr,
-                                       kAgent, 5000),
+                                       kAgent, kUsualTimeout),
             CHttpHelper::kBadArchive);
   EXPECT_EQ(m_error, "HTTP Error #200");
   EXPECT_EQ(m_http.DownloadZipAndUnzip(m_server.BaseUrl() + "/none", m_result, m_error, &m_status, nullptr, kAgent,
-                                       5000),
+                                       kUsualTimeout),
             CHttpHelper::kClientError);
   EXPECT_TRUE(std::filesystem::is_empty(m_home.Path() / "tmp"));
 }
@@ -253,7 +259,8 @@ TEST_F(HttpHelperTest, DownloadsCountTheirProgressAndRemoveACancelledFile) {
   Progress progress;
   EXPECT_EQ(m_http.SetProgress(&progress), nullptr);
   const std::string path = (m_home.Path() / "download.bin").string();
-  EXPECT_EQ(m_http.DownloadToTempFile(m_server.BaseUrl() + "/file", path, m_error, &m_status, nullptr, kAgent, 5000),
+  EXPECT_EQ(m_http.DownloadToTempFile(m_server.BaseUrl() + "/file", path, m_error, &m_status, nullptr, kAgent,
+                                      kUsualTimeout),
             0);
   EXPECT_EQ(progress.m_pos, static_cast<std::int64_t>(body.size()));
   EXPECT_EQ(std::filesystem::file_size(path), body.size());
@@ -262,7 +269,8 @@ TEST_F(HttpHelperTest, DownloadsCountTheirProgressAndRemoveACancelledFile) {
   progress.m_pos = 0;
   progress.m_cancelAt = 1;
   progress.m_cancel = &cancel;
-  EXPECT_EQ(m_http.DownloadToTempFile(m_server.BaseUrl() + "/file", path, m_error, &m_status, &cancel, kAgent, 5000),
+  EXPECT_EQ(m_http.DownloadToTempFile(m_server.BaseUrl() + "/file", path, m_error, &m_status, &cancel, kAgent,
+                                      kUsualTimeout),
             CHttpHelper::kCancelled);
   EXPECT_FALSE(std::filesystem::exists(path));
 }

@@ -235,35 +235,44 @@ TEST_F(IntranetBackendTest, ACancelledLoginGivesUpAndStillResetsTheSession) {
   EXPECT_EQ(password, "s3cr&t #1");
 }
 
+// Each failure in the user's three languages. Only the time-out rows have a
+// short time-out (its text names it: 700 ms make "1 seconds"), and their
+// servers cannot answer in time: one falls silent, one sends a reply of a
+// minute, a byte at a time. Every other row has the usual time-out, so its
+// own outcome comes first also on a busy machine.
 TEST_F(IntranetBackendTest, FailedConnectionsAskToOpenTheAddressAndKeepTheSession) {
   m_server.Stall("/stalled/asp/OfficeInt.asp");
-  m_server.Trickle("/slow/asp/OfficeInt.asp", ReplyXml("1", "S", {{"Haus", "n", {"house"}}}),
-                   std::chrono::milliseconds(50));
+  std::string slowReply = ReplyXml("1", "S", {{"Haus", "n", {"house"}}});
+  slowReply.resize(1200, ' ');
+  m_server.Trickle("/slow/asp/OfficeInt.asp", slowReply, std::chrono::milliseconds(50));
   m_server.Reply("/html/asp/OfficeInt.asp", "<html><body>Server Error</body></html>", 200, "text/html");
   m_server.Reply("/empty/asp/OfficeInt.asp", "", 200, "text/xml");
   m_server.Reply("/huge/asp/OfficeInt.asp", std::string(CHttpHelper::kMaxReplySize + 1, ' '), 200, "text/xml");
   const int closed = qs_test::HttpResponder().Port();
+  constexpr std::uint32_t kShort = 700;
+  constexpr std::uint32_t kUsual = CIntranetBackend::kTimeout;
   struct Case {
     std::string base;
+    std::uint32_t timeout;
     int status;
     // The reason in German, English and French.
     std::string de, en, fr;
   };
   const Case cases[] = {
-      {m_server.BaseUrl() + "/missing", 404, "HTTP-Fehler 404", "HTTP Error #404", "erreur HTTP 404"},
-      {m_server.BaseUrl() + "/html", 200, "keine XML-Antwort", "no XML reply", "pas de r\xE9ponse XML"},
-      {m_server.BaseUrl() + "/empty", 200, "leere Antwort", "empty reply", "r\xE9ponse vide"},
-      {m_server.BaseUrl() + "/huge", 200, "die Antwort des Servers ist zu gro\xDF (mehr als 8 MB)",
+      {m_server.BaseUrl() + "/missing", kUsual, 404, "HTTP-Fehler 404", "HTTP Error #404", "erreur HTTP 404"},
+      {m_server.BaseUrl() + "/html", kUsual, 200, "keine XML-Antwort", "no XML reply", "pas de r\xE9ponse XML"},
+      {m_server.BaseUrl() + "/empty", kUsual, 200, "leere Antwort", "empty reply", "r\xE9ponse vide"},
+      {m_server.BaseUrl() + "/huge", kUsual, 200, "die Antwort des Servers ist zu gro\xDF (mehr als 8 MB)",
        "the server's reply is too large (more than 8 MB)",
        "la r\xE9ponse du serveur est trop volumineuse (plus de 8 Mo)"},
-      {m_server.BaseUrl() + "/stalled", 200,
+      {m_server.BaseUrl() + "/stalled", kShort, 200,
        "Zeit\xFC" "berschreitung: keine vollst\xE4ndige Antwort innerhalb von 1 Sekunden",
        "time-out: no complete reply within 1 seconds", "d\xE9lai d\xE9pass\xE9 : pas de r\xE9ponse compl\xE8te en 1 secondes"},
       // Never silent, but not done within the time-out.
-      {m_server.BaseUrl() + "/slow", 200,
+      {m_server.BaseUrl() + "/slow", kShort, 200,
        "Zeit\xFC" "berschreitung: keine vollst\xE4ndige Antwort innerhalb von 1 Sekunden",
        "time-out: no complete reply within 1 seconds", "d\xE9lai d\xE9pass\xE9 : pas de r\xE9ponse compl\xE8te en 1 secondes"},
-      {"http://127.0.0.1:" + std::to_string(closed), 0, "keine Verbindung zum Server m\xF6glich",
+      {"http://127.0.0.1:" + std::to_string(closed), kUsual, 0, "keine Verbindung zum Server m\xF6glich",
        "cannot connect to the server", "impossible de se connecter au serveur"},
   };
   for (const Case& c : cases) {
@@ -272,7 +281,7 @@ TEST_F(IntranetBackendTest, FailedConnectionsAskToOpenTheAddressAndKeepTheSessio
       host.m_language = language;
       host.m_answerYes = true;
       CIntranetBackend backend(host, c.base);
-      backend.SetTimeout(700);
+      backend.SetTimeout(c.timeout);
       std::vector<CResultEntry> results;
       EXPECT_FALSE(backend.SendSearch("w", "", results));
       ASSERT_EQ(host.m_questions.size(), 1u) << c.base;

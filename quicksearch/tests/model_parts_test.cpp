@@ -238,9 +238,13 @@ TEST_F(ModelPartsTest, TheHotKeysAreRegisteredGivenBackAndATakenOneIsReported) {
     registration.Unregister();
     EXPECT_TRUE(hotKeys.m_registered.empty());
 
+    // A combination another program holds: reported, and the one from
+    // before is registered (and stored) again.
     hotKeys.m_taken = {{MOD_ALT, 'K'}};
     registration.Register({1, 0, 0, 'K'}, {0, 0, 0, 0});
-    EXPECT_EQ(hotKeys.m_registered.count(registration.GetDeEn()), 0u);
+    EXPECT_EQ(hotKeys.m_registered.at(registration.GetDeEn()),
+              std::make_pair(MOD_CONTROL | MOD_SHIFT, std::uint8_t{'D'}));
+    EXPECT_EQ(ReadHotKeySetting(HotKeyDirection::DeEn), DefaultHotKey(HotKeyDirection::DeEn));
     EXPECT_EQ(hotKeys.m_registered.at(registration.GetEnDe()),
               std::make_pair(MOD_CONTROL | MOD_SHIFT, std::uint8_t{'E'}));
     ASSERT_EQ(m_host.m_messages.size(), 1u);

@@ -260,16 +260,44 @@ TEST_F(QuickSearchModelTest, TheSessionEndingDuringACaptureStopsItAfterTheClipbo
   }
 }
 
+// The session ends (SIGTERM) while a paste-back waits for the application
+// to ask for the text: it waits no longer (the 3 to 4 s are not waited out),
+// puts the clipboard back, reports nothing, and the tool logs out and ends.
+TEST_F(QuickSearchModelTest, TheSessionEndingDuringAPasteBackEndsItsWaitAndLogsOut) {
+  m_hotKeys.Press(DeEn());
+  ASSERT_EQ(Searches().size(), 1u);
+  m_desktop.m_targetPastes = false;
+  m_desktop.m_keys.clear();
+  std::vector<bool> ended;
+  m_loop.m_onPump = [&] {
+    if (Model().IsBusy() && ended.empty()) ended.push_back(Model().OnTerminate());
+  };
+  const std::int64_t before = m_loop.m_clock;
+  Model().OnReplace();
+  EXPECT_EQ(ended, std::vector<bool>{false});  // the paste-back was running
+  EXPECT_EQ(m_desktop.m_keys, (std::vector<std::string>{"+17", "+86", "-86", "-17"}));
+  EXPECT_LT(m_loop.m_clock - before, 1000);
+  EXPECT_TRUE(m_view.m_messages.empty());
+  ExpectUserClipboardBack();
+  EXPECT_EQ(m_desktop.m_fieldText, "Das  Haus\n steht");
+  EXPECT_FALSE(Model().IsBusy());
+  EXPECT_EQ(m_server.Requests().back().params.at("COMMAND"), "LOGOUT");
+  EXPECT_EQ(std::count(m_view.m_calls.begin(), m_view.m_calls.end(), "EndDialog"), 1);
+}
+
 // A slow server: while the search waits, events go on arriving; a hot key,
 // another search and the session's time-out start nothing, and the exit
 // cuts the search short (nothing is reported), then logs out and ends. A
 // second exit while that logout waits cuts the logout short too.
 TEST_F(QuickSearchModelTest, WhileARequestWaitsNothingElseStartsAndTheExitCutsItShort) {
+  // A reply of two minutes: the exit always comes first.
+  std::string reply = ReplyXml("1", "S1", {{"Haus", "n", {"house"}}});
+  reply.resize(1200, ' ');
   m_server.Handle(kOfficeIntPage, [&](const httplib::Request&, httplib::Response& response) {
-    m_server.TrickleReply(response, ReplyXml("1", "S1", {{"Haus", "n", {"house"}}}), std::chrono::milliseconds(100));
+    m_server.TrickleReply(response, reply, std::chrono::milliseconds(100));
   });
   auto waitForRequests = [&](std::size_t count) {
-    for (int i = 0; i < 2000 && m_server.Requests().size() < count; ++i)
+    for (int i = 0; i < 12000 && m_server.Requests().size() < count; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return m_server.Requests().size() >= count;
   };
@@ -357,21 +385,35 @@ TEST_F(QuickSearchModelTest, TheSessionEndsThirtySecondsAfterTheLastUseAndTheNex
   EXPECT_EQ(m_view.m_timers.at(CQuickSearchModel::TIMER_DISCONNECT), 30000);
 }
 
-TEST_F(QuickSearchModelTest, AFailedSearchLeavesTheListsButNothingToPaste) {
+// A failed search leaves no earlier word's hits behind, and the replace
+// buttons go off at once (they would paste nothing).
+TEST_F(QuickSearchModelTest, AFailedSearchEmptiesTheListsAndTurnsTheReplaceButtonsOff) {
   m_hotKeys.Press(DeEn());
   ASSERT_EQ(Model().GetHitItems().size(), 2u);
+  ASSERT_TRUE(m_view.m_replaceEnabled);
   m_server.Reply("/down/asp/OfficeInt.asp", "", 500);
   Model().SetBackend(std::make_unique<CIntranetBackend>(Model(), m_server.BaseUrl() + "/down"));
   Model().SetSearchText("Baum");
   Model().OnSearchButton();
   EXPECT_EQ(m_view.m_questions.size(), 1u);
-  EXPECT_EQ(Model().GetHitItems().size(), 2u);
   EXPECT_TRUE(Model().GetResults().empty());
+  EXPECT_TRUE(Model().GetHitItems().empty());
+  EXPECT_EQ(Model().GetHitSelection(), -1);
+  EXPECT_TRUE(Model().GetTranslationItems().empty());
+  EXPECT_EQ(Model().GetHitCaption(), "Results");
+  EXPECT_FALSE(m_view.m_replaceEnabled);
+  EXPECT_FALSE(Model().OnAltKey('R'));
   m_desktop.m_keys.clear();
   Model().OnReplace();
   EXPECT_TRUE(m_desktop.m_keys.empty());
   Model().OnHitSelChange(1);
-  EXPECT_EQ(Model().GetTranslationItems(), (std::vector<std::string>{"house GB", "home"}));
+  EXPECT_TRUE(Model().GetTranslationItems().empty());
+  // The next search that works fills them again.
+  Model().SetBackend(std::make_unique<CIntranetBackend>(Model(), m_server.BaseUrl()));
+  Model().SetSearchText("Haus");
+  Model().OnSearchButton();
+  EXPECT_EQ(Model().GetHitItems().size(), 2u);
+  EXPECT_TRUE(m_view.m_replaceEnabled);
 }
 
 TEST_F(QuickSearchModelTest, AltKeysWorkOnlyWithEnabledReplaceButtons) {
@@ -410,6 +452,51 @@ TEST_F(QuickSearchModelTest, AHotKeyAnotherProgramHoldsIsReportedAndTheToolRunsO
             std::make_pair(MOD_CONTROL | MOD_ALT, std::uint8_t{'K'}));
   EXPECT_EQ(Model().GetLanguage(), "DE");
   EXPECT_TRUE(m_view.Called("BroadcastLanguageChanged"));
+}
+
+// A combination applied in the settings that another program holds: the
+// message names it, and the direction keeps its combination from before,
+// stored (not the refused one) and working again if it worked before; a key
+// that did not work before is not reported a second time.
+TEST_F(QuickSearchModelTest, ASettingsHotKeyAnotherProgramHoldsLeavesTheOneFromBefore) {
+  const std::pair<std::uint32_t, std::uint8_t> ctrlShiftD{MOD_CONTROL | MOD_SHIFT, 0x44};
+  const std::pair<std::uint32_t, std::uint8_t> ctrlAltK{MOD_CONTROL | MOD_ALT, 'K'};
+  const std::string refusedK =
+      "Registration of keyboard shortcut failed, error: the key combination [Ctrl] + [Alt] + K is already in use by "
+      "another program.";
+  for (const bool heldAtStart : {false, true}) {
+    WriteHotKeySetting(HotKeyDirection::DeEn, DefaultHotKey(HotKeyDirection::DeEn));
+    qs_test::RecordingView view;
+    qs_test::FakeHotKeys hotKeys;
+    if (heldAtStart) hotKeys.m_taken = {ctrlShiftD};
+    CQuickSearchModel model(view, m_desktop, m_clipboard, hotKeys, m_loop);
+    model.SetBackend(std::make_unique<CIntranetBackend>(model, m_server.BaseUrl()));
+    model.OnInitDialog();
+    ASSERT_EQ(view.m_messages.size(), heldAtStart ? 1u : 0u);
+    view.m_messages.clear();
+
+    hotKeys.m_taken.push_back(ctrlAltK);
+    qs_test::ApplySettingsHotKey(model, {1, 1, 0, 'K'});
+    ASSERT_EQ(view.m_messages.size(), 1u) << heldAtStart;
+    EXPECT_EQ(view.m_messages[0].first, refusedK);
+    EXPECT_EQ(ReadHotKeySetting(HotKeyDirection::DeEn), DefaultHotKey(HotKeyDirection::DeEn)) << heldAtStart;
+    EXPECT_EQ(hotKeys.m_registered.count(model.GetHotKeyDeEn()), heldAtStart ? 0u : 1u);
+    EXPECT_EQ(hotKeys.m_registered.at(model.GetHotKeyEnDe()),
+              std::make_pair(MOD_CONTROL | MOD_SHIFT, std::uint8_t{0x45}));
+    EXPECT_EQ(ReadHotKeySetting(HotKeyDirection::EnDe), DefaultHotKey(HotKeyDirection::EnDe));
+    if (!heldAtStart) {
+      EXPECT_EQ(hotKeys.m_registered.at(model.GetHotKeyDeEn()), ctrlShiftD);
+      // The key from before still searches.
+      m_server.ClearRequests();
+      hotKeys.Press(model.GetHotKeyDeEn());
+      EXPECT_EQ(Searches().size(), 1u);
+    }
+    // A combination that is free is taken and stored as before.
+    qs_test::ApplySettingsHotKey(model, {0, 1, 0, 'J'});
+    EXPECT_EQ(view.m_messages.size(), 1u);
+    EXPECT_EQ(hotKeys.m_registered.at(model.GetHotKeyDeEn()), std::make_pair(MOD_CONTROL, std::uint8_t{'J'}));
+    EXPECT_EQ(ReadHotKeySetting(HotKeyDirection::DeEn), (CHotKeyCombination{0, 1, 0, 'J'}));
+  }
 }
 
 // Why a hot key failed, in the tool's words and the user's language; the

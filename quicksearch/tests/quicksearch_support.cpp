@@ -11,7 +11,9 @@
 #include "foundation/LanguageSupport.h"
 #include "foundation/RegValue.h"
 #include "platform/strings/StringTable.h"
+#include "quicksearch/QuickSearchModel.h"
 #include "quicksearch/QuickSearchSettings.h"
+#include "quicksearch/QuickSearchSettingsModel.h"
 #include "quicksearch/QuickSearchStrings.h"
 #include "quicksearch/VirtualKeys.h"
 
@@ -321,6 +323,15 @@ std::string ErrorXml(const std::vector<std::pair<std::string, std::string>>& chi
   std::string xml = "<xml><error>";
   for (const auto& [name, text] : children) xml += "<" + name + ">" + text + "</" + name + ">";
   return xml + "</error></xml>";
+}
+
+void ApplySettingsHotKey(CQuickSearchModel& model, const CHotKeyCombination& deEn) {
+  model.OnSettingsOpening();
+  CQuickSearchSettingsModel settings;
+  settings.LoadHotKeys();
+  settings.SetDeEnHotKey(deEn);
+  settings.SaveSettings(-1);
+  model.OnSettingsAccepted(model.GetLanguage(), settings.GetDeEnHotKey(), settings.GetEnDeHotKey());
 }
 
 }  // namespace qs_test

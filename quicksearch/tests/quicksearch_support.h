@@ -20,8 +20,11 @@
 
 #include "quicksearch/Clipboard.h"
 #include "quicksearch/Desktop.h"
+#include "quicksearch/QuickSearchSettings.h"
 #include "quicksearch/QuickSearchView.h"
 #include "quicksearch/SearchBackend.h"
+
+class CQuickSearchModel;
 
 namespace httplib {
 class Server;
@@ -287,5 +290,10 @@ std::string ReplyXml(const std::string& searchId, const std::string& sessionId,
                      const std::vector<std::tuple<std::string, std::string, std::vector<std::string>>>& results);
 // An error reply with the given children (name, text), in order.
 std::string ErrorXml(const std::vector<std::pair<std::string, std::string>>& children);
+
+// The settings dialog applied with `deEn` for DE->EN, the rest as stored:
+// the hot keys are given back, the dialog stores its combinations, and the
+// tool then takes them, as its window does.
+void ApplySettingsHotKey(CQuickSearchModel& model, const CHotKeyCombination& deEn);
 
 }  // namespace qs_test

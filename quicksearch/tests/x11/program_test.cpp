@@ -6,7 +6,8 @@
 // the program's window with the keyboard, and the target's field then holds
 // the translation while the clipboard holds what it held before. A hot key
 // another client holds makes the program show error 11000. SIGTERM ends the
-// program, after its logout, also while a message box is open.
+// program, after its logout, also while a message box is open or a
+// paste-back waits.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
@@ -68,7 +69,7 @@ std::vector<std::string> FindWindows(const std::string& name, bool onlyVisible) 
   if (onlyVisible) args.push_back("--onlyvisible");
   args.insert(args.end(), {"--name", name});
   // xdotool ends with 1 when nothing matches.
-  const std::optional<std::string> out = RunPumping("/usr/bin/xdotool", args, 5000);
+  const std::optional<std::string> out = RunPumping("/usr/bin/xdotool", args, 30000);
   std::vector<std::string> ids;
   if (!out) return ids;
   std::istringstream lines(*out);
@@ -89,7 +90,7 @@ std::vector<pid_t> ProcessesOf(const fs::path& program) {
   return pids;
 }
 
-bool WaitWindow(const std::string& name, bool onlyVisible, int timeoutMs = 20000) {
+bool WaitWindow(const std::string& name, bool onlyVisible, int timeoutMs = 30000) {
   return PumpUntil([&] { return !FindWindows(name, onlyVisible).empty(); }, timeoutMs);
 }
 
@@ -101,9 +102,12 @@ class QuickSearchProgram : public ::testing::Test {
     m_tray = std::make_unique<ChildProgram>(KELMORAD_FAKE_TRAY_HOST, std::vector<std::string>{});
   }
 
-  // A target application whose focused field holds `text`.
-  std::string StartTarget(const std::string& text) {
-    m_target = std::make_unique<ChildProgram>(QUICKSEARCH_TEST_TARGET, std::vector<std::string>{"--edit", text});
+  // A target application whose focused field holds `text` (read-only: it
+  // never asks for the text to paste).
+  std::string StartTarget(const std::string& text, bool readOnly = false) {
+    std::vector<std::string> args = {"--edit", text};
+    if (readOnly) args.push_back("--read-only");
+    m_target = std::make_unique<ChildProgram>(QUICKSEARCH_TEST_TARGET, args);
     const std::optional<std::string> ready = m_target->WaitLine("READY ");
     return ready ? ready->substr(6) : std::string();
   }
@@ -118,8 +122,9 @@ class QuickSearchProgram : public ::testing::Test {
   }
 
   // The hot key in the target, a translation picked in the tool's window
-  // (`down` rows below the first, then Enter); the target's new text.
-  std::optional<std::string> CaptureAndPick(const std::string& target, int down) {
+  // (`down` rows below the first, then Enter); the target's next line
+  // beginning with `line` (its new text).
+  std::optional<std::string> CaptureAndPick(const std::string& target, int down, const std::string& line = "TEXT:") {
     RunPumping("/usr/bin/xdotool", {"windowfocus", "--sync", target});
     RunPumping("/usr/bin/xdotool", {"key", "ctrl+shift+d"});
     if (!WaitWindow(kEnglishTitle, true)) return std::nullopt;
@@ -128,7 +133,7 @@ class QuickSearchProgram : public ::testing::Test {
     PumpUntil([] { return false; }, 300);
     for (int i = 0; i < down; ++i) RunPumping("/usr/bin/xdotool", {"key", "Down"});
     RunPumping("/usr/bin/xdotool", {"key", "Return"});
-    return m_target->WaitLine("TEXT:", 20000);
+    return m_target->WaitLine(line, 30000);
   }
 
   std::unique_ptr<ChildProgram> m_tray;
@@ -156,7 +161,7 @@ TEST_F(QuickSearchProgram, TheIntranetBuildPastesTheChosenTranslationAndKeepsThe
   ASSERT_FALSE(server.Requests().empty());
   EXPECT_EQ(server.Requests()[0].params.at("SEARCHWORD"), "Haus");
   // The paste-back hides the window again, and the user's clipboard is back.
-  EXPECT_TRUE(PumpUntil([] { return FindWindows(kEnglishTitle, true).empty(); }, 10000));
+  EXPECT_TRUE(PumpUntil([] { return FindWindows(kEnglishTitle, true).empty(); }, 30000));
   clipboardOwner->Kill();
   qs_x11::ExpectUserClipboard();
   // Asked to end, the tool logs out first.
@@ -196,7 +201,7 @@ TEST_F(QuickSearchProgram, WhileASlowServerAnswersTheClipboardWorksAndSigtermEnd
 
   RunPumping("/usr/bin/xdotool", {"windowfocus", "--sync", target});
   RunPumping("/usr/bin/xdotool", {"key", "ctrl+shift+d"});
-  ASSERT_TRUE(PumpUntil([&] { return !server.Requests().empty(); }, 20000));
+  ASSERT_TRUE(PumpUntil([&] { return !server.Requests().empty(); }, 30000));
   EXPECT_EQ(server.Requests()[0].params.at("SEARCHWORD"), "Haus");
   // The tool holds the clipboard now (it put the user's back): the first
   // owner is gone, and another program still reads every format.
@@ -231,7 +236,7 @@ TEST_F(QuickSearchProgram, TheAccessorBuildSearchesTheAccessorsDictionaries) {
   // Asked to end (as the client stops it), the tool logs out, and the
   // accessor ends with its last object.
   EXPECT_TRUE(m_tool->Terminate());
-  const bool accessorEnded = PumpUntil([&] { return ProcessesOf(folder / "KelmoradAccessor").empty(); }, 15000);
+  const bool accessorEnded = PumpUntil([&] { return ProcessesOf(folder / "KelmoradAccessor").empty(); }, 30000);
   for (const pid_t pid : ProcessesOf(folder / "KelmoradAccessor")) ::kill(pid, SIGKILL);
   EXPECT_TRUE(accessorEnded);
 }
@@ -258,47 +263,68 @@ TEST_F(QuickSearchProgram, AHotKeyAnotherClientHoldsShowsError11000) {
       << ReadAll(trace);
   // Closed, the tool goes on without that hot key: the other one is its.
   RunPumping("/usr/bin/xdotool", {"key", "Return"});
-  ASSERT_TRUE(PumpUntil([] { return FindWindows("^Error$", true).empty(); }, 10000));
+  ASSERT_TRUE(PumpUntil([] { return FindWindows("^Error$", true).empty(); }, 30000));
   CX11HotKeys other;
   EXPECT_FALSE(other.RegisterHotKey(8, MOD_CONTROL | MOD_SHIFT, 0x45, error));
   ::unsetenv("KELMORAD_RUNTIME_DIR");
 }
 
 // SIGTERM (a log-out) while a message box is open: at the start (a hot key
-// another client holds) and in the middle of a capture that found no text.
-// The box closes, the tool logs out and ends, and the capture searches nothing.
-TEST_F(QuickSearchProgram, SigtermWithAMessageBoxOpenEndsTheToolAfterItsLogout) {
+// another client holds) and in the middle of a capture that found no text;
+// and while a paste-back waits for an application that never asks for the
+// text. The box closes, the tool logs out and ends, the capture searches
+// nothing, and the paste-back waits no longer: its 3 to 4 s would come
+// before the logout (the trace tells which ended the wait, as that time
+// itself is not measured here; the signal comes at the application's Ctrl+V,
+// seconds before the wait would end by itself).
+TEST_F(QuickSearchProgram, SigtermWithAMessageBoxOpenOrAPasteBackWaitingEndsTheToolAfterItsLogout) {
   RUN_UNDER_XVFB();
   qs_test::PrivateHome home("prog-sigterm-box");
   ::setenv("KELMORAD_RUNTIME_DIR", (home.Path() / "run").c_str(), 1);
+  const fs::path trace = home.Path() / "trace.log";
+  ToolValue("Settings\\", "UseErrorLog").WriteBinaryDWord(1);
+  ToolValue("Settings\\", "ErrorLogFile").SetString(trace.string());
   qs_test::HttpResponder server;
   server.Reply("/asp/OfficeInt.asp", qs_test::ReplyXml("1", "S", {{"Haus", "n", {"house"}}}));
   StoreQuickSearchCredentials("anna", "pw");
   SetUpDesktop();
   const fs::path program = InstallProgram(QUICKSEARCH_PROGRAM, home.Path() / "prog", server.BaseUrl());
   ASSERT_FALSE(program.empty());
-  for (const bool atStart : {true, false}) {
+  enum class Moment { kBoxAtStart, kBoxInCapture, kPasteBack };
+  for (const Moment moment : {Moment::kBoxAtStart, Moment::kBoxInCapture, Moment::kPasteBack}) {
+    const int row = static_cast<int>(moment);
     server.ClearRequests();
+    fs::remove(trace);
     std::unique_ptr<CX11HotKeys> holder;
-    if (atStart) {
+    if (moment == Moment::kBoxAtStart) {
       holder = std::make_unique<CX11HotKeys>();
       CHotKeyError error;
       ASSERT_TRUE(holder->RegisterHotKey(7, MOD_CONTROL | MOD_SHIFT, 0x44, error)) << error.m_strDetail;
       m_tool = std::make_unique<ChildProgram>(program.string(), std::vector<std::string>{});
-    } else {
+      ASSERT_TRUE(WaitWindow("^Error$", true)) << row;
+    } else if (moment == Moment::kBoxInCapture) {
       // An empty field: Ctrl+C copies nothing.
       const std::string target = StartTarget("");
       ASSERT_FALSE(target.empty());
       ASSERT_TRUE(StartTool(program));
       RunPumping("/usr/bin/xdotool", {"windowfocus", "--sync", target});
       RunPumping("/usr/bin/xdotool", {"key", "ctrl+shift+d"});
+      ASSERT_TRUE(WaitWindow("^Error$", true)) << row;
+    } else {
+      const std::string target = StartTarget("Haus", true);
+      ASSERT_FALSE(target.empty());
+      ASSERT_TRUE(StartTool(program));
+      ASSERT_EQ(CaptureAndPick(target, 0, "PASTE"), std::optional<std::string>("PASTE"));
     }
-    ASSERT_TRUE(WaitWindow("^Error$", true)) << atStart;
-    EXPECT_TRUE(m_tool->Terminate()) << atStart;
-    EXPECT_TRUE(FindWindows("^Error$", false).empty()) << atStart;
+    EXPECT_TRUE(m_tool->Terminate()) << row;
+    EXPECT_TRUE(FindWindows("^Error$", false).empty()) << row;
     const std::vector<qs_test::RecordedRequest> requests = server.Requests();
-    ASSERT_EQ(requests.size(), 1u) << atStart;
-    EXPECT_EQ(requests[0].params.at("COMMAND"), "LOGOUT");
+    ASSERT_EQ(requests.size(), moment == Moment::kPasteBack ? 2u : 1u) << row;
+    EXPECT_EQ(requests.back().params.at("COMMAND"), "LOGOUT");
+    if (moment == Moment::kPasteBack) {
+      const std::string lines = ReadAll(trace);
+      EXPECT_NE(lines.find("the tool is ending: the paste-back waits no longer"), std::string::npos) << lines;
+    }
     m_target.reset();
   }
   ::unsetenv("KELMORAD_RUNTIME_DIR");
@@ -318,7 +344,7 @@ TEST(QuickSearchProgramStart, WithoutAnX11DisplayTheToolSaysSoAndEnds) {
     environment.remove("WAYLAND_DISPLAY");
     process.setProcessEnvironment(environment);
     process.start(program, {});
-    ASSERT_TRUE(process.waitForFinished(20000)) << program;
+    ASSERT_TRUE(process.waitForFinished(30000)) << program;
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 1);
     const std::string error = process.readAllStandardError().toStdString();

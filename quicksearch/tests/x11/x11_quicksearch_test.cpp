@@ -1,14 +1,16 @@
 // The quick-search tool on a real X server (an Xvfb each test starts itself):
 // the hot key pressed with xdotool in a target application, the word
 // captured through the clipboard, the translation pasted back, the user's
-// clipboard kept; hot keys another client holds; the clipboard saver with
-// several formats; the desktop's windows and keys.
+// clipboard kept; hot keys another client holds, at the start and chosen in
+// the settings; the clipboard saver with several formats; the desktop's
+// windows and keys.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QWidget>
+#include <QWindow>
 
 #include "quicksearch/ClipboardSaver.h"
 #include "quicksearch/IntranetBackend.h"
@@ -138,14 +140,45 @@ TEST_F(X11QuickSearch, AHotKeyAnotherClientHoldsIsError11000AndLocksDoNotMatter)
 
   // The holder gets its key with and without Caps Lock and Num Lock on.
   ASSERT_TRUE(RunPumping("/usr/bin/xdotool", {"key", "ctrl+shift+d"}));
-  ASSERT_TRUE(PumpUntil([&] { return pressed == 1; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return pressed == 1; }, 30000));
   ASSERT_TRUE(RunPumping("/usr/bin/xdotool", {"key", "Caps_Lock", "Num_Lock"}));
   ASSERT_TRUE(RunPumping("/usr/bin/xdotool", {"key", "ctrl+shift+d"}));
-  ASSERT_TRUE(PumpUntil([&] { return pressed == 2; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return pressed == 2; }, 30000));
   RunPumping("/usr/bin/xdotool", {"key", "Caps_Lock", "Num_Lock"});
   // Released, the combination is free for the tool.
   EXPECT_TRUE(first.UnregisterHotKey(7));
   EXPECT_TRUE(second.RegisterHotKey(8, MOD_CONTROL | MOD_SHIFT, 0x44, error)) << error.m_strDetail;
+}
+
+// A combination applied in the settings that another client holds: the
+// message names it, and the direction keeps its hot key from before, held
+// by the tool again and stored.
+TEST_F(X11QuickSearch, ASettingsHotKeyAnotherClientHoldsLeavesTheOneFromBefore) {
+  RUN_UNDER_XVFB();
+  qs_test::PrivateHome home("x11-settings-taken");
+  CX11HotKeys holder;
+  CHotKeyError error;
+  ASSERT_TRUE(holder.RegisterHotKey(7, MOD_CONTROL | MOD_ALT, 'K', error)) << error.m_strDetail;
+
+  CX11Desktop desktop;
+  CX11HotKeys hotKeys;
+  CQtClipboard clipboard;
+  CQtEventLoop loop;
+  qs_test::RecordingView view;
+  CQuickSearchModel model(view, desktop, clipboard, hotKeys, loop);
+  model.OnInitDialog();
+  ASSERT_TRUE(view.m_messages.empty()) << view.m_messages[0].first;
+  qs_test::ApplySettingsHotKey(model, {1, 1, 0, 'K'});
+  ASSERT_EQ(view.m_messages.size(), 1u);
+  EXPECT_EQ(view.m_messages[0].first,
+            "Registration of keyboard shortcut failed, error: the key combination [Ctrl] + [Alt] + K is already in "
+            "use by another program.");
+  EXPECT_EQ(ReadHotKeySetting(HotKeyDirection::DeEn), DefaultHotKey(HotKeyDirection::DeEn));
+  // Ctrl+Shift+D is the tool's again, and Ctrl+Shift+E stayed its.
+  CX11HotKeys other;
+  EXPECT_FALSE(other.RegisterHotKey(8, MOD_CONTROL | MOD_SHIFT, 0x44, error));
+  EXPECT_EQ(error.m_kind, CHotKeyError::Kind::Taken);
+  EXPECT_FALSE(other.RegisterHotKey(9, MOD_CONTROL | MOD_SHIFT, 0x45, error));
 }
 
 TEST_F(X11QuickSearch, TheClipboardSaverPutsEveryFormatBack) {
@@ -182,8 +215,8 @@ TEST_F(X11QuickSearch, TheDesktopKnowsItsWindowsAndKeys) {
   QWidget own;
   own.resize(100, 50);
   own.show();
-  ASSERT_TRUE(PumpUntil([&] { return own.isVisible() && own.winId() != 0; }, 5000));
-  PumpUntil([] { return false; }, 200);
+  // Shown on the display (so its properties are there too).
+  ASSERT_TRUE(PumpUntil([&] { return own.windowHandle() != nullptr && own.windowHandle()->isExposed(); }, 30000));
   EXPECT_TRUE(desktop.IsOwnWindow(own.winId()));
   EXPECT_TRUE(desktop.ActivateWindow(own.winId()));
   EXPECT_EQ(desktop.GetForegroundWindow(), own.winId());

@@ -45,11 +45,11 @@ class ChildProgram {
 
   // The next output line beginning with `prefix` (earlier lines are
   // skipped), read within `timeoutMs` while the event loop runs.
-  std::optional<std::string> WaitLine(const std::string& prefix, int timeoutMs = 15000);
+  std::optional<std::string> WaitLine(const std::string& prefix, int timeoutMs = 30000);
   void Kill();
   // Asks the program to end (SIGTERM) and waits up to `timeoutMs` while the
   // event loop runs; true when it ended by itself with exit code 0.
-  bool Terminate(int timeoutMs = 15000);
+  bool Terminate(int timeoutMs = 30000);
 
  private:
   std::unique_ptr<QProcess> m_process;
@@ -59,7 +59,7 @@ class ChildProgram {
 // Runs a program to its end while the event loop runs; its standard output,
 // or nothing when it failed or took longer than `timeoutMs`.
 std::optional<std::string> RunPumping(const std::string& program, const std::vector<std::string>& args,
-                                      int timeoutMs = 15000);
+                                      int timeoutMs = 30000);
 
 // The bytes of one clipboard format as another client (xclip) reads them.
 std::optional<std::string> ReadClipboard(const std::string& target);

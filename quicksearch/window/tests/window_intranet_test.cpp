@@ -1,13 +1,15 @@
 // The quick-search window on the intranet search against a loopback
 // responder, on the real event loop: a slow server leaves the window working
 // and the exit cuts the request short; replies in UTF-8 show their umlauts;
-// the reasons of a failed connection speak the user's language. Screenshots
-// of the window and of the question in German and English.
+// the reasons of a failed connection speak the user's language; a failed
+// search leaves no earlier hits behind. Screenshots of the window and of the
+// question in German and English.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
 #include <QTimer>
 #include <optional>
 
@@ -151,6 +153,45 @@ TEST(QuickSearchWindowIntranet, AnUndeclaredUtf8ReplyShowsItsUmlauts) {
     EXPECT_EQ(platform::FromQString(hits->itemText(0)), "Haust\xFCr   (f)");
     EXPECT_EQ(platform::FromQString(hits->itemText(1)), "T\xFCrschlo\xDF   (n)");
     platform::testing::SaveScreenshot(*tool.window, "window-utf8-reply", language);
+  }
+}
+
+// A search that fails after one that found hits: the window shows no hits
+// and no translations of the earlier word, and no replace button is left
+// enabled with nothing to paste.
+TEST(QuickSearchWindowIntranet, AFailedSearchLeavesNoEarlierHitsAndNoReplaceButton) {
+  qs_test::PrivateHome home("window-failed-search");
+  qs_test::HttpResponder server;
+  server.Handle(kPage, [](const httplib::Request& request, httplib::Response& response) {
+    if (request.get_param_value("SEARCHWORD") == "Haus") {
+      response.set_content(ReplyXml("1", "S1", {{"Haus", "n", {"house", "home"}}, {"Hausboot", "", {"houseboat"}}}),
+                           "text/xml");
+    } else {
+      response.status = 500;
+    }
+  });
+  const std::pair<const char*, const char*> cases[] = {{"DE", "Treffer"}, {"EN", "Results"}};
+  for (const auto& [language, caption] : cases) {
+    IntranetWindow tool(language, server.BaseUrl());
+    tool.Show();
+    Dlg& window = *tool.window;
+    platform::testing::CScriptedUi ui;
+    tool.hotKeys.Press(window.Model().GetHotKeyDeEn());
+    auto* hits = window.GetDlgItemAs<QComboBox>(Dlg::IDC_HITS);
+    auto* translations = window.GetDlgItemAs<QListWidget>(Dlg::IDC_TRANSLATIONS);
+    ASSERT_EQ(hits->count(), 2) << language;
+    ASSERT_EQ(translations->count(), 2) << language;
+    ASSERT_TRUE(window.IsDlgItemEnabled(Dlg::IDC_REPLACE_DE)) << language;
+
+    ui.QueueAnswer([](platform::CDialog&) { return platform::IDNO; });
+    tool.Search("Baum");
+    ASSERT_EQ(ui.Shown().size(), 1u) << language;
+    EXPECT_EQ(hits->count(), 0) << language;
+    EXPECT_EQ(translations->count(), 0) << language;
+    EXPECT_EQ(window.GetDlgItemText(Dlg::IDC_HITS_CAPTION), caption);
+    for (const int replace : {Dlg::IDC_REPLACE_DE, Dlg::IDC_REPLACE_EN, Dlg::IDC_REPLACE_FR})
+      EXPECT_FALSE(window.IsDlgItemEnabled(replace)) << language << " " << replace;
+    platform::testing::SaveScreenshot(window, "window-failed-search", language);
   }
 }
 

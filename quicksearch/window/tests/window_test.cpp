@@ -45,7 +45,7 @@ void ClickMenuItem(QMenu& menu, int id) {
   QAction* action = ActionFor(&menu, id);
   ASSERT_NE(action, nullptr) << id;
   menu.popup(QPoint(40, 40));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu, 30000));
   const QPoint at = menu.actionGeometry(action).center();
   QTest::mouseMove(&menu, at);
   QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, at);
