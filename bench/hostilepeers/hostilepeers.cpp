@@ -54,6 +54,16 @@
 // --nice N:    the flooding threads of connections and elements run at that
 //              niceness, so that what they take of the processors themselves
 //              is told apart from what the server spends on them.
+// held:        --holders N (default 5) logged-in clients each send a search of
+//              16 MiB - 1 KiB without its end (together they fill the
+//              64 MiB bound of the clients' messages and pass it), then one
+//              more byte every --trickle S seconds (default 5); meanwhile a
+//              client sends a change of 1,000 words and then one of 2,000
+//              (waiting --seconds S for each reply, default 120) and another
+//              searches. Prints when each change was answered, when each
+//              holder was closed, and the searches' latency; it waits for the
+//              holders to be closed at most --hold S seconds (default 5 here
+//              too: pass e.g. 400 to see them all closed).
 // bigdocs:     how long a 16 MiB message of 4 million empty elements (a
 //              search, a change) holds its client's next search, and how long
 //              a one-word change waits while four clients send such searches.
@@ -113,6 +123,8 @@ struct Options {
   std::size_t elementBytes = 60 << 10;
   std::string type = "search";
   int nice = 0;
+  int holders = 5;
+  double trickle = 5;
 };
 
 long StatusKb(long pid, const char* key) {
@@ -831,6 +843,105 @@ bool Unfinished(const Options& o) {
   return answered == o.unfinished;
 }
 
+bool Held(const Options& o) {
+  constexpr std::size_t kMessage = (std::size_t{16} << 20) - 1024;
+  std::printf("held: %d logged-in clients each send a search of %zu bytes without its end, then a byte every %.0f s\n",
+              o.holders, kMessage, o.trickle);
+  std::string head = SearchRequest("Haus");
+  head.erase(head.find("</command>"));
+  head += "<pad>";
+  const std::string message = head + std::string(kMessage - head.size(), 'x');
+  const auto began = Clock::now();
+  std::atomic<bool> stop{false};
+  // When the server closed each holder (ms since `began`; -1: not yet).
+  std::vector<std::atomic<double>> closedAt(static_cast<std::size_t>(o.holders));
+  for (auto& at : closedAt) at = -1;
+  std::vector<std::thread> holders;
+  std::atomic<int> sent{0};
+  for (int i = 0; i < o.holders; ++i) {
+    const int fd = LoggedInSocket(o.port, "held" + std::to_string(i));
+    if (fd < 0) return false;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    holders.emplace_back([&, fd, i] {
+      // Blocking sends: the server takes the message as it makes room for it.
+      bool open = true;
+      for (std::size_t done = 0; open && done < message.size();) {
+        const ssize_t n = ::send(fd, message.data() + done, message.size() - done, MSG_NOSIGNAL);
+        if (n <= 0 && errno != EINTR) open = false;
+        if (n > 0) done += static_cast<std::size_t>(n);
+      }
+      ++sent;
+      auto next = Clock::now();
+      while (open && !stop) {
+        pollfd p{fd, POLLIN | POLLRDHUP, 0};
+        if (::poll(&p, 1, 50) > 0) {
+          char byte;
+          if (::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0) open = false;
+        }
+        if (open && Clock::now() >= next) {
+          open = ::send(fd, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1 || errno == EAGAIN;
+          next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.trickle));
+        }
+      }
+      if (!open) closedAt[static_cast<std::size_t>(i)] = MsSince(began);
+      ::close(fd);
+    });
+  }
+  // Until each holder's message is in the sockets (the last ones as the
+  // server reads them).
+  const auto filled = Clock::now() + std::chrono::seconds(60);
+  while (sent < o.holders && Clock::now() < filled) std::this_thread::sleep_for(milliseconds(20));
+  std::printf("  the holders' messages sent after %.0f ms\n", MsSince(began));
+
+  Client searcher;
+  std::vector<Sample> during;
+  bool searchesOk = searcher.Open(o.port, "held-searcher");
+  std::thread searching([&] { searchesOk = searchesOk && SearchLoop(searcher, stop, 0, during); });
+  Client changer;
+  bool ok = changer.Open(o.port, "held-changer");
+  for (const int count : {1000, 2000}) {
+    std::string items;
+    for (int k = 0; k < count; ++k) items += HexItem("Warten" + std::to_string(count) + "x" + std::to_string(k));
+    const std::string change = "<xml><command type=\"changeuserwords\"><language>DE</language>" + items +
+                               "</command></xml>";
+    const auto asked = Clock::now();
+    std::string reply;
+    const bool answered = ok && changer.Send(change) &&
+                          changer.ReadUntil("userchanges", reply, std::chrono::duration_cast<Clock::duration>(
+                                                                      std::chrono::duration<double>(o.seconds)));
+    int closed = 0;
+    for (const auto& at : closedAt) closed += at >= 0 ? 1 : 0;
+    if (answered) {
+      std::printf("  a change of %d words (%zu bytes) answered after %.0f ms (%d of %d holders closed by then)\n",
+                  count, change.size() + 1, MsSince(asked), closed, o.holders);
+    } else {
+      std::printf("  a change of %d words (%zu bytes): no reply within %.0f s (%d of %d holders closed by then)\n",
+                  count, change.size() + 1, o.seconds, closed, o.holders);
+      ok = false;
+    }
+  }
+  const auto hold = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.holdSeconds));
+  auto allClosed = [&] {
+    return std::all_of(closedAt.begin(), closedAt.end(), [](const std::atomic<double>& at) { return at >= 0; });
+  };
+  while (!allClosed() && Clock::now() < hold) std::this_thread::sleep_for(milliseconds(100));
+  stop = true;
+  for (std::thread& t : holders) t.join();
+  searching.join();
+  for (int i = 0; i < o.holders; ++i) {
+    const double at = closedAt[static_cast<std::size_t>(i)];
+    if (at >= 0) {
+      std::printf("  holder %d closed by the server after %.1f s\n", i, at / 1000);
+    } else {
+      std::printf("  holder %d still open after %.1f s\n", i, MsSince(began) / 1000);
+    }
+  }
+  std::vector<double> d;
+  for (const Sample& x : during) d.push_back(x.ms);
+  PrintSpread("searches meanwhile", SpreadOf(d));
+  return ok && searchesOk;
+}
+
 bool Connections(const Options& o) {
   std::printf("connections: %d threads open connections from 127.0.0.1 for %.0f s; a client from 127.0.0.2 tries "
               "%d times to log in 250 ms after it connected, and to search\n",
@@ -1080,10 +1191,10 @@ bool BigDocs(const Options& o) {
 void Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s --port PORT --server-pid PID\n"
-               "  [--case flood|import|both|changes|unfinished|connections|elements|bigdocs] [--peers N] [--bytes B]\n"
+               "  [--case flood|import|both|changes|unfinished|held|connections|elements|bigdocs] [--peers N] [--bytes B]\n"
                "  [--hold S] [--items N] [--searchers N] [--searches N] [--pause MS] [--changers N] [--change-bytes B]\n"
                "  [--unfinished N] [--flood-threads T] [--seconds S] [--tries N] [--streamers N] [--element-bytes B]\n"
-               "  [--type search|syslogin] [--nice N]\n",
+               "  [--type search|syslogin] [--nice N] [--holders N] [--trickle S]\n",
                program);
 }
 
@@ -1132,6 +1243,10 @@ int main(int argc, char** argv) {
       o.elementBytes = std::strtoull(argv[++i], nullptr, 10);
     } else if (arg == "--type" && hasValue) {
       o.type = argv[++i];
+    } else if (arg == "--holders" && hasValue) {
+      o.holders = std::atoi(argv[++i]);
+    } else if (arg == "--trickle" && hasValue) {
+      o.trickle = std::atof(argv[++i]);
     } else if (arg == "--nice" && hasValue) {
       o.nice = std::atoi(argv[++i]);
     } else {
@@ -1139,11 +1254,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const std::string cases[] = {"flood", "import", "both", "changes", "unfinished", "connections", "elements", "bigdocs"};
+  const std::string cases[] = {"flood",       "import",   "both",   "changes", "unfinished",
+                               "connections", "elements", "bigdocs", "held"};
   if (o.port <= 0 || o.serverPid <= 0 || o.peers <= 0 || o.bytes < 256 || o.items <= 0 || o.searchers < 0 || g_pauseMs < 0 ||
       o.searches <= 0 || std::find(std::begin(cases), std::end(cases), o.which) == std::end(cases) ||
       o.changers <= 0 || o.unfinished <= 0 || o.floodThreads <= 0 || o.tries <= 0 || o.streamers <= 0 ||
-      o.elementBytes < 256 || (o.type != "search" && o.type != "syslogin")) {
+      o.elementBytes < 256 || (o.type != "search" && o.type != "syslogin") || o.holders <= 0 || o.trickle <= 0) {
     Usage(argv[0]);
     return 2;
   }
@@ -1158,6 +1274,7 @@ int main(int argc, char** argv) {
   if (o.which == "import" || o.which == "both") ok = Import(o) && ok;
   if (o.which == "changes") ok = Changes(o);
   if (o.which == "unfinished") ok = Unfinished(o);
+  if (o.which == "held") ok = Held(o);
   if (o.which == "connections") ok = Connections(o);
   if (o.which == "elements") ok = Elements(o);
   if (o.which == "bigdocs") ok = BigDocs(o);
