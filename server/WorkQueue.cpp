@@ -31,7 +31,9 @@ void CWorkQueue::Run() {
       std::unique_lock<std::mutex> lock(m_lock);
       m_wake.wait(lock, [this] { return m_stopping || !m_small.empty() || !m_large.empty(); });
       if (m_stopping) return;
-      std::deque<std::function<void()>>& next = m_small.empty() ? m_large : m_small;
+      const bool large = !m_large.empty() && (m_small.empty() || m_passedLarge >= kSmallAheadOfLarge);
+      m_passedLarge = large || m_large.empty() ? 0 : m_passedLarge + 1;
+      std::deque<std::function<void()>>& next = large ? m_large : m_small;
       job = std::move(next.front());
       next.pop_front();
     }
