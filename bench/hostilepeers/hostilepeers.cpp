@@ -64,6 +64,11 @@
 //              holder was closed, and the searches' latency; it waits for the
 //              holders to be closed at most --hold S seconds (default 5 here
 //              too: pass e.g. 400 to see them all closed).
+// stream:      --changers N clients (here default 12) send changes of one
+//              word back to back while another sends one change of --items
+//              N words (here default 3,000). Prints how long that change took
+//              alone and how long meanwhile, and how many one-word changes
+//              were answered in that time.
 // bigdocs:     how long a 16 MiB message of 4 million empty elements (a
 //              search, a change) holds its client's next search, and how long
 //              a one-word change waits while four clients send such searches.
@@ -124,6 +129,8 @@ struct Options {
   std::string type = "search";
   int nice = 0;
   int holders = 5;
+  bool changersGiven = false;
+  bool itemsGiven = false;
   double trickle = 5;
 };
 
@@ -942,6 +949,62 @@ bool Held(const Options& o) {
   return ok && searchesOk;
 }
 
+bool Stream(const Options& o) {
+  const int changers = o.changersGiven ? o.changers : 12;
+  const int items = o.itemsGiven ? o.items : 3000;
+  std::printf("stream: %d clients send one-word changes back to back while one sends a change of %d words\n",
+              changers, items);
+  auto largeChange = [&](const std::string& prefix) {
+    std::string list;
+    for (int k = 0; k < items; ++k) list += HexItem(prefix + std::to_string(k));
+    return "<xml><command type=\"changeuserwords\"><language>DE</language>" + list + "</command></xml>";
+  };
+  Client large;
+  if (!large.Open(o.port, "stream-large")) return false;
+  auto timed = [&](const std::string& change, double& ms) {
+    const auto began = Clock::now();
+    std::string reply;
+    if (!large.Send(change) || !large.ReadUntil("userchanges", reply, std::chrono::seconds(600))) return false;
+    ms = MsSince(began);
+    return true;
+  };
+  double aloneMs = 0;
+  if (!timed(largeChange("Allein"), aloneMs)) return false;
+  std::atomic<bool> stop{false};
+  std::atomic<long> small{0};
+  std::atomic<bool> smallOk{true};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < changers; ++i) {
+    threads.emplace_back([&, i] {
+      Client client;
+      if (!client.Open(o.port, "stream-small" + std::to_string(i))) {
+        smallOk = false;
+        return;
+      }
+      for (int k = 0; !stop; ++k) {
+        std::string reply;
+        if (!client.Send(OneWordChange("Strom" + std::to_string(i) + "x" + std::to_string(k))) ||
+            !client.ReadUntil("userchanges", reply, std::chrono::seconds(600))) {
+          smallOk = false;
+          return;
+        }
+        ++small;
+      }
+    });
+  }
+  // The small ones under way first.
+  std::this_thread::sleep_for(milliseconds(500));
+  const long before = small;
+  double duringMs = 0;
+  const bool ok = timed(largeChange("Mitten"), duringMs);
+  const long passed = small - before;
+  stop = true;
+  for (std::thread& t : threads) t.join();
+  std::printf("  the change of %d words alone: %.0f ms; meanwhile: %.0f ms (%ld one-word changes answered meanwhile)\n",
+              items, aloneMs, duringMs, passed);
+  return ok && smallOk;
+}
+
 bool Connections(const Options& o) {
   std::printf("connections: %d threads open connections from 127.0.0.1 for %.0f s; a client from 127.0.0.2 tries "
               "%d times to log in 250 ms after it connected, and to search\n",
@@ -1191,7 +1254,7 @@ bool BigDocs(const Options& o) {
 void Usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s --port PORT --server-pid PID\n"
-               "  [--case flood|import|both|changes|unfinished|held|connections|elements|bigdocs] [--peers N] [--bytes B]\n"
+               "  [--case flood|import|both|changes|unfinished|held|stream|connections|elements|bigdocs] [--peers N] [--bytes B]\n"
                "  [--hold S] [--items N] [--searchers N] [--searches N] [--pause MS] [--changers N] [--change-bytes B]\n"
                "  [--unfinished N] [--flood-threads T] [--seconds S] [--tries N] [--streamers N] [--element-bytes B]\n"
                "  [--type search|syslogin] [--nice N] [--holders N] [--trickle S]\n",
@@ -1219,6 +1282,7 @@ int main(int argc, char** argv) {
       o.holdSeconds = std::atof(argv[++i]);
     } else if (arg == "--items" && hasValue) {
       o.items = std::atoi(argv[++i]);
+      o.itemsGiven = true;
     } else if (arg == "--searchers" && hasValue) {
       o.searchers = std::atoi(argv[++i]);
     } else if (arg == "--searches" && hasValue) {
@@ -1227,6 +1291,7 @@ int main(int argc, char** argv) {
       g_pauseMs = std::atoi(argv[++i]);
     } else if (arg == "--changers" && hasValue) {
       o.changers = std::atoi(argv[++i]);
+      o.changersGiven = true;
     } else if (arg == "--change-bytes" && hasValue) {
       o.changeBytes = std::strtoull(argv[++i], nullptr, 10);
     } else if (arg == "--unfinished" && hasValue) {
@@ -1255,7 +1320,7 @@ int main(int argc, char** argv) {
     }
   }
   const std::string cases[] = {"flood",       "import",   "both",   "changes", "unfinished",
-                               "connections", "elements", "bigdocs", "held"};
+                               "connections", "elements", "bigdocs", "held",  "stream"};
   if (o.port <= 0 || o.serverPid <= 0 || o.peers <= 0 || o.bytes < 256 || o.items <= 0 || o.searchers < 0 || g_pauseMs < 0 ||
       o.searches <= 0 || std::find(std::begin(cases), std::end(cases), o.which) == std::end(cases) ||
       o.changers <= 0 || o.unfinished <= 0 || o.floodThreads <= 0 || o.tries <= 0 || o.streamers <= 0 ||
@@ -1275,6 +1340,7 @@ int main(int argc, char** argv) {
   if (o.which == "changes") ok = Changes(o);
   if (o.which == "unfinished") ok = Unfinished(o);
   if (o.which == "held") ok = Held(o);
+  if (o.which == "stream") ok = Stream(o);
   if (o.which == "connections") ok = Connections(o);
   if (o.which == "elements") ok = Elements(o);
   if (o.which == "bigdocs") ok = BigDocs(o);
