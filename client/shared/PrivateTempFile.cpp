@@ -75,7 +75,12 @@ bool IsLeftover(int parent, const char* name, platform::UniqueFd& lock) {
   struct stat st {};
   if (folder.Get() < 0 || ::fstat(folder.Get(), &st) != 0) return false;
   if (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) return false;
-  platform::UniqueFd record(::openat(folder.Get(), kOwnerRecord, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  // Only a regular file is opened: a FIFO would block the open, a device
+  // could do anything; the open neither waits nor follows a link, and what
+  // it opened is looked at again.
+  if (::fstatat(folder.Get(), kOwnerRecord, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+  platform::UniqueFd record(
+      ::openat(folder.Get(), kOwnerRecord, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (record.Get() < 0 || ::fstat(record.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
     return false;
   }

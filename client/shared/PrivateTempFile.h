@@ -28,8 +28,10 @@ void RemovePrivateFolder(const std::filesystem::path& folder);
 // Removes this user's private folders below the temporary folder whose
 // program is gone: a real folder named "kelmorad-*", of this user and open to
 // nobody else, whose owner record no process holds any more (it ended, was
-// killed or crashed). Folders in use, folders without an owner record and
-// everything else stay. Returns how many were removed.
+// killed or crashed). Folders in use, folders without an owner record or
+// whose record is no regular file (a FIFO, a link: passed over unopened, so
+// the clean-up never waits) and everything else stay. Returns how many were
+// removed.
 int RemoveLeftoverPrivateFolders();
 
 // The private folders of files handed to other programs: each is removed
