@@ -306,20 +306,30 @@ TEST_F(AddonsTest, SendingByMailDoesNotWaitForTheMailProgram) {
   EXPECT_EQ(m_prompts.m_shown,
             (std::vector<std::string>{"info: Email sending failed!\n\nPlease send the file '" + path +
                                       "' by hand to userdic@kelmorad.example.\n\nThank you, your KELMORAD team | Error"}));
-  // A failure after the add-ons have closed has no one left to tell: the
-  // answer that comes after it is the next mail's.
+  // A failure after the add-ons have closed is told by the client's own
+  // windows (the services' late prompts), in the add-ons' language.
   m_prompts.m_shown.clear();
+  RecordingPrompts late;
+  services.SetLatePrompts(&late);
   stubs.Hold("xdg-email", 1);
   {
-    CUserDicAddonsModel closed("EN", m_prompts, services, m_sink);
+    CUserDicAddonsModel closed("DE", m_prompts, services, m_sink);
     closed.SetRows(&kRows);
     closed.SendByMail();
   }
   stubs.Release("xdg-email");
   ASSERT_TRUE(stubs.Ended("xdg-email"));
-  addons.SendByMail();  // fails at once: the stand-in is let go already
-  ASSERT_TRUE(client_test::WaitFor([&] { return !m_prompts.m_shown.empty(); }, 20000));
-  EXPECT_EQ(m_prompts.m_shown.size(), 1u);
+  ASSERT_TRUE(client_test::WaitFor([&] { return !late.m_shown.empty(); }, 20000));
+  const std::string second = stubs.Arguments("xdg-email");
+  const std::size_t secondStart = second.find("--attach\n") + 9;
+  const std::string secondPath = second.substr(secondStart, second.find('\n', secondStart) - secondStart);
+  EXPECT_NE(secondPath, path);
+  EXPECT_EQ(late.m_shown, (std::vector<std::string>{
+                              "info: " +
+                              FillPlaceholder(UserDicText(userdic_text::kMailFailed, "DE"),
+                                              platform::Utf8To1252(secondPath)) +
+                              " | " + UserDicText(userdic_text::kErrorTitle, "DE")}));
+  EXPECT_TRUE(m_prompts.m_shown.empty());
 }
 
 // Closing the client while its mail program runs leaves the attachment to
