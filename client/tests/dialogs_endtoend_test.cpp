@@ -29,6 +29,7 @@
 #include "client/tests/dialog_test_support.h"
 #include "client/tests/session_support.h"
 #include "client/tests/userdic_support.h"
+#include "client/tests/window_support.h"
 #include "platform/text/Cp1252.h"
 
 namespace {
