@@ -4,7 +4,17 @@
 
 #include "client/ClientStrings.h"
 #include "client/DisplayText.h"
+#include "client/SearchReply.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/PrintfFormat.h"
 #include "platform/automation/Variant.h"
+
+namespace {
+
+// The accessor's error for a language whose dictionaries did not open.
+constexpr int kLanguageInitError = 515;
+
+}  // namespace
 
 CAccessorLink::CAccessorLink(IClientMainView& view, ICOMConnectionDriver& accessor, IClientClock& clock,
                              const std::string& uiLanguage, IAccessorLinkEvents& events)
@@ -15,6 +25,7 @@ std::string CAccessorLink::Text(std::uint32_t id) const { return client::ClientT
 // ---------------------------------------------------------------- connection
 
 bool CAccessorLink::Connect(IProgramStarter& starter, const std::string& programFolder) {
+  m_programFolder = programFolder;
   const CAccessorConnector::Result created = CAccessorConnector::Connect(m_accessor, m_clock, starter, programFolder);
   if (!created.created) {
     char code[16];
@@ -34,7 +45,7 @@ bool CAccessorLink::Connect(IProgramStarter& starter, const std::string& program
 
 void CAccessorLink::Login() {
   m_autoLogin = true;
-  RunLogin(false);
+  m_loginRefused = !RunLogin(false);
   // The poll runs from now on, also offline: it brings the client back.
   m_view.StartTimer(TIMER_CONNECTIONPOLL, 10000);
 }
@@ -54,8 +65,7 @@ bool CAccessorLink::RunLogin(bool quiet) {
   if (m_accessor.LastCallFailed()) return fail(Text(client::IDS_CONNECTION_LOST));
   if (!error.empty()) {
     SetState(STATE_OFFLINE);
-    // Each error document shows its language part, not its XML.
-    if (!quiet) ShowError(error, 1, true);
+    if (!quiet) ShowLoginErrors(error);
     m_requestUnderWay = false;
     m_view.SetWaitCursor(false);
     return false;
@@ -210,6 +220,36 @@ void CAccessorLink::ShowError(const std::string& text, int code, bool select, co
     }
     m_view.ShowErrorDialog(content);
   }
+}
+
+void CAccessorLink::ShowLoginErrors(const std::string& errors) {
+  // In the workstation edition the dictionaries open in the accessor, with
+  // the key file beside it: when that cannot be read, the languages' failures
+  // say nothing the user can act on, so the file and what to do are said
+  // once in their place.
+  std::string others;
+  bool languagesFailed = false;
+  for (const std::string& message : SplitErrorMessages(errors)) {
+    if (GetErrorNumber(message) == kLanguageInitError) {
+      languagesFailed = true;
+    } else {
+      others += message;
+    }
+  }
+  std::string keyFile;
+  if (m_edition == "EP" && languagesFailed &&
+      LoadContentKey({JoinPath(m_programFolder, "../Server", true)}, keyFile).empty() && !keyFile.empty()) {
+    CErrorDialogContent content;
+    content.hasTitle = true;
+    content.title = Text(client::IDS_ERROR_TITLE);
+    FormatPrintfRuntime(Text(client::IDS_KEY_UNREADABLE), content.message, keyFile);
+    content.german = GermanUi();
+    m_view.ShowErrorDialog(content);
+    if (!others.empty()) ShowError(others, 1, true);
+    return;
+  }
+  // Each error document shows its language part, not its XML.
+  ShowError(errors, 1, true);
 }
 
 void CAccessorLink::ShowOldestError() {

@@ -62,6 +62,9 @@ class CAccessorLink {
   // Logs in with "book" (see RunLogin) and starts the connection poll, which
   // from then on runs also offline.
   void Login();
+  // The last Login was refused (the user was told why); the poll's quiet
+  // logins do not change it.
+  bool LoginRefused() const { return m_loginRefused; }
   // Logs out (STATE_OFFLINE); the poll no longer logs in again.
   void Logout();
   // The connection poll: in STATE_READY it checks the connection (lost:
@@ -123,6 +126,12 @@ class CAccessorLink {
   // STATE_READY or STATE_OFFLINE with the error shown (nothing shown when
   // `quiet`). False when no login was made.
   bool RunLogin(bool quiet);
+  // The errors of a refused login (an error text of the accessor's Login),
+  // each shown as ShowError does; in the workstation edition, when the
+  // dictionaries' key file beside the accessor cannot be read, that file and
+  // what to do are shown once in place of the languages' failures
+  // (the accessor's error 515) it causes.
+  void ShowLoginErrors(const std::string& errors);
   std::string Text(std::uint32_t id) const;
   bool GermanUi() const { return m_uiLanguage == "DE"; }
 
@@ -138,5 +147,7 @@ class CAccessorLink {
   bool m_modalBusy = false;
   bool m_autoLogin = true;  // offline, the poll logs in again (until a logout)
   bool m_userDicEnabled = true;
+  bool m_loginRefused = false;
   std::string m_edition;
+  std::string m_programFolder;  // the client's, as Connect was given it
 };

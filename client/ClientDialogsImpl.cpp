@@ -25,6 +25,7 @@ class CBusyScope {
 CClientDialogs::CClientDialogs(ICOMConnectionDriver& accessor, IQuickSearchControl& quickSearch)
     : m_accessor(accessor), m_quickSearch(quickSearch) {
   RegisterUserDicTexts();
+  m_systemPlatform.SetLatePrompts(&m_latePrompts);
 }
 
 int CClientDialogs::RunSettingsDialog(QWidget* parent, CClientMainModel& model) {
@@ -47,6 +48,8 @@ int CClientDialogs::RunSettingsDialog(QWidget* parent, CClientMainModel& model) 
 
 int CClientDialogs::RunUserDictionaryDialog(QWidget* parent, CClientMainModel& model) {
   IAddonsPlatform& platform = m_platform != nullptr ? *m_platform : m_systemPlatform;
+  m_latePrompts.SetParent(parent);
+  m_latePrompts.SetLanguage(model.UserDictionaryLanguage());
   CUserDictionaryDialog dialog(m_accessor, model.UserDictionaryLanguage(), model, platform, parent);
   int result;
   {

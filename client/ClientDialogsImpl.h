@@ -8,6 +8,7 @@
 
 #include "client/ClientDialogs.h"
 #include "client/ComConnectionDriver.h"
+#include "client/DialogServices.h"
 #include "client/UserDicAddonsModel.h"
 
 class CClientDialogs : public IClientDialogs {
@@ -30,11 +31,15 @@ class CClientDialogs : public IClientDialogs {
   // CUserDictionaryDialog on the accessor in the language of the model's
   // user-dictionary requests; imports go to the model as they are made, and
   // after IDOK the collected changes are sent (SendUserDictionaryChanges).
+  // A failure the mail program reports after the dialogs have closed is
+  // shown over `parent` (the main window) while the client runs.
   int RunUserDictionaryDialog(QWidget* parent, CClientMainModel& model) override;
 
  private:
   ICOMConnectionDriver& m_accessor;
   IQuickSearchControl& m_quickSearch;
+  // The system platform's late messages (declared first: they outlive it).
+  CWindowPrompts m_latePrompts{nullptr, "DE"};
   CUserDicAddonsPlatform m_systemPlatform;
   IAddonsPlatform* m_platform = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
+#include <cstdio>
 
 #include "client/Artwork.h"
 #include "client/ClientStrings.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/ModalWait.h"
 #include "platform/ui/ShellOpen.h"
+#include "platform/text/Cp1252.h"
 #include "platform/ui/UiText.h"
 
 namespace {
@@ -608,7 +610,17 @@ void CClientMainDialog::SetWaitCursor(bool on) {
   else QApplication::restoreOverrideCursor();
 }
 
+void CClientMainDialog::WriteMessage(const std::string& title, const std::string& text) const {
+  const std::string line = m_options.exeName + ": " + title + ": " + text;
+  std::fprintf(stderr, "%s\n", platform::Cp1252ToUtf8(line).c_str());
+  std::fflush(stderr);
+}
+
 void CClientMainDialog::ShowErrorDialog(const CErrorDialogContent& content) {
+  if (m_options.messagesToStandardError) {
+    WriteMessage(content.hasTitle ? content.title : m_model->Text(client::IDS_ERROR_TITLE), content.message);
+    return;
+  }
   ::ShowErrorDialog(this, content.german ? "DE" : "EN", content.hasTitle ? content.title : std::string(),
                     content.message, static_cast<std::uint32_t>(content.code),
                     ErrorContact{content.contactName, content.contactPhone, content.contactEmail});
@@ -616,6 +628,11 @@ void CClientMainDialog::ShowErrorDialog(const CErrorDialogContent& content) {
 
 bool CClientMainDialog::AskQuestion(const std::string& title, const std::string& text, bool german,
                                     bool& notAgain) {
+  if (m_options.messagesToStandardError) {
+    WriteMessage(title, text);
+    notAgain = false;
+    return false;
+  }
   std::uint32_t notAgainState = 0;
   // The question opens by itself while the user may be typing a search.
   const int answer = ::AskQuestion(this, german ? "DE" : "EN", text, title, notAgainState,
@@ -625,6 +642,10 @@ bool CClientMainDialog::AskQuestion(const std::string& title, const std::string&
 }
 
 void CClientMainDialog::ShowInfo(const std::string& title, const std::string& text, bool german) {
+  if (m_options.messagesToStandardError) {
+    WriteMessage(title, text);
+    return;
+  }
   ShowInfoDialog(this, german ? "DE" : "EN", text, title);
 }
 

@@ -94,6 +94,10 @@ class CClientMainDialog : public platform::CDialog, public CDialogHelper, public
     // (tests give theirs). Not owned.
     ICOMConnectionDriver* accessor = nullptr;
     IProgramStarter* starter = nullptr;
+    // Nobody can see the window (the program runs without a display): the
+    // error, information and question boxes are written to standard error
+    // instead (UTF-8, a question answered No), so nothing waits for them.
+    bool messagesToStandardError = false;
   };
 
   explicit CClientMainDialog(Options options, QWidget* parent = nullptr);
@@ -185,6 +189,9 @@ class CClientMainDialog : public platform::CDialog, public CDialogHelper, public
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // A message box's title and text on standard error, for a window nobody
+  // can see (Options::messagesToStandardError).
+  void WriteMessage(const std::string& title, const std::string& text) const;
   // Work put off while the window is busy.
   enum Pending : unsigned {
     PENDING_RENDER = 1,

@@ -105,6 +105,8 @@ class CClientMainModel : public CLanguageSupport,
   void NewVersionNote();
   void SetState(int state) { m_link.SetState(state); }
   int GetState() const { return m_link.State(); }
+  // The login at start (timer 1) was refused; the user was told why.
+  bool LoginRefused() const { return m_link.LoginRefused(); }
   // Set at the end of InitDialog: from then on moves and resizes store the
   // window's rectangle (SaveWindowPlacement in MainLayout.h).
   bool IsInitialised() const { return m_initialised; }

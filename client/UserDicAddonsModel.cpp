@@ -85,11 +85,14 @@ void CUserDicAddonsModel::SendByMail() {
   std::filesystem::path path;
   if (!ExportToTempFile(path)) return;
   const std::string body = Text(userdic_text::kMailBody) + m_platform.GetMailSignature();
+  const std::string failed = FillPlaceholder(Text(userdic_text::kMailFailed), platform::NativeTo1252(path));
   m_platform.SendMail({m_mailAddress}, Text(userdic_text::kMailSubject), body, {path},
-                      [this, alive = std::weak_ptr<const bool>(m_alive), path](bool sent) {
-                        if (sent || alive.expired()) return;
-                        m_prompts.Inform(FillPlaceholder(Text(userdic_text::kMailFailed), platform::NativeTo1252(path)),
-                                         Text(userdic_text::kErrorTitle));
+                      [this, alive = std::weak_ptr<const bool>(m_alive), late = m_platform.LatePrompts(), failed,
+                       title = Text(userdic_text::kErrorTitle)](bool sent) {
+                        if (sent) return;
+                        // Once the dialog has closed, the client's own windows tell it.
+                        IClientPrompts* prompts = alive.expired() ? late : &m_prompts;
+                        if (prompts != nullptr) prompts->Inform(failed, title);
                       });
 }
 

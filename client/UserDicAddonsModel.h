@@ -47,6 +47,10 @@ class IAddonsPlatform {
   // Opens `file` in the program registered for its type; the outcome is not
   // reported.
   virtual void OpenFile(const std::filesystem::path& file) = 0;
+  // The message dialogs that tell what the mail program reports after the
+  // dialog that sent the mail has closed (the main window's); null: none.
+  // They live as long as the services.
+  virtual IClientPrompts* LatePrompts() { return nullptr; }
 };
 
 // The services of the running client: private files through
@@ -54,10 +58,15 @@ class IAddonsPlatform {
 // CMailHelper (xdg-email), files opened with xdg-open; programs are started
 // with argument lists, never through a shell. The private folders of the
 // files are removed when the object goes (the client ends: a mail program
-// may read its attachment only when the mail is sent), and a file xdg-open
-// could not hand on as soon as it has said so.
+// may read its attachment only when the mail is sent) unless a mail program
+// started for it still runs (that folder is left to the clean-up of a later
+// start, see CMailHelper::SendMail), and a file xdg-open could not hand on
+// as soon as it has said so.
 class CUserDicAddonsPlatform : public IAddonsPlatform {
  public:
+  // The late messages' dialogs (LatePrompts); must outlive the object.
+  void SetLatePrompts(IClientPrompts* prompts) { m_latePrompts = prompts; }
+  IClientPrompts* LatePrompts() override { return m_latePrompts; }
   bool WritePrivateTempFile(const std::string& fileName, std::string_view bytes,
                             std::filesystem::path& path) override;
   void SendMail(const std::vector<std::string>& recipients, const std::string& subject, const std::string& body,
@@ -68,6 +77,7 @@ class CUserDicAddonsPlatform : public IAddonsPlatform {
   CMailHelper& MailHelper() { return m_mail; }
 
  private:
+  IClientPrompts* m_latePrompts = nullptr;
   CMailHelper m_mail;
   CHandedOverFolders m_folders;
 };
@@ -107,8 +117,8 @@ class CUserDicAddonsModel {
   // "Benutzerw\xF6rterbuch.csv", English "userdic.csv") to the private
   // temporary folder and opens a mail to the vendor with it attached; a
   // failed export or mail is reported naming the file. It does not wait for
-  // the mail program: a failure it reports later is shown then, as long as
-  // this object lives.
+  // the mail program: a failure it reports later is shown then, by this
+  // object's prompts while it lives, else by the services' LatePrompts.
   void SendByMail();
   // Command 1053/1054: the same file, opened in the spreadsheet program; a
   // failed export is reported.

@@ -11,8 +11,13 @@
 //   --rows N           prints at most N rows
 //   --screenshot FILE  then writes a picture of the window (PNG)
 //   --exit             then ends (exit code 1 when nothing was found)
+// A script whose login is refused ends at once with exit code 1.
+//
+// Without a display (Qt's offscreen or minimal platform) nobody could answer
+// a message box: its title and text go to standard error instead.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTimer>
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +68,13 @@ bool ParseArguments(int argc, char** argv, Script& script) {
     script.active = true;
   }
   return true;
+}
+
+// Whether the window is seen by anyone: not on the platforms that show
+// nothing.
+bool HasDisplay() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 std::string Plain(std::string text) {
@@ -127,6 +139,7 @@ int main(int argc, char** argv) {
   options.programFolder = app.GetProgramFolder();
   options.exeName = app.GetExeName();
   options.accessor = &accessor;
+  options.messagesToStandardError = !HasDisplay();
   CClientMainDialog dialog(options);
   dialog.SetQuickSearchControl(&app);
   // The settings and user dictionary dialogs of the window's commands.
@@ -134,6 +147,7 @@ int main(int argc, char** argv) {
   dialog.SetDialogs(&dialogs);
 
   int exitCode = 0;
+  bool scriptRan = false;
   if (script.active) {
     // The first search after the login has run once the window is ready and
     // free; the script then goes on from the event loop.
@@ -141,7 +155,7 @@ int main(int argc, char** argv) {
     watch->setInterval(5);
     QElapsedTimer started;
     started.start();
-    QObject::connect(watch, &QTimer::timeout, &dialog, [&dialog, &script, &exitCode, watch, started] {
+    QObject::connect(watch, &QTimer::timeout, &dialog, [&dialog, &script, &exitCode, &scriptRan, watch, started] {
       const CClientMainModel& model = dialog.Model();
       if (started.elapsed() > kScriptLimitMs) {
         // No first page: whatever holds the window (an error message) is
@@ -157,12 +171,23 @@ int main(int argc, char** argv) {
         dialog.EndDialog(platform::IDCANCEL);
         return;
       }
-      if (dialog.IsBusy() || model.History().Size() == 0) return;
+      if (dialog.IsBusy()) return;
+      if (model.LoginRefused()) {
+        // No page will come: the user was told why.
+        watch->stop();
+        exitCode = 1;
+        dialog.EndDialog(platform::IDCANCEL);
+        return;
+      }
+      if (model.History().Size() == 0) return;
       watch->stop();
+      scriptRan = true;
       RunScript(dialog, script, exitCode);
     });
     watch->start();
   }
   dialog.DoModal();
+  // A script that never ran (the accessor could not be reached) found nothing.
+  if (script.active && !scriptRan) exitCode = 1;
   return exitCode;
 }

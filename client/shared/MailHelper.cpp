@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "client/shared/PrivateTempFile.h"
 #include "platform/fs/WinPath.h"
 #include "platform/process/ChildProcess.h"
 #include "platform/text/Cp1252.h"
@@ -16,24 +17,40 @@ constexpr std::size_t kMaxOutput = 65536;
 constexpr std::chrono::milliseconds kPollInterval{50};
 
 // How a desktop tool found on PATH is started; its error messages stay on
-// this program's standard error.
-platform::CChildProcess::Options ToolOptions(bool captureOutput) {
+// this program's standard error. It inherits `holds`.
+platform::CChildProcess::Options ToolOptions(bool captureOutput,
+                                             const std::vector<platform::UniqueFd>& holds = {}) {
   platform::CChildProcess::Options options;
   using Output = platform::CChildProcess::Output;
   options.output = captureOutput ? Output::Capture : Output::Discard;
   options.errorsToCaller = true;
   options.searchPath = true;
+  for (const platform::UniqueFd& hold : holds) options.inheritedFds.push_back(hold.Get());
   return options;
 }
 
 platform::ChildRun RunTool(const std::vector<std::string>& argv, bool captureOutput, std::chrono::milliseconds limit,
-                           bool killLate) {
+                           bool killLate, const std::vector<platform::UniqueFd>& holds = {}) {
   platform::ChildRunOptions options;
-  options.start = ToolOptions(captureOutput);
+  options.start = ToolOptions(captureOutput, holds);
   options.limit = limit;
   options.killAtLimit = killLate;
   options.outputLimit = kMaxOutput;
   return platform::RunChild(argv, options);
+}
+
+// The owner records of the private folders (PrivateTempFile.h) of the
+// attachments in the mail command `argv`, for the mail program to inherit:
+// such a folder stays while the mail program runs, also when this program
+// ends first.
+std::vector<platform::UniqueFd> AttachmentHolds(const std::vector<std::string>& argv) {
+  std::vector<platform::UniqueFd> holds;
+  for (std::size_t i = 0; i + 1 < argv.size(); ++i) {
+    if (argv[i] != "--attach") continue;
+    platform::UniqueFd hold = ShareOwnerRecord(std::filesystem::path(argv[++i]).parent_path());
+    if (hold.Valid()) holds.push_back(std::move(hold));
+  }
+  return holds;
 }
 
 bool IsAddressCharacter(char c, bool domain) {
@@ -89,7 +106,7 @@ bool CMailHelper::SendMail(const std::vector<std::string>& recipients, const std
                            const std::string& body, const std::vector<std::string>& attachments, const void*) {
   std::vector<std::string> argv;
   if (!BuildMailCommand(recipients, subject, body, attachments, argv)) return false;
-  const platform::ChildRun result = RunTool(argv, false, m_waitLimit, false);
+  const platform::ChildRun result = RunTool(argv, false, m_waitLimit, false, AttachmentHolds(argv));
   if (!result.started) return false;
   // Still running: the mail program's window is open and owns the mail now.
   return !result.ended || result.exitCode == 0;
@@ -101,7 +118,7 @@ void CMailHelper::StartMail(const std::vector<std::string>& recipients, const st
   std::vector<std::string> argv;
   auto pending = std::make_unique<Pending>();
   if (!BuildMailCommand(recipients, subject, body, attachments, argv) ||
-      !pending->child.Start(argv, ToolOptions(false))) {
+      !pending->child.Start(argv, ToolOptions(false, AttachmentHolds(argv)))) {
     if (done) done(false);
     return;
   }

@@ -36,6 +36,9 @@ class CMailHelper {
   // (name@host of letters, digits and ". _ % + -", not starting with "-"),
   // xdg-email cannot be started or ends with another code. The user
   // cancelling in the mail program cannot be seen. `parentWindow` is unused.
+  // An attachment in a private folder of this process (PrivateTempFile.h)
+  // keeps its folder while the mail program runs, also past this process's
+  // end: xdg-email, and what it starts, inherit the folder's owner record.
   virtual bool SendMail(const std::vector<std::string>& recipients, const std::string& subject,
                         const std::string& body, const std::vector<std::string>& attachments,
                         const void* parentWindow = nullptr);

@@ -34,10 +34,12 @@ std::filesystem::path TempFolder() {
 }
 
 // The owner records of this process's private folders, held locked while
-// the folders live.
+// the folders live; by the folder's path in its plain form (Key).
 struct OwnerRecords {
   std::mutex mutex;
   std::map<std::filesystem::path, platform::UniqueFd> held;
+
+  static std::filesystem::path Key(const std::filesystem::path& folder) { return folder.lexically_normal(); }
 
   static OwnerRecords& Instance() {
     static OwnerRecords* records = new OwnerRecords;  // outlives every folder's removal at exit
@@ -57,14 +59,14 @@ bool RecordOwner(const std::filesystem::path& folder) {
   }
   OwnerRecords& records = OwnerRecords::Instance();
   const std::lock_guard<std::mutex> lock(records.mutex);
-  records.held[folder] = std::move(fd);
+  records.held[OwnerRecords::Key(folder)] = std::move(fd);
   return true;
 }
 
 void ReleaseOwner(const std::filesystem::path& folder) {
   OwnerRecords& records = OwnerRecords::Instance();
   const std::lock_guard<std::mutex> lock(records.mutex);
-  records.held.erase(folder);
+  records.held.erase(OwnerRecords::Key(folder));
 }
 
 // Whether the entry `name` of the open folder `parent` is a leftover private
@@ -75,7 +77,12 @@ bool IsLeftover(int parent, const char* name, platform::UniqueFd& lock) {
   struct stat st {};
   if (folder.Get() < 0 || ::fstat(folder.Get(), &st) != 0) return false;
   if (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) return false;
-  platform::UniqueFd record(::openat(folder.Get(), kOwnerRecord, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  // Only a regular file is opened: a FIFO would block the open, a device
+  // could do anything; the open neither waits nor follows a link, and what
+  // it opened is looked at again.
+  if (::fstatat(folder.Get(), kOwnerRecord, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+  platform::UniqueFd record(
+      ::openat(folder.Get(), kOwnerRecord, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (record.Get() < 0 || ::fstat(record.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
     return false;
   }
@@ -140,6 +147,26 @@ void RemovePrivateFolder(const std::filesystem::path& folder) {
   ReleaseOwner(folder);
 }
 
+platform::UniqueFd ShareOwnerRecord(const std::filesystem::path& folder) {
+  OwnerRecords& records = OwnerRecords::Instance();
+  const std::lock_guard<std::mutex> lock(records.mutex);
+  const auto held = records.held.find(OwnerRecords::Key(folder));
+  if (held == records.held.end()) return platform::UniqueFd();
+  return platform::UniqueFd(::fcntl(held->second.Get(), F_DUPFD_CLOEXEC, 3));
+}
+
+bool LeavePrivateFolder(const std::filesystem::path& folder) {
+  ReleaseOwner(folder);
+  // Taken again by itself, as the clean-up at a start takes a leftover: a
+  // program that still holds the record keeps the folder.
+  const platform::UniqueFd parent(::open(folder.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  platform::UniqueFd lock;
+  if (parent.Get() < 0 || !IsLeftover(parent.Get(), folder.filename().c_str(), lock)) return false;
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  return !ec;
+}
+
 int RemoveLeftoverPrivateFolders() {
   const std::filesystem::path temp = TempFolder();
   DIR* entries = ::opendir(temp.c_str());
@@ -166,11 +193,17 @@ struct CHandedOverFolders::State {
     if (folders.erase(folder) == 0) return;
     RemovePrivateFolder(folder);
   }
+
+  void Leave(const std::filesystem::path& folder) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (folders.erase(folder) == 0) return;
+    LeavePrivateFolder(folder);
+  }
 };
 
 CHandedOverFolders::CHandedOverFolders() : m_state(std::make_shared<State>()) {}
 
-CHandedOverFolders::~CHandedOverFolders() { ForgetAll(); }
+CHandedOverFolders::~CHandedOverFolders() { LeaveAll(); }
 
 void CHandedOverFolders::Keep(const std::filesystem::path& file) {
   const std::lock_guard<std::mutex> lock(m_state->mutex);
@@ -183,11 +216,11 @@ std::function<void()> CHandedOverFolders::Forgetter(const std::filesystem::path&
   return [state = m_state, folder = file.parent_path()] { state->Forget(folder); };
 }
 
-void CHandedOverFolders::ForgetAll() {
+void CHandedOverFolders::LeaveAll() {
   std::set<std::filesystem::path> folders;
   {
     const std::lock_guard<std::mutex> lock(m_state->mutex);
     folders = m_state->folders;
   }
-  for (const std::filesystem::path& folder : folders) m_state->Forget(folder);
+  for (const std::filesystem::path& folder : folders) m_state->Leave(folder);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/automation/LocalSocket.h"
+
 // Creates the empty file `fileName` (Windows-1252; a plain name, no folder
 // part, not "." or "..") in a new folder below the temporary folder ($TMPDIR,
 // else /tmp). The folder is made with mode 0700 under a fresh random name
@@ -25,16 +27,36 @@ std::string WritePrivateTempFile(std::string_view fileName, std::string_view byt
 // all it holds, and lets its owner record go.
 void RemovePrivateFolder(const std::filesystem::path& folder);
 
+// A new descriptor (close-on-exec) of the owner record of `folder`, a
+// private folder this process made and still holds; an empty one for any
+// other folder. A program that inherits it
+// (platform::CChildProcess::Options::inheritedFds) holds the folder as this
+// process does: while it, or a program it started that kept the descriptor,
+// runs, no clean-up takes the folder for a leftover and LeavePrivateFolder
+// leaves it.
+platform::UniqueFd ShareOwnerRecord(const std::filesystem::path& folder);
+
+// Lets this process's hold on its private folder `folder` go and removes
+// the folder, unless a program it was shared with (ShareOwnerRecord) still
+// holds it: then it stays for the clean-up of a later start
+// (RemoveLeftoverPrivateFolders), which removes it once that program has
+// ended. True when it was removed.
+bool LeavePrivateFolder(const std::filesystem::path& folder);
+
 // Removes this user's private folders below the temporary folder whose
 // program is gone: a real folder named "kelmorad-*", of this user and open to
 // nobody else, whose owner record no process holds any more (it ended, was
-// killed or crashed). Folders in use, folders without an owner record and
-// everything else stay. Returns how many were removed.
+// killed or crashed). Folders in use, folders without an owner record or
+// whose record is no regular file (a FIFO, a link: passed over unopened, so
+// the clean-up never waits) and everything else stay. Returns how many were
+// removed.
 int RemoveLeftoverPrivateFolders();
 
 // The private folders of files handed to other programs: each is removed
 // once the program is done with it (Forget), and every one still kept when
-// the object goes (the program that made them ends).
+// the object goes (the program that made them ends), unless a program it
+// was shared with (ShareOwnerRecord) still runs: that folder is left to the
+// clean-up of a later start.
 class CHandedOverFolders {
  public:
   CHandedOverFolders();
@@ -49,8 +71,9 @@ class CHandedOverFolders {
   // Forget, callable from any thread and also after the object is gone
   // (then it does nothing).
   std::function<void()> Forgetter(const std::filesystem::path& file) const;
-  // Removes every kept folder.
-  void ForgetAll();
+  // Leaves every kept folder (LeavePrivateFolder): removed unless a program
+  // it was shared with still runs.
+  void LeaveAll();
 
  private:
   struct State;

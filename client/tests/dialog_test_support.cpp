@@ -162,14 +162,14 @@ std::string StubPrograms::Arguments(const std::string& name) const {
   return ReadFile(file);
 }
 
-void StubPrograms::Hold(const std::string& name, int exitCode) {
+void StubPrograms::Hold(const std::string& name, int exitCode, const std::string& then) {
   const fs::path release = m_folder / (name + ".release");
   const fs::path ended = m_folder / (name + ".ended");
   fs::remove(release);
   fs::remove(ended);
   WriteStub(m_folder / "bin" / name, m_folder / name,
-            "i=0\nwhile [ ! -e '" + release.string() + "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n: > '" +
-                ended.string() + "'\nexit " + std::to_string(exitCode) + "\n");
+            "i=0\nwhile [ ! -e '" + release.string() + "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n" +
+                then + ": > '" + ended.string() + "'\nexit " + std::to_string(exitCode) + "\n");
   m_held.push_back(name);
 }
 

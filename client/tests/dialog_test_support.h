@@ -65,9 +65,10 @@ class StubPrograms {
   // a program started detached. Empty when it did not run.
   std::string Arguments(const std::string& name) const;
   // From now on `name`, once it has written its arguments, waits until
-  // Release(name) (at most a minute) and then ends with `exitCode`, as
-  // xdg-email does while the mail program it started runs.
-  void Hold(const std::string& name, int exitCode);
+  // Release(name) (at most a minute), then runs the shell lines `then` (its
+  // arguments in "$@") and ends with `exitCode`, as xdg-email does while
+  // the mail program it started runs.
+  void Hold(const std::string& name, int exitCode, const std::string& then = {});
   // Lets a held `name` end (the destructor lets every held one end).
   void Release(const std::string& name);
   // Waits (bounded) until a held `name` that was let go has ended.

@@ -29,6 +29,8 @@
 #include "client/tests/dialog_test_support.h"
 #include "client/tests/session_support.h"
 #include "client/tests/userdic_support.h"
+#include "client/tests/window_support.h"
+#include "platform/text/Cp1252.h"
 
 namespace {
 
@@ -280,6 +282,45 @@ TEST_F(DialogsEndToEndTest, MailAndSpreadsheetGoToTheDesktopsPrograms) {
   const fs::path openedFile = opened.substr(0, opened.find('\n'));
   EXPECT_TRUE(openedFile.is_absolute());
   EXPECT_EQ(dialog_test::ReadFile(openedFile), expected);
+}
+
+// A mail program that fails after the add-ons and the user dictionary have
+// closed: the client still says so, over its main window (photographed as
+// userdicaddons-mail-failed-late-<language>.png).
+TEST_F(DialogsEndToEndTest, AMailFailureAfterTheDialogsHaveClosedIsStillShown) {
+  for (const std::string language : {"DE", "EN"}) {
+    SCOPED_TRACE(language);
+    const bool german = language == "DE";
+    NetworkClient client("dlg-late-mail-" + language);
+    std::string error;
+    ASSERT_TRUE(client.Start(error)) << error;
+    if (!german) client.Model().ToggleUiLanguage();
+    ASSERT_EQ(client.Model().UserDictionaryLanguage(), language);
+    dialog_test::StubPrograms programs(client.env.Path() / "desktop", {"xdg-email"});
+    programs.Hold("xdg-email", 1);
+
+    CScriptedUi ui;
+    QueueRun(ui, {}, {}, [&](CDialog& d) {
+      Click(d, german ? D::IDC_ADDONS_DE : D::IDC_ADDONS_EN);
+      Click(d, german ? D::IDC_CANCEL_DE : D::IDC_CANCEL_EN);
+    });
+    QueueRun(ui, {}, {}, [&](CDialog& d) {
+      Click(d, german ? A::IDC_MAIL_DE : A::IDC_MAIL_EN);
+      Click(d, german ? A::IDC_CLOSE_DE : A::IDC_CLOSE_EN);
+    });
+    EXPECT_EQ(client.dialogs->RunUserDictionaryDialog(nullptr, client.Model()), platform::IDCANCEL);
+    ASSERT_EQ(ui.Shown().size(), 2u);  // both closed while the mail program runs
+    const std::string mail = programs.Arguments("xdg-email");
+    const std::size_t attach = mail.find("--attach\n");
+    ASSERT_NE(attach, std::string::npos) << mail;
+    const std::string attached = mail.substr(attach + 9, mail.find('\n', attach + 9) - attach - 9);
+
+    QueueRun(ui, "userdicaddons-mail-failed-late", german ? "de" : "en", [](CDialog&) {});
+    programs.Release("xdg-email");
+    ASSERT_TRUE(client_test::WaitFor([&] { return ui.Shown().size() == 3; }, 30000));
+    EXPECT_EQ(ui.Shown()[2].texts.at(1016),
+              FillPlaceholder(UserDicText(userdic_text::kMailFailed, language), platform::Utf8To1252(attached)));
+  }
 }
 
 // The main window's broadcast as the window does it, through the bus.

@@ -11,6 +11,7 @@
 #include "client/MainKeys.h"
 #include "client/MainLayout.h"
 #include "client/tests/client_support.h"
+#include "foundation/PrintfFormat.h"
 #include "platform/automation/Variant.h"
 
 namespace {
@@ -166,6 +167,83 @@ TEST_F(ModelTest, LoginFailures) {
     lastSleeps = k.sleeps;
   }
   EXPECT_EQ(lastSleeps, 300);  // the last case: 300 polls and no more
+}
+
+// A workstation's engine opens the dictionaries with the key file beside the
+// accessor: when that cannot be read, the refused login names the file and
+// what to do, once, in place of the languages' failures; other errors stay.
+TEST_F(ModelTest, AWorkstationLoginRefusedForWantOfItsKeyNamesTheKeyFile) {
+  const std::string languageDE =
+      "<xml><error>Die Initialisierung der Sprache DE ist fehlgeschlagen!|Init of language DE failed.</error>"
+      "<errorno>515</errorno></xml>";
+  const std::string languageEN =
+      "<xml><error>Die Initialisierung der Sprache EN ist fehlgeschlagen!|Init of language EN failed.</error>"
+      "<errorno>515</errorno></xml>";
+  const std::string userDic =
+      "<xml><error>Initialisierung des Benutzerw\xF6rterbuches fehlgeschlagen!|Init of user dictionary "
+      "failed!</error><errorno>516</errorno></xml>";
+  const fs::path server = Folder() / "Server";
+  const fs::path keyFile = server / "Kelmorad.key";
+  enum class Key { kMissing, kFolder, kReadable };
+  struct Case {
+    const char* name;
+    const char* language;
+    const char* edition;
+    Key key;
+    std::string loginError;
+    bool named;                        // the key file's message comes first
+    std::vector<std::string> others;  // then these
+  };
+  const Case cases[] = {
+      {"missing", "DE", "EP", Key::kMissing, languageDE + languageEN, true, {}},
+      {"missing, English", "EN", "EP", Key::kMissing, languageDE + languageEN, true, {}},
+      {"a folder in its place", "EN", "EP", Key::kFolder, languageDE + languageEN, true, {}},
+      {"with the user dictionary", "DE", "EP", Key::kMissing, languageDE + userDic + languageEN, true,
+       {"Initialisierung des Benutzerw\xF6rterbuches fehlgeschlagen!"}},
+      {"the key is fine", "EN", "EP", Key::kReadable, languageDE + languageEN, false,
+       {"Init of language DE failed.", "Init of language EN failed."}},
+      {"network edition", "DE", "NW", Key::kMissing, languageDE, false,
+       {"Die Initialisierung der Sprache DE ist fehlgeschlagen!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(server);
+    fs::create_directories(server);
+    if (c.key == Key::kFolder) fs::create_directory(keyFile);
+    if (c.key == Key::kReadable) {
+      std::ofstream(keyFile) << "ArchivePassword=x\nContentKey=" << client_test::kTestKey
+                             << "\nCheckConstant=00000000\n";
+    }
+    client::SharedValue("Settings\\", "language").WriteString(c.language);
+    FakeAccessor a;
+    RecordingView v;
+    FakeClock k;
+    a.appType = c.edition;
+    a.loginError = c.loginError;
+    CClientMainModel m(v, a, k, ModelOptions());
+    ASSERT_TRUE(m.InitDialog(starter));
+    m.OnTimer(TIMER_LOGIN);
+    EXPECT_EQ(m.GetState(), STATE_OFFLINE);
+    EXPECT_TRUE(m.LoginRefused());
+    std::vector<std::string> expected;
+    if (c.named) {
+      std::string named;
+      FormatPrintfRuntime(client::ClientText(client::IDS_KEY_UNREADABLE, c.language), named, keyFile.string());
+      expected.push_back(named);
+    }
+    expected.insert(expected.end(), c.others.begin(), c.others.end());
+    std::vector<std::string> shown;
+    for (const auto& e : v.errors) shown.push_back(e.message);
+    EXPECT_EQ(shown, expected);
+    if (c.named && !v.errors.empty()) {
+      EXPECT_EQ(v.errors[0].title, client::ClientText(client::IDS_ERROR_TITLE, c.language));
+      EXPECT_EQ(v.errors[0].german, std::string(c.language) == "DE");
+    }
+    // Offline, the poll logs in again without a word.
+    m.OnTimer(TIMER_CONNECTIONPOLL);
+    EXPECT_EQ(v.errors.size(), shown.size());
+    EXPECT_TRUE(m.LoginRefused());
+  }
 }
 
 TEST_F(ModelTest, LexiconSearchMarksItsWordAndLinksDoNot) {

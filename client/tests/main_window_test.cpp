@@ -32,6 +32,7 @@
 #include "client/tests/window_support.h"
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/UiText.h"
+#include "foundation/PrintfFormat.h"
 #include "platform/ui/testing/Screenshot.h"
 #include "platform/ui/testing/ScriptedUi.h"
 
@@ -260,6 +261,28 @@ TEST_P(BothLanguagesWindowTest, TheHelpButtonSaysWhenTheHelpPagesAreMissing) {
   ASSERT_EQ(ui.Shown().size(), shown + 1);
   const std::string start = Says("Die Hilfeseiten sind nicht installiert.", "The help pages are not installed.");
   EXPECT_EQ(ui.Shown().back().texts.at(1016).rfind(start, 0), 0u) << ui.Shown().back().texts.at(1016);
+}
+
+// A workstation whose dictionaries' key cannot be read: the refused login
+// says once which file it is and what to do.
+TEST_P(BothLanguagesWindowTest, AWorkstationWithoutItsKeyNamesTheKeyFile) {
+  accessor.loginError =
+      "<xml><error>Die Initialisierung der Sprache DE ist fehlgeschlagen!|Init of language DE failed.</error>"
+      "<errorno>515</errorno></xml><xml><error>Die Initialisierung der Sprache EN ist fehlgeschlagen!|Init of "
+      "language EN failed.</error><errorno>515</errorno></xml>";
+  CClientMainDialog& w = Make();
+  dialog_test::QueueRun(ui, "main-key-unreadable", Suffix(), [](platform::CDialog&) {});
+  const std::size_t shown = ui.Shown().size();
+  w.OnInitDialog();
+  w.show();
+  ASSERT_TRUE(WaitFor([&] { return w.Model().LoginRefused(); }));
+  ASSERT_EQ(ui.Shown().size(), shown + 1);
+  std::string named;
+  FormatPrintfRuntime(client::ClientText(client::IDS_KEY_UNREADABLE, Language()), named,
+                      (Folder() / "Server" / "Kelmorad.key").string());
+  bool found = false;
+  for (const auto& [id, text] : ui.Shown().back().texts) found = found || text == named;
+  EXPECT_TRUE(found) << named;
 }
 
 // The texts of the file dialog the window's commands open (the export's

@@ -17,10 +17,13 @@
 #include "client/ClientApp.h"
 #include "client/ClientMainDialog.h"
 #include "client/ClientRegistry.h"
+#include "client/ClientStrings.h"
 #include "client/MainLayout.h"
 #include "client/tests/client_support.h"
 #include "client/tests/session_support.h"
 #include "client/tests/window_support.h"
+#include "foundation/PrintfFormat.h"
+#include "platform/text/Cp1252.h"
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/ScriptedUi.h"
@@ -106,6 +109,40 @@ TEST(ClientProgram, SearchesInTheNetworkEdition) {
   ASSERT_TRUE(host.Start() && host.WaitListening()) << host.ErrorOutput();
   client_test::InstallNetworkAccessor(installation.Server(), host, installation.env.Path() / "host");
   SearchHausWithTheProgram(installation);
+}
+
+// A workstation whose dictionaries' key the user cannot read: run without a
+// display, the program writes what a box would have said (the key file and
+// what to do, in the interface language, once) and ends instead of waiting
+// for an answer nobody can give.
+TEST(ClientProgram, AWorkstationWithoutItsKeyNamesTheFileAndEndsWithoutADisplay) {
+  struct Case {
+    const char* language;
+    const char* key;  // what lies in the key file's place
+  };
+  const Case cases[] = {{"DE", "folder"}, {"EN", "nothing"}};
+  client::RegisterClientStrings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + ", " + c.key);
+    client_test::Installation installation(std::string("clientprog-keyless-") + c.language);
+    client::SharedValue("Settings\\", "language").WriteString(c.language);
+    ASSERT_TRUE(accessor_test::MakeWorkstationFolder(installation.Server()));
+    accessor_test::InstallAccessor(installation.Server());
+    const fs::path key = installation.Server() / "Kelmorad.key";
+    fs::remove(key);
+    if (std::string(c.key) == "folder") fs::create_directory(key);
+    const fs::path program = InstallClient(installation);
+    const auto run = RunClient(program, {"--search", "Haus", "--print", "--exit"});
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_EQ(run.output, "");
+    std::string named;
+    FormatPrintfRuntime(client::ClientText(client::IDS_KEY_UNREADABLE, c.language), named, key.string());
+    const std::string title = client::ClientText(client::IDS_ERROR_TITLE, c.language);
+    EXPECT_EQ(run.errors, platform::Cp1252ToUtf8("Kelmorad: " + title + ": " + named + "\n"));
+    const fs::path accessor = installation.Server() / "KelmoradAccessor";
+    EXPECT_TRUE(WaitFor([&] { return ProcessesOf(accessor).empty(); }, 20000));
+    for (const pid_t pid : ProcessesOf(accessor)) ::kill(pid, SIGKILL);
+  }
 }
 
 // The titles of the bus's windows holding `part`.

@@ -19,6 +19,7 @@
 #include "client/UserDicAddonsModel.h"
 #include "client/UserDicTexts.h"
 #include "client/UserWordsImport.h"
+#include "client/shared/PrivateTempFile.h"
 #include "engine/import/tests/import_fixtures_support.h"
 #include "client/tests/dialog_test_support.h"
 #include "client/tests/userdic_support.h"
@@ -305,20 +306,70 @@ TEST_F(AddonsTest, SendingByMailDoesNotWaitForTheMailProgram) {
   EXPECT_EQ(m_prompts.m_shown,
             (std::vector<std::string>{"info: Email sending failed!\n\nPlease send the file '" + path +
                                       "' by hand to userdic@kelmorad.example.\n\nThank you, your KELMORAD team | Error"}));
-  // A failure after the add-ons have closed has no one left to tell: the
-  // answer that comes after it is the next mail's.
+  // A failure after the add-ons have closed is told by the client's own
+  // windows (the services' late prompts), in the add-ons' language.
   m_prompts.m_shown.clear();
+  RecordingPrompts late;
+  services.SetLatePrompts(&late);
   stubs.Hold("xdg-email", 1);
   {
-    CUserDicAddonsModel closed("EN", m_prompts, services, m_sink);
+    CUserDicAddonsModel closed("DE", m_prompts, services, m_sink);
     closed.SetRows(&kRows);
     closed.SendByMail();
   }
   stubs.Release("xdg-email");
   ASSERT_TRUE(stubs.Ended("xdg-email"));
-  addons.SendByMail();  // fails at once: the stand-in is let go already
-  ASSERT_TRUE(client_test::WaitFor([&] { return !m_prompts.m_shown.empty(); }, 20000));
-  EXPECT_EQ(m_prompts.m_shown.size(), 1u);
+  ASSERT_TRUE(client_test::WaitFor([&] { return !late.m_shown.empty(); }, 20000));
+  const std::string second = stubs.Arguments("xdg-email");
+  const std::size_t secondStart = second.find("--attach\n") + 9;
+  const std::string secondPath = second.substr(secondStart, second.find('\n', secondStart) - secondStart);
+  EXPECT_NE(secondPath, path);
+  EXPECT_EQ(late.m_shown, (std::vector<std::string>{
+                              "info: " +
+                              FillPlaceholder(UserDicText(userdic_text::kMailFailed, "DE"),
+                                              platform::Utf8To1252(secondPath)) +
+                              " | " + UserDicText(userdic_text::kErrorTitle, "DE")}));
+  EXPECT_TRUE(m_prompts.m_shown.empty());
+}
+
+// Closing the client while its mail program runs leaves the attachment to
+// the mail program: the folder stays while the mail program (or what it
+// started) runs, and the clean-up of the next start removes it once the
+// mail program has ended.
+TEST_F(AddonsTest, AnAttachmentStaysForAMailProgramThatOutlivesTheClient) {
+  dialog_test::StubPrograms stubs(m_dir.Path() / "stubs", {"xdg-email"});
+  const fs::path read = m_dir.Path() / "read-by-the-mail-program";
+  // Once let go, the mail program reads its attachment.
+  stubs.Hold("xdg-email", 0,
+             "prev=\nfor a in \"$@\"; do\n  if [ \"$prev\" = --attach ]; then cat \"$a\" > '" + read.string() +
+                 "'; fi\n  prev=$a\ndone\n");
+  const fs::path temp = stubs.TempFolder();
+  {
+    CUserDicAddonsPlatform services;
+    CUserDicAddonsModel addons("EN", m_prompts, services, m_sink);
+    addons.SetRows(&kRows);
+    addons.SendByMail();
+    ASSERT_FALSE(stubs.Arguments("xdg-email").empty());
+  }
+  // The client has ended; its mail program runs on.
+  const std::vector<fs::path> left = FoldersIn(temp);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(fs::exists(left[0] / "userdic.csv"));
+  // A client starting meanwhile leaves it too.
+  EXPECT_EQ(RemoveLeftoverPrivateFolders(), 0);
+  EXPECT_EQ(FoldersIn(temp), left);
+
+  stubs.Release("xdg-email");
+  ASSERT_TRUE(stubs.Ended("xdg-email"));
+  EXPECT_EQ(ReadAll(read), CUserDicAddonsModel::MakeCsvExport(kRows));
+  // The next start after the mail program's end removes it.
+  EXPECT_TRUE(client_test::WaitFor(
+      [&] {
+        RemoveLeftoverPrivateFolders();
+        return FoldersIn(temp).empty();
+      },
+      20000));
+  EXPECT_TRUE(m_prompts.m_shown.empty());
 }
 
 std::string Items(int count) {

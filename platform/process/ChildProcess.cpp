@@ -98,6 +98,10 @@ bool CChildProcess::Start(const std::vector<std::string>& argv, const Options& o
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
   if (!options.errorsToCaller) posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  // A descriptor put onto itself loses its close-on-exec flag in the child.
+  for (const int fd : options.inheritedFds) {
+    if (fd > 2) posix_spawn_file_actions_adddup2(&actions, fd, fd);
+  }
   if (!options.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.workingFolder.c_str());
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);

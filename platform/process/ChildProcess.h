@@ -45,6 +45,11 @@ class CChildProcess {
     // The program starts in a session of its own (no controlling terminal,
     // out of this process's group).
     bool newSession = false;
+    // Descriptors of this process (3 and up) the program inherits under
+    // their own numbers, close-on-exec or not; a lock on one (flock) is then
+    // held as long as the program, or a program it started that kept it,
+    // runs.
+    std::vector<int> inheritedFds;
   };
 
   CChildProcess() = default;

@@ -2,7 +2,9 @@
 // and children left running that are reaped all the same.
 #include "platform/process/ChildProcess.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,6 +180,41 @@ TEST_F(ChildProcessTest, ASessionOfItsOwnOnlyWhenAsked) {
     const pid_t session = std::atoi(run.output.c_str() + blank + 1);
     EXPECT_EQ(session, newSession ? pid : ::getsid(0)) << run.output;
   }
+}
+
+// Only the descriptors named are inherited, under their numbers; a lock on
+// one stays held while the program runs, and goes with it.
+TEST_F(ChildProcessTest, NamedDescriptorsAreInheritedWithTheirLocks) {
+  const fs::path lockFile = m_dir / "record";
+  std::ofstream(lockFile) << "";
+  const int handed = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+  const int kept = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(handed, 3);
+  ASSERT_GE(kept, 3);
+  ASSERT_EQ(::flock(handed, LOCK_EX | LOCK_NB), 0);
+  const fs::path release = m_dir / "release";
+  CChildProcess::Options options;
+  options.output = CChildProcess::Output::Capture;
+  options.inheritedFds = {handed};
+  CChildProcess child;
+  // It names the descriptors it has, then waits to be let go.
+  ASSERT_TRUE(child.Start({"/bin/sh", "-c",
+                           "ls /proc/$$/fd; echo; while [ ! -e '" + release.string() + "' ]; do sleep 0.01; done"},
+                          options));
+  std::string output;
+  ASSERT_TRUE(WaitUntil([&] {
+    child.DrainOutput(output);
+    return output.find("\n\n") != std::string::npos;
+  }));
+  EXPECT_NE(("\n" + output).find("\n" + std::to_string(handed) + "\n"), std::string::npos) << output;
+  EXPECT_EQ(("\n" + output).find("\n" + std::to_string(kept) + "\n"), std::string::npos) << output;
+  // This process lets its descriptor go: the program still holds the lock.
+  ::close(handed);
+  EXPECT_NE(::flock(kept, LOCK_EX | LOCK_NB), 0);
+  std::ofstream(release) << "";
+  ASSERT_TRUE(child.WaitFor(30000ms));
+  EXPECT_EQ(::flock(kept, LOCK_EX | LOCK_NB), 0);
+  ::close(kept);
 }
 
 TEST_F(ChildProcessTest, ReleasedAndDetachedChildren) {

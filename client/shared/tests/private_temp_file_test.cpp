@@ -1,11 +1,17 @@
 #include "client/shared/PrivateTempFile.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -145,6 +151,79 @@ TEST_F(PrivateTempFileTest, FoldersWhoseProgramIsGoneAreRemovedAndNoOthers) {
   // This process's own folder goes when it is done with it.
   RemovePrivateFolder(own.parent_path());
   EXPECT_FALSE(fs::exists(own.parent_path()));
+}
+
+// RemoveLeftoverPrivateFolders in a process of its own, as a client start
+// runs it: its count, or -1 when it has not ended within a minute (it is
+// then killed).
+int CleanUpInAnotherProcess() {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) ::_exit(RemoveLeftoverPrivateFolders());
+  const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  pollfd ended{pidFd, POLLIN, 0};
+  if (pidFd < 0 || ::poll(&ended, 1, 60000) != 1) ::kill(child, SIGKILL);
+  if (pidFd >= 0) ::close(pidFd);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// An owner record that is no regular file is never opened: a FIFO would
+// hold every client start before its window opens. Such folders stay, and
+// the clean-up goes on with the others.
+TEST_F(PrivateTempFileTest, OwnerRecordsThatAreNoRegularFilesArePassedOver) {
+  const fs::path temp = m_dir / "tmp";
+  pid_t killed = -1;
+  int release = -1;
+  const fs::path leftover = FolderOfAnotherProcess(killed, release);
+  ASSERT_FALSE(leftover.empty());
+  Kill(killed);
+  ::close(release);
+  const fs::path elsewhere = m_dir / "elsewhere";
+  fs::create_directories(elsewhere);
+  Put(elsewhere / "record", "");
+  struct Case {
+    const char* folder;
+    std::function<bool(const fs::path& record)> make;
+  };
+  const Case cases[] = {
+      {"kelmorad-fifo", [](const fs::path& record) { return ::mkfifo(record.c_str(), 0600) == 0; }},
+      {"kelmorad-subfolder", [](const fs::path& record) { return fs::create_directory(record); }},
+      {"kelmorad-symlink",
+       [&](const fs::path& record) { return ::symlink((elsewhere / "record").c_str(), record.c_str()) == 0; }},
+      {"kelmorad-socket",
+       [](const fs::path& record) {
+         // Bound through the folder's descriptor: the test's path may be
+         // longer than a socket address holds.
+         const int folder = ::open(record.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const std::string path = "/proc/self/fd/" + std::to_string(folder) + "/" + record.filename().string();
+         path.copy(address.sun_path, sizeof address.sun_path - 1);
+         const bool bound =
+             folder >= 0 && fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+         if (fd >= 0) ::close(fd);
+         if (folder >= 0) ::close(folder);
+         return bound;
+       }},
+  };
+  std::set<std::string> kept;
+  for (const Case& c : cases) {
+    const fs::path folder = temp / c.folder;
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    Put(folder / "userdic.csv", "\"Word\";\"Cat\";\"Word2\";\"Cat2\"\r\n", 0600);
+    ASSERT_TRUE(c.make(folder / ".owner")) << c.folder;
+    kept.insert(c.folder);
+  }
+
+  EXPECT_EQ(CleanUpInAnotherProcess(), 1);
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_EQ(Names(temp), kept);
+  for (const Case& c : cases) EXPECT_TRUE(fs::exists(temp / c.folder / "userdic.csv")) << c.folder;
+  EXPECT_EQ(Contents(elsewhere / "record"), "");
 }
 
 }  // namespace
