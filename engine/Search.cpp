@@ -362,7 +362,7 @@ bool CRVMediumMemory::ReadSearchCommand(CXmlDoc& doc, CSearchCommand& command) c
   bool seen[kFieldCount] = {};
   doc.ResetChildPos();
   while (doc.FindChildElem()) {
-    const std::string name = doc.GetTagNameAt(doc.GetChildPos());
+    const std::string_view name = doc.TagNameAt(doc.GetChildPos());
     for (int f = 0; f < kFieldCount; ++f) {
       if (!seen[f] && name == kNames[f]) {
         fields[f] = doc.GetChildData();

@@ -35,9 +35,15 @@ constexpr Entity kEntities[] = {
 
 }  // namespace
 
-CXmlDoc::CXmlDoc() { SetDoc(); }
+// Room for the elements of a request (8 positions and one more for every 64
+// bytes, as SetDoc keeps for a document of 512 bytes), so that parsing one
+// takes no second allocation.
+CXmlDoc::CXmlDoc() : m_aPos(16) {}
 
-bool CXmlDoc::SetDoc(std::string text) {
+bool CXmlDoc::SetDoc(std::string text) { return SetDoc(std::move(text), static_cast<std::size_t>(-1)); }
+
+bool CXmlDoc::SetDoc(std::string text, std::size_t maxElements) {
+  m_maxElements = maxElements;
   m_iPosFree = 1;
   ResetPos();
   m_strDoc = std::move(text);
@@ -69,11 +75,7 @@ void CXmlDoc::ResetPos() {
   m_nLevel = 0;
 }
 
-int CXmlDoc::GetFreePos() {
-  if (m_iPosFree >= static_cast<int>(m_aPos.size()))
-    m_aPos.resize(m_aPos.size() + m_aPos.size() / 2);
-  return m_iPosFree++;
-}
+void CXmlDoc::GrowPositions() { m_aPos.resize(m_aPos.size() + m_aPos.size() / 2); }
 
 int CXmlDoc::ParseError(const char* message, std::string_view tag) {
   std::string text = message;
@@ -96,6 +98,8 @@ int CXmlDoc::ParseElem(int iPosParent, int depth) {
   Token name;
   const int found = ParseStartTag(iPos, depth, name);
   if (found <= 0) return found;
+  m_aPos[iPos].nNameL = name.nL;
+  m_aPos[iPos].nNameLength = name.nR - name.nL + 1;
 
   const int nStartR = m_aPos[iPos].nStartR;
   if (m_strDoc[nStartR - 1] == '/') {
@@ -150,6 +154,8 @@ int CXmlDoc::ParseStartTag(int iPos, int depth, Token& name) {
       bName = true;
       name = token;
       if (depth > kXmlMaxDepth) return ParseError("Element %s nested too deeply", GetToken(name));
+      // Its position is the number of elements so far, this one counted.
+      if (static_cast<std::size_t>(iPos) > m_maxElements) return ParseError("More elements than allowed at %s", GetToken(name));
       nEnd = FindStartTagEnd(token.nNext);
     }
     if (nEnd < 0) return ParseError("End of tag not found");
@@ -279,14 +285,6 @@ int CXmlDoc::FindStartTagEnd(int from) const {
   return FindChar(from, '>');
 }
 
-std::string_view CXmlDoc::TagNameAt(int pos) const {
-  if (!IsValidPos(pos)) return {};
-  Token token;
-  token.nNext = m_aPos[pos].nStartL + 1;
-  FindToken(token);
-  return GetToken(token);
-}
-
 bool CXmlDoc::FindAttrib(int pos, std::string_view name, Token& value) const {
   Token token;
   token.nNext = m_aPos[pos].nStartL + 1;
@@ -316,11 +314,11 @@ std::string CXmlDoc::GetDataAt(int pos) const {
   const ElemPos& elem = m_aPos[pos];
   if (elem.iElemChild != 0 || elem.nStartR == elem.nEndL + 1) return {};
 
-  Token token;
-  token.nNext = elem.nStartR + 1;
-  if (FindToken(token) && IsToken(token, "<") && token.nL + 12 <= elem.nEndL &&
-      m_strDoc.compare(token.nL + 1, 8, "![CDATA[") == 0) {
-    const int nData = token.nL + 9;
+  // A CDATA section, maybe after blanks.
+  int nLT = elem.nStartR + 1;
+  while (nLT < elem.nEndL && IsBlank(m_strDoc[nLT])) ++nLT;
+  if (nLT + 12 <= elem.nEndL && m_strDoc.compare(nLT, 9, "<![CDATA[") == 0) {
+    const int nData = nLT + 9;
     const int nClose = FindText(nData, "]]>");
     if (nClose >= 0 && nClose + 3 <= elem.nEndL)
       return m_strDoc.substr(nData, nClose - nData);

@@ -34,6 +34,9 @@ class CXmlDoc {
   // root element was parsed. On failure every find fails, every read gives
   // the empty text and GetError() tells why.
   bool SetDoc(std::string text = {});
+  // The same, but a document of more than `maxElements` elements fails as
+  // soon as the parse comes to the one too many.
+  bool SetDoc(std::string text, std::size_t maxElements);
 
   // No current element and no current child: back to the top level.
   void ResetPos();
@@ -73,8 +76,13 @@ class CXmlDoc {
   // text between the tags with the entities decoded; empty for an element
   // with children and for an empty element.
   std::string GetDataAt(int pos) const;
-  // Tag name of the element at `pos`.
+  // Tag name of the element at `pos`; TagNameAt is the same as a view into
+  // the document (valid while it is not set anew).
   std::string GetTagNameAt(int pos) const { return std::string(TagNameAt(pos)); }
+  std::string_view TagNameAt(int pos) const {
+    if (!IsValidPos(pos)) return {};
+    return std::string_view(m_strDoc).substr(m_aPos[pos].nNameL, m_aPos[pos].nNameLength);
+  }
   // Every read gives the empty text for position 0 or one not in use.
 
   // Positions to pass to the ...At operations (0 for none).
@@ -95,6 +103,8 @@ class CXmlDoc {
     int iElemParent = 0;
     int iElemChild = 0;
     int iElemNext = 0;
+    int nNameL = 0;  // the tag name: where it starts, and its length
+    int nNameLength = 0;
   };
   using CElemPosArray = std::vector<ElemPos>;
 
@@ -119,13 +129,17 @@ class CXmlDoc {
   int FindStartTagEnd(int from) const;
   bool FindAttrib(int pos, std::string_view name, Token& value) const;
   std::string TextFromDoc(int from, int to) const;
-  std::string_view TagNameAt(int pos) const;
   bool IsValidPos(int pos) const { return pos > 0 && pos < m_iPosFree; }
-  int GetFreePos();
+  int GetFreePos() {
+    if (m_iPosFree >= static_cast<int>(m_aPos.size())) GrowPositions();
+    return m_iPosFree++;
+  }
+  void GrowPositions();
   void ReleasePos() { --m_iPosFree; }
   int ParseError(const char* message, std::string_view tag = {});
 
   std::string m_strDoc;
+  std::size_t m_maxElements = static_cast<std::size_t>(-1);
   int m_nLevel = 0;
   std::string m_strError;
   CElemPosArray m_aPos;

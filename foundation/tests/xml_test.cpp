@@ -50,6 +50,10 @@ TEST(XmlDoc, NavigationScripts) {
        "<xml><a/><b>x</b></xml>",
        {"E:xml", "C:b", "D", "C:a", "R", "C:a", "D", "T"},
        "1|1|x|0|-|1||a"},
+      {"a name matches whole, whatever follows it",
+       "<xml><ab>1</ab><a\tk=\"v\">2</a><a/><b >3</b>< c>4</c></xml>",
+       {"E:xml", "C:a", "D", "C:a", "T", "C:b", "D", "C:c", "D", "E:xm"},
+       "1|1|2|1|a|1|3|1|4|0"},
       {"a failed child lookup leaves the child position",
        "<xml><a>1</a><b>2</b></xml>",
        {"E:xml", "C:a", "C:zz", "D", "C:b", "D"},
@@ -419,6 +423,27 @@ std::string Repeat(std::string_view part, int times) {
   std::string text;
   for (int i = 0; i < times; ++i) text += part;
   return text;
+}
+
+TEST(XmlDoc, ADocumentOfMoreElementsThanAllowedFailsAtTheOneTooMany) {
+  // The root and three children: four elements, comments and end tags not counted.
+  const std::string text = "<xml><!-- a note --><a/><b>x</b><c><![CDATA[<d/>]]></c></xml>";
+  struct Case {
+    std::size_t maxElements;
+    bool parsed;
+  };
+  for (const Case& c : {Case{4, true}, Case{3, false}, Case{1, false}, Case{0, false}}) {
+    CXmlDoc doc;
+    EXPECT_EQ(doc.SetDoc(text, c.maxElements), c.parsed) << c.maxElements;
+    if (!c.parsed) {
+      EXPECT_EQ(doc.GetError().rfind("More elements than allowed", 0), 0u) << doc.GetError();
+      EXPECT_FALSE(doc.FindElem());
+    }
+  }
+  // The limit is the document's own: the next one is read without it.
+  CXmlDoc doc;
+  EXPECT_FALSE(doc.SetDoc("<xml>" + Repeat("<e/>", 2000) + "</xml>", 1000));
+  EXPECT_TRUE(doc.SetDoc("<xml>" + Repeat("<e/>", 2000) + "</xml>"));
 }
 
 TEST(XmlDoc, LongHostileRunsFailCleanly) {
