@@ -67,9 +67,14 @@ void DropConnection(CConnection* connection) {
   if (auto* served = dynamic_cast<CServerConnection*>(connection)) served->Drop();
 }
 
-// Whether a request changes user words: changeuserwords, or the
-// administrator's import (`head` as ReadRequestHead left it).
-bool IsUserWordsChange(const std::string& type, const CXmlDoc& head) {
+// Whether a message longer than CDictServer::kHeadAsideBytes changes user
+// words (changeuserwords, or the administrator's import), as the start tag
+// of its command says; false for any shorter one, which holds no more
+// elements than any request may.
+bool IsLongChange(const std::string& text) {
+  if (text.size() < CDictServer::kHeadAsideBytes) return false;
+  CXmlDoc head;
+  const std::string type = ReadRequestHead(text, head);
   return type == "changeuserwords" || (type == "system" && head.GetChildAttrib("task") == "importuserwords");
 }
 
@@ -208,17 +213,13 @@ bool CDictServer::IsAdmin(const CConnection* connection) const {
 // ------------------------------------------------------------------ dispatcher
 
 void CDictServer::OnMessage(CConnection* connection, const std::string& text) {
-  CXmlDoc head;
-  const std::string type = ReadRequestHead(text, head);
-  if (ServeBeforeLogin(connection, type, head)) return;
-  Dispatch(connection, text, IsUserWordsChange(type, head), false);
+  if (ServeBeforeLogin(connection, text)) return;
+  Dispatch(connection, text, IsLongChange(text), false);
 }
 
 void CDictServer::OnMessageToKeep(CConnection* connection, std::string&& text) {
-  CXmlDoc head;
-  const std::string type = ReadRequestHead(text, head);
-  if (ServeBeforeLogin(connection, type, head)) return;
-  const bool change = IsUserWordsChange(type, head);
+  if (ServeBeforeLogin(connection, text)) return;
+  const bool change = IsLongChange(text);
   // Reading a large change (megabytes of user words) takes a while, as the
   // change does: both are done on the change thread, and the loop serves
   // its other peers. Any other request is served here, however large.
@@ -245,11 +246,13 @@ void CDictServer::OnMessageToKeep(CConnection* connection, std::string&& text) {
   Dispatch(connection, text, change, false);
 }
 
-bool CDictServer::ServeBeforeLogin(CConnection* connection, const std::string& type, CXmlDoc& head) {
+bool CDictServer::ServeBeforeLogin(CConnection* connection, const std::string& text) {
   if (IsClient(connection) || IsAdmin(connection)) return false;
   // All a login or syslogin carries is in the command's start tag: the rest
   // of the message is not read. Nothing else means anything before login;
   // a peer that sends it has no business here.
+  CXmlDoc head;
+  const std::string type = ReadRequestHead(text, head);
   if (type == "login") {
     HandleLogin(connection, head.GetChildAttrib("session"));
   } else if (type == "syslogin") {
@@ -261,13 +264,13 @@ bool CDictServer::ServeBeforeLogin(CConnection* connection, const std::string& t
 }
 
 void CDictServer::Dispatch(CConnection* connection, const std::string& text, bool change, bool readAside) {
-  // Counted before anything is parsed: a message of more tags than its kind
-  // of request holds is no request of a peer.
-  const auto tags = static_cast<std::size_t>(std::count(text.begin(), text.end(), '<'));
-  if (tags > (change ? kMaxChangeTags : kMaxRequestTags)) return;
+  // A message of more elements than its kind of request holds is no request
+  // of a peer: its parse ends at the one too many.
   CXmlDoc doc;
-  doc.SetDoc(text);
-  if (!doc.FindElem("xml") || !doc.FindChildElem("command")) return;
+  if (!doc.SetDoc(text, change ? kMaxChangeElements : kMaxRequestElements) || !doc.FindElem("xml") ||
+      !doc.FindChildElem("command")) {
+    return;
+  }
   const std::string type = doc.GetChildAttrib("type");
   // Aside only what a large change may be: the lists of peers are the
   // loops' to change (a peer that closed meanwhile must not be listed again).

@@ -71,13 +71,19 @@ class CDictServer : public CCommObserver {
   // too, and wait there behind the smaller ones.
   static constexpr std::size_t kReadAsideBytes = std::size_t{256} << 10;
 
-  // The tags ("<") a message may hold: a few dozen in any request but a
+  // The elements a message may hold: a few dozen in any request but a
   // change of user words, which holds at most the items the engine takes in
   // one command (an item is at most 7 elements); more is no request of a
-  // peer, and is not read at all, so that a message of millions of empty
-  // elements costs a count of its tags rather than a parse.
-  static constexpr std::size_t kMaxRequestTags = 1024;
-  static constexpr std::size_t kMaxChangeTags = 16 * userdic_format::Bounds{}.maxItemsPerCommand + kMaxRequestTags;
+  // peer, and its parse ends at the one too many, so that a message of
+  // millions of empty elements costs the parse of a request's worth.
+  static constexpr std::size_t kMaxRequestElements = 1024;
+  static constexpr std::size_t kMaxChangeElements =
+      8 * userdic_format::Bounds{}.maxItemsPerCommand + kMaxRequestElements;
+  // An element takes four bytes at least ("<a/>"), so only a message this
+  // long may hold more elements than a request other than a change: only
+  // its command's start tag is read first, to tell a change. Any shorter
+  // one is parsed once, as it is.
+  static constexpr std::size_t kHeadAsideBytes = 4 * kMaxRequestElements;
 
   // What a connection may send before it logged in, in all: only login and
   // syslogin are served then, each well below 1 KiB. Kept small, what a
@@ -219,12 +225,13 @@ class CDictServer : public CCommObserver {
  private:
   enum class EngineCommand { Search, SearchMW, GetUserWords, ChangeUserWords };
 
-  // Serves a message of a peer that has not logged in (true), whose command
-  // (`type`, with its start tag in `head`) alone is read; false once it did.
-  bool ServeBeforeLogin(CConnection* connection, const std::string& type, CXmlDoc& head);
+  // Serves a message of a peer that has not logged in (true), whose
+  // command's start tag alone is read; false once it did.
+  bool ServeBeforeLogin(CConnection* connection, const std::string& text);
   // Parses the message and runs the handler of its command; `change`: the
-  // message's command is a change of user words (it may hold more tags);
-  // `readAside`: on the change thread, where only changes are served.
+  // message is a change of user words longer than kHeadAsideBytes (it may
+  // hold more elements); `readAside`: on the change thread, where only
+  // changes are served.
   void Dispatch(CConnection* connection, const std::string& text, bool change, bool readAside);
 
   void HandleLogin(CConnection* connection, const std::string& session);

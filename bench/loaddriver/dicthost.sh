@@ -4,7 +4,8 @@
 #   start_dicthost PORT   sets host_pid; the caller stops it
 #                         (DICTHOST_THREADS=N: that many event loops;
 #                         DICTHOST_PROGRAM=FILE: that program instead of the
-#                         release build's, to compare another build)
+#                         release build's, to compare another build;
+#                         DICTHOST_WRAPPER="valgrind ...": run it under that)
 #   free_port             prints a loopback port nobody listens on
 release=build/release
 
@@ -29,16 +30,18 @@ start_dicthost() {
   for f in "$release"/data/Kelmorad2012DE.* "$release"/data/Kelmorad2012EN.* "$release"/data/Kelmorad.key; do
     ln -s "$(realpath "$f")" "$server/$(basename "$f")"
   done
+  local wrapper=()
+  [ -z "${DICTHOST_WRAPPER:-}" ] || read -r -a wrapper <<<"$DICTHOST_WRAPPER"
   KELMORAD_REGISTRY_DIR=$PWD/$server/registry KELMORAD_RUNTIME_DIR=$PWD/$server/run \
-    "$server/DictHost" 2>"$server/events.log" &
+    "${wrapper[@]}" "$server/DictHost" 2>"$server/events.log" &
   host_pid=$!
-  wait_for_port "$port"
+  if [ ${#wrapper[@]} -gt 0 ]; then wait_for_port "$port" 600; else wait_for_port "$port"; fi
 }
 
-# Waits until something listens on 127.0.0.1:PORT (30 s at most).
+# Waits until something listens on 127.0.0.1:PORT (SECONDS, default 30, at most).
 wait_for_port() {
   local _
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 $((${2:-30} * 10))); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; then return 0; fi
     sleep 0.1
   done

@@ -179,22 +179,22 @@ TEST_F(DictHostBoundsTest, BeforeLoginALoginOrSysLoginIsReadAndAnyOtherMessageCl
   EXPECT_EQ(words->find(HexEncode("Zwerg")), std::string::npos);
 }
 
-TEST_F(DictHostBoundsTest, AMessageWithMoreTagsThanItsKindOfRequestHoldsIsNotRead) {
+TEST_F(DictHostBoundsTest, AMessageWithMoreElementsThanItsKindOfRequestHoldsIsNotRead) {
   auto client = LoggedIn("tags");
   // What the searches are answered alone.
   ASSERT_TRUE(client->Send(SearchRequest("DE", "Baum")));
   const auto tree = client->Receive();
   ASSERT_TRUE(tree);
 
-  auto padded = [](std::string request, std::size_t tags) {
+  auto padded = [](std::string request, std::size_t elements) {
     std::string empty;
-    empty.reserve(4 * tags);
-    for (std::size_t i = 0; i < tags; ++i) empty += "<a/>";
+    empty.reserve(4 * elements);
+    for (std::size_t i = 0; i < elements; ++i) empty += "<a/>";
     request.insert(request.find("</command>"), empty);
     return request;
   };
   // Unanswered: the reply that comes is that of the next search.
-  ASSERT_TRUE(client->Send(padded(SearchRequest("DE", "Haus"), CDictServer::kMaxRequestTags)));
+  ASSERT_TRUE(client->Send(padded(SearchRequest("DE", "Haus"), CDictServer::kMaxRequestElements)));
   ASSERT_TRUE(client->Send(SearchRequest("DE", "Baum")));
   const auto next = client->Receive();
   ASSERT_TRUE(next);
@@ -202,7 +202,7 @@ TEST_F(DictHostBoundsTest, AMessageWithMoreTagsThanItsKindOfRequestHoldsIsNotRea
 
   // A change is not made: only the one after it is.
   const std::string wire =
-      padded(ChangeUserWordsRequest(InsertItem("Zwerg", "m", "dwarf", "")), CDictServer::kMaxChangeTags);
+      padded(ChangeUserWordsRequest(InsertItem("Zwerg", "m", "dwarf", "")), CDictServer::kMaxChangeElements);
   ASSERT_TRUE(client->Send(wire));
   ASSERT_TRUE(client->Send(ChangeUserWordsRequest(InsertItem("Riese", "m", "giant", ""))));
   EXPECT_EQ(client->Receive(milliseconds(20000)), "<xml><system type=\"userchanges\"></system></xml>");
