@@ -107,7 +107,9 @@ namespace {
     platform::RegisterResource("@ARG_TYPE@", @ARG_ID@, @_symbol@_begin, @_symbol@_end);
 }  // namespace
 ]=])
-  set_source_files_properties("${_source}" PROPERTIES OBJECT_DEPENDS "${_payload}")
+  # Compiled on its own: a unity source would not carry the dependency on
+  # the payload, and a changed program would not be taken in again.
+  set_source_files_properties("${_source}" PROPERTIES OBJECT_DEPENDS "${_payload}" SKIP_UNITY_BUILD_INCLUSION ON)
   # A separate library linked whole, so the linker keeps the registration even
   # though no code refers to it.
   add_library(${_symbol} STATIC "${_source}" "${_payload}")
