@@ -51,6 +51,9 @@ IsolatedMachine::IsolatedMachine(const fs::path& folder) : m_folder(folder), m_r
   // The automation servers' sockets go below XDG_RUNTIME_DIR.
   set("XDG_RUNTIME_DIR", m_socketFolder.string());
   for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) set(xdg, std::nullopt);
+  // Nobody elevated the test's programs: what they do for the user who did
+  // stays out of the real homes.
+  for (const char* elevation : {"SUDO_UID", "SUDO_USER", "PKEXEC_UID"}) set(elevation, std::nullopt);
 }
 
 IsolatedMachine::~IsolatedMachine() {

@@ -39,7 +39,8 @@ class ScopedEnv {
 // registry hives in folder/registry, the runtime folder folder/runtime (and
 // XDG_RUNTIME_DIR, for the automation sockets, a private folder below /tmp,
 // removed again), drives below folder/drives, HOME folder/home (the other XDG
-// variables unset), and the stand-in service manager.
+// variables unset), the stand-in service manager, and no trace of sudo or
+// pkexec (SUDO_UID, SUDO_USER, PKEXEC_UID unset).
 class IsolatedMachine {
  public:
   explicit IsolatedMachine(const std::filesystem::path& folder);
