@@ -14,7 +14,7 @@
 
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
-#include "platform/text/Cp1252.h"
+#include "platform/text/TerminalText.h"
 #include "platform/ui/ApplicationLook.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiText.h"
@@ -100,8 +100,8 @@ std::string LogPathFor(const std::string& name) {
 
 int TellNotAdministrator(CUninstallFrame& frame, const std::string& command, const std::string& why, bool showBox) {
   const std::string text = frame.NeedsAdministratorText(command);
-  std::fprintf(stderr, "%s\nNicht beschreibbar: %s\n", platform::Cp1252ToUtf8(text).c_str(),
-               platform::Cp1252ToUtf8(why).c_str());
+  platform::WriteTerminalLine(stderr, text);
+  platform::WriteTerminalLine(stderr, "Nicht beschreibbar: " + why);
   if (showBox) platform::ShowMessageBox(nullptr, text, frame.GetCaption(), platform::MB_OK | platform::MB_ICONWARNING);
   return CUninstallFrame::kExitNotAdministrator;
 }

@@ -21,6 +21,7 @@
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "platform/strings/StringTable.h"
+#include "platform/text/TerminalText.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
 #include "setup/common/RegistryValues.h"
@@ -174,7 +175,7 @@ std::string CUninstallFrame::GetCaption() const {
 void CUninstallFrame::Log(const std::string& line) {
   m_logLines.push_back(line);
   m_log.WriteLine(line);
-  if (m_echo) std::fprintf(stderr, "%s\n", line.c_str());
+  if (m_echo) platform::WriteTerminalLine(stderr, line);
 }
 
 void CUninstallFrame::AddError(const std::string& line) {

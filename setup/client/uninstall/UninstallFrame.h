@@ -161,7 +161,8 @@ class CUninstallFrame {
   // the installation recorded this very file as its uninstaller, the install
   // folder is the one it lies in (an installation that ended early).
   void SetOwnProgramFile(const std::filesystem::path& file) { m_ownProgramFile = file; }
-  // Also writes every log line to standard error (the programs do).
+  // Also writes every log line to standard error (the programs do), in
+  // the terminal's codeset (platform/text/TerminalText.h).
   void SetEchoToStandardError(bool echo) { m_echo = echo; }
 
   // ------------------------------------------------------------ the run

@@ -182,7 +182,9 @@ TEST_F(UninstallAfterInstallTest, AUserWhoMayNotChangeTheMachineIsToldHowAndNoth
       "/bin/sh",
       {"-c", "exec \"$0\" \"$@\" 2>&1", "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
        (Install() / "Server/Uninstall").string(), "-SILENT", "1"},
-      {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, std::chrono::milliseconds(60000));
+      {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"LC_ALL", ""}, {"LC_CTYPE", ""},
+       {"LANG", "C.UTF-8"}},
+      std::chrono::milliseconds(60000));
   EXPECT_EQ(run.exitCode, 3) << run.output;
   EXPECT_THAT(run.output, HasSubstr("Zum Entfernen werden Administratorrechte (root) ben\xC3\xB6tigt."));
   EXPECT_THAT(run.output, HasSubstr("sudo " + (Install() / "Server/Uninstall").string()));

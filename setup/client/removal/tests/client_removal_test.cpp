@@ -15,6 +15,7 @@
 #include "foundation/RegValue.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
+#include "platform/testing/ProgramSupport.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
 #include "setup/client/removal/ClientRemoval.h"
@@ -221,6 +222,21 @@ TEST_F(ClientRemovalTest, AQuickSearchRecordOutsideTheAllowedFoldersIsReportedAn
               platform::RegResult::Ok);
     versions.DeleteTree("2009");
   }
+}
+
+TEST_F(ClientRemovalTest, ItsEchoIsInTheTerminalsCodesetAndItsLogInWindows1252) {
+  InstallClient(2012);
+  const std::string program = (Install() / "Client/Kelmorad").string();
+  // Run silently, without a display, from a UTF-8 terminal.
+  const platform::testing::RunResult run = platform::testing::RunAndCapture(
+      "/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", (Install() / "Client/ClientRemoval").string(), "-SILENT", "1"},
+      {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"LC_ALL", ""}, {"LC_CTYPE", ""},
+       {"LANG", "C.UTF-8"}},
+      std::chrono::milliseconds(60000));
+  EXPECT_EQ(run.exitCode, CUninstallFrame::kExitSuccess) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("Gel\xC3\xB6scht: " + program + "\n"));
+  EXPECT_THAT(run.output, Not(HasSubstr("Gel\xF6scht")));
+  EXPECT_THAT(Log(), HasSubstr("Gel\xF6scht: " + program + "\r\n"));
 }
 
 TEST_F(ClientRemovalTest, IgnorePidSparesItsCallerAndEndsTheOthers) {
