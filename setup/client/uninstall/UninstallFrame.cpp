@@ -137,6 +137,14 @@ const platform::StringTableEntry kFrameStrings[] = {
      "What could not be removed stays recorded, with the installation directory %s, under HKLM\\%s. The "
      "uninstaller has been removed, as it would refuse these files again: delete them by hand if they belong to "
      "the installation, and then the key."},
+    {IDS_NEEDS_DISPLAY,
+     "Die Deinstallation fragt in einem Fenster nach und braucht dazu eine grafische Anzeige, erreicht aber keine "
+     "(DISPLAY und WAYLAND_DISPLAY fehlen, oder die Anzeige antwortet nicht). Es wurde nichts entfernt.\n\nBitte "
+     "starten Sie sie in einer grafischen Sitzung, oder ohne R\xFC" "ckfrage mit:\n\n%s -SILENT 1"},
+    {IDS_NEEDS_DISPLAY + E,
+     "The uninstall asks in a window and needs a graphical display for it, but it reaches none (DISPLAY and "
+     "WAYLAND_DISPLAY are missing, or the display does not answer). Nothing has been removed.\n\nPlease start it "
+     "in a graphical session, or without questions with:\n\n%s -SILENT 1"},
     {IDS_BUTTON_OK, "OK"},
     {IDS_BUTTON_CANCEL, "Abbrechen"},
     {IDS_BUTTON_CANCEL + E, "Cancel"},

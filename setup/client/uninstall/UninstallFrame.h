@@ -78,6 +78,9 @@ inline constexpr std::uint32_t IDS_NEEDS_ADMINISTRATOR = 10124;
 // kept (%s: its program) or gone.
 inline constexpr std::uint32_t IDS_LEFT_KEPT_UNINSTALLER = 10125;
 inline constexpr std::uint32_t IDS_LEFT_NO_UNINSTALLER = 10126;
+// Where no window can be shown and the run is not silent: nothing is done
+// (%s: the program's command line).
+inline constexpr std::uint32_t IDS_NEEDS_DISPLAY = 10127;
 
 // Adds the texts both uninstallers show alike to the program's string
 // table (each program adds its own after them).
@@ -123,7 +126,7 @@ class CUninstallFrame {
   // Exit codes of the programs.
   static constexpr int kExitSuccess = 0;   // everything recorded is gone
   static constexpr int kExitErrors = 1;    // finished with errors (see the log)
-  static constexpr int kExitDeclined = 2;  // the user said No; nothing was done
+  static constexpr int kExitDeclined = 2;  // the user said No, or could not be asked (no display); nothing was done
   static constexpr int kExitNotAdministrator = 3;  // the user may not change the machine; nothing was done
 
   static constexpr const char* kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";

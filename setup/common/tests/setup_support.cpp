@@ -94,4 +94,17 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 
 bool ProcessAlive(int pid) { return platform::IsProcessRunning(pid); }
 
+platform::testing::RunResult RunWithoutDisplay(const fs::path& program, const std::vector<std::string>& args,
+                                               bool display, bool asNobody) {
+  std::vector<std::string> command{"-c", "exec \"$0\" \"$@\" 2>&1"};
+  if (asNobody) command.insert(command.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  command.push_back(program.string());
+  command.insert(command.end(), args.begin(), args.end());
+  return platform::testing::RunAndCapture(
+      "/bin/sh", command,
+      {{"DISPLAY", display ? ":59999" : ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}, {"LC_ALL", ""},
+       {"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}},
+      std::chrono::milliseconds(60000));
+}
+
 }  // namespace setup_test

@@ -15,7 +15,6 @@
 #include "foundation/RegValue.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
-#include "platform/testing/ProgramSupport.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
 #include "setup/client/removal/ClientRemoval.h"
@@ -227,16 +226,42 @@ TEST_F(ClientRemovalTest, AQuickSearchRecordOutsideTheAllowedFoldersIsReportedAn
 TEST_F(ClientRemovalTest, ItsEchoIsInTheTerminalsCodesetAndItsLogInWindows1252) {
   InstallClient(2012);
   const std::string program = (Install() / "Client/Kelmorad").string();
-  // Run silently, without a display, from a UTF-8 terminal.
-  const platform::testing::RunResult run = platform::testing::RunAndCapture(
-      "/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1", (Install() / "Client/ClientRemoval").string(), "-SILENT", "1"},
-      {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"LC_ALL", ""}, {"LC_CTYPE", ""},
-       {"LANG", "C.UTF-8"}},
-      std::chrono::milliseconds(60000));
+  const platform::testing::RunResult run =
+      setup_test::RunWithoutDisplay(Install() / "Client/ClientRemoval", {"-SILENT", "1"});
   EXPECT_EQ(run.exitCode, CUninstallFrame::kExitSuccess) << run.output;
   EXPECT_THAT(run.output, HasSubstr("Gel\xC3\xB6scht: " + program + "\n"));
   EXPECT_THAT(run.output, Not(HasSubstr("Gel\xF6scht")));
   EXPECT_THAT(Log(), HasSubstr("Gel\xF6scht: " + program + "\r\n"));
+}
+
+TEST_F(ClientRemovalTest, WhereNoWindowCanBeShownItRunsOnlySilentlyAndOtherwiseSaysSo) {
+  const struct {
+    std::vector<std::string> args;
+    bool display;  // DISPLAY names one nobody answers at
+    int exitCode;
+  } cases[] = {
+      {{}, false, CUninstallFrame::kExitDeclined},
+      {{}, true, CUninstallFrame::kExitDeclined},
+      {{"-SILENT", "1"}, true, CUninstallFrame::kExitSuccess},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args) + (c.display ? " DISPLAY=:59999" : ""));
+    InstallClient(2012);
+    const fs::path program = Install() / "Client/ClientRemoval";
+    const platform::testing::RunResult run = setup_test::RunWithoutDisplay(program, c.args, c.display);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    if (c.exitCode == CUninstallFrame::kExitDeclined) {
+      // Nothing is asked, nothing removed, and the user is told what to do.
+      EXPECT_THAT(run.output, HasSubstr("braucht dazu eine grafische Anzeige"));
+      EXPECT_THAT(run.output, HasSubstr("Es wurde nichts entfernt."));
+      EXPECT_THAT(run.output, HasSubstr("ohne R\xC3\xBC" "ckfrage mit:\n\n" + program.string() + " -SILENT 1"));
+      EXPECT_TRUE(fs::exists(Install() / "Client/Kelmorad"));
+      EXPECT_TRUE(KeyExists(platform::HKEY_LOCAL_MACHINE, CClientRemoval::ProductKey(2012)));
+    } else {
+      EXPECT_FALSE(fs::exists(Install() / "Client/Kelmorad"));
+      EXPECT_FALSE(KeyExists(platform::HKEY_LOCAL_MACHINE, CClientRemoval::ProductKey(2012)));
+    }
+  }
 }
 
 TEST_F(ClientRemovalTest, IgnorePidSparesItsCallerAndEndsTheOthers) {
