@@ -41,15 +41,34 @@ bool IsUtf8(std::string codeset) {
   return plain == "UTF8";
 }
 
+// The character classes of the user's locale, or of the C locale when the
+// machine does not have his; freed with the object.
+class CUserCtype {
+ public:
+  CUserCtype() {
+    m_locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    m_own = m_locale != static_cast<locale_t>(nullptr);
+    if (!m_own) m_locale = ::newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+  }
+  ~CUserCtype() {
+    if (m_locale != static_cast<locale_t>(nullptr)) ::freelocale(m_locale);
+  }
+  CUserCtype(const CUserCtype&) = delete;
+  CUserCtype& operator=(const CUserCtype&) = delete;
+  // Whether the machine has the user's locale.
+  bool IsUsers() const { return m_own; }
+  locale_t Get() const { return m_locale; }
+
+ private:
+  locale_t m_locale;
+  bool m_own;
+};
+
 }  // namespace
 
 std::string TerminalCodeset() {
-  const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale != static_cast<locale_t>(nullptr)) {
-    const std::string codeset = ::nl_langinfo_l(CODESET, locale);
-    ::freelocale(locale);
-    return codeset;
-  }
+  const CUserCtype ctype;
+  if (ctype.IsUsers()) return ::nl_langinfo_l(CODESET, ctype.Get());
   const std::string named = CodesetInName(LocaleName());
   return named.empty() ? kAscii : named;
 }
@@ -67,6 +86,9 @@ std::string Cp1252ToTerminal(std::string_view text) {
     for (const char c : text) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
     return out;
   }
+  // The user's locale transliterates, not whatever this program set.
+  const CUserCtype ctype;
+  const locale_t previous = ctype.Get() != static_cast<locale_t>(nullptr) ? ::uselocale(ctype.Get()) : nullptr;
   std::string input(text);
   char* in = input.data();
   std::size_t inLeft = input.size();
@@ -84,6 +106,7 @@ std::string Cp1252ToTerminal(std::string_view text) {
     }
   }
   ::iconv_close(converter);
+  if (previous != static_cast<locale_t>(nullptr)) ::uselocale(previous);
   return out;
 }
 
