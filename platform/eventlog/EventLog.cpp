@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/text/Cp1252.h"
+#include "platform/text/TerminalText.h"
 
 namespace platform {
 
@@ -21,16 +22,14 @@ void ReportErrorEvent(std::string_view source, std::string_view text) {
   ::closelog();
 
   std::string line = ident + ": ";
-  for (const char c : utf8) {
+  for (const char c : text) {
     if (c == '\n') {
       line += " / ";
     } else if (c != '\r') {
       line += c;
     }
   }
-  line += '\n';
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
+  WriteTerminalLine(stderr, line);
 }
 
 }  // namespace platform

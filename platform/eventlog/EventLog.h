@@ -7,9 +7,10 @@
 
 namespace platform {
 
-// Reports one error event of `source` with the Windows-1252 `text` (sent as
-// UTF-8; line breaks are kept in syslog and shown as " / " on standard error
-// so that every event is one line there).
+// Reports one error event of `source` with the Windows-1252 `text` (sent to
+// syslog as UTF-8, to standard error in the terminal's codeset,
+// platform/text/TerminalText.h; line breaks are kept in syslog and shown as
+// " / " on standard error so that every event is one line there).
 void ReportErrorEvent(std::string_view source, std::string_view text);
 
 }  // namespace platform

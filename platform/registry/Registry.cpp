@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -348,6 +349,8 @@ fs::path RegistryHiveFile(RegRoot root) {
   return path;
 }
 
+fs::path UserHiveFileIn(const fs::path& home) { return home / ".config" / "kelmorad" / "user.registry"; }
+
 bool ParseRegRoot(std::string_view text, RegRoot& root) {
   const std::string upper = MakeUpper1252(text);
   if (upper == "HKCU" || upper == "HKEY_CURRENT_USER") {
@@ -462,6 +465,16 @@ RegResult RegistryKey::Open(RegRoot root, std::string_view path, RegistryKey& ou
   std::vector<std::string> components = HivePath(root, path, hidden);
   const fs::path file = RegistryHiveFile(root);
   return NoteHiveResult(file, OpenOrCreate(root, RegistryHive::Open(file), std::move(components), hidden, false, out));
+}
+
+RegResult RegistryKey::OpenInUserHiveFile(const fs::path& hiveFile, std::string_view path, RegistryKey& out) {
+  out.Close();
+  struct stat st {};
+  if (::lstat(hiveFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return RegResult::NotFound;
+  std::size_t hidden = 0;
+  std::vector<std::string> components = HivePath(RegRoot::CurrentUser, path, hidden);
+  return NoteHiveResult(hiveFile, OpenOrCreate(RegRoot::CurrentUser, RegistryHive::Open(hiveFile),
+                                               std::move(components), hidden, false, out));
 }
 
 std::vector<std::string> RegistryKey::Below(std::string_view path) const {

@@ -68,6 +68,11 @@ struct RegValueData {
 
 // The hive file of a root (see above for the rules).
 std::filesystem::path RegistryHiveFile(RegRoot root);
+// The user hive of someone else whose home folder is `home`, where his
+// programs keep it with the default XDG_CONFIG_HOME:
+// home/.config/kelmorad/user.registry (a setup run as root through sudo
+// reads the records of the user who started it there).
+std::filesystem::path UserHiveFileIn(const std::filesystem::path& home);
 // "HKEY_CURRENT_USER" etc. and the short forms "HKCU", "HKLM", "HKCR"
 // (any case) to a root; false for anything else.
 bool ParseRegRoot(std::string_view text, RegRoot& root);
@@ -103,6 +108,11 @@ class RegistryKey {
   static RegResult Create(RegRoot root, std::string_view path, RegistryKey& out);
   // Opens root\path only when the key exists.
   static RegResult Open(RegRoot root, std::string_view path, RegistryKey& out);
+  // Opens `path` in the user hive file `hiveFile` (another user's, see
+  // UserHiveFileIn) only when that file and the key exist: nothing is
+  // created, and a link in the file's place is not followed (NotFound).
+  static RegResult OpenInUserHiveFile(const std::filesystem::path& hiveFile, std::string_view path,
+                                      RegistryKey& out);
   // The same below this key.
   RegResult CreateSubKey(std::string_view path, RegistryKey& out) const;
   RegResult OpenSubKey(std::string_view path, RegistryKey& out) const;

@@ -7,9 +7,10 @@
 //
 // What it sets: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME,
 // XDG_STATE_HOME, XDG_RUNTIME_DIR (0700) and KELMORAD_PLATFORM_ROOT below the
-// folder; DBUS_SESSION_BUS_ADDRESS to "disabled:". What it removes: every
-// other KELMORAD_* (but KELMORAD_UPDATE_GOLDEN) and XDG_* variable, DISPLAY, WAYLAND_DISPLAY, XAUTHORITY
-// and QT_QPA_PLATFORM. Tests that need a display start their own Xvfb and
+// folder; DBUS_SESSION_BUS_ADDRESS to "disabled:"; LANG to "C.UTF-8" (what
+// the programs write to a terminal follows the locale). What it removes: every
+// other KELMORAD_* (but KELMORAD_UPDATE_GOLDEN), XDG_* and LC_* variable,
+// LANGUAGE, DISPLAY, WAYLAND_DISPLAY, XAUTHORITY and QT_QPA_PLATFORM. Tests that need a display start their own Xvfb and
 // hand its DISPLAY to the programs they start; widget test programs choose
 // the offscreen platform in their main.
 //
@@ -74,6 +75,7 @@ class HermeticEnvironment {
     Make(m_folder + "/root", 0755);
     Set("KELMORAD_PLATFORM_ROOT", m_folder + "/root");
     Set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    Set("LANG", "C.UTF-8");
     Set("KELMORAD_TEST_OWNER", m_folder);
   }
   ~HermeticEnvironment() {
@@ -96,9 +98,13 @@ class HermeticEnvironment {
       // KELMORAD_UPDATE_GOLDEN is the developer's switch that rewrites
       // expected files, not a folder of the machine: it stays.
       if (name == "KELMORAD_UPDATE_GOLDEN") continue;
-      if (name.starts_with("KELMORAD_") || name.starts_with("XDG_")) names.emplace_back(name);
+      if (name.starts_with("KELMORAD_") || name.starts_with("XDG_") || name.starts_with("LC_")) {
+        names.emplace_back(name);
+      }
     }
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"}) names.emplace_back(name);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "LANGUAGE"}) {
+      names.emplace_back(name);
+    }
     for (const std::string& name : names) ::unsetenv(name.c_str());
   }
   // The processes other than this one marked as ours or running a program

@@ -49,6 +49,46 @@ class RegistryTest : public ::testing::Test {
   fs::path m_dir;
 };
 
+TEST_F(RegistryTest, AnotherUsersHiveIsOpenedInHisHomeAndNothingIsMadeThere) {
+  // His hive, written as his programs write it.
+  const fs::path home = m_dir / "anna";
+  {
+    const std::string ownHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string ownConfig = config != nullptr ? config : "";
+    ::unsetenv("KELMORAD_REGISTRY_DIR");
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(RegistryHiveFile(HKEY_CURRENT_USER), UserHiveFileIn(home));
+    EXPECT_EQ(MustCreate(HKEY_CURRENT_USER, "Software\\Tool").SetString("Path", "/home/anna/tool"), RegResult::Ok);
+    ::setenv("HOME", ownHome.c_str(), 1);
+    if (config != nullptr) ::setenv("XDG_CONFIG_HOME", ownConfig.c_str(), 1);
+    ::setenv("KELMORAD_REGISTRY_DIR", m_dir.c_str(), 1);
+  }
+
+  RegistryKey his;
+  ASSERT_EQ(RegistryKey::OpenInUserHiveFile(UserHiveFileIn(home), "Software\\Tool", his), RegResult::Ok);
+  RegValueData value;
+  ASSERT_EQ(his.QueryValue("Path", value), RegResult::Ok);
+  EXPECT_EQ(value.data, Sz("/home/anna/tool"));
+  ASSERT_EQ(his.DeleteValue("Path"), RegResult::Ok);
+  // This process's own hive is another.
+  RegistryKey own;
+  EXPECT_EQ(RegistryKey::Open(HKEY_CURRENT_USER, "Software\\Tool", own), RegResult::NotFound);
+
+  // A missing key, a missing hive and a link in the hive's place: nothing
+  // opened and nothing made.
+  EXPECT_EQ(RegistryKey::OpenInUserHiveFile(UserHiveFileIn(home), "Software\\Other", his), RegResult::NotFound);
+  const fs::path nobody = m_dir / "nobody";
+  EXPECT_EQ(RegistryKey::OpenInUserHiveFile(UserHiveFileIn(nobody), "Software\\Tool", his), RegResult::NotFound);
+  EXPECT_FALSE(fs::exists(nobody));
+  const fs::path linked = m_dir / "linked";
+  fs::create_directories(UserHiveFileIn(linked).parent_path());
+  fs::create_symlink(UserHiveFileIn(home), UserHiveFileIn(linked));
+  EXPECT_EQ(RegistryKey::OpenInUserHiveFile(UserHiveFileIn(linked), "Software\\Tool", his), RegResult::NotFound);
+  EXPECT_FALSE(his.IsOpen());
+}
+
 TEST_F(RegistryTest, SetValuesWritesAllInPlaceOrNoneWhenTheKeyIsGone) {
   RegistryKey key = MustCreate(HKEY_CURRENT_USER, "Software\\Batch");
   ASSERT_EQ(key.SetString("b", "old"), RegResult::Ok);

@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +93,43 @@ std::vector<std::string> DesktopEnvironment(const CDesktopUser& user) {
     environment.push_back("XDG_RUNTIME_DIR=" + runtime);
   }
   return environment;
+}
+
+std::filesystem::path ApplicationsFolderOf(const CDesktopUser& user) {
+  return DataFolderOf(user) / "applications";
+}
+
+std::filesystem::path AutostartFolderOf(const CDesktopUser& user) {
+  return std::filesystem::path(user.home) / ".config" / "autostart";
+}
+
+std::filesystem::path DataFolderOf(const CDesktopUser& user) {
+  return std::filesystem::path(user.home) / ".local" / "share";
+}
+
+std::filesystem::path QuickSearchToolFolder(const std::filesystem::path& applicationsFolder, int year) {
+  return applicationsFolder.parent_path() / ("KELMORAD" + std::to_string(year));
+}
+
+CActingAs::CActingAs(const CDesktopUser& user) {
+  if (user.uid == ::geteuid()) {
+    m_acting = true;
+    return;
+  }
+  if (::geteuid() != 0) return;
+  // setfsuid and setfsgid answer with the ids before the call; a second
+  // call tells whether the change took.
+  ::setfsgid(user.gid);
+  ::setfsuid(user.uid);
+  m_switched = true;
+  m_acting = static_cast<uid_t>(::setfsuid(user.uid)) == user.uid &&
+             static_cast<gid_t>(::setfsgid(user.gid)) == user.gid;
+}
+
+CActingAs::~CActingAs() {
+  if (!m_switched) return;
+  ::setfsuid(::geteuid());
+  ::setfsgid(::getegid());
 }
 
 bool StartDetachedAs(const CDesktopUser& user, const std::vector<std::string>& argv,

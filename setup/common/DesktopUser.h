@@ -32,6 +32,37 @@ std::optional<CDesktopUser> DesktopUser();
 // everything else (the display, the language) kept.
 std::vector<std::string> DesktopEnvironment(const CDesktopUser& user);
 
+// His per-user places, where his programs keep them with the default XDG
+// variables below his home (his own variables are not known here): the
+// menu folder home/.local/share/applications, the autostart folder
+// home/.config/autostart and the data folder home/.local/share.
+std::filesystem::path ApplicationsFolderOf(const CDesktopUser& user);
+std::filesystem::path AutostartFolderOf(const CDesktopUser& user);
+std::filesystem::path DataFolderOf(const CDesktopUser& user);
+
+// Where the quick-search installer of version `year` puts the tool: in
+// KELMORAD<year> beside the menu folder `applicationsFolder`, the user's
+// ($XDG_DATA_HOME/KELMORAD2012) or all users' (R/usr/local/share/KELMORAD2012).
+std::filesystem::path QuickSearchToolFolder(const std::filesystem::path& applicationsFolder, int year);
+
+// While it lives, the calling thread works on files as `user` (his file
+// system user and group ids; the process's groups stay): what it creates
+// is his, and it may touch only what he may. Only root can; for anybody
+// else, or for root himself, it changes nothing.
+class CActingAs {
+ public:
+  explicit CActingAs(const CDesktopUser& user);
+  ~CActingAs();
+  CActingAs(const CActingAs&) = delete;
+  CActingAs& operator=(const CActingAs&) = delete;
+  // True when the thread works as him now (or was him already).
+  bool Acting() const { return m_acting; }
+
+ private:
+  bool m_switched = false;
+  bool m_acting = false;
+};
+
 // Starts argv detached (as StartDetached) as `user`, with his groups and
 // DesktopEnvironment (when this process is he, as it is). True when it
 // started.

@@ -29,11 +29,14 @@ inline constexpr const char* kServiceLogFolder = "logs";
 //     Kelmorad.key root:`gid` 0640; links are left alone;
 //   - data, run and logs made where missing (a link or a file in their place
 //     is removed first), the account's with mode 0750, and everything in
-//     them the account's (never through a link; a file with more than one
-//     link is skipped and named in `note`, as its other names may lie
-//     anywhere);
+//     them the account's (walked through the folders opened, never through
+//     a link);
 //   - a user dictionary userdeen.txt of an earlier installation in the
 //     folder itself moved into data/ when data/ has none.
+// A file with more than one link is not given to the account (nor the key
+// to its group) and not moved: its other names may lie anywhere. It is
+// skipped and named in `note`. Every check is made on the file opened,
+// which is the one changed, so nothing swapped in between counts.
 // False, with what could not be done in `note`, when a step failed; true
 // with the skipped files in `note` when only those were left alone.
 bool PrepareServiceFolders(const std::filesystem::path& serverFolder, uid_t uid, gid_t gid, std::string& note);

@@ -84,6 +84,15 @@ const platform::StringTableEntry kStrings[] = {
     {IDS_NOT_ADMINISTRATOR + E,
      "You must have administrator privileges to install KELMORAD 2012.\n\nPlease start the installation again as "
      "administrator (root), for example with:\n\nsudo %s"},
+    {IDS_NEEDS_DISPLAY,
+     "Das Setup von KELMORAD 2012 f\xFChrt Sie in einem Fenster durch die Installation und braucht dazu eine "
+     "grafische Anzeige, erreicht aber keine (DISPLAY und WAYLAND_DISPLAY fehlen, oder die Anzeige antwortet "
+     "nicht).\n\nBitte starten Sie die Installation in einer grafischen Sitzung, zum Beispiel in einem Terminal "
+     "dort mit:\n\nsudo %s"},
+    {IDS_NEEDS_DISPLAY + E,
+     "The setup of KELMORAD 2012 guides you through the installation in a window and needs a graphical display "
+     "for it, but it reaches none (DISPLAY and WAYLAND_DISPLAY are missing, or the display does not answer).\n\n"
+     "Please start the installation in a graphical session, for example from a terminal there with:\n\nsudo %s"},
     {IDS_USERDIC_NOT_CARRIED,
      "Das KELMORAD 2003 Benutzerw\xF6rterbuch (%s) konnte nicht importiert werden, da im KELMORAD 2012 "
      "Programmverzeichnis (%s) schon ein Benutzerw\xF6rterbuch vorhanden ist.\n\n Bitte importieren Sie das alte "

@@ -33,6 +33,7 @@ inline constexpr std::uint32_t IDS_EXTRACT_FAILED = 10507;  // %s the file name
 inline constexpr std::uint32_t IDS_SERVER_RUNNING = 10513;
 inline constexpr std::uint32_t IDS_NOT_ADMINISTRATOR = 10517;  // %s the program's command line
 inline constexpr std::uint32_t IDS_USERDIC_NOT_CARRIED = 10521;  // %s old file, %s new file
+inline constexpr std::uint32_t IDS_NEEDS_DISPLAY = 10522;  // %s the program's command line
 inline constexpr std::uint32_t IDS_UNKNOWN_DICTIONARY = 10524;   // %d the number
 inline constexpr std::uint32_t IDS_DICTIONARY_MISSING = 10525;   // %s the dictionary's folder
 inline constexpr std::uint32_t IDS_DOTNET_MISSING = 10526;

@@ -232,6 +232,12 @@ const platform::StringTableEntry kStrings[] = {
      "The installation of KELMORAD 2012 failed.\n\nNo installation log was written: in the place of %s there is a "
      "link or something else that is no file, which Setup does not write to. Please remove it and start the "
      "installation again."},
+    {IDS_FINISHED_FAILURE_UNINSTALLER,
+     "\n\nWas bis dahin installiert wurde, entfernt das Deinstallationsprogramm %s: \xFC" "ber seinen Eintrag im "
+     "Men\xFC oder als Administrator (root) mit sudo."},
+    {IDS_FINISHED_FAILURE_UNINSTALLER + E,
+     "\n\nWhat was installed up to then is removed by the uninstaller %s: through its menu entry, or as "
+     "administrator (root) with sudo."},
     {IDS_FINISHED_INTRANET, "Die Installation von KELMORAD 2012 Intranet wurde erfolgreich abgeschlossen."},
     {IDS_FINISHED_INTRANET + E, "KELMORAD 2012 Intranet has been installed successfully."},
     {IDS_FINISHED_START, "KELMORAD 2012 jetzt starten"},

@@ -35,6 +35,8 @@ inline constexpr std::uint32_t IDS_FINISHED_FAILURE_LOG = 10552;
 inline constexpr std::uint32_t IDS_FINISHED_FAILURE_NO_LOG = 10553;
 // %s: install.log, in whose place stands a link or other non-file.
 inline constexpr std::uint32_t IDS_FINISHED_FAILURE_LOG_REFUSED = 10554;
+// Added to the failure text when the failed run left the uninstaller (%s).
+inline constexpr std::uint32_t IDS_FINISHED_FAILURE_UNINSTALLER = 10555;
 inline constexpr std::uint32_t IDS_CLIENT_SETUP_NOTE_CAPTION = 10600;
 inline constexpr std::uint32_t IDS_CLIENT_SETUP_NOTE = 10601;  // %s the server folder
 

@@ -11,6 +11,7 @@
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "platform/resources/Resources.h"
+#include "platform/text/TerminalText.h"
 #include "setup/common/RunPrograms.h"
 
 namespace {
@@ -116,7 +117,7 @@ std::string CClientDeployDlg::DecompressionErrorText(const std::string& fileName
 
 void CClientDeployDlg::Report(const std::string& line) {
   WriteLine(line);
-  std::fprintf(stderr, "ClientDeploy: %s\n", line.c_str());
+  platform::WriteTerminalLine(stderr, "ClientDeploy: " + line);
 }
 
 bool CClientDeployDlg::Fail(const std::string& step) {

@@ -139,7 +139,8 @@ class CClientDeployDlg : public CLogFile {
                              const std::string& valueName);
   // Writes, runs with "-SILENT 1" and deletes an old client's uninstaller.
   virtual void RunOldUninstaller(int resourceId, const std::string& fileName, const std::string& root);
-  // Logs `line` and also writes it to standard error.
+  // Logs `line` and also writes it to standard error (in the terminal's
+  // codeset, platform/text/TerminalText.h; the log keeps Windows-1252).
   void Report(const std::string& line);
   bool Fail(const std::string& step);
 

@@ -17,12 +17,30 @@
 //   8 DeleteSettings         10008   80
 //   9 WriteSelfDelete        -       -
 // Unless silent, the closing message: 10101 without errors, else the errors.
+//
+// The quick-search tool. Each user who installed it has its path (or its
+// autostart entry's) in his own QuickSearch record (HKCU, the product key):
+// this process's user's, and when root runs the uninstaller for a user
+// through sudo or pkexec (setup::DesktopUser), that user's too, in his hive
+// below his home, read and changed as him (setup::CActingAs). Besides the
+// install folder and the shortcut folders, the uninstaller may delete the
+// tool where the quick-search installer of its version puts it: the
+// program KelmoradQuickSearch in KELMORAD<year> beside the user's (or
+// his) menu folder or all users' (setup::QuickSearchToolFolder), which
+// goes when it is left empty. A record whose file is gone (deleted or
+// missing) goes too. One that is refused or cannot be deleted is an error
+// line and stays, and so does the installation's key with RootDir and the
+// value <user name> = <path> below its key QuickSearch: the closing
+// message and the log say what is left and where. A later run tries those
+// again.
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "setup/client/uninstall/UninstallFrame.h"
+#include "setup/common/DesktopUser.h"
 
 inline constexpr std::uint32_t IDS_REMOVING_QUICKSEARCH = 10003;
 inline constexpr std::uint32_t IDS_REMOVED_WITHOUT_ERRORS = 10101;
@@ -46,6 +64,14 @@ class CClientRemoval : public CUninstallFrame {
   int GetYear() const { return m_year; }
   // A process that is never ended (IGNOREPID; 0: none).
   void SetIgnorePid(pid_t pid) { m_ignorePid = pid; }
+  // The user for whom root runs the uninstaller, whose quick-search record
+  // counts too (none: nobody but this process's user). Unless set, the one
+  // setup::DesktopUser names when he is not this process's user.
+  void SetInvokingUser(std::optional<setup::CDesktopUser> user) { m_invokingUser.emplace(std::move(user)); }
+  std::optional<setup::CDesktopUser> GetInvokingUser() const;
+  // The key below the product key that keeps the quick-search records a run
+  // could not remove.
+  static constexpr const char* kQuickSearchRecords = "QuickSearch";
 
   void RunSteps() override;
   void ShowSummary() override;
@@ -54,14 +80,31 @@ class CClientRemoval : public CUninstallFrame {
 
   // Ends the client's programs (not this process nor the IGNOREPID one).
   virtual bool ClosePrograms();
-  // Deletes the file the user's QuickSearch value names, ends the
-  // quick-search tool and deletes Client/KelmoradQuickSearch; nothing is an
-  // error line (refusals are logged).
+  // Deletes the files the users' QuickSearch records name (see the top)
+  // and the records, ends the quick-search tool and deletes
+  // Client/KelmoradQuickSearch. A record whose file stays is an error line
+  // and is kept; false then.
   virtual bool RemoveQuickSearch();
+
+  // The frame's folders, the invoking user's shortcut and autostart
+  // folders, and the quick-search tool's folders.
+  std::vector<OutsideFolder> OutsideFolders() const override;
 
  private:
   std::vector<pid_t> Spared() const;
+  // The QuickSearch record of this process's user (`user` null) or of
+  // `user` (as him), whose name is `name`: its file and, when that is gone,
+  // the record; a file that stays is kept (KeepRecord). Paths in `done`
+  // are passed over; the path taken care of is added.
+  void RemoveUsersQuickSearch(const std::string& name, const setup::CDesktopUser* user,
+                              std::vector<std::string>& done);
+  // Deletes the file one record names, and its folder when it is left empty
+  // and may go; the log lines go to `lines`.
+  Removal RemoveToolFile(const std::string& path, std::vector<std::string>& lines);
+  // Keeps the record of `userName`'s file `path` that stayed (`removal`).
+  void KeepQuickSearchRecord(const std::string& userName, const std::string& path, Removal removal);
 
   int m_year;
   pid_t m_ignorePid = 0;
+  std::optional<std::optional<setup::CDesktopUser>> m_invokingUser;
 };

@@ -8,16 +8,17 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/PrintfFormat.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
-#include "platform/text/Cp1252.h"
+#include "platform/text/TerminalText.h"
 #include "platform/ui/ApplicationLook.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiText.h"
+#include "platform/ui/WindowSystem.h"
 #include "setup/common/RunPrograms.h"
 
 CUninstallDlg::CUninstallDlg(CUninstallFrame& frame, QWidget* parent) : CDialog(kTemplateId, parent), m_frame(frame) {
@@ -100,10 +101,17 @@ std::string LogPathFor(const std::string& name) {
 
 int TellNotAdministrator(CUninstallFrame& frame, const std::string& command, const std::string& why, bool showBox) {
   const std::string text = frame.NeedsAdministratorText(command);
-  std::fprintf(stderr, "%s\nNicht beschreibbar: %s\n", platform::Cp1252ToUtf8(text).c_str(),
-               platform::Cp1252ToUtf8(why).c_str());
+  platform::WriteTerminalLine(stderr, text);
+  platform::WriteTerminalLine(stderr, "Nicht beschreibbar: " + why);
   if (showBox) platform::ShowMessageBox(nullptr, text, frame.GetCaption(), platform::MB_OK | platform::MB_ICONWARNING);
   return CUninstallFrame::kExitNotAdministrator;
+}
+
+int TellNoDisplay(CUninstallFrame& frame, const std::string& command) {
+  std::string text;
+  FormatPrintfRuntime(frame.LoadText(IDS_NEEDS_DISPLAY), text, command);
+  platform::WriteTerminalLine(stderr, text);
+  return CUninstallFrame::kExitDeclined;
 }
 
 int RunUninstallerProgram(int argc, char** argv, CUninstallFrame& frame, const std::string& logName,
@@ -113,23 +121,23 @@ int RunUninstallerProgram(int argc, char** argv, CUninstallFrame& frame, const s
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) frame.SetOwnProgramFile(self);
-  auto given = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-  };
-  const bool headless = !given("DISPLAY") && !given("WAYLAND_DISPLAY") && !given("QT_QPA_PLATFORM");
+  const std::string command = setup::ShellWord(ec ? std::string(argv[0]) : platform::NativeTo1252(self));
+  // Before Qt is asked for a window, which ends the program where there is
+  // no display.
+  const bool windows = platform::CanShowWindows(argc, argv);
   // A user who may not change the machine is told how to run it as root,
   // before anything is asked or done.
   std::string why;
   if (!frame.MayChangeTheMachine(why)) {
-    const std::string command = setup::ShellWord(ec ? std::string(argv[0]) : platform::NativeTo1252(self));
-    if (frame.IsSilent() || headless) return TellNotAdministrator(frame, command, why, false);
+    if (frame.IsSilent() || !windows) return TellNotAdministrator(frame, command, why, false);
     QApplication app(argc, argv);
     platform::SetApplicationLook();
     LoadStandardButtonTexts(frame.GetLanguage());
     return TellNotAdministrator(frame, command, why, true);
   }
-  if (frame.IsSilent() && headless) {
+  if (!windows) {
+    // A silent run needs no window; anything else would ask first.
+    if (!frame.IsSilent()) return TellNoDisplay(frame, command);
     QCoreApplication app(argc, argv);
     frame.RunSteps();
     return frame.GetExitCode();

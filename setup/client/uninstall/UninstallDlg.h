@@ -56,10 +56,10 @@ class CUninstallDlg : public platform::CDialog, public IUninstallUi {
 // The start of both uninstaller programs after their command line is read:
 // the log goes to LogPathFor(logName); a user who may not change the
 // machine (CUninstallFrame::MayChangeTheMachine) is told how to start it as
-// root (TellNotAdministrator) and the program ends; a silent run where no
-// display is given (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM) runs the
-// steps without a window; otherwise the window `makeDialog` builds runs
-// them. Returns the program's exit code.
+// root (TellNotAdministrator) and the program ends; where no window can be
+// shown (platform::CanShowWindows) a silent run runs the steps without one
+// and any other run only says so (TellNoDisplay); otherwise the window
+// `makeDialog` builds runs them. Returns the program's exit code.
 int RunUninstallerProgram(int argc, char** argv, CUninstallFrame& frame, const std::string& logName,
                           const std::function<std::unique_ptr<CUninstallDlg>(CUninstallFrame&)>& makeDialog);
 
@@ -68,6 +68,11 @@ int RunUninstallerProgram(int argc, char** argv, CUninstallFrame& frame, const s
 // with `showBox` in a message box (needs a QApplication). Returns
 // CUninstallFrame::kExitNotAdministrator.
 int TellNotAdministrator(CUninstallFrame& frame, const std::string& command, const std::string& why, bool showBox);
+
+// Tells the user who started the uninstaller (`command`) without -SILENT
+// where no window can be shown that it needs a display or -SILENT 1, on
+// standard error. Nothing is done; returns CUninstallFrame::kExitDeclined.
+int TellNoDisplay(CUninstallFrame& frame, const std::string& command);
 
 // The texts Qt gives its standard buttons ("Ja", "Nein") in the language of
 // the run: German from Qt's own translations ("EN": Qt's English).

@@ -21,6 +21,7 @@
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "platform/strings/StringTable.h"
+#include "platform/text/TerminalText.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageBox.h"
 #include "setup/common/RegistryValues.h"
@@ -136,6 +137,14 @@ const platform::StringTableEntry kFrameStrings[] = {
      "What could not be removed stays recorded, with the installation directory %s, under HKLM\\%s. The "
      "uninstaller has been removed, as it would refuse these files again: delete them by hand if they belong to "
      "the installation, and then the key."},
+    {IDS_NEEDS_DISPLAY,
+     "Die Deinstallation fragt in einem Fenster nach und braucht dazu eine grafische Anzeige, erreicht aber keine "
+     "(DISPLAY und WAYLAND_DISPLAY fehlen, oder die Anzeige antwortet nicht). Es wurde nichts entfernt.\n\nBitte "
+     "starten Sie sie in einer grafischen Sitzung, oder ohne R\xFC" "ckfrage mit:\n\n%s -SILENT 1"},
+    {IDS_NEEDS_DISPLAY + E,
+     "The uninstall asks in a window and needs a graphical display for it, but it reaches none (DISPLAY and "
+     "WAYLAND_DISPLAY are missing, or the display does not answer). Nothing has been removed.\n\nPlease start it "
+     "in a graphical session, or without questions with:\n\n%s -SILENT 1"},
     {IDS_BUTTON_OK, "OK"},
     {IDS_BUTTON_CANCEL, "Abbrechen"},
     {IDS_BUTTON_CANCEL + E, "Cancel"},
@@ -174,7 +183,7 @@ std::string CUninstallFrame::GetCaption() const {
 void CUninstallFrame::Log(const std::string& line) {
   m_logLines.push_back(line);
   m_log.WriteLine(line);
-  if (m_echo) std::fprintf(stderr, "%s\n", line.c_str());
+  if (m_echo) platform::WriteTerminalLine(stderr, line);
 }
 
 void CUninstallFrame::AddError(const std::string& line) {
@@ -262,13 +271,21 @@ void CUninstallFrame::SetStep(std::uint32_t textId, int position) {
 
 // ---------------------------------------------------------------- folders
 
-std::vector<fs::path> CUninstallFrame::AllowedFolders() const {
-  std::vector<fs::path> folders;
+std::vector<CUninstallFrame::OutsideFolder> CUninstallFrame::OutsideFolders() const {
+  std::vector<OutsideFolder> folders;
   for (const fs::path& folder : {platform::AllUsersApplicationsFolder(), platform::AllUsersAutostartFolder(),
                                  platform::UserApplicationsFolder(), platform::UserAutostartFolder()}) {
-    if (folder.empty()) continue;
-    const fs::path real = RealFolder(folder);
-    if (!real.empty()) folders.push_back(real);
+    folders.push_back({folder, {}});
+  }
+  return folders;
+}
+
+std::vector<CUninstallFrame::OutsideFolder> CUninstallFrame::RealOutsideFolders() const {
+  std::vector<OutsideFolder> folders;
+  for (const OutsideFolder& outside : OutsideFolders()) {
+    if (outside.folder.empty()) continue;
+    const fs::path real = RealFolder(outside.folder);
+    if (!real.empty()) folders.push_back({real, outside.program});
   }
   return folders;
 }
@@ -308,7 +325,7 @@ bool CUninstallFrame::ReadRootFolder() {
   ClearDeletableLocations();
   SetDeletionRefusalHandler([](const std::string&) {});  // refusals are logged here
   if (!m_rootFolder.empty()) AddDeletableLocation(m_rootFolder);
-  for (const fs::path& folder : AllowedFolders()) AddDeletableLocation(Folder1252(folder));
+  for (const OutsideFolder& outside : RealOutsideFolders()) AddDeletableLocation(Folder1252(outside.folder));
   const fs::path actions = RealFolder(platform::PolkitActionsFolder());
   if (!actions.empty()) AddDeletableLocation(Folder1252(actions));
   Log("Installationsverzeichnis: " + (m_rootFolder.empty() ? std::string("(keines)") : m_rootFolder));
@@ -360,10 +377,20 @@ bool CUninstallFrame::IsDeletableFile(const std::string& path, std::string& why)
     const fs::path root = RealFolder(NormalAbsolute(m_rootFolder));
     if (IsBelow(real, root)) return true;
   }
-  for (const fs::path& folder : AllowedFolders()) {
-    if (!IsBelow(real, folder)) continue;
-    if (EndsWithDesktop(real)) return true;
-    why = "keine Verkn\xFCpfung (*.desktop)";
+  std::string refusal;
+  for (const OutsideFolder& outside : RealOutsideFolders()) {
+    if (!IsBelow(real, outside.folder)) continue;
+    if (outside.program.empty() ? EndsWithDesktop(real)
+                                : real.parent_path() == outside.folder && real.filename() == outside.program) {
+      return true;
+    }
+    if (refusal.empty()) {
+      refusal = outside.program.empty() ? std::string("keine Verkn\xFCpfung (*.desktop)")
+                                        : "nicht das Programm " + outside.program;
+    }
+  }
+  if (!refusal.empty()) {
+    why = refusal;
     return false;
   }
   // The polkit actions of the shortcuts that start a program as root: only
@@ -387,37 +414,52 @@ bool CUninstallFrame::IsRemovableFolder(const std::string& folder) const {
     const fs::path root = RealFolder(NormalAbsolute(m_rootFolder));
     if (!root.empty() && (real == root || IsBelow(real, root))) return true;
   }
-  for (const fs::path& allowed : AllowedFolders()) {
-    if (IsBelow(real, allowed)) return true;
+  for (const OutsideFolder& outside : RealOutsideFolders()) {
+    if (outside.program.empty() ? IsBelow(real, outside.folder) : real == outside.folder) return true;
   }
   return false;
 }
 
 CUninstallFrame::Removal CUninstallFrame::RemoveRecordedFile(const std::string& path) {
+  std::vector<std::string> lines;
+  const Removal removal = DeleteRecordedFile(path, lines);
+  for (const std::string& line : lines) Log(line);
+  return removal;
+}
+
+CUninstallFrame::Removal CUninstallFrame::DeleteRecordedFile(const std::string& path,
+                                                             std::vector<std::string>& lines) const {
   std::string why;
   if (!IsDeletableFile(path, why)) {
-    Log("Abgelehnt: " + path + " (" + why + ")");
+    lines.push_back("Abgelehnt: " + path + " (" + why + ")");
     return Removal::Refused;
   }
   const fs::path real = WithRealFolders(NormalAbsolute(path));
   struct stat st {};
   if (::lstat(real.c_str(), &st) != 0) {
-    Log("Nicht vorhanden: " + path);
+    lines.push_back("Nicht vorhanden: " + path);
     return Removal::Missing;
   }
   if (S_ISDIR(st.st_mode) || ForceDeleteFile(path) == 0) {
-    Log("Nicht gel\xF6scht: " + path);
+    lines.push_back("Nicht gel\xF6scht: " + path);
     return Removal::Failed;
   }
-  Log("Gel\xF6scht: " + path);
+  lines.push_back("Gel\xF6scht: " + path);
   // The lock file the programs keep beside a data file they share (the user
   // dictionary's "<file>.lock") goes with it; only a regular file, never a link.
   const fs::path lockFile = real.string() + ".lock";
   struct stat lockStat {};
   if (::lstat(lockFile.c_str(), &lockStat) == 0 && S_ISREG(lockStat.st_mode) && ::unlink(lockFile.c_str()) == 0) {
-    Log("Gel\xF6scht: " + path + ".lock");
+    lines.push_back("Gel\xF6scht: " + path + ".lock");
   }
   return Removal::Deleted;
+}
+
+bool CUninstallFrame::RemoveFolderIfEmpty(const std::string& folder) const {
+  if (!IsRemovableFolder(folder)) return false;
+  const fs::path real = WithRealFolders(NormalAbsolute(folder));
+  struct stat st {};
+  return ::lstat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::rmdir(real.c_str()) == 0;
 }
 
 std::vector<std::pair<std::string, std::string>> CUninstallFrame::ReadRecords(const std::string& recordKey) {
@@ -461,13 +503,17 @@ bool CUninstallFrame::DeleteRecords(const std::string& recordKey, int base, int 
     }
     const Removal removal = RemoveRecordedFile(path);
     if (removal == Removal::Refused || removal == Removal::Failed) {
-      AddError(path + LoadText(IDS_NOT_DELETED));
-      m_kept.push_back({recordKey, name, path});
-      if (removal == Removal::Failed) m_removalFailed = true;
+      KeepRecord({recordKey, name, path}, removal);
       allGone = false;
     }
   }
   return allGone;
+}
+
+void CUninstallFrame::KeepRecord(const KeptRecord& record, Removal removal) {
+  AddError(record.path + LoadText(IDS_NOT_DELETED));
+  m_kept.push_back(record);
+  if (removal == Removal::Failed) m_removalFailed = true;
 }
 
 bool CUninstallFrame::KeepsItself() const { return m_removalFailed && !OwnProgramPath().empty(); }
@@ -529,12 +575,7 @@ void CUninstallFrame::RemoveEmptyFoldersBelow(const fs::path& folder) {
 }
 
 bool CUninstallFrame::RemoveFolders(bool report) {
-  auto removeOne = [&](const std::string& folder) {
-    if (!IsRemovableFolder(folder)) return;
-    const fs::path real = WithRealFolders(NormalAbsolute(folder));
-    struct stat st {};
-    if (::lstat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ::rmdir(real.c_str());
-  };
+  auto removeOne = [&](const std::string& folder) { RemoveFolderIfEmpty(folder); };
   for (const std::string& folder : m_folders) removeOne(folder);
   fs::path root;
   if (!m_rootFolder.empty()) {

@@ -11,9 +11,11 @@
 //   - its path is absolute and has no ".." part,
 //   - it lies below the install folder (RootDir) or below one of the
 //     shortcut and autostart folders (platform/fs/Locations.h; there only
-//     "*.desktop" files), or is one of the product's polkit actions
-//     ("com.dravelmonsen.kelmorad*.policy" in the polkit actions folder),
-//     with the links in its folders resolved (the
+//     "*.desktop" files), or is a program file an uninstaller names in a
+//     folder of its own outside the installation (OutsideFolders: the
+//     client uninstaller's quick-search tool), or is one of the product's
+//     polkit actions ("com.dravelmonsen.kelmorad*.policy" in the polkit
+//     actions folder), with the links in its folders resolved (the
 //     deletion guard, foundation/DeletionGuard.h), so a link planted in a
 //     recorded folder never leads the deletion out of it,
 //   - and a link is removed itself, never followed.
@@ -28,7 +30,7 @@
 // it is empty (so a folder that still holds files nobody recorded stays,
 // with a log line), and only the install folder itself or a folder below it
 // or below the shortcut and autostart folders (never those folders
-// themselves).
+// themselves), or a program's folder outside the installation itself.
 //
 // The install folder is refused, and with it every recorded file below it,
 // when it is not absolute, has a ".." part, has fewer than two names
@@ -76,6 +78,9 @@ inline constexpr std::uint32_t IDS_NEEDS_ADMINISTRATOR = 10124;
 // kept (%s: its program) or gone.
 inline constexpr std::uint32_t IDS_LEFT_KEPT_UNINSTALLER = 10125;
 inline constexpr std::uint32_t IDS_LEFT_NO_UNINSTALLER = 10126;
+// Where no window can be shown and the run is not silent: nothing is done
+// (%s: the program's command line).
+inline constexpr std::uint32_t IDS_NEEDS_DISPLAY = 10127;
 
 // Adds the texts both uninstallers show alike to the program's string
 // table (each program adds its own after them).
@@ -121,7 +126,7 @@ class CUninstallFrame {
   // Exit codes of the programs.
   static constexpr int kExitSuccess = 0;   // everything recorded is gone
   static constexpr int kExitErrors = 1;    // finished with errors (see the log)
-  static constexpr int kExitDeclined = 2;  // the user said No; nothing was done
+  static constexpr int kExitDeclined = 2;  // the user said No, or could not be asked (no display); nothing was done
   static constexpr int kExitNotAdministrator = 3;  // the user may not change the machine; nothing was done
 
   static constexpr const char* kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
@@ -159,7 +164,8 @@ class CUninstallFrame {
   // the installation recorded this very file as its uninstaller, the install
   // folder is the one it lies in (an installation that ended early).
   void SetOwnProgramFile(const std::filesystem::path& file) { m_ownProgramFile = file; }
-  // Also writes every log line to standard error (the programs do).
+  // Also writes every log line to standard error (the programs do), in
+  // the terminal's codeset (platform/text/TerminalText.h).
   void SetEchoToStandardError(bool echo) { m_echo = echo; }
 
   // ------------------------------------------------------------ the run
@@ -242,6 +248,18 @@ class CUninstallFrame {
   };
   const std::vector<KeptRecord>& GetKeptRecords() const { return m_kept; }
 
+  // A folder outside the installation whose files may be deleted: with an
+  // empty `program` a shortcut or autostart folder (only "*.desktop" files
+  // below it), else a program's own folder (only the file `program` right
+  // in it; the folder itself goes when it is left empty).
+  struct OutsideFolder {
+    std::filesystem::path folder;
+    std::string program;
+  };
+  // The shortcut and autostart folders, the user's and all users'; an
+  // uninstaller adds the folders of its own.
+  virtual std::vector<OutsideFolder> OutsideFolders() const;
+
   // Deletes root\key with everything below it: 0 on success, 1010 for an
   // empty key name, 2 when the key does not exist, 5 when the hive cannot
   // be written, 1 on other failures.
@@ -263,6 +281,12 @@ class CUninstallFrame {
   // Deletes one recorded file by the rules above; a refusal is logged with
   // its reason.
   Removal RemoveRecordedFile(const std::string& path);
+  // The same without logging: the log lines go to `lines` (for work done
+  // as another user, who may not write the log).
+  Removal DeleteRecordedFile(const std::string& path, std::vector<std::string>& lines) const;
+  // Removes `folder` when it is empty and may be removed (see the top);
+  // true when it went.
+  bool RemoveFolderIfEmpty(const std::string& folder) const;
   // Whether the recorded file may be deleted; `why` says why not.
   bool IsDeletableFile(const std::string& path, std::string& why) const;
   // Whether `folder` may be removed (when empty).
@@ -293,6 +317,10 @@ class CUninstallFrame {
   void Log(const std::string& line);
   // An error line (shown at the end, makes the exit code kExitErrors).
   void AddError(const std::string& line);
+  // A recorded file that was refused or could not be deleted (`removal`):
+  // an error line, and the record stays (see the top; a file that failed
+  // to go keeps the uninstaller too).
+  void KeepRecord(const KeptRecord& record, Removal removal);
   // A failure that is no error line (makes the exit code kExitErrors).
   void MarkFailed() { m_failed = true; }
   int ShowMessage(const std::string& text, const std::string& caption, unsigned type);
@@ -309,7 +337,9 @@ class CUninstallFrame {
   std::vector<KeptRecord> m_kept;  // refused or failed, and the own program's when it stays
 
  private:
-  std::vector<std::filesystem::path> AllowedFolders() const;
+  // OutsideFolders with the links in their paths resolved; those that
+  // cannot be resolved are left out.
+  std::vector<OutsideFolder> RealOutsideFolders() const;
   void RemoveEmptyFoldersBelow(const std::filesystem::path& folder);
 
   // The install folder of the own program when the installation recorded it

@@ -13,6 +13,7 @@
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
 #include "setup/client/weboffice/QuickSearchSetupStrings.h"
+#include "setup/common/DesktopUser.h"
 #include "setup/common/RunPrograms.h"
 
 namespace fs = std::filesystem;
@@ -81,7 +82,7 @@ std::string CQuickSearchSetup::InstallFolderFor(int installType) {
   const fs::path applications =
       installType == kCurrentUser ? platform::UserApplicationsFolder() : platform::AllUsersApplicationsFolder();
   if (applications.empty()) return {};
-  return WithSlash(platform::NativeTo1252(applications.parent_path() / "KELMORAD2012"));
+  return WithSlash(platform::NativeTo1252(setup::QuickSearchToolFolder(applications, 2012)));
 }
 
 std::string CQuickSearchSetup::StartupFolderFor(int installType) {

@@ -30,6 +30,13 @@ const platform::StringTableEntry kStrings[] = {
     {IDS_REMOVE_FAILED,
      "Die Schnellsuche konnte nicht entfernt werden! Bitte stellen Sie sicher, da\xDF Sie die Datei %s nicht "
      "schreibgesch\xFCtzt ist und Sie die notwendigen Zugriffsrechte besitzen."},
+    {IDS_NEEDS_DISPLAY,
+     "Das Setup der Schnellsuche zeigt ein Fenster und braucht dazu eine grafische Anzeige, erreicht aber keine "
+     "(DISPLAY und WAYLAND_DISPLAY fehlen, oder die Anzeige antwortet nicht). Bitte starten Sie es in Ihrer "
+     "grafischen Sitzung."},
+    {IDS_NEEDS_DISPLAY + E,
+     "The Quick Search setup shows a window and needs a graphical display for it, but it reaches none (DISPLAY and "
+     "WAYLAND_DISPLAY are missing, or the display does not answer). Please start it in your graphical session."},
     {IDS_TITLE, "KELMORAD Office Integration"},
     {IDS_TITLE + E, "KELMORAD office integration"},
     {IDS_CURRENT_USER, "Nur f\xFCr aktuellen Benutzer installieren (Standard)"},

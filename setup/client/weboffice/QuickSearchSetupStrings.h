@@ -13,6 +13,7 @@ inline constexpr std::uint32_t IDS_INSTALL_FAILED = 10511;  // %s the tool's pat
 inline constexpr std::uint32_t IDS_REMOVED = 10517;
 inline constexpr std::uint32_t IDS_ERROR = 10518;
 inline constexpr std::uint32_t IDS_REMOVE_FAILED = 10519;  // %s the tool's path; German only
+inline constexpr std::uint32_t IDS_NEEDS_DISPLAY = 10520;  // where no window can be shown
 inline constexpr std::uint32_t IDS_TITLE = 11000;
 inline constexpr std::uint32_t IDS_CURRENT_USER = 11020;
 inline constexpr std::uint32_t IDS_ALL_USERS = 11021;

@@ -101,42 +101,44 @@ TEST(ServiceFoldersTest, OnlyTheServiceFoldersBelongToTheServiceAccount) {
   EXPECT_EQ(OwnerOf(server / "data/userdeen.txt").uid, uid);
 }
 
-TEST(ServiceFoldersTest, AFileWithMoreThanOneLinkIsLeftAloneAndNamed) {
+TEST(ServiceFoldersTest, AFileWithASecondLinkIsLeftAloneAndNamed) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root gives files to another account";
   const passwd* account = ::getpwnam("nobody");
   if (account == nullptr || account->pw_uid == 0) GTEST_SKIP() << "this machine has no user nobody";
   const uid_t uid = account->pw_uid;
   const gid_t gid = account->pw_gid;
 
-  // A file of root's elsewhere, with second names in the service's folders
-  // and in the place of an earlier installation's user dictionary, where
-  // the account (or a group that could write the folder) put them.
-  setup_test::TempFolder temp("servicefolders-links");
-  const fs::path server = temp.Path() / "Server";
-  const fs::path secret = temp.Path() / "secret";
-  fs::create_directories(server / "data");
-  fs::create_directories(server / "logs/trace");
-  setup_test::WriteFile(secret, "secret", 0600);
-  setup_test::WriteFile(server / "data/own.txt", "the service's", 0600);
-  fs::create_hard_link(secret, server / "data/userdeen.txt.bak");
-  fs::create_hard_link(secret, server / "logs/trace/kelmorad.log");
-  fs::create_hard_link(secret, server / "userdeen.txt");
+  // A file of root's elsewhere with one second name, as the account (or a
+  // group that could write the folder) would place it: in the service's
+  // folders, in the place of an earlier installation's user dictionary, or
+  // of the key, which the account's group gets to read.
+  const char* const places[] = {"data/userdeen.txt.bak", "logs/trace/kelmorad.log", "userdeen.txt", "Kelmorad.key"};
+  for (const char* place : places) {
+    SCOPED_TRACE(place);
+    setup_test::TempFolder temp("servicefolders-links");
+    const fs::path server = temp.Path() / "Server";
+    const fs::path secret = temp.Path() / "secret";
+    fs::create_directories(server / "data");
+    fs::create_directories(server / "logs/trace");
+    setup_test::WriteFile(secret, "secret", 0600);
+    setup_test::WriteFile(server / "data/own.txt", "the service's", 0600);
+    fs::create_hard_link(secret, server / place);
+    ASSERT_EQ(fs::hard_link_count(secret), 2u);
 
-  std::string note;
-  EXPECT_TRUE(setup::PrepareServiceFolders(server, uid, gid, note)) << note;
+    std::string note;
+    EXPECT_TRUE(setup::PrepareServiceFolders(server, uid, gid, note)) << note;
 
-  const Owner left = OwnerOf(secret);
-  EXPECT_EQ(left.uid, 0u);
-  EXPECT_EQ(left.gid, 0u);
-  EXPECT_EQ(left.mode, 0600u);
-  for (const char* name : {"data/userdeen.txt.bak", "logs/trace/kelmorad.log", "userdeen.txt"}) {
-    EXPECT_NE(note.find((server / name).string() + ": "), std::string::npos) << name << ": " << note;
+    const Owner left = OwnerOf(secret);
+    EXPECT_EQ(left.uid, 0u);
+    EXPECT_EQ(left.gid, 0u);
+    EXPECT_EQ(left.mode, 0600u);
+    EXPECT_NE(note.find((server / place).string() + ": "), std::string::npos) << note;
+    EXPECT_NE(note.find("more than one link"), std::string::npos) << note;
+    EXPECT_FALSE(fs::exists(server / "data/userdeen.txt"));
+    // What has one name is the account's as before.
+    EXPECT_EQ(OwnerOf(server / "data/own.txt").uid, uid);
+    EXPECT_EQ(OwnerOf(server / "logs/trace").uid, uid);
   }
-  EXPECT_NE(note.find("more than one link"), std::string::npos) << note;
-  EXPECT_FALSE(fs::exists(server / "data/userdeen.txt"));
-  // What has one name is the account's as before.
-  EXPECT_EQ(OwnerOf(server / "data/own.txt").uid, uid);
-  EXPECT_EQ(OwnerOf(server / "logs/trace").uid, uid);
 }
 
 }  // namespace

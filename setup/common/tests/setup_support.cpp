@@ -51,6 +51,9 @@ IsolatedMachine::IsolatedMachine(const fs::path& folder) : m_folder(folder), m_r
   // The automation servers' sockets go below XDG_RUNTIME_DIR.
   set("XDG_RUNTIME_DIR", m_socketFolder.string());
   for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) set(xdg, std::nullopt);
+  // Nobody elevated the test's programs: what they do for the user who did
+  // stays out of the real homes.
+  for (const char* elevation : {"SUDO_UID", "SUDO_USER", "PKEXEC_UID"}) set(elevation, std::nullopt);
 }
 
 IsolatedMachine::~IsolatedMachine() {
@@ -90,5 +93,18 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 }
 
 bool ProcessAlive(int pid) { return platform::IsProcessRunning(pid); }
+
+platform::testing::RunResult RunWithoutDisplay(const fs::path& program, const std::vector<std::string>& args,
+                                               bool display, bool asNobody) {
+  std::vector<std::string> command{"-c", "exec \"$0\" \"$@\" 2>&1"};
+  if (asNobody) command.insert(command.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  command.push_back(program.string());
+  command.insert(command.end(), args.begin(), args.end());
+  return platform::testing::RunAndCapture(
+      "/bin/sh", command,
+      {{"DISPLAY", display ? ":59999" : ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}, {"LC_ALL", ""},
+       {"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}},
+      std::chrono::milliseconds(60000));
+}
 
 }  // namespace setup_test

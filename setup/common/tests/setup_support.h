@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/ProgramSupport.h"
 #include "platform/testing/TempFolder.h"
 
 namespace setup_test {
@@ -39,7 +40,8 @@ class ScopedEnv {
 // registry hives in folder/registry, the runtime folder folder/runtime (and
 // XDG_RUNTIME_DIR, for the automation sockets, a private folder below /tmp,
 // removed again), drives below folder/drives, HOME folder/home (the other XDG
-// variables unset), and the stand-in service manager.
+// variables unset), the stand-in service manager, and no trace of sudo or
+// pkexec (SUDO_UID, SUDO_USER, PKEXEC_UID unset).
 class IsolatedMachine {
  public:
   explicit IsolatedMachine(const std::filesystem::path& folder);
@@ -66,5 +68,15 @@ std::filesystem::path WriteScript(const std::filesystem::path& file, const std::
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 // True when process `pid` exists and is not a zombie.
 bool ProcessAlive(int pid);
+
+// Runs `program` with `args` where no window can be shown: no display at
+// all, or with `display` set, DISPLAY naming one that nobody answers at
+// (":59999"). It writes to a UTF-8 terminal (LANG C.UTF-8). With `asNobody`
+// it runs as the user nobody (setpriv; only root can). Its exit code (none
+// when it did not end within 60 s) and everything it wrote to standard
+// output and error.
+platform::testing::RunResult RunWithoutDisplay(const std::filesystem::path& program,
+                                               const std::vector<std::string>& args, bool display = false,
+                                               bool asNobody = false);
 
 }  // namespace setup_test

@@ -20,6 +20,7 @@
 #include "setup/common/ProgramControl.h"
 #include "setup/common/ServiceControl.h"
 #include "setup/server/tests/installer_support.h"
+#include "setup/server/wizard/ServerSetupApp.h"
 
 namespace setup_test {
 namespace {
@@ -148,6 +149,37 @@ TEST_F(SetupProgram, NetworkEditionThroughAllPages) {
   EXPECT_TRUE(services.RunningPid("KelmoradService2012").has_value());
   server_test::TestClient client;
   EXPECT_TRUE(client.Connect(port, milliseconds(20000)));
+}
+
+TEST(SetupProgramWithoutDisplay, SaysAfterTheStartCheckThatItNeedsADisplay) {
+  // No display at all, or one nobody answers at: the start check first (an
+  // administrator?), then the setup's own words instead of Qt's end.
+  TempFolder temp("setup-program-nodisplay");
+  IsolatedMachine machine(temp.Path());
+  const std::string command = "sudo " + std::string(KELMORAD_NWEPSETUP);
+  const struct {
+    bool display;  // DISPLAY names one nobody answers at
+    bool asNobody;
+    const char* told;
+    const char* notTold;
+  } cases[] = {
+      {false, false, "braucht dazu eine grafische Anzeige", "Administrationsrechte"},
+      {true, false, "braucht dazu eine grafische Anzeige", "Administrationsrechte"},
+      {false, true, "Sie m\xC3\xBCssen Administrationsrechte besitzen", "grafische Anzeige"},
+      {true, true, "Sie m\xC3\xBCssen Administrationsrechte besitzen", "grafische Anzeige"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.display ? "DISPLAY=:59999" : "no display") + (c.asNobody ? " nobody" : " root"));
+    // Who is not root meets the start check as nobody does.
+    if (::geteuid() != 0 && !c.asNobody) continue;
+    const platform::testing::RunResult run =
+        RunWithoutDisplay(KELMORAD_NWEPSETUP, {}, c.display, c.asNobody && ::geteuid() == 0);
+    EXPECT_EQ(run.exitCode, std::optional<int>(CServerSetupApp::kRefused)) << run.output;
+    EXPECT_THAT(run.output, HasSubstr(c.told));
+    EXPECT_THAT(run.output, HasSubstr(command));
+    EXPECT_THAT(run.output, ::testing::Not(HasSubstr(c.notTold)));
+    EXPECT_THAT(run.output, ::testing::Not(HasSubstr("could not connect")));
+  }
 }
 
 }  // namespace

@@ -177,17 +177,21 @@ TEST_F(UninstallAfterInstallTest, AUserWhoMayNotChangeTheMachineIsToldHowAndNoth
   ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
   const std::vector<Record> records = Records();
   if (::geteuid() != 0 || !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv";
-  // The desktop user (here: nobody) who starts the uninstaller without root.
-  const platform::testing::RunResult run = platform::testing::RunAndCapture(
-      "/bin/sh",
-      {"-c", "exec \"$0\" \"$@\" 2>&1", "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-       (Install() / "Server/Uninstall").string(), "-SILENT", "1"},
-      {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, std::chrono::milliseconds(60000));
-  EXPECT_EQ(run.exitCode, 3) << run.output;
-  EXPECT_THAT(run.output, HasSubstr("Zum Entfernen werden Administratorrechte (root) ben\xC3\xB6tigt."));
-  EXPECT_THAT(run.output, HasSubstr("sudo " + (Install() / "Server/Uninstall").string()));
-  for (const Record& record : records) EXPECT_TRUE(fs::exists(record.path)) << record.name;
-  EXPECT_EQ(Records().size(), records.size());
+  // The desktop user (here: nobody) who starts the uninstaller without root,
+  // silently, or to be asked where no window can be shown.
+  const struct {
+    std::vector<std::string> args;
+    bool display;  // DISPLAY names one nobody answers at
+  } starts[] = {{{"-SILENT", "1"}, false}, {{}, true}};
+  for (const auto& start : starts) {
+    const platform::testing::RunResult run =
+        RunWithoutDisplay(Install() / "Server/Uninstall", start.args, start.display, true);
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("Zum Entfernen werden Administratorrechte (root) ben\xC3\xB6tigt."));
+    EXPECT_THAT(run.output, HasSubstr("sudo " + (Install() / "Server/Uninstall").string()));
+    for (const Record& record : records) EXPECT_TRUE(fs::exists(record.path)) << record.name;
+    EXPECT_EQ(Records().size(), records.size());
+  }
   // Root removes it.
   EXPECT_EQ(RunUninstall(), 0) << UninstallLog();
   ExpectNothingRecordedRemains(records, {});

@@ -9,6 +9,8 @@
 #include "platform/fs/Locations.h"
 #include "platform/registry/Registry.h"
 #include "server/tests/server_support.h"
+#include "setup/common/DesktopUser.h"
+#include "setup/common/RegistryValues.h"
 #include "setup/server/tests/installer_support.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +25,7 @@ class UpdateTest : public InstallerFixture {
   // its registry keys, and its client as the 2009 client setup installed
   // it (program, uninstaller, help, menu entry, the user's quick-search
   // tool with its autostart entry), each recorded.
-  void OldInstallation(bool withUserDictionary = true) {
+  void OldInstallation(bool withUserDictionary = true, bool quickSearchInDataFolder = false) {
     m_old = m_machine->Root() / "opt/Kelmorad2009";
     WriteFile(m_old / "Server/DictHost", "2009");
     if (withUserDictionary) WriteFile(m_old / "Server/userdeen.txt", "old user words\r\n");
@@ -51,11 +53,24 @@ class UpdateTest : public InstallerFixture {
       key.SetString(records[i][1], m_oldClientFiles[i].string());
     }
     WriteFile(m_oldClientFiles[5], "2009");
-    WriteFile(autostart, "[Desktop Entry]\n");
     platform::RegistryKey user;
     ASSERT_EQ(platform::RegistryKey::Create(platform::HKEY_CURRENT_USER, kOldKey + std::string("\\Client"), user),
               platform::RegResult::Ok);
-    user.SetString("QuickSearch", autostart.string());
+    if (quickSearchInDataFolder) {
+      // The tool where the old quick-search installer put it for the user,
+      // in his data folder, named by his record.
+      m_oldClientFiles.back() = setup::QuickSearchToolFolder(platform::UserApplicationsFolder(), 2009) /
+                                "KelmoradQuickSearch";
+      WriteFile(m_oldClientFiles.back(), "2009");
+      user.SetString("QuickSearch", m_oldClientFiles.back().string());
+    } else {
+      WriteFile(autostart, "[Desktop Entry]\n");
+      user.SetString("QuickSearch", autostart.string());
+    }
+  }
+  bool OldUserRecordExists() const {
+    return ReadRegistryText(platform::HKEY_CURRENT_USER, kOldKey + std::string("\\Client"), "QuickSearch")
+        .has_value();
   }
   bool OldKeyExists(const char* part) const {
     platform::RegistryKey key;
@@ -103,6 +118,20 @@ TEST_F(UpdateTest, TheUserDictionaryIsCarriedOverAndTheOldVersionRemoved) {
   // The carried-over user data is the server's, not the installation's:
   // the uninstaller leaves it.
   for (const Record& record : Records()) EXPECT_THAT(record.path, ::testing::Not(HasSubstr("userdeen")));
+}
+
+TEST_F(UpdateTest, TheUsersQuickSearchToolInHisDataFolderGoesWithTheOldClient) {
+  OldInstallation(true, true);
+  Prepare(CServerInstaller::kWorkstation);
+  m_installer->SetUpdate(true);
+  m_installer->DetectPrevious2009();
+  ASSERT_EQ(RunToEnd(), 1) << ::testing::PrintToString(MessageTexts());
+  for (const fs::path& file : m_oldClientFiles) EXPECT_FALSE(fs::exists(file)) << file;
+  EXPECT_FALSE(fs::exists(m_oldClientFiles.back().parent_path()));
+  EXPECT_FALSE(OldUserRecordExists());
+  EXPECT_FALSE(OldKeyExists("Client"));
+  EXPECT_THAT(ReadFile(m_machine->Root() / "var/log/Kelmorad2012/ClientRemoval.log"),
+              HasSubstr("Deinstallation ohne Fehler beendet"));
 }
 
 TEST_F(UpdateTest, TheNetworkServerKeepsTheCarriedDictionaryInItsDataFolder) {

@@ -496,6 +496,16 @@ void CFinishedPage::SetFailureText() {
   } else {
     text = Text(IDS_FINISHED_FAILURE_NO_LOG);
   }
+  // The uninstaller the failed run left (CUninstallerEntry::LeaveAfterFailedRun).
+  const std::string folder = Installer().GetInstallFolder();
+  const std::filesystem::path uninstaller =
+      folder.empty() ? std::filesystem::path()
+                     : installer_paths::ProgramPath(installer_paths::Join(folder, "Server\\Uninstall.exe"));
+  if (!uninstaller.empty() && std::filesystem::is_regular_file(std::filesystem::symlink_status(uninstaller, ec))) {
+    std::string left;
+    FormatPrintfRuntime(Text(IDS_FINISHED_FAILURE_UNINSTALLER), left, platform::NativeTo1252(uninstaller));
+    text += left;
+  }
   SetDlgItemText(IDC_FAILURE, text);
 }
 

@@ -203,6 +203,7 @@ class CFinishedPage : public CInstallPage {
   int FirstFocusId() const override { return IDC_START; }
 
  private:
-  // The failure text names the installation's log, or says there is none.
+  // The failure text names the installation's log, or says there is none,
+  // and names the uninstaller the failed run left, when it is there.
   void SetFailureText();
 };

@@ -1,12 +1,16 @@
 #include "setup/server/wizard/ServerSetupApp.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "foundation/FileHelpers.h"
+#include "foundation/LanguageSupport.h"
 #include "foundation/PrintfFormat.h"
 #include "foundation/RegValue.h"
 #include "platform/fs/WinPath.h"
+#include "platform/text/TerminalText.h"
 #include "platform/ui/MessageBox.h"
 #include "setup/common/RunPrograms.h"
 #include "setup/server/InstallationData.h"
@@ -32,6 +36,32 @@ std::string CServerSetupApp::ProgramCommand() {
 }
 
 CServerSetupApp::CServerSetupApp(CServerInstaller& installer) : m_installer(installer) {}
+
+namespace {
+
+// A text of the start with the program's command line for its "%s".
+std::string WithCommand(std::uint32_t id, const std::string& language) {
+  std::string text;
+  FormatPrintfRuntime(CLanguageSupport().LoadStringForLanguage(id, language), text,
+                      CServerSetupApp::ProgramCommand());
+  return text;
+}
+
+}  // namespace
+
+int CServerSetupApp::RunWithoutWindows() {
+  InitDefaultRegistryBase(kSetupRegistryBase);
+  RegisterSetupStrings();
+  // In the wizard's first language, as its start messages.
+  const std::string language = "DE";
+  std::string text = WithCommand(IDS_NEEDS_DISPLAY, language);
+  if (const std::uint32_t refusal = SetupStartRefusal(*this)) {
+    text = refusal == IDS_NOT_ADMINISTRATOR ? WithCommand(refusal, language)
+                                            : CLanguageSupport().LoadStringForLanguage(refusal, language);
+  }
+  platform::WriteTerminalLine(stderr, text);
+  return kRefused;
+}
 
 int CServerSetupApp::InitInstance() {
   InitDefaultRegistryBase(kSetupRegistryBase);

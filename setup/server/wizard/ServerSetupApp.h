@@ -4,6 +4,7 @@
 // who is not root (10517, which says how to start it with sudo), reads the installation data of the medium
 // the program stands on (setup.ini and the selection files next to it),
 // builds the wizard's pages for the medium's edition and runs the wizard.
+// Where no window can be shown it says so instead (after the start check).
 //
 // Exit codes: kInstalled after a successful installation, kFailed after a
 // failed one, kCancelled when the user cancelled (before or during the
@@ -35,6 +36,11 @@ class CServerSetupApp : public CAdminCheck {
   // The whole start-up and the wizard's modal run (needs a QApplication);
   // returns the exit code.
   int InitInstance();
+  // The start where no window can be shown (platform::CanShowWindows,
+  // asked before a QApplication is made): the start check as InitInstance
+  // makes it, then the message that a display is needed (10522), each on
+  // standard error in the terminal's codeset; returns kRefused.
+  int RunWithoutWindows();
 
  private:
   CServerInstaller& m_installer;

@@ -192,16 +192,23 @@ TEST_F(ClientDeployTest, WithoutTheKeyBesideItTheInstallEndsWithAWarningThatSays
   PatchValues values;
   values.version = 2;
   ASSERT_TRUE(deploy_test::PatchClientDeploy(Program(), values));
+  // Run from a UTF-8 terminal: it reads UTF-8, the log holds Windows-1252.
+  setup_test::ScopedEnv all("LC_ALL", std::nullopt);
+  setup_test::ScopedEnv ctype("LC_CTYPE", std::nullopt);
+  setup_test::ScopedEnv lang("LANG", std::string("C.UTF-8"));
   const deploy_test::RunResult run = deploy_test::Run(Program(), {"-TARGET", Root().string()});
   EXPECT_EQ(run.exitCode, CClientDeployDlg::kExitInstalledWithWarning) << run.errorOutput;
   const std::string log = setup_test::ReadFile(Root() / "clientdeploy.log");
   const std::string place = Root().string() + "/Server/Kelmorad.key";
   for (const std::string& told : {log, run.errorOutput}) {
     EXPECT_THAT(told, HasSubstr("Warnung: Kein Kelmorad.key in " + m_temp->Path().string() + "/ gefunden"));
-    EXPECT_THAT(told, HasSubstr("nach " + place + ", lesbar f\xFCr alle Benutzer"));
     EXPECT_THAT(told, HasSubstr("Installation mit Warnung beendet: Kelmorad.key fehlt in " + Root().string() +
                                 "/Server/"));
   }
+  EXPECT_THAT(log, HasSubstr("kann der Client die \xDC" "bersetzungen nicht"));
+  EXPECT_THAT(log, HasSubstr("nach " + place + ", lesbar f\xFCr alle Benutzer"));
+  EXPECT_THAT(run.errorOutput, HasSubstr("kann der Client die \xC3\x9C" "bersetzungen nicht"));
+  EXPECT_THAT(run.errorOutput, HasSubstr("nach " + place + ", lesbar f\xC3\xBCr alle Benutzer"));
   EXPECT_THAT(log, Not(HasSubstr("Installation ok")));
   // Everything else is installed and stored, so the key is all that is missing.
   EXPECT_TRUE(fs::exists(Root() / "Client/Kelmorad"));

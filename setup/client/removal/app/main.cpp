@@ -1,7 +1,9 @@
 // ClientRemoval: the client uninstaller. "ClientRemoval" asks first; with
 // "-SILENT 1" (any number but 0) it asks nothing and shows no message;
 // "-IGNOREPID <id>" spares its caller. Exit codes: 0 everything recorded is
-// gone, 1 finished with errors (see its log), 2 the user said No.
+// gone, 1 finished with errors (see its log), 2 the user said No (or, where
+// no window can be shown, could not be asked without -SILENT), 3 the user
+// may not change the machine.
 #include <filesystem>
 #include <system_error>
 

@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 
@@ -17,12 +20,14 @@
 #include "setup/client/removal/ClientRemoval.h"
 #include "setup/client/removal/ClientRemovalCommandLineInfo.h"
 #include "setup/client/uninstall/tests/uninstall_support.h"
+#include "setup/common/DesktopUser.h"
 #include "setup/common/RegistryValues.h"
 #include "setup/common/RunPrograms.h"
 
 namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace uninstall_test {
@@ -95,6 +100,22 @@ class ClientRemovalTest : public MachineTest {
   }
 
   std::string Log() const { return setup_test::ReadFile(Root() / "var/log/Kelmorad2012/ClientRemoval.log"); }
+
+  // The quick-search tool of version `year` where its installer puts it
+  // beside the menu folder `applications`, and the user's record naming it
+  // in this process's HKCU.
+  fs::path PutUsersQuickSearch(int year, const fs::path& applications) {
+    const fs::path tool = setup::QuickSearchToolFolder(applications, year) / "KelmoradQuickSearch";
+    Put(tool, "ELF");
+    return tool;
+  }
+  void RecordQuickSearch(int year, const std::string& path) {
+    WriteText(platform::HKEY_CURRENT_USER, CClientRemoval::ProductKey(year), "QuickSearch", path);
+  }
+  static std::string OwnUserName() {
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry != nullptr ? entry->pw_name : std::to_string(::geteuid());
+  }
 };
 
 TEST_F(ClientRemovalTest, RemovesThisVersionsClientAfterItsInstall) {
@@ -149,6 +170,98 @@ TEST_F(ClientRemovalTest, AnywhereElseItRemovesThePreviousVersion) {
   EXPECT_FALSE(KeyExists(platform::HKEY_LOCAL_MACHINE, CClientRemoval::ProductKey(2009)));
   EXPECT_TRUE(KeyExists(platform::HKEY_LOCAL_MACHINE, CClientRemoval::ProductKey(2012)));
   EXPECT_TRUE(fs::exists(elsewhere));  // not its own recorded file
+}
+
+TEST_F(ClientRemovalTest, TheUsersQuickSearchToolAndItsRecordGoWithThePreviousClient) {
+  // The previous version's quick-search installer put the tool into the
+  // user's data folder; his record names it.
+  InstallClient(2009);
+  const fs::path tool = PutUsersQuickSearch(2009, platform::UserApplicationsFolder());
+  RecordQuickSearch(2009, tool.string());
+
+  EXPECT_EQ(RunSilently(Install() / "Client/ClientRemoval"), CUninstallFrame::kExitSuccess) << Log();
+
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tool)));
+  EXPECT_FALSE(fs::exists(tool.parent_path()));
+  EXPECT_FALSE(ReadRegistryText(platform::HKEY_CURRENT_USER, CClientRemoval::ProductKey(2009), "QuickSearch"));
+  EXPECT_FALSE(KeyExists(platform::HKEY_LOCAL_MACHINE, CClientRemoval::ProductKey(2009)));
+  EXPECT_THAT(Log(), HasSubstr("Deinstallation ohne Fehler beendet"));
+}
+
+TEST_F(ClientRemovalTest, AQuickSearchRecordOutsideTheAllowedFoldersIsReportedAndKeptInTheKey) {
+  const std::string key = CClientRemoval::ProductKey(2009);
+  const std::string outside = Put(Root() / "srv/tools/KelmoradQuickSearch", "ELF");
+  // The tool's name, but in another program's folder of the user's.
+  const std::string foreign = Put(platform::UserApplicationsFolder().parent_path() / "other/KelmoradQuickSearch");
+  for (const std::string& recorded : {outside, foreign}) {
+    SCOPED_TRACE(recorded);
+    InstallClient(2009);
+    RecordQuickSearch(2009, recorded);
+
+    EXPECT_EQ(RunSilently(Install() / "Client/ClientRemoval"), CUninstallFrame::kExitErrors) << Log();
+
+    EXPECT_TRUE(fs::exists(recorded));
+    const std::string log = Log();
+    EXPECT_THAT(log, HasSubstr("Abgelehnt: " + recorded));
+    EXPECT_THAT(log, HasSubstr("Fehler: " + recorded + " konnte nicht entfernt werden!"));
+    EXPECT_THAT(log, HasSubstr("bleibt mit dem Installationsverzeichnis " + Install().string() + " unter HKLM\\" +
+                               key + " eingetragen"));
+    EXPECT_THAT(log, HasSubstr("Deinstallation mit Fehlern beendet"));
+    EXPECT_THAT(log, Not(HasSubstr("ohne Fehler")));
+    // The key keeps the install folder and names what stays; the rest of
+    // the client is gone, and the user's record stays too.
+    EXPECT_EQ(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, key, "RootDir"), Install().string());
+    EXPECT_EQ(ReadRegistryText(platform::HKEY_LOCAL_MACHINE, key + "\\QuickSearch", OwnUserName()), recorded);
+    EXPECT_FALSE(KeyExists(platform::HKEY_LOCAL_MACHINE, key + "\\InstalledFiles"));
+    EXPECT_FALSE(fs::exists(Install() / "Client/Kelmorad"));
+    EXPECT_EQ(ReadRegistryText(platform::HKEY_CURRENT_USER, key, "QuickSearch"), recorded);
+    fs::remove(Root() / "var/log/Kelmorad2012/ClientRemoval.log");
+    platform::RegistryKey versions;
+    ASSERT_EQ(platform::RegistryKey::Open(platform::HKEY_LOCAL_MACHINE, "Software\\Dravelmonsen\\Kelmorad", versions),
+              platform::RegResult::Ok);
+    versions.DeleteTree("2009");
+  }
+}
+
+TEST_F(ClientRemovalTest, ItsEchoIsInTheTerminalsCodesetAndItsLogInWindows1252) {
+  InstallClient(2012);
+  const std::string program = (Install() / "Client/Kelmorad").string();
+  const platform::testing::RunResult run =
+      setup_test::RunWithoutDisplay(Install() / "Client/ClientRemoval", {"-SILENT", "1"});
+  EXPECT_EQ(run.exitCode, CUninstallFrame::kExitSuccess) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("Gel\xC3\xB6scht: " + program + "\n"));
+  EXPECT_THAT(run.output, Not(HasSubstr("Gel\xF6scht")));
+  EXPECT_THAT(Log(), HasSubstr("Gel\xF6scht: " + program + "\r\n"));
+}
+
+TEST_F(ClientRemovalTest, WhereNoWindowCanBeShownItRunsOnlySilentlyAndOtherwiseSaysSo) {
+  const struct {
+    std::vector<std::string> args;
+    bool display;  // DISPLAY names one nobody answers at
+    int exitCode;
+  } cases[] = {
+      {{}, false, CUninstallFrame::kExitDeclined},
+      {{}, true, CUninstallFrame::kExitDeclined},
+      {{"-SILENT", "1"}, true, CUninstallFrame::kExitSuccess},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args) + (c.display ? " DISPLAY=:59999" : ""));
+    InstallClient(2012);
+    const fs::path program = Install() / "Client/ClientRemoval";
+    const platform::testing::RunResult run = setup_test::RunWithoutDisplay(program, c.args, c.display);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    if (c.exitCode == CUninstallFrame::kExitDeclined) {
+      // Nothing is asked, nothing removed, and the user is told what to do.
+      EXPECT_THAT(run.output, HasSubstr("braucht dazu eine grafische Anzeige"));
+      EXPECT_THAT(run.output, HasSubstr("Es wurde nichts entfernt."));
+      EXPECT_THAT(run.output, HasSubstr("ohne R\xC3\xBC" "ckfrage mit:\n\n" + program.string() + " -SILENT 1"));
+      EXPECT_TRUE(fs::exists(Install() / "Client/Kelmorad"));
+      EXPECT_TRUE(KeyExists(platform::HKEY_LOCAL_MACHINE, CClientRemoval::ProductKey(2012)));
+    } else {
+      EXPECT_FALSE(fs::exists(Install() / "Client/Kelmorad"));
+      EXPECT_FALSE(KeyExists(platform::HKEY_LOCAL_MACHINE, CClientRemoval::ProductKey(2012)));
+    }
+  }
 }
 
 TEST_F(ClientRemovalTest, IgnorePidSparesItsCallerAndEndsTheOthers) {
@@ -228,6 +341,52 @@ TEST_F(ClientRemovalStepsTest, TheQuickSearchRecordDeletesItsShortcutWithoutTheP
   EXPECT_FALSE(fs::exists(shortcut));
   EXPECT_THAT(m_programs.m_ended, ElementsAre("KelmoradQuickSearch.exe"));
   EXPECT_THAT(m_ui.m_status, ElementsAre("Office-Integration wird entfernt..."));
+}
+
+TEST_F(ClientRemovalStepsTest, RunForAUserThroughSudoItRemovesHisQuickSearchToolAsHimAndRootsOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root runs the uninstaller for another user";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || nobody->pw_uid == 0) GTEST_SKIP() << "this machine has no user nobody";
+  const fs::path home = m_temp->Path() / "anna";
+  const setup::CDesktopUser anna{nobody->pw_uid, nobody->pw_gid, nobody->pw_name, home.string()};
+  const std::string key = CClientRemoval::ProductKey(2009);
+  InstallClient(2009);
+  // Root's own tool and record (his HOME), and the tool and record of the
+  // user who started the uninstaller, in his home and his hive.
+  const fs::path rootsTool = PutUsersQuickSearch(2009, platform::UserApplicationsFolder());
+  RecordQuickSearch(2009, rootsTool.string());
+  const fs::path hisTool = PutUsersQuickSearch(2009, setup::ApplicationsFolderOf(anna));
+  const fs::path hisHive = platform::UserHiveFileIn(home);
+  {
+    setup_test::ScopedEnv noTestHives("KELMORAD_REGISTRY_DIR", std::nullopt);
+    setup_test::ScopedEnv hisHome("HOME", home.string());
+    ASSERT_EQ(platform::RegistryHiveFile(platform::HKEY_CURRENT_USER), hisHive);
+    WriteText(platform::HKEY_CURRENT_USER, key, "QuickSearch", hisTool.string());
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(home)) {
+    ASSERT_EQ(::lchown(entry.path().c_str(), anna.uid, anna.gid), 0) << entry.path();
+  }
+  ASSERT_EQ(::chown(home.c_str(), anna.uid, anna.gid), 0);
+
+  m_removal.SetSilent(true);
+  m_removal.SetInvokingUser(anna);
+  m_removal.RunSteps();
+
+  EXPECT_EQ(m_removal.GetExitCode(), CUninstallFrame::kExitSuccess) << ::testing::PrintToString(m_removal.GetLogLines());
+  EXPECT_FALSE(fs::exists(rootsTool));
+  EXPECT_FALSE(fs::exists(hisTool));
+  EXPECT_FALSE(fs::exists(hisTool.parent_path()));
+  EXPECT_FALSE(ReadRegistryText(platform::HKEY_CURRENT_USER, key, "QuickSearch"));
+  platform::RegistryKey his;
+  ASSERT_EQ(platform::RegistryKey::OpenInUserHiveFile(hisHive, key, his), platform::RegResult::Ok);
+  platform::RegValueData value;
+  EXPECT_EQ(his.QueryValue("QuickSearch", value), platform::RegResult::NotFound);
+  // What changed in his home was done as him: nothing there is root's.
+  for (const auto& entry : fs::recursive_directory_iterator(home)) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, anna.uid) << entry.path();
+  }
 }
 
 TEST_F(ClientRemovalStepsTest, TextsNameTheVersionBeingRemoved) {

@@ -1,7 +1,8 @@
 // Uninstall: the server uninstaller. "Uninstall" asks first; with
 // "-SILENT 1" (any number but 0) it asks nothing and shows no message.
 // Exit codes: 0 everything recorded is gone, 1 finished with errors (see
-// its log), 2 the user said No.
+// its log), 2 the user said No (or, where no window can be shown, could not
+// be asked without -SILENT), 3 the user may not change the machine.
 #include "setup/client/uninstall/Uninstaller.h"
 #include "setup/client/uninstall/UninstallDlg.h"
 #include "setup/client/uninstall/UninstallStrings.h"

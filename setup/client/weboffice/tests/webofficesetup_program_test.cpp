@@ -250,4 +250,28 @@ TEST_F(WebOfficeSetupProgramTest, PatchedByDictHostItInstallsAndRemovesTheToolFo
   EXPECT_TRUE(probe.FindRunningCopies(tool.string(), true).empty());
 }
 
+class WebOfficeSetupWithoutDisplayTest : public weboffice_test::MachineTest {};
+
+TEST_F(WebOfficeSetupWithoutDisplayTest, SaysItNeedsADisplayUnlessSilent) {
+  CRegValue(HKEY_CURRENT_USER, kSharedRegistryBase, CRegValue::KEY_ALL_ACCESS, kLanguageSubKey, kLanguageValueName)
+      .WriteString("DE");
+  const struct {
+    std::vector<std::string> args;
+    bool display;  // DISPLAY names one nobody answers at
+    int exitCode;
+  } cases[] = {{{}, false, 1}, {{}, true, 1}, {{"-SILENT", "1"}, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args) + (c.display ? " DISPLAY=:59999" : ""));
+    const platform::testing::RunResult run = setup_test::RunWithoutDisplay(KELMORAD_WEBOFFICESETUP, c.args, c.display);
+    EXPECT_EQ(run.exitCode, std::optional<int>(c.exitCode)) << run.output;
+    if (c.exitCode == 1) {
+      EXPECT_THAT(run.output, ::testing::HasSubstr("Das Setup der Schnellsuche zeigt ein Fenster und braucht dazu "
+                                                   "eine grafische Anzeige"));
+    } else {
+      EXPECT_EQ(run.output, "");  // a silent start does nothing, with or without a window
+    }
+    EXPECT_FALSE(fs::exists(Home() / ".local/share/KELMORAD2012"));
+  }
+}
+
 }  // namespace

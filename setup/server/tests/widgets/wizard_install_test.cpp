@@ -180,12 +180,17 @@ TEST_F(WizardInstallTest, FailureShowsItsMessageAndTheFailurePage) {
   CFinishedPage& page = Sheet().FinishedPage();
   EXPECT_FALSE(page.IsDlgItemVisible(CFinishedPage::IDC_SUCCESS));
   EXPECT_TRUE(page.IsDlgItemVisible(CFinishedPage::IDC_FAILURE));
-  // The failure text names the log, which is there.
+  // The failure text names the log, which is there, and the uninstaller
+  // the failed run left.
   const fs::path log = platform::InstallFolder() / "install.log";
+  const fs::path uninstaller = platform::InstallFolder() / "Server/Uninstall";
   EXPECT_TRUE(fs::is_regular_file(log));
+  EXPECT_TRUE(fs::is_regular_file(uninstaller));
   EXPECT_EQ(page.GetDlgItemText(CFinishedPage::IDC_FAILURE),
             "Die Installation von KELMORAD 2012 ist fehlgeschlagen.\n\nEinzelheiten stehen in der Datei " +
-                log.string() + ". Bitte wenden Sie sich mit dieser Datei an den Support der Firma Kelmorad.");
+                log.string() + ". Bitte wenden Sie sich mit dieser Datei an den Support der Firma Kelmorad.\n\n"
+                "Was bis dahin installiert wurde, entfernt das Deinstallationsprogramm " + uninstaller.string() +
+                ": \xFC" "ber seinen Eintrag im Men\xFC oder als Administrator (root) mit sudo.");
   EXPECT_FALSE(page.IsDlgItemVisible(CFinishedPage::IDC_START));
   EXPECT_EQ(page.IsDlgButtonChecked(CFinishedPage::IDC_START), platform::BST_UNCHECKED);
   EXPECT_TRUE(Sheet().IsInstallationFailed());
@@ -218,6 +223,11 @@ TEST_F(WizardInstallTest, TheMissingFileAsTheUserSeesItInEitherLanguage) {
     ASSERT_TRUE(Next());
     ASSERT_TRUE(WaitFor([&] { return Active() == P::kFinished; }));
     ASSERT_EQ(answerer.Seen().size(), 1u);
+    // The failure page names the uninstaller the run left.
+    EXPECT_THAT(Sheet().FinishedPage().GetDlgItemText(CFinishedPage::IDC_FAILURE),
+                HasSubstr((language == "DE" ? "entfernt das Deinstallationsprogramm " : "is removed by the uninstaller ") +
+                          (platform::InstallFolder() / "Server/Uninstall").string()));
+    EXPECT_FALSE(platform::testing::SaveScreenshot(Sheet(), "wizard-finished-failed-uninstaller", language).empty());
     const std::string file = (medium / "dict/Kelmorad2012DE.TRN").string();
     EXPECT_EQ(answerer.Seen()[0], language == "DE" ? "Fehler beim Kopieren!: Die Datei " + file +
                                                          " fehlt auf dem Installationsmedium. Bitte wenden Sie sich "

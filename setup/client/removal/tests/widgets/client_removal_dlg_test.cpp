@@ -72,6 +72,28 @@ TEST_P(ClientRemovalDlgTest, ErrorsAreListedAtTheEnd) {
   EXPECT_EQ(dialog.GetExitCode(), CUninstallFrame::kExitErrors);
 }
 
+TEST_P(ClientRemovalDlgTest, AQuickSearchToolThatStaysIsNamedWithWhereItIsRecorded) {
+  // The user's record names a tool outside every folder the uninstaller may
+  // clean: it stays, and the closing message says so and where.
+  const std::string key = CClientRemoval::ProductKey(2009);
+  const std::string tool = Put(Root() / "srv/tools/KelmoradQuickSearch");
+  WriteText(platform::HKEY_CURRENT_USER, key, "QuickSearch", tool);
+  MessageBoxAnswerer answers(Lower(), {{"", QMessageBox::Yes}, {"ClientRemoval-left", QMessageBox::Ok}});
+  CClientRemovalDlg dialog(m_removal);
+  dialog.DoModal();
+  EXPECT_EQ(answers.Left(), 0u);
+  ASSERT_EQ(answers.Seen().size(), 2u);
+  const std::string& closing = answers.Seen()[1];
+  EXPECT_THAT(closing, HasSubstr(tool));
+  EXPECT_THAT(closing, HasSubstr(m_removal.GetRootFolder()));
+  EXPECT_THAT(closing, HasSubstr("HKLM\\" + key));
+  EXPECT_THAT(closing, HasSubstr(Language() == "EN" ? "delete them by hand" : "von Hand"));
+  EXPECT_THAT(closing, ::testing::Not(HasSubstr(m_removal.LoadText(IDS_REMOVED_WITHOUT_ERRORS))));
+  EXPECT_EQ(dialog.GetExitCode(), CUninstallFrame::kExitErrors);
+  EXPECT_TRUE(fs::exists(tool));
+  EXPECT_FALSE(fs::exists(Install() / "Client/Kelmorad"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ClientRemovalDlgTest, ::testing::Values("DE", "EN"));
 
 }  // namespace
