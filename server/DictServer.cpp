@@ -1,7 +1,6 @@
 #include "server/DictServer.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "engine/EngineSetup.h"
@@ -10,6 +9,7 @@
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
 #include "foundation/SocketManager.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/XmlDoc.h"
 #include "platform/fs/Locations.h"
 #include "platform/fs/WinPath.h"
@@ -28,25 +28,25 @@ constexpr const char* kNoRootDirText =
     "Der Installationsordner des Servers ist nicht eingetragen (RootDir).|The server's installation folder is not "
     "recorded (RootDir).|Le dossier d'installation du serveur n'est pas enregistr\xE9 (RootDir).";
 
-std::string ListenFailedText(int port) {
-  const std::string p = std::to_string(port);
+std::string ListenFailedText(const std::string& p) {
   return "Der Server kann den Port " + p + " nicht \xF6" "ffnen!|Server cannot listen on port " + p +
          "!|Le serveur ne peut pas \xE9" "couter sur le port " + p + "!";
 }
 
-// The port a configuration asks for, as the transport reads it (702 without a
-// <type> element), for the error text only.
-int ConfiguredPort(CXmlDoc& doc) {
+// The port a configuration asks for as it is written there (702 without a
+// <type> element), for the error text.
+std::string ConfiguredPortText(CXmlDoc& doc) {
   doc.ResetPos();
-  if (!doc.FindElem("xml") || !doc.FindChildElem("connection") || !doc.IntoElem()) return 702;
-  if (!doc.FindChildElem("type")) return 702;
-  return std::atoi(doc.GetChildAttrib("port").c_str());
+  if (!doc.FindElem("xml") || !doc.FindChildElem("connection") || !doc.IntoElem()) return "702";
+  if (!doc.FindChildElem("type")) return "702";
+  return doc.GetChildAttrib("port");
 }
 
-// A switch number as the task sends it: the leading decimal digits, 0 when
-// the attribute is missing or no number.
+// A switch number as the task sends it: as atol reads it, 0 when the
+// attribute is missing or no number; one beyond the 32 bits kept is the
+// largest (a switch turned on stays on).
 std::uint32_t SwitchNumber(const std::string& text) {
-  return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+  return static_cast<std::uint32_t>(LeadingNumber(text, UINT32_MAX, NumberRule::kAtol));
 }
 
 void Remove(std::vector<CConnection*>& list, const CConnection* connection) {
@@ -142,7 +142,7 @@ bool CDictServer::Configure(const std::string& configuration) {
   m_transport->SetRoundHook([this] { PollEngineChanges(); });
   if (!m_transport->Listen()) {
     // A server that cannot listen would look alive while serving nobody.
-    AddErrorText(ListenFailedText(ConfiguredPort(doc)), kErrorListen);
+    AddErrorText(ListenFailedText(ConfiguredPortText(doc)), kErrorListen);
     result = false;
   }
   return result;

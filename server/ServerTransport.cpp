@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/TextHelpers.h"
+
 namespace {
 
 constexpr int kDefaultPort = 702;
@@ -620,12 +622,24 @@ void CServerTransport::ReadSettings() {
   m_threads = static_cast<int>(std::clamp<long long>(threads, 1, kMaxThreads));
 }
 
+int CServerTransport::GetConfiguredPort() {
+  // As every number of the settings, except that one beyond the ports stays
+  // beyond them, and is refused, rather than reading as 0 (any free port).
+  constexpr NumberRule kPort{NumberRule::Blanks::kSpaceTab, NumberRule::Sign::kPlusMinus, NumberRule::Beyond::kLimit};
+  int port = kDefaultPort;
+  m_configDoc.ResetPos();
+  if (m_configDoc.FindElem("xml") && m_configDoc.FindChildElem("connection") && m_configDoc.IntoElem() &&
+      m_configDoc.FindChildElem("type")) {
+    port = static_cast<int>(LeadingNumber(m_configDoc.GetChildAttrib("port"), 65536, kPort));
+  }
+  m_configDoc.ResetPos();
+  return port;
+}
+
 bool CServerTransport::Listen() {
   if (m_listenFd >= 0) return false;
   ReadSettings();
-  int port = kDefaultPort;
-  const ConnectionSettings settings = ReadConnectionSettings();
-  if (settings.hasType) port = settings.port;
+  const int port = GetConfiguredPort();
   if (port < 0 || port > 65535) return false;
 
   // Both families on one socket where IPv6 exists, IPv4 alone otherwise.

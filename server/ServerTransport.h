@@ -193,6 +193,10 @@ class CServerTransport : public CCommunicator {
   // without telling the observers. Idempotent; not from a loop's thread.
   void Stop();
 
+  // The port <connection><type port="..."> names (702 without a <type>
+  // element), as Listen takes it: one beyond 65535 is refused.
+  int GetConfiguredPort();
+
   int GetConnectionCount() const override;
   int GetListenPort() const { return m_port; }
   int GetThreadCount() const { return static_cast<int>(m_loops.size()); }

@@ -267,6 +267,12 @@ TEST_F(DictServerTest, SwitchTasksStoreTheNumberAndPushZeroOrOneToEveryone) {
       {"macros", "enable=\"x\"", "enablemacros", "macros", 0},
       {"macros", "", "enablemacros", "macros", 0},
       {"macros", "enable=\"1\"", "enablemacros", "macros", 1},
+      // Numbers as atol reads them; beyond 32 bits the largest, never 0.
+      {"macros", "enable=\"4294967296\"", "enablemacros", "macros", 0xFFFFFFFFu},
+      {"macros", "enable=\"99999999999999999999999\"", "enablemacros", "macros", 0xFFFFFFFFu},
+      {"userdic", "enable=\" 12abc\"", "enableuserdic", "userdict", 12},
+      {"userdic", "enable=\"+0\"", "enableuserdic", "userdict", 0},
+      {"book", "enable=\"4294967295\"", "enablebook", "book", 0xFFFFFFFFu},
   };
   auto server = StandardServer();
   FakeConnection client, admin, stranger;
@@ -290,13 +296,15 @@ TEST_F(DictServerTest, SwitchTasksStoreTheNumberAndPushZeroOrOneToEveryone) {
     ASSERT_EQ(key.QueryValue(c.valueName, value), platform::RegResult::Ok);
     EXPECT_EQ(value.type, platform::REG_BINARY);
     ASSERT_EQ(value.data.size(), 4u);
-    EXPECT_EQ(static_cast<unsigned char>(value.data[0]), c.stored);
+    std::uint32_t stored = 0;
+    for (int i = 3; i >= 0; --i) stored = stored << 8 | static_cast<unsigned char>(value.data[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(stored, c.stored) << c.attributes;
   }
   // The next login reports the kept numbers as 0 or 1.
   FakeConnection late;
   server->OnMessage(&late, LoginRequest("L"));
   EXPECT_NE(late.m_sent[0].find("<system type=\"book\" enabled=\"1\">"), std::string::npos);
-  EXPECT_EQ(server->IsBookEnabled(), 7u);
+  EXPECT_EQ(server->IsBookEnabled(), 0xFFFFFFFFu);
 
   // Tasks on a connection without syslogin do nothing.
   server->OnMessage(&stranger, SystemRequest("userdic", "enable=\"1\""));
@@ -595,6 +603,34 @@ TEST_F(DictServerTest, EngineSetUpDocumentIsEscaped) {
   ASSERT_NE(Engine("DE"), nullptr);
   EXPECT_EQ(Engine("DE")->m_setup,
             "<xml><language id=\"DE\" file=\"a&amp;b\" userdic=\"\" nostaticdicts=\"1\">x &amp; y</language></xml>");
+}
+
+TEST_F(DictServerTest, APortThatCannotBeListenedOnIsAnErrorThatNamesItAsConfigured) {
+  struct Case {
+    std::string port;
+    bool listens;
+  };
+  const Case cases[] = {
+      {"0", true},             // any free port
+      {" +0", true},
+      {"65536", false},
+      {"99999999999", false},  // not read as 0, which would take any free port
+      {"-1", false},
+  };
+  for (const Case& c : cases) {
+    const std::string config = "<xml><connection><type port=\"" + c.port +
+                               "\" server=\"x\">socket</type></connection><userdic fullpath=\"" +
+                               (m_folder->Path() / "u.udc").string() + "\">DEEN</userdic></xml>";
+    bool ok = !c.listens;
+    auto server = MakeServer(config, &ok);
+    EXPECT_EQ(ok, c.listens) << c.port;
+    if (c.listens) {
+      EXPECT_GT(server->GetListenPort(), 0) << c.port;
+    } else {
+      EXPECT_EQ(server->GetFirstErrorCode(), CDictServer::kErrorListen) << c.port;
+      EXPECT_NE(server->GetFirstError().find("Port " + c.port + " nicht"), std::string::npos) << server->GetFirstError();
+    }
+  }
 }
 
 TEST_F(DictServerTest, APortInUseIsAnError) {
