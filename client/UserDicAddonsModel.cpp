@@ -32,10 +32,15 @@ void CUserDicAddonsPlatform::OpenFile(const std::filesystem::path& file) {
   const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
   // xdg-open may end at once or only with the program it started: its end
   // tells only that a file it could not hand on is of no use to anyone.
-  const pid_t pid = platform::SpawnReaped("xdg-open", {(ec ? file : absolute).string()},
-                                          [forget = m_folders.Forgetter(file)](int status) {
-                                            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) forget();
-                                          });
+  // The program it starts holds the file's folder while it runs, also past
+  // the client's end.
+  const CFolderShares shares({file});
+  const pid_t pid = platform::SpawnReaped(
+      "xdg-open", {(ec ? file : absolute).string()},
+      [forget = m_folders.Forgetter(file)](int status) {
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) forget();
+      },
+      shares.Descriptors());
   if (pid < 0) m_folders.Forget(file);
 }
 

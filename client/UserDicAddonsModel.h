@@ -58,10 +58,11 @@ class IAddonsPlatform {
 // CMailHelper (xdg-email), files opened with xdg-open; programs are started
 // with argument lists, never through a shell. The private folders of the
 // files are removed when the object goes (the client ends: a mail program
-// may read its attachment only when the mail is sent) unless a mail program
-// started for it still runs (that folder is left to the clean-up of a later
-// start, see CMailHelper::SendMail), and a file xdg-open could not hand on
-// as soon as it has said so.
+// may read its attachment only when the mail is sent) unless the program
+// started for it still runs (the mail program, or the program xdg-open
+// started, which hold the folder: it is left to the clean-up of a later
+// start, see CFolderShares), and a file xdg-open could not hand on as soon
+// as it has said so.
 class CUserDicAddonsPlatform : public IAddonsPlatform {
  public:
   // The late messages' dialogs (LatePrompts); must outlive the object.

@@ -17,40 +17,36 @@ constexpr std::size_t kMaxOutput = 65536;
 constexpr std::chrono::milliseconds kPollInterval{50};
 
 // How a desktop tool found on PATH is started; its error messages stay on
-// this program's standard error. It inherits `holds`.
-platform::CChildProcess::Options ToolOptions(bool captureOutput,
-                                             const std::vector<platform::UniqueFd>& holds = {}) {
+// this program's standard error. It inherits `shares`.
+platform::CChildProcess::Options ToolOptions(bool captureOutput, const CFolderShares& shares = {}) {
   platform::CChildProcess::Options options;
   using Output = platform::CChildProcess::Output;
   options.output = captureOutput ? Output::Capture : Output::Discard;
   options.errorsToCaller = true;
   options.searchPath = true;
-  for (const platform::UniqueFd& hold : holds) options.inheritedFds.push_back(hold.Get());
+  options.inheritedFds = shares.Descriptors();
   return options;
 }
 
 platform::ChildRun RunTool(const std::vector<std::string>& argv, bool captureOutput, std::chrono::milliseconds limit,
-                           bool killLate, const std::vector<platform::UniqueFd>& holds = {}) {
+                           bool killLate, const CFolderShares& shares = {}) {
   platform::ChildRunOptions options;
-  options.start = ToolOptions(captureOutput, holds);
+  options.start = ToolOptions(captureOutput, shares);
   options.limit = limit;
   options.killAtLimit = killLate;
   options.outputLimit = kMaxOutput;
   return platform::RunChild(argv, options);
 }
 
-// The owner records of the private folders (PrivateTempFile.h) of the
-// attachments in the mail command `argv`, for the mail program to inherit:
-// such a folder stays while the mail program runs, also when this program
-// ends first.
-std::vector<platform::UniqueFd> AttachmentHolds(const std::vector<std::string>& argv) {
-  std::vector<platform::UniqueFd> holds;
+// The private folders (PrivateTempFile.h) of the attachments in the mail
+// command `argv`, for the mail program to hold: such a folder stays while
+// the mail program runs, also when this program ends first.
+CFolderShares AttachmentShares(const std::vector<std::string>& argv) {
+  std::vector<std::filesystem::path> attachments;
   for (std::size_t i = 0; i + 1 < argv.size(); ++i) {
-    if (argv[i] != "--attach") continue;
-    platform::UniqueFd hold = ShareOwnerRecord(std::filesystem::path(argv[++i]).parent_path());
-    if (hold.Valid()) holds.push_back(std::move(hold));
+    if (argv[i] == "--attach") attachments.emplace_back(argv[++i]);
   }
-  return holds;
+  return CFolderShares(attachments);
 }
 
 bool IsAddressCharacter(char c, bool domain) {
@@ -106,7 +102,7 @@ bool CMailHelper::SendMail(const std::vector<std::string>& recipients, const std
                            const std::string& body, const std::vector<std::string>& attachments, const void*) {
   std::vector<std::string> argv;
   if (!BuildMailCommand(recipients, subject, body, attachments, argv)) return false;
-  const platform::ChildRun result = RunTool(argv, false, m_waitLimit, false, AttachmentHolds(argv));
+  const platform::ChildRun result = RunTool(argv, false, m_waitLimit, false, AttachmentShares(argv));
   if (!result.started) return false;
   // Still running: the mail program's window is open and owns the mail now.
   return !result.ended || result.exitCode == 0;
@@ -118,7 +114,7 @@ void CMailHelper::StartMail(const std::vector<std::string>& recipients, const st
   std::vector<std::string> argv;
   auto pending = std::make_unique<Pending>();
   if (!BuildMailCommand(recipients, subject, body, attachments, argv) ||
-      !pending->child.Start(argv, ToolOptions(false, AttachmentHolds(argv)))) {
+      !pending->child.Start(argv, ToolOptions(false, AttachmentShares(argv)))) {
     if (done) done(false);
     return;
   }

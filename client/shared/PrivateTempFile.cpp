@@ -167,6 +167,19 @@ bool LeavePrivateFolder(const std::filesystem::path& folder) {
   return !ec;
 }
 
+CFolderShares::CFolderShares(const std::vector<std::filesystem::path>& files) {
+  for (const std::filesystem::path& file : files) {
+    platform::UniqueFd record = ShareOwnerRecord(file.parent_path());
+    if (record.Valid()) m_records.push_back(std::move(record));
+  }
+}
+
+std::vector<int> CFolderShares::Descriptors() const {
+  std::vector<int> fds;
+  for (const platform::UniqueFd& record : m_records) fds.push_back(record.Get());
+  return fds;
+}
+
 int RemoveLeftoverPrivateFolders() {
   const std::filesystem::path temp = TempFolder();
   DIR* entries = ::opendir(temp.c_str());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/automation/LocalSocket.h"
 
@@ -42,6 +43,24 @@ platform::UniqueFd ShareOwnerRecord(const std::filesystem::path& folder);
 // (RemoveLeftoverPrivateFolders), which removes it once that program has
 // ended. True when it was removed.
 bool LeavePrivateFolder(const std::filesystem::path& folder);
+
+// The owner records (ShareOwnerRecord) of the private folders of files
+// handed to another program, for that program to inherit: started with
+// Descriptors() among its inherited descriptors, it, and what it starts,
+// holds those folders while it runs, also past this process's end. The
+// object must live until the program has been started.
+class CFolderShares {
+ public:
+  CFolderShares() = default;
+  // The folders of those of `files` that lie in a private folder this
+  // process holds; other files are passed over.
+  explicit CFolderShares(const std::vector<std::filesystem::path>& files);
+  // For platform::CChildProcess::Options::inheritedFds.
+  std::vector<int> Descriptors() const;
+
+ private:
+  std::vector<platform::UniqueFd> m_records;
+};
 
 // Removes this user's private folders below the temporary folder whose
 // program is gone: a real folder named "kelmorad-*", of this user and open to

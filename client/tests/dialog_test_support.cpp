@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/process/ChildProcess.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/testing/Screenshot.h"
 
@@ -120,12 +121,13 @@ std::string ScriptedFiles::SaveFile(QWidget* /*parent*/) {
 
 namespace {
 
-// A stand-in that writes its arguments, one a line, to `out` (under another
-// name first and renamed, so a reader never sees half), then runs `rest`.
+// A stand-in that writes its process id to `out`.pid and its arguments, one
+// a line, to `out` (under another name first and renamed, so a reader never
+// sees half), then runs `rest`.
 void WriteStub(const fs::path& program, const fs::path& out, const std::string& rest) {
   {
-    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << out.string() << ".new'\nmv '" << out.string()
-                           << ".new' '" << out.string() << "'\n"
+    std::ofstream(program) << "#!/bin/sh\necho $$ > '" << out.string() << ".pid'\nprintf '%s\\n' \"$@\" > '"
+                           << out.string() << ".new'\nmv '" << out.string() << ".new' '" << out.string() << "'\n"
                            << rest;
   }
   fs::permissions(program, fs::perms::owner_all);
@@ -163,13 +165,20 @@ std::string StubPrograms::Arguments(const std::string& name) const {
 }
 
 void StubPrograms::Hold(const std::string& name, int exitCode, const std::string& then) {
+  HoldAs(name, then, "exit " + std::to_string(exitCode) + "\n", false);
+}
+
+void StubPrograms::HoldStarted(const std::string& name, const std::string& then) { HoldAs(name, then, "", true); }
+
+void StubPrograms::HoldAs(const std::string& name, const std::string& then, const std::string& end, bool apart) {
   const fs::path release = m_folder / (name + ".release");
   const fs::path ended = m_folder / (name + ".ended");
   fs::remove(release);
   fs::remove(ended);
-  WriteStub(m_folder / "bin" / name, m_folder / name,
-            "i=0\nwhile [ ! -e '" + release.string() + "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n" +
-                then + ": > '" + ended.string() + "'\nexit " + std::to_string(exitCode) + "\n");
+  const std::string held = "i=0\nwhile [ ! -e '" + release.string() +
+                           "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n" + then + ": > '" +
+                           ended.string() + "'\n";
+  WriteStub(m_folder / "bin" / name, m_folder / name, (apart ? "(\n" + held + ") &\n" : held) + end);
   m_held.push_back(name);
 }
 
@@ -177,6 +186,16 @@ bool StubPrograms::Ended(const std::string& name) const {
   const fs::path file = m_folder / (name + ".ended");
   for (int i = 0; i < 500 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return fs::exists(file);
+}
+
+bool StubPrograms::Gone(const std::string& name) const {
+  const std::string pid = ReadFile(m_folder / (name + ".pid"));
+  if (pid.empty()) return false;
+  for (int i = 0; i < 1500; ++i) {
+    if (!platform::IsProcessRunning(static_cast<pid_t>(std::stoi(pid)))) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 void StubPrograms::Release(const std::string& name) { std::ofstream(m_folder / (name + ".release")) << "go"; }

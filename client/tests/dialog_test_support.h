@@ -69,13 +69,25 @@ class StubPrograms {
   // arguments in "$@") and ends with `exitCode`, as xdg-email does while
   // the mail program it started runs.
   void Hold(const std::string& name, int exitCode, const std::string& then = {});
+  // The same, but as xdg-open does while the program it started runs:
+  // `name` ends at once with exit code 0, and the program it started in the
+  // background (which keeps its descriptors) waits until Release(name), then
+  // runs `then` and ends.
+  void HoldStarted(const std::string& name, const std::string& then);
   // Lets a held `name` end (the destructor lets every held one end).
   void Release(const std::string& name);
   // Waits (bounded) until a held `name` that was let go has ended.
   bool Ended(const std::string& name) const;
+  // Waits (bounded) until the process of the last `name` started is gone
+  // (or has ended and waits to be reaped): it holds nothing any more.
+  bool Gone(const std::string& name) const;
   std::filesystem::path TempFolder() const { return m_folder / "tmp"; }
 
  private:
+  // `name` waits for Release(name) and runs `then`, in the background when
+  // `apart`; the script ends with `end`.
+  void HoldAs(const std::string& name, const std::string& then, const std::string& end, bool apart);
+
   std::filesystem::path m_folder;
   std::vector<std::string> m_held;
   std::string m_oldPath;

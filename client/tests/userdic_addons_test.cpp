@@ -270,8 +270,10 @@ TEST_F(AddonsTest, HandedOverFilesAreRemovedOnceTheirProgramIsDoneWithThem) {
     ASSERT_FALSE(stubs.Arguments("xdg-email").empty());
     EXPECT_EQ(FoldersIn(temp).size(), 2u);  // each command's own folder
     for (const fs::path& folder : FoldersIn(temp)) EXPECT_TRUE(fs::exists(folder / "userdic.csv")) << folder;
+    ASSERT_TRUE(stubs.Gone("xdg-open"));
+    ASSERT_TRUE(stubs.Gone("xdg-email"));
   }
-  // The client ends: nothing is left behind.
+  // The client ends after its programs: nothing is left behind.
   EXPECT_TRUE(FoldersIn(temp).empty());
 
   // An opener that finds no program for the file: the file goes at once.
@@ -332,43 +334,62 @@ TEST_F(AddonsTest, SendingByMailDoesNotWaitForTheMailProgram) {
   EXPECT_TRUE(m_prompts.m_shown.empty());
 }
 
-// Closing the client while its mail program runs leaves the attachment to
-// the mail program: the folder stays while the mail program (or what it
+// Closing the client while the program it handed a file to runs leaves the
+// file to that program: the folder stays while the program (or what it
 // started) runs, and the clean-up of the next start removes it once the
-// mail program has ended.
-TEST_F(AddonsTest, AnAttachmentStaysForAMailProgramThatOutlivesTheClient) {
-  dialog_test::StubPrograms stubs(m_dir.Path() / "stubs", {"xdg-email"});
-  const fs::path read = m_dir.Path() / "read-by-the-mail-program";
-  // Once let go, the mail program reads its attachment.
-  stubs.Hold("xdg-email", 0,
-             "prev=\nfor a in \"$@\"; do\n  if [ \"$prev\" = --attach ]; then cat \"$a\" > '" + read.string() +
-                 "'; fi\n  prev=$a\ndone\n");
-  const fs::path temp = stubs.TempFolder();
-  {
-    CUserDicAddonsPlatform services;
-    CUserDicAddonsModel addons("EN", m_prompts, services, m_sink);
-    addons.SetRows(&kRows);
-    addons.SendByMail();
-    ASSERT_FALSE(stubs.Arguments("xdg-email").empty());
-  }
-  // The client has ended; its mail program runs on.
-  const std::vector<fs::path> left = FoldersIn(temp);
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_TRUE(fs::exists(left[0] / "userdic.csv"));
-  // A client starting meanwhile leaves it too.
-  EXPECT_EQ(RemoveLeftoverPrivateFolders(), 0);
-  EXPECT_EQ(FoldersIn(temp), left);
+// program has ended. The mail program reads its attachment when xdg-email
+// is let go; xdg-open ends at once and the spreadsheet program it started
+// reads the file later.
+TEST_F(AddonsTest, AHandedOverFileStaysForAProgramThatOutlivesTheClient) {
+  const struct {
+    const char* program;
+    bool endsAtOnce;  // the program it started runs on
+    std::string reads;
+    void (CUserDicAddonsModel::*command)();
+  } cases[] = {
+      {"xdg-email", false,
+       "prev=\nfor a in \"$@\"; do\n  if [ \"$prev\" = --attach ]; then cat \"$a\" > \"$READ\"; fi\n  prev=$a\ndone\n",
+       &CUserDicAddonsModel::SendByMail},
+      {"xdg-open", true, "cat \"$1\" > \"$READ\"\n", &CUserDicAddonsModel::OpenInSpreadsheet},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    const fs::path folder = m_dir.Path() / c.program;
+    dialog_test::StubPrograms stubs(folder / "stubs", {c.program});
+    const fs::path read = folder / "read-by-the-program";
+    const std::string reads = "READ='" + read.string() + "'\n" + c.reads;
+    if (c.endsAtOnce) {
+      stubs.HoldStarted(c.program, reads);
+    } else {
+      stubs.Hold(c.program, 0, reads);
+    }
+    const fs::path temp = stubs.TempFolder();
+    {
+      CUserDicAddonsPlatform services;
+      CUserDicAddonsModel addons("EN", m_prompts, services, m_sink);
+      addons.SetRows(&kRows);
+      (addons.*c.command)();
+      ASSERT_FALSE(stubs.Arguments(c.program).empty());
+    }
+    // The client has ended; the program runs on.
+    const std::vector<fs::path> left = FoldersIn(temp);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(fs::exists(left[0] / "userdic.csv"));
+    // A client starting meanwhile leaves it too.
+    EXPECT_EQ(RemoveLeftoverPrivateFolders(), 0);
+    EXPECT_EQ(FoldersIn(temp), left);
 
-  stubs.Release("xdg-email");
-  ASSERT_TRUE(stubs.Ended("xdg-email"));
-  EXPECT_EQ(ReadAll(read), CUserDicAddonsModel::MakeCsvExport(kRows));
-  // The next start after the mail program's end removes it.
-  EXPECT_TRUE(client_test::WaitFor(
-      [&] {
-        RemoveLeftoverPrivateFolders();
-        return FoldersIn(temp).empty();
-      },
-      20000));
+    stubs.Release(c.program);
+    ASSERT_TRUE(stubs.Ended(c.program));
+    EXPECT_EQ(ReadAll(read), CUserDicAddonsModel::MakeCsvExport(kRows));
+    // The next start after the program's end removes it.
+    EXPECT_TRUE(client_test::WaitFor(
+        [&] {
+          RemoveLeftoverPrivateFolders();
+          return FoldersIn(temp).empty();
+        },
+        20000));
+  }
   EXPECT_TRUE(m_prompts.m_shown.empty());
 }
 

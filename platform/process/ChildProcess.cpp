@@ -278,12 +278,13 @@ pid_t SpawnDetached(const std::string& program, const std::vector<std::string>& 
 }
 
 pid_t SpawnReaped(const std::string& program, const std::vector<std::string>& args,
-                  std::function<void(int status)> onExit) {
+                  std::function<void(int status)> onExit, const std::vector<int>& inheritedFds) {
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   CChildProcess::Options options;
   options.searchPath = true;
   options.newSession = true;
+  options.inheritedFds = inheritedFds;
   CChildProcess child;
   if (!child.Start(argv, options)) return -1;
   const pid_t pid = child.Pid();

@@ -150,10 +150,11 @@ pid_t SpawnDetached(const std::string& program, const std::vector<std::string>& 
 
 // SpawnDetached, and a thread of its own waits for the child's end, so it
 // never stays a zombie. `onExit` (may be empty) then gets the wait status,
-// on that thread. Returns the process id, or -1 (and `onExit` is not
-// called).
+// on that thread. The child inherits `inheritedFds` as
+// CChildProcess::Options::inheritedFds says. Returns the process id, or -1
+// (and `onExit` is not called).
 pid_t SpawnReaped(const std::string& program, const std::vector<std::string>& args,
-                  std::function<void(int status)> onExit = {});
+                  std::function<void(int status)> onExit = {}, const std::vector<int>& inheritedFds = {});
 
 // Starts argv as a daemon: in a session of its own, no longer a child of
 // this process (so it never becomes a zombie here), with /dev/null as
