@@ -6,8 +6,8 @@
 #include "accessor/InstallationInfo.h"
 #include "accessor/RequestStates.h"
 #include "accessor/ServerFeatures.h"
-#include "accessor/tests/accessor_support.h"
 #include "foundation/RegValue.h"
+#include "testing/AccessorSupport.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "accessor/AccessorApp.h"
-#include "accessor/tests/accessor_support.h"
-#include "accessor/tests/process_support.h"
 #include "foundation/HexCodec.h"
 #include "platform/automation/OleDispatchDriver.h"
-#include "server/tests/server_support.h"
+#include "testing/AccessorSupport.h"
+#include "testing/ProcessSupport.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "accessor/AccessorApp.h"
 #include "accessor/COMConnection.h"
 #include "accessor/NetworkBackend.h"
-#include "accessor/tests/accessor_support.h"
 #include "engine/CodeTable.h"
 #include "engine/EntryCoder.h"
 #include "engine/SortKeyBuilder.h"
@@ -18,6 +17,7 @@
 #include "foundation/HexCodec.h"
 #include "foundation/XmlDoc.h"
 #include "foundation/RegValue.h"
+#include "testing/AccessorSupport.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "accessor/COMConnection.h"
 #include "accessor/LocalBackend.h"
-#include "accessor/tests/accessor_support.h"
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
-#include "server/tests/server_support.h"
+#include "testing/AccessorSupport.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "accessor/NetworkBackend.h"
-#include "accessor/tests/accessor_support.h"
 #include "foundation/SocketManager.h"
+#include "testing/AccessorSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "accessor/tests/process_support.h"
+#include "testing/ProcessSupport.h"
 
 namespace {
 

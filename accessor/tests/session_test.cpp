@@ -10,8 +10,8 @@
 
 #include "accessor/COMConnection.h"
 #include "accessor/SessionMap.h"
-#include "accessor/tests/accessor_support.h"
 #include "foundation/RegValue.h"
+#include "testing/AccessorSupport.h"
 
 namespace {
 

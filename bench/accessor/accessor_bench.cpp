@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "accessor/tests/process_support.h"
+#include "testing/ProcessSupport.h"
 
 namespace {
 

@@ -30,13 +30,13 @@
 #include <string>
 #include <vector>
 
-#include "accessor/tests/accessor_support.h"
-#include "accessor/tests/process_support.h"
 #include "client/ClientMainDialog.h"
 #include "client/ClientRegistry.h"
 #include "client/SearchComboBox.h"
 #include "client/tests/session_support.h"
-#include "server/tests/server_support.h"
+#include "testing/AccessorSupport.h"
+#include "testing/ProcessSupport.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "accessor/tests/accessor_support.h"
-#include "accessor/tests/process_support.h"
 #include "dataholder/DataHolder.h"
 #include "dataholder/tests/dataholder_support.h"
+#include "testing/AccessorSupport.h"
+#include "testing/ProcessSupport.h"
 
 namespace {
 

@@ -16,8 +16,6 @@
 #include <cstring>
 #include <thread>
 
-#include "accessor/tests/accessor_support.h"
-#include "accessor/tests/process_support.h"
 #include "platform/testing/ProgramSupport.h"
 #include "quicksearch/AccessorBackend.h"
 #include "quicksearch/IntranetBackend.h"
@@ -29,6 +27,8 @@
 #include "quicksearch/X11HotKeys.h"
 #include "quicksearch/tests/quicksearch_support.h"
 #include "quicksearch/tests/x11/x11_support.h"
+#include "testing/AccessorSupport.h"
+#include "testing/ProcessSupport.h"
 
 namespace {
 

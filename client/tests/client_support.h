@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "client/ClientMainModel.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace client_test {
 

@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "accessor/tests/accessor_support.h"
-#include "accessor/tests/process_support.h"
 #include "client/ClientDialogsImpl.h"
 #include "platform/ui/testing/PrivateBusFolder.h"
 #include "client/ClientRegistry.h"
@@ -31,6 +29,8 @@
 #include "client/tests/userdic_support.h"
 #include "client/tests/window_support.h"
 #include "platform/text/Cp1252.h"
+#include "testing/AccessorSupport.h"
+#include "testing/ProcessSupport.h"
 
 namespace {
 

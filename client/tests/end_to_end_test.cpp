@@ -9,8 +9,6 @@
 #include <fstream>
 #include <thread>
 
-#include "accessor/tests/accessor_support.h"
-#include "accessor/tests/process_support.h"
 #include "client/ClientRegistry.h"
 #include "client/DisplayText.h"
 #include "client/SearchReply.h"
@@ -19,6 +17,8 @@
 #include "client/tests/window_support.h"
 #include "engine/DictionaryKeys.h"
 #include "foundation/HexCodec.h"
+#include "testing/AccessorSupport.h"
+#include "testing/ProcessSupport.h"
 
 namespace {
 

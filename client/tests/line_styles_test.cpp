@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "client/LineStyles.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

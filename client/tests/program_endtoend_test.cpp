@@ -12,8 +12,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "accessor/tests/accessor_support.h"
-#include "accessor/tests/process_support.h"
 #include "client/ClientApp.h"
 #include "client/ClientMainDialog.h"
 #include "client/ClientRegistry.h"
@@ -27,6 +25,8 @@
 #include "platform/ui/MessageBus.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/testing/ScriptedUi.h"
+#include "testing/AccessorSupport.h"
+#include "testing/ProcessSupport.h"
 
 namespace {
 

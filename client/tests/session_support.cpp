@@ -2,7 +2,7 @@
 
 #include "client/ClientRegistry.h"
 #include "engine/DictionaryKeys.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace client_test {
 

@@ -8,13 +8,13 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "accessor/tests/accessor_support.h"
-#include "accessor/tests/process_support.h"
 #include "client/ClientMainModel.h"
 #include "client/DisplayText.h"
 #include "client/UserWordsImport.h"
 #include "foundation/HexCodec.h"
-#include "server/tests/server_support.h"
+#include "testing/AccessorSupport.h"
+#include "testing/ProcessSupport.h"
+#include "testing/ServerSupport.h"
 
 namespace client_test {
 

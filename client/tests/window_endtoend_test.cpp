@@ -12,8 +12,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "accessor/tests/accessor_support.h"
-#include "accessor/tests/process_support.h"
 #include "client/ClientMainDialog.h"
 #include "client/ClientRegistry.h"
 #include "client/DisplayText.h"
@@ -26,6 +24,8 @@
 #include "platform/text/Cp1252.h"
 #include "platform/ui/testing/Screenshot.h"
 #include "platform/ui/testing/ScriptedUi.h"
+#include "testing/AccessorSupport.h"
+#include "testing/ProcessSupport.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "foundation/RegValue.h"
 #include "platform/ui/MessageBus.h"
 #include "server/DictServer.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "console/ConnectionFile.h"
 #include "platform/fs/AtomicFile.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <thread>
 
-#include "accessor/tests/process_support.h"
 #include "console/AdminDialogModels.h"
 #include "engine/import/ImportReaders.h"
 #include "console/ConnectionFile.h"
@@ -18,6 +17,7 @@
 #include "foundation/RegValue.h"
 #include "platform/automation/OleDispatchDriver.h"
 #include "server/DictServer.h"
+#include "testing/ProcessSupport.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "console/AdminDeskApp.h"
 #include "console/AdminDeskModel.h"
 #include "console/AdminDeskView.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace console_test {
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "foundation/desktop/SocketTest.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "accessor/tests/accessor_support.h"
-#include "accessor/tests/process_support.h"
 #include "dataholder/DataHolder.h"
 #include "dataholder/tests/dataholder_support.h"
 #include "platform/automation/OleDispatchDriver.h"
+#include "testing/AccessorSupport.h"
+#include "testing/ProcessSupport.h"
 
 namespace fs = std::filesystem;
 using accessor_test::CallInt;

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "accessor/tests/process_support.h"
 #include "dataholder/DataHolder.h"
 #include "engine/DictionaryKeys.h"
 #include "engine/SortKeyBuilder.h"
 #include "foundation/HexCodec.h"
 #include "foundation/XmlDoc.h"
+#include "testing/ProcessSupport.h"
 #include "tools/dictc/Compiler.h"
 
 namespace fs = std::filesystem;

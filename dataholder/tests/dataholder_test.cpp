@@ -11,7 +11,7 @@
 #include "dataholder/DataHolder.h"
 #include "dataholder/tests/dataholder_support.h"
 #include "engine/DictionaryBase.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace fs = std::filesystem;
 using namespace dataholder_test;

@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "accessor/tests/accessor_support.h"
-#include "accessor/tests/process_support.h"
 #include "dataholder/DataHolder.h"
 #include "dataholder/tests/dataholder_support.h"
 #include "engine/UserDicStore.h"
 #include "platform/automation/OleDispatchDriver.h"
+#include "testing/AccessorSupport.h"
+#include "testing/ProcessSupport.h"
 
 namespace fs = std::filesystem;
 using accessor_test::CallText;

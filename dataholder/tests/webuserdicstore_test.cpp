@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dataholder/WebUserDicStore.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace fs = std::filesystem;
 

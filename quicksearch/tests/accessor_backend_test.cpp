@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-#include "accessor/tests/accessor_support.h"
-#include "accessor/tests/process_support.h"
 #include "quicksearch/QuickSearchSettings.h"
 #include "quicksearch/tests/quicksearch_support.h"
+#include "testing/AccessorSupport.h"
+#include "testing/ProcessSupport.h"
 
 namespace {
 

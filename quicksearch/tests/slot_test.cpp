@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "accessor/tests/process_support.h"
 #include "quicksearch/tests/quicksearch_support.h"
+#include "testing/ProcessSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -19,7 +19,7 @@
 #include "server/DictServer.h"
 #include "server/ServerTransport.h"
 #include "server/tests/dicthost_fixture.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "foundation/HexCodec.h"
 #include "server/DictServer.h"
 #include "server/ServerTransport.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

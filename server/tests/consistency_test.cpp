@@ -9,7 +9,7 @@
 
 #include "foundation/HexCodec.h"
 #include "server/tests/dicthost_fixture.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #pragma once
 // The base fixture of the tests that run a DictHost process of their own.
-// Apart from server_support, which the benchmarks link without GoogleTest.
+// Apart from testing/ServerSupport.h, which the benchmarks link without GoogleTest.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace server_test {
 

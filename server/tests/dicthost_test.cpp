@@ -19,7 +19,7 @@
 #include "platform/instance/SingleInstance.h"
 #include "foundation/serveradmin/AdminToken.h"
 #include "server/tests/dicthost_fixture.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

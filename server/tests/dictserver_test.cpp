@@ -15,7 +15,7 @@
 #include "foundation/SocketManager.h"
 #include "foundation/XmlDoc.h"
 #include "server/DictServer.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

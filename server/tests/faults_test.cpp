@@ -11,7 +11,7 @@
 #include "platform/fs/FileLock.h"
 #include "server/DictServer.h"
 #include "server/tests/dicthost_fixture.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "server/ServerApp.h"
 #include "server/ServerDlg.h"
 #include "foundation/serveradmin/WaitCursor.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

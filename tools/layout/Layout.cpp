@@ -31,8 +31,11 @@ bool CLayout::Parse(std::string_view text, std::string& error) {
     for (std::string w; words >> w;) word.push_back(w);
     if (word.empty()) continue;
     const std::string where = "line " + std::to_string(number) + ": ";
-    if (word[0] == "kit" || word[0] == "program" || word[0] == "free") {
-      const Kind kind = word[0] == "kit" ? Kind::Kit : word[0] == "program" ? Kind::Program : Kind::Free;
+    if (word[0] == "kit" || word[0] == "program" || word[0] == "free" || word[0] == "test-support") {
+      const Kind kind = word[0] == "kit"       ? Kind::Kit
+                        : word[0] == "program" ? Kind::Program
+                        : word[0] == "free"    ? Kind::Free
+                                               : Kind::TestSupport;
       if (word.size() < 2 || (kind != Kind::Kit && word.size() != 2)) {
         error = where + word[0] + (kind == Kind::Kit ? " takes a folder and the kits it may include" : " takes one folder");
         return false;
@@ -117,16 +120,20 @@ std::string CLayout::Check(std::string_view source, std::string_view included) c
   const Folder& fromFolder = m_folders.find(from)->second;
   const Kind fromKind = fromFolder.kind;
   const Kind toKind = m_folders.find(to)->second.kind;
-  if (fromKind == Kind::Free) return {};
+  if (fromKind == Kind::Free || fromKind == Kind::TestSupport) return {};
   const std::pair<std::string, std::string> edge(from, to);
   if (m_allowed.count(edge) > 0) return {};
   if (IsTestSource(source)) {
-    if (IsTestSource(included) || to == "tools" || m_allowedInTests.count(edge) > 0) return {};
+    if (IsTestSource(included) || toKind == Kind::TestSupport || to == "tools" || m_allowedInTests.count(edge) > 0) {
+      return {};
+    }
   }
   if (toKind == Kind::Kit && (fromKind == Kind::Program || fromFolder.kits.count(to) > 0)) return {};
-  const std::string what = toKind == Kind::Kit       ? "the kit " + to + ", which the kit " + from + " may not include"
-                           : toKind == Kind::Program ? "the program folder " + to
-                                                     : "the folder " + to;
+  const std::string what =
+      toKind == Kind::Kit           ? "the kit " + to + ", which the kit " + from + " may not include"
+      : toKind == Kind::Program     ? "the program folder " + to
+      : toKind == Kind::TestSupport ? "the test-support folder " + to + ", which only tests may include"
+                                    : "the folder " + to;
   return "includes " + std::string(included) + " of " + what;
 }
 

@@ -9,11 +9,15 @@
 //   program <folder>          a program's folder; it may include every kit,
 //                             but no other program's folder
 //   free <folder>             not checked (benchmarks measure programs from outside)
+//   test-support <folder>     helpers the tests share: it may include every
+//                             folder's files, and only tests, benchmarks and
+//                             other test-support folders may include its own
 //   allow <folder> <folder>   the first may include the second after all
 //   allow-tests <folder> <folder>  the same for the first one's tests alone
 // "#" starts a comment. A path belongs to the longest folder listed that it
 // lies in. A source in a tests/ folder may also include every folder's
-// tests/ helpers and the build tools (tools/), which make its fixtures.
+// tests/ helpers, the test-support folders and the build tools (tools/),
+// which make its fixtures.
 #include <filesystem>
 #include <map>
 #include <set>
@@ -24,7 +28,7 @@
 
 class CLayout {
  public:
-  enum class Kind { Kit, Program, Free };
+  enum class Kind { Kit, Program, Free, TestSupport };
 
   // Reads the rules. False, with the line and its fault in `error`, for an
   // unknown word, a folder listed twice, a folder named in a kit or allow

@@ -12,7 +12,7 @@
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
 #include "platform/ui/testing/ScriptedUi.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

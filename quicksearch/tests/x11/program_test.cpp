@@ -18,14 +18,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "accessor/tests/accessor_support.h"
-#include "accessor/tests/process_support.h"
 #include "quicksearch/PasswordStore.h"
 #include "quicksearch/QuickSearchSettings.h"
 #include "quicksearch/ServerSlot.h"
 #include "quicksearch/X11HotKeys.h"
 #include "quicksearch/tests/quicksearch_support.h"
 #include "quicksearch/tests/x11/x11_support.h"
+#include "testing/AccessorSupport.h"
+#include "testing/ProcessSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -16,11 +16,11 @@
 #include "platform/testing/ProgramSupport.h"
 #include "foundation/RegValue.h"
 #include "platform/fs/Locations.h"
-#include "server/tests/server_support.h"
 #include "setup/common/ProgramControl.h"
 #include "setup/common/ServiceControl.h"
 #include "setup/server/tests/installer_support.h"
 #include "setup/server/wizard/ServerSetupApp.h"
+#include "testing/ServerSupport.h"
 
 namespace setup_test {
 namespace {

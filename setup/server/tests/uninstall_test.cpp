@@ -16,13 +16,13 @@
 #include "platform/testing/ProgramSupport.h"
 #include "platform/automation/Activation.h"
 #include "platform/fs/Locations.h"
-#include "server/tests/server_support.h"
 #include "setup/common/PortReservation.h"
 #include "setup/common/RegistryValues.h"
 #include "setup/common/RunPrograms.h"
 #include "setup/common/ServiceControl.h"
 #include "setup/common/WebServerStandIn.h"
 #include "setup/server/tests/installer_support.h"
+#include "testing/ServerSupport.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;

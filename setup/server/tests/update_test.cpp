@@ -8,10 +8,10 @@
 
 #include "platform/fs/Locations.h"
 #include "platform/registry/Registry.h"
-#include "server/tests/server_support.h"
 #include "setup/common/DesktopUser.h"
 #include "setup/common/RegistryValues.h"
 #include "setup/server/tests/installer_support.h"
+#include "testing/ServerSupport.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;

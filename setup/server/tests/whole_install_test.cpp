@@ -15,11 +15,11 @@
 #include "engine/SortKeyBuilder.h"
 #include "platform/automation/OleDispatchDriver.h"
 #include "platform/fs/Locations.h"
-#include "server/tests/server_support.h"
 #include "setup/common/RunPrograms.h"
 #include "setup/common/ServiceControl.h"
 #include "setup/common/WebServerStandIn.h"
 #include "setup/server/tests/installer_support.h"
+#include "testing/ServerSupport.h"
 
 namespace fs = std::filesystem;
 using ::testing::Contains;

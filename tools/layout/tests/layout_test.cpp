@@ -35,6 +35,7 @@ program setup/client/deploy
 program dataholder
 program accessor
 free bench
+test-support testing
 allow dataholder accessor
 allow-tests console server
 )";
@@ -72,6 +73,15 @@ TEST(LayoutTest, WhatMayIncludeWhat) {
       {"accessor/AccessorApp.cpp", "dataholder/DataHolder.h", false},  // an allowance goes one way
       {"server/tests/server_test.cpp", "accessor/tests/accessor_support.h", true},
       {"server/tests/server_test.cpp", "accessor/AccessorApp.h", false},
+      {"console/tests/console_test.cpp", "testing/ServerSupport.h", true},  // shared test helpers
+      {"base/tests/text_test.cpp", "testing/ServerSupport.h", true},
+      {"bench/server/bench.cpp", "testing/ServerSupport.h", true},
+      {"console/Console.cpp", "testing/ServerSupport.h", false},  // but only for tests
+      {"base/Text.cpp", "testing/ServerSupport.h", false},
+      {"testing/AccessorSupport.h", "accessor/AccessorApp.h", true},  // they reach every program
+      {"testing/AccessorSupport.h", "testing/ServerSupport.h", true},
+      {"testing/ServerSupport.cpp", "server/DictServer.h", true},
+      {"testing/ServerSupport.cpp", "elsewhere/Y.h", false},
       {"bench/server/bench.cpp", "console/Console.h", true},
       {"server/DictServer.cpp", "bench/support.h", false},
       {"elsewhere/X.cpp", "base/Text.h", false},
@@ -84,6 +94,8 @@ TEST(LayoutTest, WhatMayIncludeWhat) {
   EXPECT_EQ(layout.FolderOf("base/admin/AdminToken.h"), "base/admin");
   EXPECT_EQ(layout.FolderOf("server/DictServer.h"), "server");
   EXPECT_EQ(layout.FolderOf("serverside/X.h"), "");
+  EXPECT_EQ(layout.Check("console/Console.cpp", "testing/ServerSupport.h"),
+            "includes testing/ServerSupport.h of the test-support folder testing, which only tests may include");
 }
 
 TEST(LayoutTest, BadRulesAreRefusedWithTheirLine) {
@@ -93,6 +105,8 @@ TEST(LayoutTest, BadRulesAreRefusedWithTheirLine) {
       {"program a\nallow a b\n", "line 2: b is not listed"},
       {"kit\n", "line 1: kit takes a folder and the kits it may include"},
       {"program a b\n", "line 1: program takes one folder"},
+      {"test-support a b\n", "line 1: test-support takes one folder"},
+      {"test-support t\nkit a t\n", "line 2: t is not a kit"},
       {"kit a\nkit b\nallow a\n", "line 3: allow takes two folders"},
       {"kit a b\n", "line 1: b is not listed"},
       {"kit a b\nprogram b\n", "line 1: b is not a kit"},

@@ -8,13 +8,13 @@
 
 #include <set>
 
-#include "accessor/tests/process_support.h"
 #include "foundation/deployslots/ClientDeploySlots.h"
 #include "platform/automation/OleDispatchDriver.h"
-#include "server/tests/server_support.h"
 #include "setup/client/deploy/ClientDeployDlg.h"
 #include "setup/client/deploy/tests/deploy_support.h"
 #include "setup/common/tests/setup_support.h"
+#include "testing/ProcessSupport.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

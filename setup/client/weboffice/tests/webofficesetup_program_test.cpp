@@ -18,11 +18,11 @@
 #include "platform/testing/ProgramSupport.h"
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
-#include "server/tests/server_support.h"
 #include "setup/client/weboffice/QuickSearchSetup.h"
 #include "setup/client/weboffice/QuickSearchSetupDlg.h"
 #include "setup/client/weboffice/tests/weboffice_support.h"
 #include "setup/common/AdminCheck.h"
+#include "testing/ServerSupport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "foundation/desktop/IPCheckDlg.h"
 #include "platform/fs/Locations.h"
 #include "platform/ui/Controls.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace setup_test {
 

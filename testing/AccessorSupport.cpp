@@ -1,4 +1,4 @@
-#include "accessor/tests/accessor_support.h"
+#include "testing/AccessorSupport.h"
 
 #include <stdlib.h>
 

@@ -1,8 +1,9 @@
 #pragma once
-// Helpers of the server tests: temporary folders with their own registry,
-// an in-process event loop, fake connections and engines for the server
-// object, a blocking test client with time-outs, and a DictHost process on a
-// fixture dictionary set.
+// Helpers of the tests of DictHost and of the programs that talk to it, and
+// of the benchmarks (library dicthost_testsupport): temporary folders with
+// their own registry, an in-process event loop, fake connections and engines
+// for the server object, a blocking test client with time-outs, and a
+// DictHost process on a fixture dictionary set.
 #include <sys/types.h>
 
 #include <chrono>

@@ -1,13 +1,14 @@
 #pragma once
-// Helpers of the accessor tests: program folders with a configuration, a
-// backend that answers what the test tells it, and the isolated environment
-// (registry, data folder, socket folder) of one test.
+// Helpers of the tests and benchmarks that reach the dictionary through the
+// accessor (library accessor_testsupport): program folders with a
+// configuration, a backend that answers what the test tells it, and the
+// isolated environment (registry, data folder, socket folder) of one test.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "accessor/Backend.h"
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 namespace accessor_test {
 

@@ -1,4 +1,4 @@
-#include "accessor/tests/process_support.h"
+#include "testing/ProcessSupport.h"
 
 #include <fcntl.h>
 #include <poll.h>

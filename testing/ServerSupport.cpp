@@ -1,4 +1,4 @@
-#include "server/tests/server_support.h"
+#include "testing/ServerSupport.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers of the accessor's process tests: an accessor program folder, the
+// Helpers of the tests and benchmarks that start the accessor and other
+// programs (library accessor_testsupport): an accessor program folder, the
 // registry dump, calls by name with bounded polling, and child processes
 // fed on standard input with bounded waits.
 #include <sys/types.h>
@@ -12,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "accessor/tests/accessor_support.h"
 #include "platform/automation/OleDispatchDriver.h"
-#include "server/tests/server_support.h"
+#include "testing/AccessorSupport.h"
+#include "testing/ServerSupport.h"
 
 namespace accessor_test {
 
