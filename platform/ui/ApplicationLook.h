@@ -21,8 +21,9 @@ bool SetApplicationLook();
 // code leaves them English. The buttons of the message boxes
 // (platform/ui/MessageBox.h) take their texts in the language given from
 // the program's own table, so they speak German, English or French whether
-// the translations are installed or not. Every windowed program calls it
-// when its language is known, and again when the language changes. False
+// the translations are installed or not. A program that shows them or
+// Qt's own dialogs calls it when its language is known, and again when the
+// language changes. False
 // when the German translation is not installed (Qt's texts stay English).
 bool SetQtTextsLanguage(std::string_view language);
 
