@@ -107,7 +107,9 @@ namespace {
     platform::RegisterResource("@ARG_TYPE@", @ARG_ID@, @_symbol@_begin, @_symbol@_end);
 }  // namespace
 ]=])
-  set_source_files_properties("${_source}" PROPERTIES OBJECT_DEPENDS "${_payload}")
+  # Compiled on its own: a unity batch would not carry OBJECT_DEPENDS, and a
+  # changed payload (a carried program rebuilt) would stay out of the program.
+  set_source_files_properties("${_source}" PROPERTIES OBJECT_DEPENDS "${_payload}" SKIP_UNITY_BUILD_INCLUSION ON)
   # A separate library linked whole, so the linker keeps the registration even
   # though no code refers to it.
   add_library(${_symbol} STATIC "${_source}" "${_payload}")
