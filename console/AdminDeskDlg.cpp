@@ -18,6 +18,7 @@
 #include "console/ConnectingDlg.h"
 #include "console/ConsoleStrings.h"
 #include "foundation/desktop/DialogLayout.h"
+#include "platform/ui/ApplicationLook.h"
 #include "platform/ui/Bitmaps.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBus.h"
@@ -336,6 +337,8 @@ void CAdminDeskDlg::SetConnectingTime(const std::string& elapsed) {
 }
 
 void CAdminDeskDlg::OnStateChanged() {
+  // The message and file boxes of every console window speak its language.
+  platform::SetQtTextsLanguage(m_app.GetLanguage());
   for (const int id : {IDC_USERDICTYES, IDC_USERDICTNO, IDC_MACROSYES, IDC_MACROSNO})
     ShowDlgItem(id, m_model.IsControlVisible(id));
   for (const int id : kTippedControls) {

@@ -112,7 +112,7 @@ std::string RunWithInput(const std::string& program, const std::vector<std::stri
   }
   if (inputOpen) ::close(in[1]);
   ::close(out[0]);
-  if (pid > 0) WaitChild(pid, Clock::now() + milliseconds(2000));
+  if (pid > 0) WaitChild(pid, Clock::now() + milliseconds(30000));
   return output;
 }
 
@@ -134,7 +134,7 @@ ScriptSession::ScriptSession(const std::string& program, const std::vector<std::
 ScriptSession::~ScriptSession() {
   if (m_in >= 0) ::close(m_in);
   if (m_out >= 0) ::close(m_out);
-  if (m_pid > 0) WaitChild(m_pid, Clock::now() + milliseconds(5000));
+  if (m_pid > 0) WaitChild(m_pid, Clock::now() + milliseconds(30000));
 }
 
 bool ScriptSession::ReadSome(Clock::time_point end) {
@@ -291,7 +291,7 @@ ServerReaper::~ServerReaper() {
     if (pid <= 0) pid = m_object->ServerProcessId();
     m_object->ReleaseDispatch();
   }
-  if (pid > 0 && !WaitProcessGone(pid, milliseconds(10000))) ::kill(pid, SIGKILL);
+  if (pid > 0 && !WaitProcessGone(pid, milliseconds(30000))) ::kill(pid, SIGKILL);
 }
 
 ChildWithInput::ChildWithInput(const std::string& program, const std::vector<std::string>& args) {

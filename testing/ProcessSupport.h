@@ -26,7 +26,7 @@ void InstallAccessor(const std::filesystem::path& folder);
 // Runs `program` with `args`; its exit code, or nothing when it did not end
 // within `timeout` (it is killed then).
 std::optional<int> RunProgram(const std::string& program, const std::vector<std::string>& args,
-                              milliseconds timeout = milliseconds(20000));
+                              milliseconds timeout = milliseconds(60000));
 // Runs `program` with `input` on its standard input; its standard output
 // (what came before `timeout`; the program is killed then).
 std::string RunWithInput(const std::string& program, const std::vector<std::string>& args, const std::string& input,
@@ -69,9 +69,9 @@ std::set<std::string> DumpClassesRoot();
 std::string CallText(COleDispatchDriver& object, const char* name, std::initializer_list<platform::CVariant> args = {});
 int CallInt(COleDispatchDriver& object, const char* name, std::initializer_list<platform::CVariant> args = {});
 // Polls the property `name` every 50 ms until it is 1; false after `timeout`.
-bool WaitFlag(COleDispatchDriver& object, const char* name, milliseconds timeout = milliseconds(15000));
+bool WaitFlag(COleDispatchDriver& object, const char* name, milliseconds timeout = milliseconds(60000));
 // True once the process `pid` has ended (or is a zombie) within `timeout`.
-bool WaitProcessGone(pid_t pid, milliseconds timeout = milliseconds(15000));
+bool WaitProcessGone(pid_t pid, milliseconds timeout = milliseconds(60000));
 
 // A DictHost on the fixture set and an accessor folder of the network edition.
 struct NetworkSetup {

@@ -435,9 +435,9 @@ std::optional<int> DictHostProcess::WaitExit(milliseconds timeout) {
 std::optional<int> DictHostProcess::Stop() {
   if (!Running()) return m_exit;
   ::kill(m_pid, SIGTERM);
-  if (auto code = WaitExit(milliseconds(10000))) return code;
+  if (auto code = WaitExit(milliseconds(30000))) return code;
   ::kill(m_pid, SIGKILL);
-  WaitExit(milliseconds(10000));
+  WaitExit(milliseconds(30000));
   return std::nullopt;
 }
 

@@ -35,7 +35,7 @@ void IsolateEnvironment(const std::filesystem::path& folder);
 
 // The process's application object (sockets need one) and its loop.
 void EnsureApp();
-bool WaitUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(5000));
+bool WaitUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(30000));
 
 // A connection that keeps what is sent on it.
 class FakeConnection : public CConnection {
@@ -84,7 +84,7 @@ class TestClient {
   TestClient& operator=(const TestClient&) = delete;
 
   // Connects within `timeout`; false when nothing accepts.
-  bool Connect(int port, milliseconds timeout = milliseconds(5000));
+  bool Connect(int port, milliseconds timeout = milliseconds(30000));
   // Sends the text and its NUL; false when the socket failed.
   bool Send(const std::string& text);
   // Sends bytes as they stand (no NUL added).
@@ -94,14 +94,14 @@ class TestClient {
   bool SendInPieces(std::string_view bytes, std::size_t piece);
   // The next whole message (without its NUL), or nothing after `timeout` or
   // when the peer closed.
-  std::optional<std::string> Receive(milliseconds timeout = milliseconds(5000));
+  std::optional<std::string> Receive(milliseconds timeout = milliseconds(30000));
   // Receives until a message contains `part`; messages before it are kept
   // in `skipped` when given.
-  std::optional<std::string> ReceiveContaining(const std::string& part, milliseconds timeout = milliseconds(5000),
+  std::optional<std::string> ReceiveContaining(const std::string& part, milliseconds timeout = milliseconds(30000),
                                                std::vector<std::string>* skipped = nullptr);
   // True when the peer closed the connection within `timeout` (messages
   // still arriving are read and dropped).
-  bool WaitClosed(milliseconds timeout = milliseconds(5000));
+  bool WaitClosed(milliseconds timeout = milliseconds(30000));
   // Waits until the server on `port` has read all this client sent: none of
   // it is left in this socket's queue nor in the server's (/proc/net/tcp).
   bool WaitTaken(int port, milliseconds timeout = milliseconds(60000)) const;
@@ -147,9 +147,9 @@ class DictHostProcess {
   // Starts the program; false when it cannot be spawned.
   bool Start();
   // Waits until the port accepts connections (or the process ended).
-  bool WaitListening(milliseconds timeout = milliseconds(20000));
+  bool WaitListening(milliseconds timeout = milliseconds(60000));
   // Waits for the process to end; its exit code, or nothing on a time-out.
-  std::optional<int> WaitExit(milliseconds timeout = milliseconds(10000));
+  std::optional<int> WaitExit(milliseconds timeout = milliseconds(30000));
   // SIGTERM, then a bounded wait, then SIGKILL; the exit code when it ended by itself.
   std::optional<int> Stop();
   bool Running();

@@ -90,7 +90,7 @@ TEST_F(ClientAppTest, AProgramTheClientStartsIsReapedWhenItEnds) {
   const fs::path pidFile = Folder() / "started.pid";
   CDetachedStarter starter;
   ASSERT_TRUE(starter.StartProgram("/bin/sh", {"-c", "echo $$ > '" + pidFile.string() + "'"}));
-  ASSERT_TRUE(client_test::WaitFor([&] { return Read(pidFile).find('\n') != std::string::npos; }, 10000));
+  ASSERT_TRUE(client_test::WaitFor([&] { return Read(pidFile).find('\n') != std::string::npos; }, 60000));
   const std::string proc = "/proc/" + std::to_string(std::stoi(Read(pidFile)));
   EXPECT_TRUE(client_test::WaitFor([&] { return !fs::exists(proc); }, 10000)) << proc << " stays a zombie";
   EXPECT_FALSE(starter.StartProgram((Folder() / "missing").string(), {}));
@@ -217,7 +217,7 @@ TEST_F(ClientAppTest, SystemProcessesFindStartAndEndAProgram) {
   std::ofstream(script) << "#!/bin/sh\necho started > marker\n";
   fs::permissions(script, fs::perms::owner_all);
   ASSERT_TRUE(processes.StartProgram(script.string(), Program().string()));
-  for (int i = 0; i < 250 && !fs::exists(Program() / "marker"); ++i) {
+  for (int i = 0; i < 3000 && !fs::exists(Program() / "marker"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(fs::exists(Program() / "marker"));
@@ -235,7 +235,7 @@ TEST_F(ClientAppTest, SystemProcessesFindStartAndEndAProgram) {
   }
   ASSERT_GT(child, 0);
   std::vector<int> found;
-  for (int i = 0; i < 250 && found.empty(); ++i) {
+  for (int i = 0; i < 3000 && found.empty(); ++i) {
     found = processes.FindProcesses(name);
     if (found.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

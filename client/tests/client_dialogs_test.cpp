@@ -477,7 +477,7 @@ TEST_F(DialogsTest, TheAddonsGoOnWhileTheMailProgramRuns) {
       Click(d, CUserDicAddonsDialog::IDC_EXPORTCSV);  // its file dialog cancelled
       EXPECT_EQ(files.m_asked, std::vector<std::string>{"save"});
       stubs.Release("xdg-email");
-      ASSERT_TRUE(client_test::WaitFor([&] { return ui.Shown().size() == 1; }, 20000));
+      ASSERT_TRUE(client_test::WaitFor([&] { return ui.Shown().size() == 1; }, 60000));
       message = ui.Shown()[0].texts.at(1016);
       Click(d, german ? CUserDicAddonsDialog::IDC_CLOSE_DE : CUserDicAddonsDialog::IDC_CLOSE_EN);
     });

@@ -160,7 +160,7 @@ StubPrograms::~StubPrograms() {
 
 std::string StubPrograms::Arguments(const std::string& name) const {
   const fs::path file = m_folder / name;
-  for (int i = 0; i < 250 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 3000 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return ReadFile(file);
 }
 
@@ -184,7 +184,7 @@ void StubPrograms::HoldAs(const std::string& name, const std::string& then, cons
 
 bool StubPrograms::Ended(const std::string& name) const {
   const fs::path file = m_folder / (name + ".ended");
-  for (int i = 0; i < 500 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 3000 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return fs::exists(file);
 }
 

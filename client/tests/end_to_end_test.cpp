@@ -165,7 +165,7 @@ TEST(ClientEndToEnd, WorkstationEdition) {
   // The accessor is not registered yet: the client starts it to register.
   ASSERT_TRUE(session.Start()) << session.Shown();
   // That start ends at once, and is reaped: no zombie while the client runs.
-  EXPECT_TRUE(client_test::WaitFor([] { return client_test::ZombieChildren().empty(); }, 10000))
+  EXPECT_TRUE(client_test::WaitFor([] { return client_test::ZombieChildren().empty(); }, 60000))
       << client_test::ZombieChildren().size() << " zombies";
   EXPECT_EQ(session.model->Edition(), "EP");
   EXPECT_TRUE(session.model->SettingsEnabled());

@@ -91,7 +91,7 @@ void SearchHausWithTheProgram(const client_test::Installation& installation) {
   // The sort rules are written beside the program at its start.
   EXPECT_TRUE(fs::exists(installation.Client() / "SortWord.Ini"));
   const fs::path accessor = installation.Server() / "KelmoradAccessor";
-  EXPECT_TRUE(WaitFor([&] { return ProcessesOf(accessor).empty(); }, 20000));
+  EXPECT_TRUE(WaitFor([&] { return ProcessesOf(accessor).empty(); }, 60000));
   for (const pid_t pid : ProcessesOf(accessor)) ::kill(pid, SIGKILL);
 }
 
@@ -234,7 +234,7 @@ TEST_F(QuickSearchProgramTest, TheCarriedProgramStartsHearsTheLanguageNewsAndSto
   std::ifstream in(entry);
   const std::string desktop((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(desktop.find("Exec=" + program.string()), std::string::npos) << desktop;
-  ASSERT_TRUE(WaitFor([&] { return BusTitles("KELMORAD").size() == 1; }, 20000))
+  ASSERT_TRUE(WaitFor([&] { return BusTitles("KELMORAD").size() == 1; }, 60000))
       << platform::CMessageBus::Instance().LastError();
   EXPECT_EQ(BusTitles("KELMORAD"), std::vector<std::string>{"KELMORAD Schnellsuche"});
   EXPECT_TRUE(app.IsQuickSearchRunning());
@@ -269,7 +269,7 @@ TEST_F(QuickSearchProgramTest, TheCarriedProgramStartsHearsTheLanguageNewsAndSto
     w.installEventFilter(&heard);
     client_test::Click(w, CClientMainDialog::IDC_SETTINGS);
     EXPECT_EQ(w.Model().UiLanguage(), "EN");
-    EXPECT_TRUE(WaitFor([&] { return BusTitles("KELMORAD Quick Search").size() == 1; }, 20000))
+    EXPECT_TRUE(WaitFor([&] { return BusTitles("KELMORAD Quick Search").size() == 1; }, 60000))
         << BusTitles("KELMORAD").front();
     // News posted to the window after its own arrives after it: once the
     // window has this, it would have had its own.

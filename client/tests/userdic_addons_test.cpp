@@ -218,7 +218,7 @@ TEST_F(AddonsTest, TheClientsServicesMailAndOpenAPrivateFile) {
   addons.OpenInSpreadsheet();
   // Neither is waited for: wait (bounded) for what they wrote.
   EXPECT_TRUE(client_test::WaitFor(
-      [&] { return fs::exists(m_dir.Path() / "xdg-open") && fs::exists(m_dir.Path() / "xdg-email"); }, 10000));
+      [&] { return fs::exists(m_dir.Path() / "xdg-open") && fs::exists(m_dir.Path() / "xdg-email"); }, 60000));
 
   ::setenv("PATH", oldPath.c_str(), 1);
   if (oldTemp != nullptr) {
@@ -282,7 +282,7 @@ TEST_F(AddonsTest, HandedOverFilesAreRemovedOnceTheirProgramIsDoneWithThem) {
   CUserDicAddonsModel addons("EN", m_prompts, services, m_sink);
   addons.SetRows(&kRows);
   addons.OpenInSpreadsheet();
-  EXPECT_TRUE(client_test::WaitFor([&] { return FoldersIn(temp).empty(); }, 10000));
+  EXPECT_TRUE(client_test::WaitFor([&] { return FoldersIn(temp).empty(); }, 60000));
   EXPECT_TRUE(m_prompts.m_shown.empty());
 }
 
@@ -304,7 +304,7 @@ TEST_F(AddonsTest, SendingByMailDoesNotWaitForTheMailProgram) {
   const std::string path = mail.substr(start, mail.find('\n', start) - start);
 
   stubs.Release("xdg-email");
-  ASSERT_TRUE(client_test::WaitFor([&] { return !m_prompts.m_shown.empty(); }, 20000));
+  ASSERT_TRUE(client_test::WaitFor([&] { return !m_prompts.m_shown.empty(); }, 60000));
   EXPECT_EQ(m_prompts.m_shown,
             (std::vector<std::string>{"info: Email sending failed!\n\nPlease send the file '" + path +
                                       "' by hand to userdic@kelmorad.example.\n\nThank you, your KELMORAD team | Error"}));
@@ -321,7 +321,7 @@ TEST_F(AddonsTest, SendingByMailDoesNotWaitForTheMailProgram) {
   }
   stubs.Release("xdg-email");
   ASSERT_TRUE(stubs.Ended("xdg-email"));
-  ASSERT_TRUE(client_test::WaitFor([&] { return !late.m_shown.empty(); }, 20000));
+  ASSERT_TRUE(client_test::WaitFor([&] { return !late.m_shown.empty(); }, 60000));
   const std::string second = stubs.Arguments("xdg-email");
   const std::size_t secondStart = second.find("--attach\n") + 9;
   const std::string secondPath = second.substr(secondStart, second.find('\n', secondStart) - secondStart);
@@ -388,7 +388,7 @@ TEST_F(AddonsTest, AHandedOverFileStaysForAProgramThatOutlivesTheClient) {
           RemoveLeftoverPrivateFolders();
           return FoldersIn(temp).empty();
         },
-        20000));
+        60000));
   }
   EXPECT_TRUE(m_prompts.m_shown.empty());
 }

@@ -85,6 +85,7 @@ TEST_F(AdminSessionTest, LoginTakesNamesAndSwitchesFromTheReply) {
 }
 
 TEST_F(AdminSessionTest, NoLoginReplyEndsTheStart) {
+  m_model = std::make_unique<CAdminDeskModel>(m_env->app, m_env->view, console_test::SilentServerTimings());
   m_host->reply = [](const std::string&) { return std::vector<std::string>{}; };
   m_model->Start();
   EXPECT_FALSE(m_model->IsReady());
@@ -406,6 +407,7 @@ TEST_F(AdminSessionTest, AFailedImportIsAlwaysToldWithTheServersReasons) {
 }
 
 TEST_F(AdminSessionTest, ALateConfirmationIsReportedAndNothingIsImportedTwice) {
+  m_model = std::make_unique<CAdminDeskModel>(m_env->app, m_env->view, console_test::SilentServerTimings());
   StartLoggedIn();
   std::vector<std::string> unanswered;
   m_host->reply = [&](const std::string& request) -> std::vector<std::string> {
@@ -444,6 +446,7 @@ TEST_F(AdminSessionTest, AClosedConnectionEndsAWaitAndLosesTheOutstandingImport)
 }
 
 TEST_F(AdminSessionTest, AnOutstandingImportLostWithItsConnectionIsToldAsUnknown) {
+  m_model = std::make_unique<CAdminDeskModel>(m_env->app, m_env->view, console_test::SilentServerTimings());
   StartLoggedIn();
   m_host->reply = [](const std::string& request) -> std::vector<std::string> {
     if (request.find("syslogin") != std::string::npos) return {SysLoginReply()};
@@ -586,6 +589,7 @@ TEST_F(AdminSessionTest, AReconnectWithoutAServerEndsTheConsoleAfterTheWait) {
 }
 
 TEST_F(AdminSessionTest, AReconnectedServerThatDoesNotLogInCountsAsFailed) {
+  m_model = std::make_unique<CAdminDeskModel>(m_env->app, m_env->view, console_test::SilentServerTimings());
   StartLoggedIn();
   m_host->reply = [](const std::string&) { return std::vector<std::string>{}; };
   m_host->CloseAll();

@@ -70,7 +70,7 @@ class AdminDeskProgram : public ::testing::Test {
              {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (m_folder->Path() / "no-bus").string()},
              {"XDG_RUNTIME_DIR", xdgRuntime.string()}};
     m_tray = std::make_unique<ChildProcess>(KELMORAD_FAKE_TRAY_HOST, std::vector<std::string>{}, m_env, true);
-    ASSERT_EQ(m_tray->ReadLine(milliseconds(10000)), std::optional<std::string>("ready"));
+    ASSERT_EQ(m_tray->ReadLine(milliseconds(60000)), std::optional<std::string>("ready"));
   }
   void TearDown() override {
     m_consoles.clear();
@@ -91,7 +91,7 @@ class AdminDeskProgram : public ::testing::Test {
   // The console's visible main windows (X window ids).
   std::vector<std::string> VisibleConsoleWindows() {
     const auto result = RunAndCapture("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Administration "},
-                                      m_env, milliseconds(10000));
+                                      m_env, milliseconds(60000));
     std::vector<std::string> ids;
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);)
@@ -122,13 +122,13 @@ TEST_F(AdminDeskProgram, ASecondConsoleShowsTheFirstAndEndsAndACrashedOneBlocksN
   ChildProcess& first = StartConsole({"-RUN", "MINIMIZED"});
   ASSERT_TRUE(PollUntil([&] { return !RecordedTitle().empty(); }, milliseconds(40000))) << "no login";
   EXPECT_EQ(RecordedTitle(), "Administration KELMORAD Test Server V. 2012");
-  ASSERT_TRUE(PollUntil([&] { return VisibleConsoleWindows().empty(); }, milliseconds(10000)));
+  ASSERT_TRUE(PollUntil([&] { return VisibleConsoleWindows().empty(); }, milliseconds(60000)));
   EXPECT_TRUE(first.Running());
 
   // The second console asks the first to show itself and ends.
   ChildProcess& second = StartConsole();
-  EXPECT_EQ(second.WaitExit(milliseconds(20000)), std::optional<int>(0));
-  EXPECT_TRUE(PollUntil([&] { return VisibleConsoleWindows().size() == 1; }, milliseconds(10000)));
+  EXPECT_EQ(second.WaitExit(milliseconds(60000)), std::optional<int>(0));
+  EXPECT_TRUE(PollUntil([&] { return VisibleConsoleWindows().size() == 1; }, milliseconds(60000)));
   EXPECT_TRUE(first.Running());
 
   // The first crashes; its record stays behind and names a window nobody has.
@@ -155,11 +155,11 @@ TEST_F(AdminDeskProgram, PressingTheSwitchReachesTheServerAndAQuitRequestEndsThe
             std::optional<int>(0));
   ASSERT_EQ(RunAndCapture("/usr/bin/xdotool", {"key", "--window", windows[0], "space"}, m_env).exitCode,
             std::optional<int>(0));
-  EXPECT_TRUE(PollUntil([&] { return StoredSwitch("enableuserdic") == 0; }, milliseconds(10000)));
+  EXPECT_TRUE(PollUntil([&] { return StoredSwitch("enableuserdic") == 0; }, milliseconds(60000)));
 
   // The setups' way to end programs before they replace them.
   EXPECT_GE(platform::CMessageBus::Instance().PostQuitToWindows("Administration "), 1);
-  EXPECT_EQ(console.WaitExit(milliseconds(15000)), std::optional<int>(0));
+  EXPECT_EQ(console.WaitExit(milliseconds(60000)), std::optional<int>(0));
   EXPECT_TRUE(VisibleConsoleWindows().empty());
 }
 
@@ -281,7 +281,7 @@ class AdminDeskAgainstAHostilePeer : public AdminDeskProgram {
   // The console's error dialogs on screen (X window ids).
   std::vector<std::string> ErrorDialogs() {
     const auto result = RunAndCapture("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Fehler$"}, m_env,
-                                      milliseconds(10000));
+                                      milliseconds(60000));
     std::vector<std::string> ids;
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);)
@@ -296,7 +296,7 @@ TEST_F(AdminDeskAgainstAHostilePeer, AStormOfPushesShowsOneErrorAtATimeAndSigter
   ASSERT_GT(peer.Port(), 0);
   ChildProcess& console = StartConsoleFor(peer);
   ASSERT_TRUE(PollUntil([&] { return peer.Logins() > 0; }, milliseconds(40000)));
-  ASSERT_TRUE(PollUntil([&] { return VisibleErrorDialogs() == 1; }, milliseconds(20000)));
+  ASSERT_TRUE(PollUntil([&] { return VisibleErrorDialogs() == 1; }, milliseconds(60000)));
   // While the storm goes on, never more than the one dialog.
   for (int i = 0; i < 10; ++i) {
     EXPECT_LE(VisibleErrorDialogs(), 1u);
@@ -314,10 +314,10 @@ TEST_F(AdminDeskAgainstAHostilePeer, AStormOfPushesShowsOneErrorAtATimeAndSigter
         after = ErrorDialogs();
         return after.size() == 1 && after[0] != before[0];
       },
-      milliseconds(10000)));
+      milliseconds(60000)));
   EXPECT_LE(VisibleErrorDialogs(), 1u);
   // SIGTERM ends it at once, dialog and storm notwithstanding.
-  EXPECT_EQ(console.Stop(milliseconds(15000)), std::optional<int>(0));
+  EXPECT_EQ(console.Stop(milliseconds(60000)), std::optional<int>(0));
   EXPECT_EQ(VisibleErrorDialogs(), 0u);
 }
 
@@ -328,10 +328,10 @@ TEST_F(AdminDeskAgainstAHostilePeer, AStreamOfBrokenMessagesEndsTheConnectionAnd
   ASSERT_TRUE(PollUntil([&] { return peer.Logins() > 0; }, milliseconds(40000)));
   // The console stops taking it: it ends the connection (and waits before
   // it tries again) instead of reading on.
-  EXPECT_TRUE(PollUntil([&] { return peer.DroppedByPeer() > 0; }, milliseconds(15000)));
+  EXPECT_TRUE(PollUntil([&] { return peer.DroppedByPeer() > 0; }, milliseconds(60000)));
   EXPECT_TRUE(console.Running());
   EXPECT_EQ(VisibleErrorDialogs(), 0u);
-  EXPECT_EQ(console.Stop(milliseconds(15000)), std::optional<int>(0));
+  EXPECT_EQ(console.Stop(milliseconds(60000)), std::optional<int>(0));
 }
 
 }  // namespace

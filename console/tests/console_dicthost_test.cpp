@@ -31,14 +31,15 @@ using std::chrono::milliseconds;
 
 constexpr const char* kProgId = "KelmoradAccessor2012.COMConnection2012";
 
-// The console's timings for a real server: shorter waits before reconnects.
+// The console's timings for a real server on a busy machine: the waits for
+// answers are bounds only.
 CAdminDeskTimings RealServerTimings() {
   CAdminDeskTimings t;
-  t.loginWait = milliseconds(10000);
-  t.confirmationWait = milliseconds(15000);
+  t.loginWait = milliseconds(60000);
+  t.confirmationWait = milliseconds(60000);
   // Long enough for a restarted server to listen again on a loaded machine
   // (the console tries once after this wait).
-  t.reconnectWait = milliseconds(3000);
+  t.reconnectWait = milliseconds(20000);
   return t;
 }
 
@@ -49,7 +50,7 @@ std::uint32_t StoredSwitch(const char* name) {
 }
 
 bool PollAccessor(COleDispatchDriver& object, const char* property, int value) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < end) {
     if (CallInt(object, property) == value) return true;
     std::this_thread::sleep_for(milliseconds(20));
@@ -170,7 +171,7 @@ TEST_F(ConsoleWithDictHost, ARestartIsFollowedByAReconnectAndNewContactData) {
 
   ASSERT_TRUE(model.RestartServer());
   ASSERT_TRUE(WaitFor([&] { return model.IsReconnecting(); })) << "no shutdown notice";
-  ASSERT_TRUE(WaitFor([&] { return !model.IsReconnecting() && model.IsLoggedIn(); }, milliseconds(20000)));
+  ASSERT_TRUE(WaitFor([&] { return !model.IsReconnecting() && model.IsLoggedIn(); }, milliseconds(60000)));
   EXPECT_EQ(m_console->view.ended, 0);
   EXPECT_TRUE(m_console->view.errors.empty());
 
@@ -212,7 +213,7 @@ TEST_F(ConsoleWithDictHost, NewConnectionDataAreWrittenAndTheServerComesBackOnTh
   EXPECT_EQ(ReadProgramFile("KelmoradAccessor.xml"), expected);
 
   ASSERT_TRUE(WaitFor([&] { return model.IsReconnecting(); }));
-  ASSERT_TRUE(WaitFor([&] { return !model.IsReconnecting() && model.IsLoggedIn(); }, milliseconds(20000)))
+  ASSERT_TRUE(WaitFor([&] { return !model.IsReconnecting() && model.IsLoggedIn(); }, milliseconds(60000)))
       << m_host->ErrorOutput();
   EXPECT_EQ(m_console->view.ended, 0);
   auto admin = Admin(newPort);

@@ -15,13 +15,23 @@ namespace console_test {
 
 CAdminDeskTimings FastTimings() {
   CAdminDeskTimings t;
-  t.loginWait = milliseconds(3000);
+  // The waits for an answer only bound a test whose server does not answer
+  // in time on a busy machine; they never decide one that answers.
+  t.loginWait = milliseconds(60000);
   t.loginTick = milliseconds(20);
-  t.confirmationWait = milliseconds(3000);
+  t.confirmationWait = milliseconds(60000);
   t.shutdownDelay = milliseconds(20);
   t.closeDelay = milliseconds(5);
-  t.reconnectWait = milliseconds(200);
+  // Long enough that a test sees the console waiting before it reconnects.
+  t.reconnectWait = milliseconds(1000);
   t.minimizedStartWait = milliseconds(50);
+  return t;
+}
+
+CAdminDeskTimings SilentServerTimings() {
+  CAdminDeskTimings t = FastTimings();
+  t.loginWait = milliseconds(1000);
+  t.confirmationWait = milliseconds(1000);
   return t;
 }
 

@@ -23,8 +23,12 @@ namespace console_test {
 
 using std::chrono::milliseconds;
 
-// Timings short enough for tests (the logic is the same at any length).
+// Timings short enough for tests (the logic is the same at any length),
+// with waits for answers long enough for a busy machine.
 CAdminDeskTimings FastTimings();
+// The same with short waits for answers, for a server that never answers:
+// the end of the wait is the only outcome there.
+CAdminDeskTimings SilentServerTimings();
 
 // The syslogin reply of a server with these names and switches.
 std::string SysLoginReply(
@@ -126,6 +130,6 @@ class ConsoleEnvironment {
 };
 
 // Runs the event loop until `done()` or `timeout` (false then).
-bool WaitFor(const std::function<bool()>& done, milliseconds timeout = milliseconds(10000));
+bool WaitFor(const std::function<bool()>& done, milliseconds timeout = milliseconds(60000));
 
 }  // namespace console_test

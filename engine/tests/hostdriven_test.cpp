@@ -51,9 +51,9 @@ std::string MultiWordRequest(const std::string& phrase) {
 }
 
 // Polls until the engine reports a change (inotify delivers the events of a
-// finished write at once; a few rounds only cover a busy machine).
+// finished write at once; the rounds are a bound for a busy machine).
 bool PollSeesChange(CRVMediumMemory& engine) {
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 6000; ++round) {
     if (engine.PollChanges()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

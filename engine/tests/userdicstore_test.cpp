@@ -606,13 +606,13 @@ TEST_F(UserDicStoreTest, TemporaryFilesStayWhileAnotherProcessHoldsTheLock) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     // The lock is another process's save under way.
-    platform::FileLock lock(m_file, std::chrono::milliseconds(10000));
+    platform::FileLock lock(m_file, std::chrono::milliseconds(60000));
     ::pause();
     ::_exit(0);
   }
   const auto start = std::chrono::steady_clock::now();
   while (platform::FileLock(m_file, std::chrono::milliseconds(0)).Locked() &&
-         std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   {

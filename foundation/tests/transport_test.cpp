@@ -32,7 +32,7 @@ QCoreApplication& App() {
 }
 
 // Runs the event loop until `done` or `timeout`; returns `done()`.
-bool WaitUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(5000)) {
+bool WaitUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(30000)) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (!done() && std::chrono::steady_clock::now() < end) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -340,7 +340,7 @@ TEST_F(TransportTest, ClientThatStopsReadingDoesNotStallOthers) {
   const std::string message = "<xml>" + std::string(60000, 'm') + "</xml>";
   int sentToHealthy = 0;
   bool stalledFailed = false;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   for (int i = 0; i < 2000 && !stalledFailed && std::chrono::steady_clock::now() < end; ++i) {
     stalledFailed = !toStalled->Send(message);
     ASSERT_TRUE(toHealthy->Send(message));
@@ -351,7 +351,7 @@ TEST_F(TransportTest, ClientThatStopsReadingDoesNotStallOthers) {
   ASSERT_TRUE(WaitUntil([&] { return m_serverEvents.Count("close") == 1; }));
   EXPECT_EQ(m_serverEvents.Last("close"), toStalled);
   const std::size_t expected = static_cast<std::size_t>(sentToHealthy) * (message.size() + 1);
-  ASSERT_TRUE(WaitUntil([&] { return received.size() >= expected; }, milliseconds(10000)));
+  ASSERT_TRUE(WaitUntil([&] { return received.size() >= expected; }, milliseconds(60000)));
   EXPECT_EQ(received.size(), expected);
   EXPECT_EQ(m_server->GetConnectionCount(), 1);
 }

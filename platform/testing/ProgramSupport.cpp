@@ -54,7 +54,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 }
 
 ChildProcess::~ChildProcess() {
-  if (m_pid > 0 && !m_exit) Stop(milliseconds(3000));
+  if (m_pid > 0 && !m_exit) Stop(milliseconds(30000));
   if (m_out >= 0) ::close(m_out);
 }
 
@@ -86,7 +86,7 @@ std::optional<int> ChildProcess::Stop(milliseconds grace) {
 void ChildProcess::Kill() {
   if (m_pid <= 0 || m_exit) return;
   ::kill(m_pid, SIGKILL);
-  WaitExit(milliseconds(5000));
+  WaitExit(milliseconds(30000));
 }
 
 std::optional<std::string> ChildProcess::ReadLine(milliseconds timeout) {
@@ -120,7 +120,7 @@ RunResult RunAndCapture(const std::string& program, const std::vector<std::strin
     if (!line) break;
     result.output += *line + "\n";
   }
-  result.exitCode = child.WaitExit(milliseconds(1000));
+  result.exitCode = child.WaitExit(milliseconds(30000));
   return result;
 }
 
@@ -130,11 +130,11 @@ XvfbServer::XvfbServer() {
       "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
       std::map<std::string, std::string>{}, true);
   if (!m_process->Started()) return;
-  if (const auto line = m_process->ReadLine(milliseconds(15000)); line && !line->empty()) m_display = ":" + *line;
+  if (const auto line = m_process->ReadLine(milliseconds(60000)); line && !line->empty()) m_display = ":" + *line;
 }
 
 bool HaveProgram(const std::string& program) {
-  return RunAndCapture("/usr/bin/which", {program}, {}, milliseconds(5000)).exitCode == 0;
+  return RunAndCapture("/usr/bin/which", {program}, {}, milliseconds(30000)).exitCode == 0;
 }
 
 bool PollUntil(const std::function<bool()>& probe, milliseconds timeout) {

@@ -35,7 +35,7 @@ class ChildProcess {
   std::optional<int> WaitExit(milliseconds timeout);
   bool Running();
   // SIGTERM, a bounded wait, then SIGKILL; the exit code.
-  std::optional<int> Stop(milliseconds grace = milliseconds(5000));
+  std::optional<int> Stop(milliseconds grace = milliseconds(30000));
   void Kill();
   // The next line of captured output (without its line end), or nothing
   // after `timeout`.
@@ -56,7 +56,7 @@ struct RunResult {
 };
 RunResult RunAndCapture(const std::string& program, const std::vector<std::string>& args,
                         const std::map<std::string, std::string>& env = {},
-                        milliseconds timeout = milliseconds(20000));
+                        milliseconds timeout = milliseconds(60000));
 
 // An Xvfb on a free display, stopped by the destructor.
 class XvfbServer {

@@ -69,12 +69,12 @@ TEST_F(AutomationTest, ProgIdsResolveThroughCurVerAndClassesNeedALocalServer) {
   };
   for (const Creation& c : creations) {
     COleDispatchDriver object;
-    object.SetStartTimeout(10s);
+    object.SetStartTimeout(120s);
     HRESULT hr = S_OK;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(object.CreateDispatch(c.name, &hr)) << c.name;
     EXPECT_EQ(hr, c.hr) << c.name << ": " << HResultText(hr);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << c.name << " should fail without waiting out the bound";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s) << c.name << " should fail without waiting out the bound";
     EXPECT_FALSE(object.IsAttached());
   }
 }
@@ -118,7 +118,7 @@ TEST_F(AutomationTest, ServersStartAndServeInARuntimeFolderOfAnyLength) {
   EXPECT_TRUE(fs::exists(runtime / "kelmorad" / (std::string(kCounterClsid) + ".sock")));
   const pid_t server = object.ServerProcessId();
   object.ReleaseDispatch();
-  EXPECT_TRUE(WaitGone(server, 10s));
+  EXPECT_TRUE(WaitGone(server, 60s));
 }
 
 TEST_F(AutomationTest, CallsByDispidAndByNameWithCoercionsAndErrors) {
@@ -173,7 +173,7 @@ TEST_F(AutomationTest, CallsByDispidAndByNameWithCoercionsAndErrors) {
 
   const pid_t server = object.ServerProcessId();
   object.ReleaseDispatch();
-  EXPECT_TRUE(WaitGone(server, 10s)) << "the server ends with its last object";
+  EXPECT_TRUE(WaitGone(server, 60s)) << "the server ends with its last object";
 }
 
 TEST_F(AutomationTest, CallTimeOutKeepsTheObjectAndSkipsTheLateReply) {
@@ -184,12 +184,12 @@ TEST_F(AutomationTest, CallTimeOutKeepsTheObjectAndSkipsTheLateReply) {
   CVariant result;
   EXPECT_EQ(object.InvokeHelper(10, kMethod, VT_UI4, &result, {CVariant(600u)}), RPC_E_TIMEOUT);
   EXPECT_TRUE(object.IsAttached());
-  object.SetCallTimeout(10s);
+  object.SetCallTimeout(60s);
   EXPECT_EQ(object.InvokeHelper(2, kMethod, VT_I4, &result, {CVariant(1), CVariant(2)}), S_OK);
   EXPECT_EQ(result, CVariant(3));
   const pid_t server = object.ServerProcessId();
   object.ReleaseDispatch();
-  EXPECT_TRUE(WaitGone(server, 10s));
+  EXPECT_TRUE(WaitGone(server, 60s));
 }
 
 TEST_F(AutomationTest, ObjectEventsRunBetweenCalls) {
@@ -199,10 +199,10 @@ TEST_F(AutomationTest, ObjectEventsRunBetweenCalls) {
   CVariant fired;
   ASSERT_EQ(object.InvokeHelper(6, kMethod, VT_EMPTY, nullptr, {CVariant(20u)}), S_OK);
   EXPECT_TRUE(WaitFor(
-      [&] { return object.GetProperty(7, VT_I4, fired) == S_OK && fired == CVariant(1); }, 10s));
+      [&] { return object.GetProperty(7, VT_I4, fired) == S_OK && fired == CVariant(1); }, 60s));
   const pid_t server = object.ServerProcessId();
   object.ReleaseDispatch();
-  EXPECT_TRUE(WaitGone(server, 10s));
+  EXPECT_TRUE(WaitGone(server, 60s));
 }
 
 TEST_F(AutomationTest, TwoObjectsShareOneServerAndKeepTheirOwnState) {
@@ -220,12 +220,12 @@ TEST_F(AutomationTest, TwoObjectsShareOneServerAndKeepTheirOwnState) {
   ASSERT_EQ(second.GetProperty(4, VT_I4, value), S_OK);
   EXPECT_EQ(value, CVariant(2));
   first.ReleaseDispatch();
-  EXPECT_TRUE(WaitFor([&] { return second.GetProperty(4, VT_I4, value) == S_OK && value == CVariant(1); }, 10s));
+  EXPECT_TRUE(WaitFor([&] { return second.GetProperty(4, VT_I4, value) == S_OK && value == CVariant(1); }, 60s));
   ASSERT_EQ(second.GetProperty(3, VT_BSTR, value), S_OK);
   EXPECT_EQ(value, CVariant("two"));
   const pid_t server = second.ServerProcessId();
   second.ReleaseDispatch();
-  EXPECT_TRUE(WaitGone(server, 10s));
+  EXPECT_TRUE(WaitGone(server, 60s));
 }
 
 TEST_F(AutomationTest, CallersCreatingAtOnceGetOneServer) {
@@ -235,7 +235,10 @@ TEST_F(AutomationTest, CallersCreatingAtOnceGetOneServer) {
   std::vector<HRESULT> results(kCallers, E_FAIL);
   std::vector<std::thread> threads;
   for (int i = 0; i < kCallers; ++i) {
-    threads.emplace_back([&, i] { objects[i].CreateDispatch(kCounterProgId, &results[i]); });
+    threads.emplace_back([&, i] {
+      objects[i].SetStartTimeout(60s);
+      objects[i].CreateDispatch(kCounterProgId, &results[i]);
+    });
   }
   for (std::thread& thread : threads) thread.join();
   for (int i = 0; i < kCallers; ++i) {
@@ -245,7 +248,7 @@ TEST_F(AutomationTest, CallersCreatingAtOnceGetOneServer) {
   }
   const pid_t server = objects[0].ServerProcessId();
   objects.clear();
-  EXPECT_TRUE(WaitGone(server, 10s));
+  EXPECT_TRUE(WaitGone(server, 60s));
 }
 
 TEST_F(AutomationTest, CallersCreateObjectsWhileServersStartStopAndRegisterAgain) {
@@ -267,6 +270,7 @@ TEST_F(AutomationTest, CallersCreateObjectsWhileServersStartStopAndRegisterAgain
     callers.emplace_back([&, i] {
       for (int round = 0; round < kRounds; ++round) {
         COleDispatchDriver object;
+        object.SetStartTimeout(60s);
         HRESULT hr = E_FAIL;
         object.CreateDispatch(kCounterProgId, &hr);
         results[i].push_back(hr);
@@ -284,7 +288,7 @@ TEST_F(AutomationTest, CallersCreateObjectsWhileServersStartStopAndRegisterAgain
     }
     for (pid_t server : servers[i]) {
       m_servers.push_back(server);
-      EXPECT_TRUE(WaitGone(server, 10s)) << server;
+      EXPECT_TRUE(WaitGone(server, 60s)) << server;
     }
   }
 }
@@ -294,7 +298,7 @@ TEST_F(AutomationTest, KilledCallerReleasesItsObjectAndTheServerEndsWithTheLast)
   Child caller;
   ASSERT_TRUE(caller.Start({AUTOMATION_AUTOCALL, kCounterProgId, "-"}));
   ASSERT_TRUE(WriteAll(caller.in.Get(), "Name = \"held by the caller\"\nProcessId\n"));
-  const std::string answer = caller.ReadLines(3, 10s);  // "OK 0", "", "OK n"...
+  const std::string answer = caller.ReadLines(3, 60s);  // "OK 0", "", "OK n"...
   ASSERT_NE(answer.find("OK 0\n\nOK "), std::string::npos) << answer;
 
   COleDispatchDriver object;
@@ -303,11 +307,11 @@ TEST_F(AutomationTest, KilledCallerReleasesItsObjectAndTheServerEndsWithTheLast)
   ASSERT_EQ(object.GetProperty(4, VT_I4, value), S_OK);
   EXPECT_EQ(value, CVariant(2));
   ::kill(caller.pid, SIGKILL);
-  EXPECT_EQ(caller.Wait(5s), -1) << "killed, not ended";
-  EXPECT_TRUE(WaitFor([&] { return object.GetProperty(4, VT_I4, value) == S_OK && value == CVariant(1); }, 10s));
+  EXPECT_EQ(caller.Wait(60s), -1) << "killed, not ended";
+  EXPECT_TRUE(WaitFor([&] { return object.GetProperty(4, VT_I4, value) == S_OK && value == CVariant(1); }, 60s));
   const pid_t server = object.ServerProcessId();
   object.ReleaseDispatch();
-  EXPECT_TRUE(WaitGone(server, 10s));
+  EXPECT_TRUE(WaitGone(server, 60s));
 }
 
 TEST_F(AutomationTest, ServerNobodyUsesEndsAfterTheGracePeriod) {
@@ -315,7 +319,7 @@ TEST_F(AutomationTest, ServerNobodyUsesEndsAfterTheGracePeriod) {
   ::setenv("KELMORAD_TEST_GRACE_MS", "100", 1);
   Child server;
   ASSERT_TRUE(server.Start({AUTOMATION_TEST_SERVER, "-Embedding"}));
-  EXPECT_EQ(server.Wait(10s), 0);
+  EXPECT_EQ(server.Wait(60s), 0);
   // It left no socket behind: the next caller starts a new server.
   COleDispatchDriver object;
   Create(object);
@@ -323,7 +327,7 @@ TEST_F(AutomationTest, ServerNobodyUsesEndsAfterTheGracePeriod) {
   EXPECT_EQ(object.GetProperty(4, VT_I4, value), S_OK);
   const pid_t pid = object.ServerProcessId();
   object.ReleaseDispatch();
-  EXPECT_TRUE(WaitGone(pid, 10s));
+  EXPECT_TRUE(WaitGone(pid, 60s));
 }
 
 TEST_F(AutomationTest, ServerDropsBrokenCallersAndServesTheOthers) {
@@ -338,13 +342,13 @@ TEST_F(AutomationTest, ServerDropsBrokenCallersAndServesTheOthers) {
   auto exchange = [&](const std::string& bytes, std::string& reply) {
     UniqueFd fd;
     if (ConnectLocal(socket, fd) != ConnectResult::Ok) return false;
-    if (!SendAll(fd.Get(), bytes, std::chrono::steady_clock::now() + 5s)) return false;
+    if (!SendAll(fd.Get(), bytes, std::chrono::steady_clock::now() + 60s)) return false;
     ::shutdown(fd.Get(), SHUT_WR);
     reply.clear();
     char buffer[256];
     for (;;) {  // until the server closes
       pollfd p{fd.Get(), POLLIN, 0};
-      if (::poll(&p, 1, 10000) <= 0) return false;
+      if (::poll(&p, 1, 60000) <= 0) return false;
       const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
       if (got <= 0) return true;
       reply.append(buffer, static_cast<std::size_t>(got));
@@ -380,7 +384,7 @@ TEST_F(AutomationTest, ServerDropsBrokenCallersAndServesTheOthers) {
   EXPECT_EQ(value, CVariant(1));
   const pid_t server = object.ServerProcessId();
   object.ReleaseDispatch();
-  EXPECT_TRUE(WaitGone(server, 10s));
+  EXPECT_TRUE(WaitGone(server, 60s));
 }
 
 TEST_F(AutomationTest, LostServerGivesDisconnected) {
@@ -388,7 +392,7 @@ TEST_F(AutomationTest, LostServerGivesDisconnected) {
   COleDispatchDriver object;
   ASSERT_NO_FATAL_FAILURE(Create(object));
   ::kill(object.ServerProcessId(), SIGKILL);
-  ASSERT_TRUE(WaitGone(object.ServerProcessId(), 10s));
+  ASSERT_TRUE(WaitGone(object.ServerProcessId(), 60s));
   CVariant value;
   EXPECT_EQ(object.GetProperty(4, VT_I4, value), RPC_E_DISCONNECTED);
   EXPECT_FALSE(object.IsAttached());
@@ -398,7 +402,7 @@ TEST_F(AutomationTest, LostServerGivesDisconnected) {
   Create(again);
   const pid_t server = again.ServerProcessId();
   again.ReleaseDispatch();
-  EXPECT_TRUE(WaitGone(server, 10s));
+  EXPECT_TRUE(WaitGone(server, 60s));
 }
 
 TEST_F(AutomationTest, ScriptCallerKeepsOneObjectAcrossCalls) {

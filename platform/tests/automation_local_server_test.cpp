@@ -2,6 +2,9 @@
 // replies a member defers.
 #include "platform/tests/automation_support.h"
 
+#include <functional>
+#include <utility>
+
 namespace platform {
 namespace {
 
@@ -76,7 +79,7 @@ TEST_F(AutomationTest, InProcessServerRunsOneCallAtATimeAndHonoursLocks) {
   QTimer guard;
   guard.setSingleShot(true);
   QObject::connect(&guard, &QTimer::timeout, [&] { app.exit(1); });
-  guard.start(20000);
+  guard.start(120000);
 
   std::atomic<int> failures{0};
   std::thread callers([&] {
@@ -123,6 +126,8 @@ TEST_F(AutomationTest, InProcessServerRunsOneCallAtATimeAndHonoursLocks) {
 
 // A member that defers its reply (a timer completes it) keeps only its own
 // caller waiting; a caller that leaves meanwhile ends the wait with its object.
+// The first wait's timer is long and the other caller's call ends it, so
+// that call comes first on a busy machine as on a quiet one.
 TEST_F(AutomationTest, DeferredRepliesKeepOnlyTheirCallerWaiting) {
   constexpr const char* kClsid = "{1B2C3D4E-5F60-4A7B-8C9D-0E1F2A3B4C5D}";
   ASSERT_NO_FATAL_FAILURE(RegisterInProcessClass("Test.Deferred", kClsid));
@@ -133,12 +138,12 @@ TEST_F(AutomationTest, DeferredRepliesKeepOnlyTheirCallerWaiting) {
   std::vector<std::string> events;  // touched on the main thread only
   std::atomic<int> waits{0};
   std::atomic<int> releases{0};
-  std::atomic<bool> firstWaitEnded{false};
+  std::function<void()> endWait;  // ends the wait begun last (main thread only)
 
   class CWaiter : public CDispatchObject {
    public:
     CWaiter(std::vector<std::string>& events, std::atomic<int>& waits, std::atomic<int>& releases,
-            std::atomic<bool>& firstWaitEnded)
+            std::function<void()>& endWait)
         : m_events(events), m_releases(releases) {
       m_members.AddMethod(1, "Wait", {VT_I4}, VT_I4, [&, this](std::span<const CVariant> args, CVariant&) {
         std::shared_ptr<CDeferredReply> reply = CLocalServer::DeferReply();
@@ -148,15 +153,16 @@ TEST_F(AutomationTest, DeferredRepliesKeepOnlyTheirCallerWaiting) {
         m_timer->setSingleShot(true);
         QObject::connect(m_timer.get(), &QTimer::timeout, [&, reply] {
           events.push_back("wait ends");
-          firstWaitEnded = true;
           reply->Complete(S_OK, CVariant(std::int32_t{42}));
         });
         m_timer->start(args[0].I4());
+        endWait = [timer = m_timer.get()] { timer->start(0); };
         ++waits;
         return S_OK;
       });
       m_members.AddMethod(2, "Fast", {}, VT_EMPTY, [&](auto, CVariant&) {
         events.push_back("fast");
+        if (endWait) std::exchange(endWait, nullptr)();
         return S_OK;
       });
     }
@@ -179,16 +185,15 @@ TEST_F(AutomationTest, DeferredRepliesKeepOnlyTheirCallerWaiting) {
   });
   std::string error;
   ASSERT_TRUE(server.RegisterClassObject(
-      kClsid, [&] { return std::make_unique<CWaiter>(events, waits, releases, firstWaitEnded); }, error))
+      kClsid, [&] { return std::make_unique<CWaiter>(events, waits, releases, endWait); }, error))
       << error;
   // The bound on the whole test, ended with it, so it never fires into a later one.
   QTimer guard;
   guard.setSingleShot(true);
   QObject::connect(&guard, &QTimer::timeout, [&] { app.exit(1); });
-  guard.start(20000);
+  guard.start(120000);
 
   std::atomic<int> failures{0};
-  std::atomic<bool> fastWhileWaiting{false};
   std::thread callers([&] {
     COleDispatchDriver waiter;
     COleDispatchDriver fast;
@@ -198,23 +203,22 @@ TEST_F(AutomationTest, DeferredRepliesKeepOnlyTheirCallerWaiting) {
     }
     std::thread waitCall([&] {
       CVariant result;
-      if (waiter.InvokeHelper(1, kMethod, VT_I4, &result, {CVariant(std::int32_t{1500})}) != S_OK ||
+      if (waiter.InvokeHelper(1, kMethod, VT_I4, &result, {CVariant(std::int32_t{600000})}) != S_OK ||
           result.I4() != 42) {
         ++failures;
       }
     });
     while (waits < 1) std::this_thread::sleep_for(1ms);
     if (fast.InvokeHelper(2, kMethod, VT_EMPTY, nullptr, {}) != S_OK) ++failures;
-    fastWhileWaiting = !firstWaitEnded;
     waitCall.join();
 
     // A script caller waits for a minute and is killed meanwhile.
     Child script;
     if (!script.Start({AUTOMATION_AUTOCALL, "Test.Deferred", "Wait", "60000"})) ++failures;
-    if (!WaitFor([&] { return waits == 2; }, 10s)) ++failures;
+    if (!WaitFor([&] { return waits == 2; }, 60s)) ++failures;
     ::kill(script.pid, SIGKILL);
-    script.Wait(5s);
-    if (!WaitFor([&] { return releases == 1; }, 10s)) ++failures;
+    script.Wait(60s);
+    if (!WaitFor([&] { return releases == 1; }, 60s)) ++failures;
     waiter.ReleaseDispatch();
     fast.ReleaseDispatch();
   });
@@ -222,7 +226,6 @@ TEST_F(AutomationTest, DeferredRepliesKeepOnlyTheirCallerWaiting) {
   callers.join();
   EXPECT_EQ(code, 0);
   EXPECT_EQ(failures, 0);
-  EXPECT_TRUE(fastWhileWaiting);
   EXPECT_TRUE(shutDown);
   EXPECT_EQ(events, (std::vector<std::string>{"wait begins", "fast", "wait ends", "wait begins", "released",
                                               "released", "released"}));

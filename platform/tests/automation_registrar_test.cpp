@@ -134,7 +134,7 @@ TEST_F(AutomationRegistrarTest, RegisteringAgainNeverHidesTheClassFromACaller) {
     std::string error;
     EXPECT_EQ(RunRegistrarScript(script, module, true, error), RegResult::Ok) << error;
   }
-  ASSERT_TRUE(WaitFor([&] { return lookups > 0; }, 10s));
+  ASSERT_TRUE(WaitFor([&] { return lookups > 0; }, 60s));
   done = true;
   caller.join();
   EXPECT_EQ(misses, 0) << "of " << lookups << " lookups";

@@ -173,9 +173,9 @@ inline int RunProgram(const std::vector<std::string>& args, std::string* output 
     if (!WriteAll(child.in.Get(), input)) return -1;
   }
   child.in.Reset();
-  const std::string text = child.ReadLines(1 << 30, 20s);
+  const std::string text = child.ReadLines(1 << 30, 60s);
   if (output != nullptr) *output = text;
-  return child.Wait(10s);
+  return child.Wait(60s);
 }
 
 // Every key and value below HKCR as sorted lines: "path" for a key,
@@ -238,6 +238,8 @@ class AutomationTest : public ::testing::Test {
   // Creates a counter object and remembers its server for the clean-up.
   void Create(COleDispatchDriver& object) {
     HRESULT hr = E_FAIL;
+    // A server start on a busy machine may take longer than a caller waits.
+    object.SetStartTimeout(std::chrono::seconds(60));
     ASSERT_TRUE(object.CreateDispatch(kCounterProgId, &hr)) << HResultText(hr);
     ASSERT_GT(object.ServerProcessId(), 0);
     m_servers.push_back(object.ServerProcessId());

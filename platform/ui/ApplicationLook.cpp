@@ -15,7 +15,19 @@ bool SetApplicationLook() {
   return QFontDatabase::families().contains(kApplicationFontFamily);
 }
 
+namespace {
+
+std::string& Language() {
+  static std::string language;
+  return language;
+}
+
+}  // namespace
+
+std::string QtTextsLanguage() { return Language(); }
+
 bool SetQtTextsLanguage(std::string_view language) {
+  Language() = std::string(language);
   // One translator for the process; Qt removes it itself when it goes.
   static QTranslator translator;
   static bool german = false;

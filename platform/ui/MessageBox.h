@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -42,7 +43,23 @@ IMessageBox* SetMessageBoxes(IMessageBox* box);
 // MessageBoxes().Show(...): the short form callers use.
 int ShowMessageBox(QWidget* owner, std::string_view text, std::string_view caption, unsigned type = MB_OK);
 
-// The real message box (QMessageBox).
+// One button of a message box: the answer it gives and its text
+// (Windows-1252).
+struct MessageBoxButton {
+  int answer;  // IDOK, IDCANCEL, IDYES, IDNO, IDRETRY
+  std::string text;
+};
+
+// The buttons of the set in `type` (MB_OK ... MB_RETRYCANCEL; another set
+// is MB_OK's) in the interface language `language`: "DE" ("Ja", "Nein",
+// "Abbrechen", "Wiederholen"), "FR" ("Oui", "Non", "Annuler", "Réessayer"),
+// any other code English. In the order of the set's name (OK before
+// Cancel, Yes before No).
+std::vector<MessageBoxButton> MessageBoxButtons(unsigned type, std::string_view language);
+
+// The real message box (QMessageBox). Its buttons speak the program's
+// interface language, the one last given to SetQtTextsLanguage
+// (platform/ui/ApplicationLook.h); English before any.
 class CQtMessageBox : public IMessageBox {
  public:
   int Show(QWidget* owner, std::string_view text, std::string_view caption, unsigned type) override;

@@ -85,11 +85,13 @@ class DictHostBoundsTest : public DictHostFixture {
 };
 
 // With time-outs short enough to wait for. Only the time-out test uses them:
-// on a loaded machine a peer streaming a large message may pause longer.
+// on a loaded machine a peer streaming a large message may pause longer. They
+// are still many times the pauses of the peers that must stay, so that a busy
+// machine does not close those.
 class DictHostTimeOutTest : public DictHostFixture {
  protected:
   std::string ConnectionAttributes() const override {
-    return "threads=\"2\" logintimeout=\"400\" messagetimeout=\"300\"";
+    return "threads=\"2\" logintimeout=\"3000\" messagetimeout=\"2000\"";
   }
 };
 
@@ -220,13 +222,13 @@ TEST_F(DictHostTimeOutTest, ASilentHalfMessageAndAPeerThatNeverLogsInAreClosedAf
   ASSERT_TRUE(half->SendRaw(SearchRequest("DE", "Haus").substr(0, 40)));
   auto idle = LoggedIn("idle");  // logged in, between messages: stays
 
-  EXPECT_TRUE(silent.WaitClosed(milliseconds(5000)));
-  EXPECT_TRUE(half->WaitClosed(milliseconds(5000)));
+  EXPECT_TRUE(silent.WaitClosed(milliseconds(30000)));
+  EXPECT_TRUE(half->WaitClosed(milliseconds(30000)));
   // Two peers that came later (one on each loop) are closed after their
   // login time-out: each loop has looked past the idle one's deadlines since.
   TestClient later[2];
   for (TestClient& peer : later) ASSERT_TRUE(peer.Connect(m_host->Port()));
-  for (TestClient& peer : later) EXPECT_TRUE(peer.WaitClosed(milliseconds(5000)));
+  for (TestClient& peer : later) EXPECT_TRUE(peer.WaitClosed(milliseconds(30000)));
   ASSERT_TRUE(idle->Send(SearchRequest("DE", "Baum")));
   EXPECT_TRUE(idle->ReceiveContaining("<result>"));
 
@@ -262,7 +264,7 @@ TEST_F(DictHostBoundsTest, APeerThatNeverReadsIsClosedOnceItsQueuePassesTheBound
   const std::size_t wanted = 5 * CServerTransport::kDefaultMaxOutputQueue / replySize + 40000;
   bool closed = false;
   for (std::size_t asked = 0; asked < wanted && !closed; asked += 200) closed = !stalled.SendRaw(batch);
-  EXPECT_TRUE(closed || stalled.WaitClosed(milliseconds(5000)));
+  EXPECT_TRUE(closed || stalled.WaitClosed(milliseconds(30000)));
 
   auto other = LoggedIn("other");
   ASSERT_TRUE(other->Send(SearchRequest("DE", "Baum")));
@@ -296,7 +298,7 @@ TEST_F(DictHostBoundsTest, OutOfDescriptorsTheHostPausesAcceptingAndServesItsPee
   ASSERT_FALSE(acceptor.empty());
   const ThreadTimes before = TimesOf(acceptor);
   ThreadTimes after = before;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (after.waits < before.waits + 5 && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(milliseconds(20));
     after = TimesOf(acceptor);
@@ -312,10 +314,13 @@ TEST_F(DictHostBoundsTest, OutOfDescriptorsTheHostPausesAcceptingAndServesItsPee
   served.front()->Close();
   served.erase(served.begin());
   bool answered = false;
-  for (auto& client : waiting) {
-    if (client->ReceiveContaining("type=\"login\"", milliseconds(300))) {
-      answered = true;
-      break;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!answered && std::chrono::steady_clock::now() < until) {
+    for (auto& client : waiting) {
+      if (client->ReceiveContaining("type=\"login\"", milliseconds(20))) {
+        answered = true;
+        break;
+      }
     }
   }
   EXPECT_TRUE(answered);

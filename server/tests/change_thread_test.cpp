@@ -92,13 +92,13 @@ class DictServerChangeThreadTest : public ::testing::Test {
 
   bool WaitForChanges(std::size_t count) {
     std::unique_lock<std::mutex> hold(m_gate.lock);
-    return m_gate.changed.wait_for(hold, std::chrono::seconds(10), [&] { return m_gate.changes.size() >= count; });
+    return m_gate.changed.wait_for(hold, std::chrono::seconds(60), [&] { return m_gate.changes.size() >= count; });
   }
 
   // Until the loop has read `bytes` from its peers and served what they
   // held: a search sent afterwards is answered after that (one loop).
   bool WaitUntilServed(std::uint64_t bytes, TestClient& pinger) {
-    if (!WaitUntil([&] { return m_server->GetTransport()->GetBytesRead() >= bytes; }, milliseconds(10000))) {
+    if (!WaitUntil([&] { return m_server->GetTransport()->GetBytesRead() >= bytes; }, milliseconds(60000))) {
       return false;
     }
     return pinger.Send(SearchRequest("DE", "Haus")) && pinger.ReceiveContaining("<search>").has_value();

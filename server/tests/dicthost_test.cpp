@@ -410,7 +410,7 @@ TEST(DictHostStartTest, IntranetEditionWritesAMissingInstallerAtStart) {
   ASSERT_TRUE(host.Start());
   ASSERT_TRUE(host.WaitListening());
   const std::filesystem::path installer = root / "Web/downloads/ClientDeploy";
-  for (int i = 0; i < 500 && !std::filesystem::exists(installer); ++i) std::this_thread::sleep_for(milliseconds(10));
+  for (int i = 0; i < 6000 && !std::filesystem::exists(installer); ++i) std::this_thread::sleep_for(milliseconds(10));
   ASSERT_TRUE(std::filesystem::exists(installer)) << host.ErrorOutput();
   std::string bytes;
   ASSERT_TRUE(platform::ReadWholeFile(installer, bytes));

@@ -75,14 +75,14 @@ TEST_F(DictHostFaultTest, AMessageOverTheLimitClosesOnlyItsConnection) {
   TestClient stranger;  // not logged in: small messages only
   ASSERT_TRUE(stranger.Connect(m_host->Port()));
   ASSERT_TRUE(stranger.SendRaw("<xml>" + std::string(CDictServer::kMaxMessageBeforeLogin, 'x')));
-  EXPECT_TRUE(stranger.WaitClosed(milliseconds(10000)));
+  EXPECT_TRUE(stranger.WaitClosed(milliseconds(30000)));
 
   auto client = LoggedIn("big");  // logged in: the transport's limit
   std::string huge = "<xml><command type=\"changeuserwords\">";
   huge.append(std::size_t{64} << 20, 'y');
   // The server may close before all of it went out (it checks as bytes arrive).
   client->SendRaw(huge);
-  EXPECT_TRUE(client->WaitClosed(milliseconds(20000)));
+  EXPECT_TRUE(client->WaitClosed(milliseconds(60000)));
 
   ASSERT_TRUE(bystander->Send(SearchRequest("DE", "Haus")));
   EXPECT_TRUE(bystander->ReceiveContaining("<result>"));
@@ -134,7 +134,7 @@ TEST_F(DictHostFaultTest, AClientThatStopsReadingHoldsNobodyUp) {
   auto other = LoggedIn("other");
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(other->Send(SearchRequest("DE", "Baum")));
-    ASSERT_TRUE(other->ReceiveContaining("<result>", milliseconds(5000))) << i;
+    ASSERT_TRUE(other->ReceiveContaining("<result>", milliseconds(30000))) << i;
   }
   auto admin = std::make_unique<TestClient>();
   ASSERT_TRUE(admin->Connect(m_host->Port()));
@@ -164,7 +164,7 @@ TEST_F(DictHostFaultTest, ClientsVanishingMidMessageLeaveNothingBehind) {
     }
     client.Close(i % 2 == 0);  // half of them with a reset
   }
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (m_host->OpenDescriptors() > baseline && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(milliseconds(20));
   }

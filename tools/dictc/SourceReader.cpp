@@ -30,14 +30,61 @@ std::string TrimmedCopy(std::string_view text) {
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Splits at `separator`, but never inside braces, brackets or parentheses
-// ("{prp; +Dat.}" stays one piece).
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// What may stand beside an abbreviation group: a blank, a separator of
+// synonyms or sub-entries.
+bool IsGroupBoundary(char c) { return IsBlank(c) || c == ';' || c == '|'; }
+
+// The closing slash of the abbreviation group that opens with the slash at
+// `open` ("/AG/", "/cm\xB3; ccm/", "/acct; a/c/", "/p. A.; p. Adr./"), npos
+// when none opens there. The group is a word of its own (the text's start or
+// a boundary before it, a boundary or the text's end after it) holding one
+// abbreviation, or several separated by ";"; a slash inside one that no
+// boundary follows belongs to it. Only the abbreviations of a group of
+// several may hold single blanks between their words, and then no slash
+// ("/z. B./" alone is text, as it always was).
+std::size_t AbbreviationGroupEnd(std::string_view text, std::size_t open) {
+  constexpr auto npos = std::string_view::npos;
+  if (text[open] != '/' || (open > 0 && !IsGroupBoundary(text[open - 1]))) return npos;
+  const auto closes = [&](std::size_t j) {
+    return text[j] == '/' && (j + 1 == text.size() || IsGroupBoundary(text[j + 1]));
+  };
+  bool blanks = false;
+  bool several = false;
+  std::size_t j = open + 1;
+  for (;;) {
+    const std::size_t start = j;
+    bool blank = false;
+    bool slash = false;
+    for (; j < text.size() && text[j] != ';' && text[j] != '|' && !closes(j); ++j) {
+      slash = slash || text[j] == '/';
+      if (!IsBlank(text[j])) continue;
+      if (j == start || IsBlank(text[j - 1])) return npos;
+      blank = blanks = true;
+    }
+    if (j == start || j == text.size() || text[j] == '|' || IsBlank(text[j - 1]) || (blank && slash)) return npos;
+    if (closes(j)) return blanks && !several ? npos : j;
+    several = true;
+    for (++j; j < text.size() && IsBlank(text[j]);) ++j;
+  }
+}
+
+// Splits at `separator`, but never inside braces, brackets, parentheses or
+// an abbreviation group ("{prp; +Dat.}" and "/cm\xB3; ccm/" stay one piece).
 std::vector<std::string_view> SplitOutside(std::string_view text, std::string_view separator) {
   std::vector<std::string_view> parts;
   int depth = 0;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if (depth == 0 && c == '/') {
+      const std::size_t close = AbbreviationGroupEnd(text, i);
+      if (close != std::string_view::npos) {
+        i = close;
+        continue;
+      }
+    }
     if (c == '{' || c == '[' || c == '(') ++depth;
     else if ((c == '}' || c == ']' || c == ')') && depth > 0) --depth;
     else if (depth == 0 && text.substr(i, separator.size()) == separator) {
@@ -87,13 +134,12 @@ SourceTerm ParseTerm(std::string_view text) {
       i = close == std::string_view::npos ? text.size() : close + 1;
       continue;
     }
-    if (c == '/' && (i == 0 || text[i - 1] == ' ')) {
-      // "/AG/" as a word of its own: the abbreviation.
-      const auto close = text.find('/', i + 1);
-      if (close != std::string_view::npos && close > i + 1 &&
-          (close + 1 == text.size() || text[close + 1] == ' ') &&
-          text.substr(i + 1, close - i - 1).find(' ') == std::string_view::npos) {
-        term.abbreviations.emplace_back(text.substr(i + 1, close - i - 1));
+    if (c == '/') {
+      // "/AG/" as a word of its own: the abbreviation; "/cm\xB3; ccm/" two of them.
+      const auto close = AbbreviationGroupEnd(text, i);
+      if (close != std::string_view::npos) {
+        for (std::string_view abbreviation : SplitOutside(text.substr(i + 1, close - i - 1), ";"))
+          term.abbreviations.push_back(TrimmedCopy(abbreviation));
         i = close + 1;
         continue;
       }

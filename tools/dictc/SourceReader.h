@@ -10,7 +10,9 @@
 // sub-entry at ";" into synonyms. A synonym carries its annotations inline:
 //   {m} {f} {n} {pl} {vt} {adj} ...  grammar (gender, word class)
 //   [Br.] [Am.] [med.] ...           usage and subject labels
-//   /AG/                             the abbreviation of the term
+//   /AG/  /cm³; ccm/                 the abbreviations of the term (a group
+//                                    between its slashes is read as one: its
+//                                    ";" separates abbreviations, not synonyms)
 //   <...>                            alternative spellings (dropped)
 //   (...)                            explanations (shown, not keyed)
 // Spans already in the engine's markup ("{u...}u", letter after the closing

@@ -11,6 +11,26 @@ bool IsTestSource(std::string_view path) {
   return path.rfind("tests/", 0) == 0 || path.find("/tests/") != std::string_view::npos;
 }
 
+// The file of the tree below `root` that `#include` of `name` in `source`
+// reads, as the compiler finds it: a quoted name first beside the including
+// file, then every name below the source root (the one include root of the
+// build); "" when neither holds it (a library's header, or one the build
+// generates).
+std::string IncludedFile(const std::filesystem::path& root, const std::string& source, const std::string& name,
+                         bool quoted) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> places;
+  if (quoted) places.push_back(fs::path(source).parent_path() / name);
+  places.push_back(fs::path(name));
+  for (const fs::path& place : places) {
+    const fs::path normal = place.lexically_normal();
+    // A path that climbs out of the tree, or an absolute one, is none of its files.
+    if (normal.empty() || normal.is_absolute() || *normal.begin() == "..") continue;
+    if (fs::is_regular_file(root / normal)) return normal.generic_string();
+  }
+  return {};
+}
+
 }  // namespace
 
 bool CLayout::Parse(std::string_view text, std::string& error) {
@@ -167,12 +187,16 @@ std::vector<std::string> CLayout::CheckTree(const std::filesystem::path& root) c
     std::smatch match;
     for (std::string line; std::getline(in, line);) {
       if (!std::regex_search(line, match, kInclude)) continue;
-      const std::string included = match[1].matched ? match[1].str() : match[2].str();
-      // A header of the same folder, of a library outside the tree, or one
-      // the build generates (pictures, resources).
-      if (included.find('/') == std::string::npos || !fs::is_regular_file(root / included)) continue;
-      const std::string why = Check(source, included);
-      if (!why.empty()) faults.push_back(source + ": " + why);
+      const bool quoted = match[1].matched;
+      const std::string written = quoted ? match[1].str() : match[2].str();
+      // Headers of libraries outside the tree and those the build generates
+      // (pictures, resources) are not checked.
+      const std::string included = IncludedFile(root, source, written, quoted);
+      if (included.empty()) continue;
+      std::string why = Check(source, included);
+      if (why.empty()) continue;
+      if (written != included) why += " (written \"" + written + "\")";
+      faults.push_back(source + ": " + why);
     }
   }
   return faults;

@@ -48,8 +48,10 @@ class CLayout {
   // hidden folders and build trees): "source: why" for each include of a
   // file of the tree that the rules forbid, in either form (#include "..."
   // and #include <...>), and each source outside every listed folder, in
-  // path order. Headers the build generates are not in the tree and not
-  // checked.
+  // path order. An include names the file the compiler reads: a quoted
+  // name is looked for beside the including file first (so "../x/y.h" is
+  // the file y.h of the folder x beside it), then below the root. Headers
+  // the build generates are not in the tree and not checked.
   std::vector<std::string> CheckTree(const std::filesystem::path& root) const;
 
  private:

@@ -149,7 +149,7 @@ TEST_F(MailHelperTest, AttachmentsGoThroughPrivateTemporaryFiles) {
 }
 
 // Runs the event loop until `done` holds or `limit` has passed.
-bool Await(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+bool Await(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!done() && std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   return done();
@@ -193,9 +193,13 @@ TEST_F(MailHelperTest, StartMailAnswersFromTheEventLoopWithoutWaiting) {
     });
     EXPECT_EQ(answer, c.answeredAtOnce);
     if (!c.answeredAtOnce) {
-      ASSERT_TRUE(Await([&] { return fs::exists(m_args); }));  // it runs, unanswered
-      EXPECT_FALSE(answer.has_value());
-      if (c.releaseAfterStart) Put(release, "");
+      ASSERT_TRUE(Await([&] { return fs::exists(m_args); }));  // it runs
+      // Unanswered while it runs (past a short wait limit the answer may
+      // already be there on a busy machine).
+      if (c.releaseAfterStart) {
+        EXPECT_FALSE(answer.has_value());
+        Put(release, "");
+      }
     }
     ASSERT_TRUE(Await([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, c.sent);

@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 
+#include "console/AdminConnectionDlg.h"
 #include "console/AdminDeskDlg.h"
 #include "console/AdminImportDlg.h"
 #include "console/ConnectingDlg.h"
@@ -18,6 +20,7 @@
 #include "console/tests/fake_tray.h"
 #include "foundation/HexCodec.h"
 #include "foundation/RegValue.h"
+#include "platform/ui/testing/MessageBoxAnswerer.h"
 #include "platform/ui/testing/Screenshot.h"
 #include "platform/ui/UiText.h"
 #include "platform/ui/testing/ScriptedUi.h"
@@ -341,6 +344,59 @@ TEST(AdminDeskWindow, TheSpecialCharacterBoxAsksBeforeSwitchingOn) {
   ASSERT_EQ(ui.Shown().size(), 2u);
   EXPECT_EQ(ui.Shown()[0].caption, "Ersetzung aktivieren?");
   EXPECT_EQ(ui.Shown()[0].type, platform::MB_YESNO | platform::MB_ICONQUESTION);
+}
+
+TEST(AdminDeskWindow, ItsQuestionsAnswerInTheConsolesLanguage) {
+  // The real message boxes, answered No after their pictures: the
+  // special-character question from the main window and the connection
+  // question from its dialog, in German, and again after the language switch.
+  Desk desk("window-questions", "DE");
+  ASSERT_TRUE(desk.Start());
+  CAdminDeskDlg& w = *desk.window;
+  auto* replace = w.GetDlgItemAs<QCheckBox>(IDC_REPLACECOMPTEXTS);
+  // Drives the connection dialog once it is open: a new port and Apply,
+  // which asks; then Cancel.
+  QTimer driver;
+  bool applied = false;
+  bool applying = false;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = dynamic_cast<CAdminConnectionDlg*>(widget);
+      if (dialog == nullptr || !dialog->isVisible() || applying) continue;
+      if (applied) {
+        dialog->EndDialog(platform::IDCANCEL);
+      } else {
+        applied = applying = true;
+        dialog->SetDlgItemText(CAdminConnectionDlg::IDC_PORT, "46700");
+        dialog->OnOK();
+        applying = false;
+      }
+      return;
+    }
+  });
+  driver.start(20);
+  for (const std::string language : {"DE", "EN"}) {
+    SCOPED_TRACE(language);
+    const bool german = language == "DE";
+    if (!german) QTest::mouseClick(w.GetDlgItem(IDC_SWITCHLANGUAGE), Qt::LeftButton);
+    ASSERT_EQ(desk.env.app.GetLanguage(), language);
+    const std::string lower = german ? "de" : "en";
+    platform::testing::MessageBoxAnswerer answers(
+        lower, {{"AdminDesk-replace-question", QMessageBox::No}, {"AdminDesk-connection-question", QMessageBox::No}});
+    QTest::mouseClick(replace, Qt::LeftButton);
+    EXPECT_FALSE(replace->isChecked());
+    applied = false;
+    QTest::mouseClick(w.GetDlgItem(IDC_IPCONFIG), Qt::LeftButton);
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(answers.Left(), 0u);
+    ASSERT_EQ(answers.Seen().size(), 2u);
+    EXPECT_EQ(answers.Seen()[0].rfind(german ? "Ersetzung aktivieren?" : "Replace special characters?", 0), 0u)
+        << answers.Seen()[0];
+    const platform::testing::MessageBoxAnswerer::Buttons yesNo = {{QMessageBox::Yes, german ? "Ja" : "Yes"},
+                                                                 {QMessageBox::No, german ? "Nein" : "No"}};
+    for (const auto& buttons : answers.SeenButtons()) EXPECT_EQ(buttons, yesNo);
+  }
+  EXPECT_FALSE(desk.window->Model().ReadReplaceCompTexts());
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ TEST(AdminImportAgainstDictHost, EveryOlderFormLandsInTheServersUserDictionary) 
   app.SetLanguage("DE");
   CAdminDeskTimings timings;
   timings.reconnectWait = std::chrono::milliseconds(300);
+  // The server's answers on a busy machine: bounds only.
+  timings.loginWait = std::chrono::milliseconds(60000);
+  timings.confirmationWait = std::chrono::milliseconds(60000);
   CAdminDeskDlg window(app, timings, std::make_unique<console_test::FakeTray>());
   window.OnInitDialog();
   ASSERT_TRUE(window.Model().IsReady()) << host.ErrorOutput();

@@ -41,7 +41,7 @@ TEST(HoverBitmapButtonTest, DrawsTheBitmapOfItsState) {
   EXPECT_EQ(Picture(*button), Bitmap("TESTBTN_DE_D"));
   button->setDown(false);
   button->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }, 30000));
   EXPECT_EQ(Picture(*button), Bitmap("TESTBTN_DE_F"));
   button->setEnabled(false);
   EXPECT_EQ(Picture(*button), Bitmap("TESTBTN_DE_X"));

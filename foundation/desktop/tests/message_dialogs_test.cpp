@@ -112,7 +112,7 @@ TEST_F(MessageDialogTest, ErrorDialogWithALinkOffersTheUpdateSearch) {
     EXPECT_EQ(dialog.GetItemRect(1069), dialog.GetItemRect(1068));
     Click(dialog, 1068);
     EXPECT_TRUE(dialog.isVisible());  // stays open
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(out); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(out); }, 30000));
     dialog.EndDialog(platform::IDOK);
   });
   std::stringstream opened;

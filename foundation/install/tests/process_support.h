@@ -44,9 +44,9 @@ class Child {
   bool Started() const { return m_pid > 0; }
   // The next output line ("" when the child closed its output or stayed
   // silent for `timeout`).
-  std::string ReadLine(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+  std::string ReadLine(std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
   // Reaps the child once it ended; false when it still runs after `timeout`.
-  bool Wait(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+  bool Wait(std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
   // After Wait: the signal that ended it (0 when it exited) and its exit code.
   int TermSignal() const { return m_signal; }
   int ExitCode() const { return m_exitCode; }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
+#include <utility>
 
 #include "platform/ui/testing/Screenshot.h"
 
@@ -29,6 +30,9 @@ void MessageBoxAnswerer::Poll() {
     const Answer answer = m_answers.front();
     m_answers.erase(m_answers.begin());
     m_seen.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
+    Buttons buttons;
+    for (QAbstractButton* button : box->buttons()) buttons[box->standardButton(button)] = button->text().toStdString();
+    m_seenButtons.push_back(std::move(buttons));
     if (!answer.screenshot.empty()) {
       SaveScreenshotTo(*box, m_screenshotDir, answer.screenshot, m_language);
     }

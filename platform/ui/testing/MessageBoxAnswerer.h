@@ -3,6 +3,7 @@
 // widget tests: a timer finds each one open, saves its picture and answers
 // it.
 #include <QMessageBox>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,9 @@ class MessageBoxAnswerer {
 #endif
   ~MessageBoxAnswerer();
   const std::vector<std::string>& Seen() const { return m_seen; }
+  // The buttons of each box answered, with their texts (UTF-8).
+  using Buttons = std::map<QMessageBox::StandardButton, std::string>;
+  const std::vector<Buttons>& SeenButtons() const { return m_seenButtons; }
   // The answers not used.
   std::size_t Left() const { return m_answers.size(); }
 
@@ -36,6 +40,7 @@ class MessageBoxAnswerer {
   std::string m_language;
   std::vector<Answer> m_answers;
   std::vector<std::string> m_seen;
+  std::vector<Buttons> m_seenButtons;
   int m_timer = 0;
   class Poller;
   Poller* m_poller = nullptr;

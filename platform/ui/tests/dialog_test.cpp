@@ -199,13 +199,13 @@ TEST(DialogTest, TimersById) {
   EXPECT_EQ(dialog.SetTimer(9, 5), 9u);
   EXPECT_EQ(dialog.SetTimer(9, 5), 9u);  // restarted, not doubled
   auto count = [&](std::uintptr_t id) { return std::count(dialog.m_timerIds.begin(), dialog.m_timerIds.end(), id); };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return count(7) >= 2 && count(9) >= 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return count(7) >= 2 && count(9) >= 2; }, 30000));
 
   EXPECT_TRUE(dialog.KillTimer(7));
   EXPECT_FALSE(dialog.KillTimer(7));
   EXPECT_FALSE(dialog.KillTimer(8));
   dialog.m_timerIds.clear();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return count(9) >= 3; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return count(9) >= 3; }, 30000));
   EXPECT_EQ(count(7), 0);
   EXPECT_TRUE(dialog.KillTimer(9));
 }
@@ -280,9 +280,9 @@ TEST(DialogTest, WindowTitleAndFocusId) {
   dialog.show();
   dialog.activateWindow();
   dialog.GetDlgItem(1002)->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetFocusId() == 1002; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetFocusId() == 1002; }, 30000));
   dialog.GetDlgItem(1004)->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetFocusId() == 1004; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.GetFocusId() == 1004; }, 30000));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr int kWait = 20000;  // ms; a bound against hangs, not a speed goal
+constexpr int kWait = 60000;  // ms; a bound against hangs, not a speed goal
 
 // ---- Bytes ----
 

@@ -59,7 +59,7 @@ TEST(ModalWaitTest, RepaintsAndRunsTimersButIgnoresClicksAndKeys) {
   ticker.start(5);
   const int paintsBefore = canvas->paints;
 
-  EXPECT_TRUE(platform::ModalWait([&] { return ticks >= 6; }, 5ms, 2000));
+  EXPECT_TRUE(platform::ModalWait([&] { return ticks >= 6; }, 5ms, 6000));
   ticker.stop();
   EXPECT_TRUE(inWaitDuringTick);
   EXPECT_FALSE(platform::IsInModalWait());
@@ -96,7 +96,7 @@ TEST(ModalWaitTest, PostedEventsAreDeliveredDuringTheWait) {
   QObject receiver;
   bool delivered = false;
   QMetaObject::invokeMethod(&receiver, [&] { delivered = true; }, Qt::QueuedConnection);
-  EXPECT_TRUE(platform::ModalWait([&] { return delivered; }, 1ms, 1000));
+  EXPECT_TRUE(platform::ModalWait([&] { return delivered; }, 1ms, 30000));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(ShellOpenTest, TheOpenerGetsTheTargetAsItsOnlyArgument) {
   const std::string before = platform::SetShellOpenProgram(script.string());
   EXPECT_TRUE(platform::ShellOpen("https://example.org/x?a=1&b=$(id)"));
   EXPECT_FALSE(platform::ShellOpen("mailto:x@example.org"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(out); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(out); }, 30000));
   std::stringstream args;
   args << std::ifstream(out).rdbuf();
   EXPECT_EQ(args.str(), "1\nhttps://example.org/x?a=1&b=$(id)\n");

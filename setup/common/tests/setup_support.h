@@ -65,7 +65,7 @@ std::string ReadFile(const std::filesystem::path& file);
 // A shell script (run by its #! line, through an argument list) with `body`.
 std::filesystem::path WriteScript(const std::filesystem::path& file, const std::string& body);
 // Polls `done` every 20 ms for at most `timeout`.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
 // True when process `pid` exists and is not a zombie.
 bool ProcessAlive(int pid);
 

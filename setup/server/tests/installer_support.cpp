@@ -100,7 +100,7 @@ CSetupSettings FastSettings() {
   settings.m_pauseAfterDataHolder = milliseconds(20000);  // it ends at once; the wait ends with it
   settings.m_pauseAfterWebStop = milliseconds(0);
   settings.m_pauseAfterWebStart = milliseconds(0);
-  settings.m_toolSeconds = 20;
+  settings.m_toolSeconds = 60;
   return settings;
 }
 

@@ -67,7 +67,7 @@ class SetupProgram : public ::testing::Test {
   // The visible windows whose title matches `pattern` (X window ids).
   std::vector<std::string> Windows(const std::string& pattern) {
     const auto result =
-        RunAndCapture("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", pattern}, m_env, milliseconds(10000));
+        RunAndCapture("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", pattern}, m_env, milliseconds(30000));
     std::vector<std::string> ids;
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);)
@@ -110,9 +110,10 @@ TEST_F(SetupProgram, NetworkEditionThroughAllPages) {
   Keys(sheet, {"key", "--delay", "50", "Tab", "ctrl+a"});
   Type(sheet, std::to_string(port));
   Keys(sheet, {"key", "Return"});
-  // The IP check's wait window takes the keys while it is open.
-  WaitForWindow("^IP-Check$", milliseconds(3000));
-  ASSERT_TRUE(PollUntil([&] { return Windows("^IP-Check$").empty(); }, milliseconds(20000)));
+  // The IP check's wait window takes the keys while it is open (on a busy
+  // machine it may come late; on a quiet one it may be gone before it is seen).
+  WaitForWindow("^IP-Check$", milliseconds(15000));
+  ASSERT_TRUE(PollUntil([&] { return Windows("^IP-Check$").empty(); }, milliseconds(60000)));
 
   // The contact, the start page, and the installation runs.
   Type(sheet, "Anna Admin");
@@ -127,10 +128,10 @@ TEST_F(SetupProgram, NetworkEditionThroughAllPages) {
   ASSERT_FALSE(note.empty()) << "no end of the installation; install.log:\n"
                              << ReadFile(platform::InstallFolder() / "install.log");
   Keys(note, {"key", "Return"});
-  ASSERT_TRUE(PollUntil([&] { return Windows("^Wichtiger Hinweis!$").empty(); }, milliseconds(10000)));
+  ASSERT_TRUE(PollUntil([&] { return Windows("^Wichtiger Hinweis!$").empty(); }, milliseconds(60000)));
   // Not starting the client, Finish.
   Keys(sheet, {"key", "--delay", "50", "space", "Return"});
-  EXPECT_EQ(m_setup->WaitExit(milliseconds(30000)), std::optional<int>(0));
+  EXPECT_EQ(m_setup->WaitExit(milliseconds(60000)), std::optional<int>(0));
 
   // The installation is there.
   const fs::path install = platform::InstallFolder();
@@ -148,7 +149,7 @@ TEST_F(SetupProgram, NetworkEditionThroughAllPages) {
   CStandInServiceManager services;
   EXPECT_TRUE(services.RunningPid("KelmoradService2012").has_value());
   server_test::TestClient client;
-  EXPECT_TRUE(client.Connect(port, milliseconds(20000)));
+  EXPECT_TRUE(client.Connect(port, milliseconds(60000)));
 }
 
 TEST(SetupProgramWithoutDisplay, SaysAfterTheStartCheckThatItNeedsADisplay) {

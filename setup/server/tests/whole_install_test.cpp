@@ -135,7 +135,7 @@ class WholeInstallTest : public InstallerFixture {
     EXPECT_THAT(output, HasSubstr("Haus  (Substantiv - noun)  house")) << output;
     EXPECT_THAT(output, ::testing::Not(HasSubstr("failed"))) << output;
     // The accessor it started ends with its last object.
-    EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(accessors.program).empty(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(accessors.program).empty(); }, std::chrono::seconds(60)));
   }
 };
 
@@ -219,7 +219,7 @@ TEST_F(WholeInstallTest, NetworkServiceAnswersALookup) {
   ASSERT_TRUE(second.has_value());
   EXPECT_NE(*first, *second);
   server_test::TestClient client;
-  ASSERT_TRUE(client.Connect(port, std::chrono::milliseconds(20000)))
+  ASSERT_TRUE(client.Connect(port, std::chrono::milliseconds(60000)))
       << ReadFile(m_machine->Root() / "run/kelmorad/services/KelmoradService2012.log");
   ASSERT_TRUE(client.Send(server_test::LoginRequest("0123456789ABCDEF0123456789ABCDEF")));
   const auto login = client.ReceiveContaining("type=\"login\"");

@@ -1,5 +1,7 @@
 #include "setup/server/wizard/InstallSheet.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFrame>
@@ -13,6 +15,7 @@
 #include "foundation/desktop/HoverBitmapButton.h"
 #include "foundation/LanguageSupport.h"
 #include "platform/fs/WinPath.h"
+#include "platform/ui/ApplicationLook.h"
 #include "platform/ui/Bitmaps.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiText.h"
@@ -223,6 +226,7 @@ CInstallSheet::CInstallSheet(CServerInstaller& installer, QWidget* parent)
   // Every installer message shows over the sheet, also before the run.
   m_installer.SetUserInterface(m_progress);
   m_installer.SetLanguage(m_language);
+  platform::SetQtTextsLanguage(m_language);
   SetWindowText(LoadText(IDS_SHEET_CAPTION));
 }
 
@@ -278,8 +282,13 @@ bool CInstallSheet::BuildPages(std::uint16_t edition) {
 }
 
 void CInstallSheet::ToggleLanguage() {
-  m_language = ToggledLanguage(m_language);
+  SetLanguage(ToggledLanguage(m_language));
   m_installer.SetLanguage(m_language);
+}
+
+void CInstallSheet::SetLanguage(std::string code) {
+  m_language = std::move(code);
+  platform::SetQtTextsLanguage(m_language);
 }
 
 std::string CInstallSheet::LoadText(std::uint32_t id) const {

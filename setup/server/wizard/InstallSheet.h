@@ -152,7 +152,8 @@ class CInstallSheet : public platform::CDialog {
   // "DE" or empty -> "EN", anything else -> "DE"; in memory only.
   void ToggleLanguage();
   const std::string& GetLanguage() const { return m_language; }
-  void SetLanguage(std::string code) { m_language = std::move(code); }
+  // Also the language of the message and file boxes (SetQtTextsLanguage).
+  void SetLanguage(std::string code);
   // The text of `id` in the sheet's language.
   std::string LoadText(std::uint32_t id) const;
   // Sets `control`'s text to string `stringId` when that is not empty; a

@@ -41,6 +41,10 @@ TEST(SourceReaderTest, Terms) {
       {"Kilometer pro Stunde {u}u/km/h", "Kilometer pro Stunde {u}u/km/h", "Kilometer pro Stunde {u}u/km/h", {}, {}, {}},
       {"Haus/der Wirt", "Haus/der Wirt", "Haus/der Wirt", {}, {}, {}},
       {"  lift   [Br.] ", "lift", "lift", {}, {"Br."}, {}},
+      {"Kubikzentimeter {m} /cm\xB3; ccm/", "Kubikzentimeter", "Kubikzentimeter", {"m"}, {}, {"cm\xB3", "ccm"}},
+      {"account /acct; a/c/", "account", "account", {}, {}, {"acct", "a/c"}},
+      {"accounts receivable /A/cs/", "accounts receivable", "accounts receivable", {}, {}, {"A/cs"}},
+      {"zum Beispiel /z. B./", "zum Beispiel /z. B./", "zum Beispiel /z. B./", {}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -147,6 +151,70 @@ TEST(EntryBuilderTest, BothDirections) {
     for (const BaseField& check : direction.baseForms) {
       EXPECT_EQ(set.baseForms[check.index].*check.field, check.expected) << "base form " << check.index;
     }
+  }
+}
+
+TEST(EntryBuilderTest, AnAbbreviationGroupIsReadAsOne) {
+  // The ";" inside "/.../" separates abbreviations, not synonyms; a slash or
+  // a bracket inside one belongs to it (the bracket's entry has no search
+  // word and is left out; the synonym after it stays whole).
+  struct Entry {
+    const char* language;
+    const char* headword;
+    const char* translation;
+    const char* category;
+  };
+  struct Case {
+    const char* line;
+    std::vector<Entry> entries;
+  };
+  const char* const kNounDe = "Substantiv - noun";
+  const char* const kNounEn = "noun - Substantiv";
+  const char* const kAbbrDe = "Abk\xFCrzung - abbreviation";
+  const char* const kAbbrEn = "abbreviation - Abk\xFCrzung";
+  const Case cases[] = {
+      {"Kubikzentimeter {m} /cm\xC2\xB3; ccm/ :: cubic centimetre /cc/\n",
+       {{"DE", "Kubikzentimeter {gm}g", "cubic centimetre", kNounDe},
+        {"DE", "cm\xB3", "cubic centimetre", kAbbrDe},
+        {"DE", "ccm", "cubic centimetre", kAbbrDe},
+        {"EN", "cubic centimetre", "Kubikzentimeter [m]", kNounEn},
+        {"EN", "cc", "Kubikzentimeter [m]", kAbbrEn}}},
+      {"Konto {n} /Kto./ :: account with/at a bank /acct; a/c/; account\n",
+       {{"DE", "Konto {gn}g", "account with/at a bank|account", kNounDe},
+        {"DE", "Kto.", "account with/at a bank|account", kAbbrDe},
+        {"EN", "account with/at a bank", "Konto [n]", kNounEn},
+        {"EN", "acct", "Konto [n]", kAbbrEn},
+        {"EN", "a/c", "Konto [n]", kAbbrEn},
+        {"EN", "account", "Konto [n]", kNounEn}}},
+      {"Anglikanische Kirche {f} :: Church of England /CE; C of E/\n",
+       {{"DE", "Anglikanische Kirche {gf}g", "Church of England", kNounDe},
+        {"EN", "Church of England", "Anglikanische Kirche [f]", kNounEn},
+        {"EN", "CE", "Anglikanische Kirche [f]", kAbbrEn},
+        {"EN", "C of E", "Anglikanische Kirche [f]", kAbbrEn}}},
+      {"\xC3\xB6" "ffnende Klammer {f} /[/; Klammer auf {f} :: left bracket /[/; opening bracket\n",
+       {{"DE", "\xF6" "ffnende Klammer {gf}g", "left bracket|opening bracket", kNounDe},
+        {"DE", "Klammer auf {gf}g", "left bracket|opening bracket", kNounDe},
+        {"EN", "left bracket", "\xF6" "ffnende Klammer [f]|Klammer auf [f]", kNounEn},
+        {"EN", "opening bracket", "\xF6" "ffnende Klammer [f]|Klammer auf [f]", kNounEn}}},
+      // Blanks only in a group of several: "/z. B./" stays text.
+      {"zum Beispiel /z. B./ {adv} :: for example /e.g./\n",
+       {{"DE", "zum Beispiel /z. B./", "for example", "Adverb - adverb"},
+        {"EN", "for example", "zum Beispiel /z. B./", "adverb - Adverb"},
+        {"EN", "e.g.", "zum Beispiel /z. B./", kAbbrEn}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::istringstream in(c.line);
+    const dictc::SourceList list = dictc::ReadSourceList(in, true);
+    std::vector<std::string> built;
+    for (const std::string language : {"DE", "EN"}) {
+      for (const dictc::DictEntry& e : dictc::BuildEntries(list, language).entries)
+        built.push_back(language + " " + e.headword + " = " + e.translation + " (" + e.category + ")");
+    }
+    std::vector<std::string> expected;
+    for (const Entry& e : c.entries)
+      expected.push_back(std::string(e.language) + " " + e.headword + " = " + e.translation + " (" + e.category + ")");
+    EXPECT_EQ(built, expected);
   }
 }
 

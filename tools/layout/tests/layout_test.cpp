@@ -138,6 +138,13 @@ TEST(LayoutTest, ATreeWithAProgramLeaningOnAnotherOneFails) {
   put("widgets/Dialog.h", "#pragma once\n");
   put("store/Store.cpp", "#include \"base/Text.h\"\n#include \"widgets/Dialog.h\"\n");
   put("stray/Stray.cpp", "\n");
+  // Paths the compiler resolves beside the including file: one that climbs
+  // into another program, one that stays in its own folder, and a name found
+  // beside the file before the root's file of that name.
+  put("console/ConsoleMain.cpp", "#include \"../server/DictServer.h\"\n#include \"./tests/../Console.cpp\"\n");
+  put("server/tests/server_test.cpp", "#include \"../DictServer.h\"\n#include \"../../base/Text.h\"\n");
+  put("console/session/server/DictServer.h", "#pragma once\n");
+  put("console/session/Session.cpp", "#include \"server/DictServer.h\"\n#include <../server/DictServer.h>\n");
   put("build/dev/generated/Anything.cpp", "#include \"server/DictServer.h\"\n");
   put(".hidden/Anything.cpp", "#include \"server/DictServer.h\"\n");
   CLayout layout;
@@ -147,6 +154,8 @@ TEST(LayoutTest, ATreeWithAProgramLeaningOnAnotherOneFails) {
               ::testing::ElementsAre(
                   "console/Console.cpp: includes server/DictServer.h of the program folder server",
                   "console/ConsoleDlg.cpp: includes server/DictServer.h of the program folder server",
+                  "console/ConsoleMain.cpp: includes server/DictServer.h of the program folder server (written "
+                  "\"../server/DictServer.h\")",
                   "store/Store.cpp: includes widgets/Dialog.h of the kit widgets, which the kit store may not include",
                   "stray/Stray.cpp: lies in no folder of the layout"));
   fs::remove_all(root);

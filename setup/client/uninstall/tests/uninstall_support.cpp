@@ -84,7 +84,7 @@ CUninstallSettings MachineTest::FastSettings() {
   settings.m_pauseAfterQuit = milliseconds(0);
   settings.m_pauseAfterEnd = milliseconds(0);
   settings.m_pauseBeforeWrapper = milliseconds(0);
-  settings.m_programSeconds = 20;
+  settings.m_programSeconds = 60;
   return settings;
 }
 

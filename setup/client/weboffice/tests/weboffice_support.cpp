@@ -36,6 +36,6 @@ Child::Child(const std::string& program, const std::vector<std::string>& args) {
   m_process.Start(argv);
 }
 
-bool Child::WaitEnded() { return m_process.WaitFor(std::chrono::seconds(10)); }
+bool Child::WaitEnded() { return m_process.WaitFor(std::chrono::seconds(60)); }
 
 }  // namespace weboffice_test

@@ -117,7 +117,7 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
     const std::string info = WaitWindow("^Fertig!$");
     EXPECT_FALSE(info.empty()) << "no information dialog";
     if (!info.empty()) CloseWithEnter(info);
-    return child.WaitExit(milliseconds(20000));
+    return child.WaitExit(milliseconds(60000));
   }
 
   // Closes the information dialog `window` with Enter. An install starts the
@@ -128,8 +128,8 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
     for (int attempt = 0; attempt < 5 && Visible(window); ++attempt) {
       // Fails when the dialog has just gone: nothing to close then.
       RunAndCapture("/usr/bin/xdotool", {"windowfocus", "--sync", window, "key", "Return"}, XEnv(),
-                    milliseconds(10000));
-      platform::testing::PollUntil([&] { return !Visible(window); }, milliseconds(5000));
+                    milliseconds(30000));
+      platform::testing::PollUntil([&] { return !Visible(window); }, milliseconds(30000));
     }
     EXPECT_FALSE(Visible(window)) << "the information dialog did not close";
   }
@@ -137,7 +137,7 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
   // Whether the window `id` is mapped on the test's display.
   bool Visible(const std::string& id) {
     const auto found = RunAndCapture("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "."}, XEnv(),
-                                     milliseconds(5000));
+                                     milliseconds(30000));
     std::istringstream lines(found.output);
     for (std::string line; std::getline(lines, line);) {
       if (line == id) return true;
@@ -150,7 +150,7 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
     platform::testing::PollUntil(
         [&] {
           const auto found =
-              RunAndCapture("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", title}, XEnv(), milliseconds(5000));
+              RunAndCapture("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", title}, XEnv(), milliseconds(30000));
           std::istringstream lines(found.output);
           std::getline(lines, id);
           return !id.empty();
@@ -163,7 +163,7 @@ class WebOfficeSetupProgramTest : public weboffice_test::MachineTest {
   void Click(const std::string& window, int x, int y) {
     const auto click = RunAndCapture(
         "/usr/bin/xdotool", {"mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y), "click", "1"},
-        XEnv(), milliseconds(10000));
+        XEnv(), milliseconds(30000));
     EXPECT_EQ(click.exitCode, std::optional<int>(0));
   }
 

@@ -8,6 +8,12 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include <QCheckBox>
 #include <QProgressBar>
 #include <QTest>
@@ -238,15 +244,53 @@ TEST_F(WizardInstallTest, TheMissingFileAsTheUserSeesItInEitherLanguage) {
   }
 }
 
+// Holds the run in its step that ends running programs until the test lets
+// it go, so that Cancel is pressed while the installation runs, on a busy
+// machine as on a quiet one.
+class HeldProgramControl : public RecordingProgramControl {
+ public:
+  int EndPrograms(const std::vector<std::string>& programNames) override {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_entered = true;
+    m_changed.wait(lock, [this] { return m_released; });
+    return RecordingProgramControl::EndPrograms(programNames);
+  }
+  bool Entered() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_entered;
+  }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_released = true;
+    }
+    m_changed.notify_all();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_entered = false;
+  bool m_released = false;
+};
+
 TEST_F(WizardInstallTest, CancelDuringTheInstallation) {
-  CSetupSettings settings = FastSettings();
-  settings.m_pauseAfterEndPrograms = std::chrono::milliseconds(1500);
-  m_installer->SetSettings(settings);
+  HeldProgramControl held;
+  m_installer->SetProgramControl(&held);
+  // The run goes on and the sheet goes before `held` does, also when the test fails.
+  const struct Ender {
+    std::unique_ptr<CInstallSheet>& sheet;
+    HeldProgramControl& held;
+    ~Ender() {
+      held.Release();
+      sheet.reset();
+    }
+  } ender{m_sheet, held};
   Open(CServerInstaller::kWorkstation);
   GoTo(P::kStartInstall);
   ASSERT_TRUE(Next());
   CProgressPage& page = Sheet().ProgressPage();
-  ASSERT_TRUE(WaitFor([&] { return page.IsWorkerRunning(); }));
+  ASSERT_TRUE(WaitFor([&] { return page.IsWorkerRunning() && held.Entered(); }));
   // No: the installation goes on.
   m_scripted->QueueAnswer(platform::IDNO);
   Sheet().PressButton(platform::IDCANCEL);
@@ -258,6 +302,7 @@ TEST_F(WizardInstallTest, CancelDuringTheInstallation) {
   EXPECT_EQ(m_installer->GetCancelFlag(), 1);
   ASSERT_EQ(Messages().size(), 2u);
   EXPECT_EQ(Messages()[1].text, StringOf(IDS_CANCEL_QUESTION, "DE"));
+  held.Release();
   ASSERT_TRUE(WaitFor([&] { return !Sheet().isVisible(); }));
   EXPECT_EQ(Sheet().result(), platform::IDCANCEL);
   EXPECT_FALSE(page.IsWorkerRunning());

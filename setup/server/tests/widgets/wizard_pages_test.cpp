@@ -14,6 +14,7 @@
 #include "platform/fs/Locations.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/testing/MessageBoxAnswerer.h"
 #include "setup/common/WebServerStandIn.h"
 #include "setup/server/SetupStrings.h"
 #include "setup/server/WizardModel.h"
@@ -388,6 +389,28 @@ TEST_F(WizardTest, CancelFromAPage) {
   EXPECT_EQ(Sheet().result(), platform::IDCANCEL);
   EXPECT_FALSE(Sheet().HasInstallationRun());
   EXPECT_FALSE(std::filesystem::exists(platform::InstallFolder() / "install.log"));
+}
+
+TEST_F(WizardTest, TheCancelQuestionAnswersInTheSheetsLanguage) {
+  // The real box, answered No after its picture: German, then English
+  // after the language button.
+  Open(CServerInstaller::kNetwork);
+  m_scripted.reset();
+  ASSERT_TRUE(Next());
+  for (const std::string language : {"DE", "EN"}) {
+    SCOPED_TRACE(language);
+    const bool german = language == "DE";
+    if (!german) Sheet().SysReqPage().GetDlgItemAs<QAbstractButton>(CInstallPage::IDC_SWITCH_LANGUAGE)->click();
+    ASSERT_EQ(Sheet().GetLanguage(), language);
+    platform::testing::MessageBoxAnswerer answers(german ? "de" : "en", {{"wizard-cancel-question", QMessageBox::No}});
+    Sheet().PressButton(platform::IDCANCEL);
+    EXPECT_EQ(answers.Left(), 0u);
+    ASSERT_EQ(answers.SeenButtons().size(), 1u);
+    EXPECT_EQ(answers.SeenButtons()[0], (platform::testing::MessageBoxAnswerer::Buttons{
+                                            {QMessageBox::Yes, german ? "Ja" : "Yes"},
+                                            {QMessageBox::No, german ? "Nein" : "No"}}));
+    EXPECT_TRUE(Sheet().isVisible());
+  }
 }
 
 TEST_F(WizardTest, EnterPressesNext) {

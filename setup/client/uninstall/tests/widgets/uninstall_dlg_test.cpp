@@ -109,6 +109,10 @@ TEST_P(UninstallDlgTest, NoEndsBeforeAnythingIsTouched) {
   MessageBoxAnswerer answers(Lower(), {{"", QMessageBox::No}});
   CUninstallDlg dialog(m_uninstaller);
   dialog.DoModal();
+  ASSERT_EQ(answers.SeenButtons().size(), 1u);
+  const bool german = Language() == "DE";
+  EXPECT_EQ(answers.SeenButtons()[0], (MessageBoxAnswerer::Buttons{{QMessageBox::Yes, german ? "Ja" : "Yes"},
+                                                                   {QMessageBox::No, german ? "Nein" : "No"}}));
   EXPECT_TRUE(dialog.WasDeclined());
   EXPECT_EQ(dialog.GetExitCode(), CUninstallFrame::kExitDeclined);
   EXPECT_TRUE(fs::exists(Install() / "Server/DictHost"));
